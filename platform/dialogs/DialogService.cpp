@@ -1,0 +1,144 @@
+#include "platform/dialogs/DialogService.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace qolt {
+
+namespace {
+
+DialogService* g_installed = nullptr;
+
+DialogButton firstButton(int buttons)
+{
+    for (int b : {Ok, Yes, No, Cancel, Abort, Retry, Ignore})
+        if (buttons & b)
+            return static_cast<DialogButton>(b);
+    return Ok;
+}
+
+} // namespace
+
+void DialogService::inform(const QString& caption, const QString& text, DialogIcon icon)
+{
+    message({caption, text, icon, Ok, Ok});
+}
+
+void DialogService::showMessage(const QString& text)
+{
+    message({QApplication::applicationName(), text, DialogIcon::None, Ok, Ok});
+}
+
+bool DialogService::askYesNo(const QString& caption, const QString& text, DialogIcon icon, DialogButton defaultButton)
+{
+    return message({caption, text, icon, Yes | No, defaultButton}) == Yes;
+}
+
+DialogService& DialogService::instance()
+{
+    static WidgetDialogService widgets;
+    return g_installed ? *g_installed : widgets;
+}
+
+void DialogService::setInstance(DialogService* service)
+{
+    g_installed = service;
+}
+
+DialogButton WidgetDialogService::message(const MessageRequest& r)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    switch (r.icon) {
+    case DialogIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case DialogIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case DialogIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case DialogIcon::None: break;
+    }
+    struct Map { DialogButton ours; QMessageBox::StandardButton qt; const char* label; };
+    const Map map[] = {{Ok, QMessageBox::Ok, "OK"}, {Yes, QMessageBox::Yes, "&Sim"}, {No, QMessageBox::No, "&Não"},
+                       {Cancel, QMessageBox::Cancel, "Cancelar"}, {Abort, QMessageBox::Abort, "&Anular"},
+                       {Retry, QMessageBox::Retry, "&Repetir"}, {Ignore, QMessageBox::Ignore, "&Ignorar"}};
+    const DialogButton def = r.defaultButton == NoButton ? firstButton(r.buttons) : r.defaultButton;
+    for (const Map& m : map) {
+        if (r.buttons & m.ours) {
+            QPushButton* b = box.addButton(m.qt);
+            b->setText(QString::fromUtf8(m.label));
+            if (m.ours == def)
+                box.setDefaultButton(b);
+        }
+    }
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const Map& m : map)
+        if (m.qt == pressed)
+            return m.ours;
+    return (r.buttons & Cancel) ? Cancel : ((r.buttons & No) ? No : Ok);
+}
+
+QString WidgetDialogService::chooseFolder(const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder);
+}
+
+QString WidgetDialogService::chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
+}
+
+bool WidgetDialogService::openDocument(const QString& localPath)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(localPath));
+}
+
+ScriptedDialogService::ScriptedDialogService()
+{
+    setInstance(this);
+}
+
+ScriptedDialogService::~ScriptedDialogService()
+{
+    if (g_installed == this)
+        setInstance(nullptr);
+}
+
+DialogButton ScriptedDialogService::message(const MessageRequest& request)
+{
+    DialogButton answer = request.defaultButton == NoButton ? firstButton(request.buttons) : request.defaultButton;
+    if (!m_answers.isEmpty())
+        answer = m_answers.takeFirst();
+    m_shown.append({request, answer});
+    return answer;
+}
+
+QString ScriptedDialogService::chooseFolder(const QString&, const QString&)
+{
+    return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
+}
+
+QString ScriptedDialogService::chooseOpenFile(const QString&, const QString&, const QString&)
+{
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+bool ScriptedDialogService::openDocument(const QString& localPath)
+{
+    m_opened << localPath;
+    return true;
+}
+
+QStringList ScriptedDialogService::texts() const
+{
+    QStringList out;
+    for (const Shown& s : m_shown)
+        out << s.request.text;
+    return out;
+}
+
+} // namespace qolt

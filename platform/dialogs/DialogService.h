@@ -1,0 +1,101 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qolt {
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+
+enum DialogButton : int {
+    NoButton = 0,
+    Ok = 1,
+    Cancel = 2,
+    Yes = 4,
+    No = 8,
+    Abort = 16,
+    Retry = 32,
+    Ignore = 64,
+};
+
+struct MessageRequest {
+    QString caption;
+    QString text;
+    DialogIcon icon = DialogIcon::None;
+    int buttons = Ok;                       // OR of DialogButton
+    DialogButton defaultButton = NoButton;  // NoButton: the first of `buttons`
+};
+
+// Every message box, question, folder choice and "open this document" of the
+// program goes through the one service installed here, so that a run can be
+// driven headless in tests with scripted answers.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // Shows the message and returns the button pressed.
+    virtual DialogButton message(const MessageRequest& request) = 0;
+    // Returns the chosen folder or an empty text when cancelled.
+    virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
+    // Returns the chosen file or an empty text when cancelled.
+    virtual QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) = 0;
+    // Opens a document with the desktop's default handler; false when it could not.
+    virtual bool openDocument(const QString& localPath) = 0;
+
+    // Conveniences over message().
+    void inform(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Information);
+    // The platform's plain message: no icon, the application's title as caption.
+    void showMessage(const QString& text);
+    bool askYesNo(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Question,
+                  DialogButton defaultButton = Yes);
+
+    // The installed service (a widget-based one unless another was installed).
+    static DialogService& instance();
+    // Installs `service` (not owned; nullptr restores the default).
+    static void setInstance(DialogService* service);
+};
+
+// Message boxes and file dialogs of the desktop.
+class WidgetDialogService : public DialogService {
+public:
+    DialogButton message(const MessageRequest& request) override;
+    QString chooseFolder(const QString& title, const QString& startFolder) override;
+    QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) override;
+    bool openDocument(const QString& localPath) override;
+};
+
+// For tests: records what was shown and answers from queues. A message whose
+// queue is empty gets its default button (or its first button).
+class ScriptedDialogService : public DialogService {
+public:
+    struct Shown {
+        MessageRequest request;
+        DialogButton answer;
+    };
+
+    ScriptedDialogService();   // installs itself
+    ~ScriptedDialogService() override; // restores the default
+
+    void answerNext(DialogButton answer) { m_answers << answer; }
+    void folderNext(const QString& folder) { m_folders << folder; }
+    void fileNext(const QString& file) { m_files << file; }
+
+    DialogButton message(const MessageRequest& request) override;
+    QString chooseFolder(const QString& title, const QString& startFolder) override;
+    QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) override;
+    bool openDocument(const QString& localPath) override;
+
+    const QList<Shown>& shown() const { return m_shown; }
+    QStringList texts() const;
+    QStringList openedDocuments() const { return m_opened; }
+    void clear() { m_shown.clear(); m_opened.clear(); }
+
+private:
+    QList<DialogButton> m_answers;
+    QStringList m_folders;
+    QStringList m_files;
+    QList<Shown> m_shown;
+    QStringList m_opened;
+};
+
+} // namespace qolt

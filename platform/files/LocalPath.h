@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+namespace qolt {
+
+// Turns path texts written the Windows way ("C:\QOLT_8\DADOS\2016\", "..\x",
+// "\\server\share\f.xml") into local paths and finds existing names without
+// regard to case, as Windows does. Every file the system touches goes through
+// here; the path texts themselves are computed elsewhere exactly as Windows
+// would have them.
+//
+// A drive letter ("C:") is dropped, so "C:\QOLT_8" is "/QOLT_8" here, unless the
+// environment variable QOLT_DRIVE_<LETTER> names a folder to stand for that
+// drive (QOLT_DRIVE_C=/srv/qolt makes "C:\QOLT_8" "/srv/qolt/QOLT_8").
+class LocalPath {
+public:
+    // Backslashes become '/', the drive letter is mapped, and every component
+    // that exists on disk under another case is replaced by its real name.
+    // Components that do not exist are kept as written. A trailing separator is kept.
+    static QString resolve(const QString& pathText);
+
+    static bool fileExists(const QString& pathText);
+    static bool dirExists(const QString& pathText);
+    static bool exists(const QString& pathText);
+    // Removes the file when it exists (true when it is gone afterwards).
+    static bool removeFile(const QString& pathText);
+    // Renames a file; fails when the target already exists.
+    static bool rename(const QString& fromText, const QString& toText);
+    static bool makePath(const QString& pathText);
+
+    // Name part and folder part of a Windows-style path text ("C:\A\b.xml" -> "b.xml", "C:\A\").
+    static QString fileName(const QString& pathText);
+    static QString folder(const QString& pathText);
+};
+
+} // namespace qolt

@@ -1,0 +1,65 @@
+#include "platform/text/Cp1252.h"
+
+#include <array>
+
+namespace qolt::cp1252 {
+
+namespace {
+
+// Bytes 0x80..0x9F of CP1252; 0 where the code page leaves the byte undefined
+// (such bytes decode to the C1 control of the same number, as Windows does).
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c && c != 0)
+            return 0x80 + i;
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
+        return c; // undefined bytes round-trip through their C1 control
+    return -1;
+}
+
+} // namespace
+
+QByteArray encode(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        int b = byteFor(ch.unicode());
+        out.append(static_cast<char>(b < 0 ? '?' : b));
+    }
+    return out;
+}
+
+QString decode(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char raw : bytes) {
+        auto b = static_cast<unsigned char>(raw);
+        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+            out.append(QChar(kHigh[b - 0x80]));
+        else
+            out.append(QChar(b));
+    }
+    return out;
+}
+
+bool canEncode(const QString& text)
+{
+    for (QChar ch : text)
+        if (byteFor(ch.unicode()) < 0)
+            return false;
+    return true;
+}
+
+} // namespace qolt::cp1252

@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace qolt::cp1252 {
+
+// Windows code page 1252, the single-byte text of the court's files and of the
+// configuration file. Characters it cannot hold become '?'.
+QByteArray encode(const QString& text);
+QString decode(const QByteArray& bytes);
+// True when every character of `text` has a CP1252 byte.
+bool canEncode(const QString& text);
+
+} // namespace qolt::cp1252

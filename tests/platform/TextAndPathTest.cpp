@@ -1,0 +1,82 @@
+#include "platform/files/LocalPath.h"
+#include "platform/ini/IniFile.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qolt;
+
+TEST(Cp1252, RoundTripsTheCodePage)
+{
+    const QString text = QString::fromUtf8("ação € “x” Ž ÿ");
+    const QByteArray bytes = cp1252::encode(text);
+    EXPECT_EQ(bytes, QByteArray("a\xE7\xE3o \x80 \x93x\x94 \x8E \xFF"));
+    EXPECT_EQ(cp1252::decode(bytes), text);
+    EXPECT_EQ(cp1252::encode(QString::fromUtf8("Ω")), QByteArray("?"));
+    EXPECT_FALSE(cp1252::canEncode(QString::fromUtf8("Ω")));
+}
+
+TEST(LocalPath, FindsNamesWithoutRegardToCase)
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("Dados/2016");
+    QFile f(tmp.path() + "/Dados/2016/Qolt.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const QString winStyle = tmp.path() + "\\DADOS\\2016\\QOLT.INI";
+    EXPECT_EQ(LocalPath::resolve(winStyle), tmp.path() + "/Dados/2016/Qolt.ini");
+    EXPECT_TRUE(LocalPath::fileExists(tmp.path() + "\\dados\\2016\\qolt.ini"));
+    EXPECT_TRUE(LocalPath::dirExists(tmp.path() + "\\DADOS\\"));
+    // A missing part is kept as written and the trailing separator stays.
+    EXPECT_EQ(LocalPath::resolve(tmp.path() + "\\DADOS\\Novo\\"), tmp.path() + "/Dados/Novo/");
+    EXPECT_FALSE(LocalPath::fileExists(tmp.path() + "\\DADOS\\2016\\outro.ini"));
+}
+
+TEST(LocalPath, MapsDriveLetters)
+{
+    qputenv("QOLT_DRIVE_Q", "/srv/qolt");
+    EXPECT_EQ(LocalPath::resolve("q:\\QOLT_8\\DADOS\\"), "/srv/qolt/QOLT_8/DADOS/");
+    qunsetenv("QOLT_DRIVE_Q");
+    EXPECT_EQ(LocalPath::resolve("Q:\\nao_existe\\x.fdb"), "/nao_existe/x.fdb");
+    EXPECT_EQ(LocalPath::fileName("C:\\A\\rreo_anexo05.xml"), "rreo_anexo05.xml");
+    EXPECT_EQ(LocalPath::folder("C:\\A\\rreo_anexo05.xml"), "C:\\A\\");
+}
+
+TEST(IniFile, KeepsWindowsSemantics)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; comentario\r\n[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados = C:\\QOLT_8\\DADOS\\ \r\n"
+                "Nome=\"S\xE3o Jos\xE9\"\r\n\r\n[Outra]\r\nx=1\r\n");
+    }
+    IniFile ini(tmp.path() + "\\qolt.ini");
+    EXPECT_EQ(ini.readString("qolt", "ANO"), "2016");
+    EXPECT_EQ(ini.readString("QOLT", "caminho_base_dados"), "C:\\QOLT_8\\DADOS\\");
+    EXPECT_EQ(ini.readString("QOLT", "Nome"), QString::fromUtf8("São José"));
+    EXPECT_EQ(ini.readString("QOLT", "Falta", "padrao"), "padrao");
+
+    const QString karu = "KARU2016 12.345.678/0001-90";
+    ini.writeString(karu, "Caminho", "C:\\QOLT_8\\DADOS\\");
+    ini.writeString("QOLT", "Ano", "2017");
+    ini.writeString("outra", "y", QString::fromUtf8("ação"));
+
+    IniFile again(path);
+    EXPECT_EQ(again.readString("karu2016 12.345.678/0001-90", "CAMINHO"), "C:\\QOLT_8\\DADOS\\");
+    EXPECT_EQ(again.readString("QOLT", "Ano"), "2017");
+    EXPECT_EQ(again.sections(), (QStringList{"QOLT", "Outra", karu}));
+    EXPECT_EQ(again.keys("Outra"), (QStringList{"x", "y"}));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("; comentario\r\n[QOLT]\r\nAno=2017\r\n"));
+    EXPECT_TRUE(bytes.contains("y=a\xE7\xE3o\r\n"));
+    EXPECT_TRUE(bytes.contains("[KARU2016 12.345.678/0001-90]\r\nCaminho=C:\\QOLT_8\\DADOS\\\r\n"));
+}
