@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/forms/BaseForm.h"
+
+#include <exception>
+#include <optional>
+
+namespace qolt {
+struct MessageRequest;
+namespace fb {
+class FbError;
+}
+
+// Carrier of the application-wide error handler: a form that is never shown.
+class TfrmAppException : public TForm {
+    Q_OBJECT
+public:
+    explicit TfrmAppException(QObject* owner = nullptr);
+
+    // The application's exception event: shows at most one Portuguese message
+    // box for `error` through the dialog service. Never throws.
+    void AppException(QObject* sender, std::exception_ptr error);
+
+    // The message AppException shows for `error` (nothing for an empty one).
+    static std::optional<MessageRequest> messageFor(std::exception_ptr error);
+};
+
+// Creates the handler's carrier on the first call and makes its AppException
+// the application's exception event on every call.
+void InstalaAppException();
+// The carrier created by InstalaAppException (null before the first call).
+TfrmAppException* appExceptionForm();
+
+// Shows the Portuguese text of an engine error code; true when a box was
+// shown, false (nothing shown) for a code without a text of its own.
+bool TrataErroInterbase(const fb::FbError& error);
+
+} // namespace qolt
