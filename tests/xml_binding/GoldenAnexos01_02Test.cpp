@@ -1,5 +1,6 @@
 // Annexes 01 and 02 with the envelope header, filled in schema order.
 #include "GoldenSupport.h"
+#include "app/SalvarXML.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,13 @@ TEST(GoldenDocument, EnvelopeAndAnnexes01And02)
     r.anexo02().Set_anexoJustificativa02(QStringLiteral("Sem justificativa"));
 
     EXPECT_EQ(d.doc.XMLText(), golden::expected("anexos01_02.xml"));
+
+    // As written to disk: decimal points, CR LF line ends.
+    const QByteArray file = ConteudoArquivoXML(d.doc.XML());
+    EXPECT_TRUE(file.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"));
+    EXPECT_TRUE(file.contains("      <receitaTributaria>1.01</receitaTributaria>\r\n"));
+    EXPECT_TRUE(file.contains("<valorDespesa>250.75</valorDespesa>"));
+    EXPECT_TRUE(file.endsWith("</remessa>\r\n"));
 }
 
 TEST(GoldenDocument, Annex01LeavesStandInTheOrderWrittenAndUnwrittenOnesAreAbsent)
