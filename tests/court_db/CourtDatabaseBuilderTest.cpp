@@ -22,15 +22,22 @@ QStringList columnNames(CourtDatabase& db, const QString& table)
     return names;
 }
 
+class BuiltCourtDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        CourtDatabaseBuilder::create(tmp.filePath(QStringLiteral("karu.db")));
+        db.open(tmp.filePath(QStringLiteral("karu.db")));
+    }
+    QTemporaryDir tmp;
+    CourtDatabase db;
+};
+
 } // namespace
 
-TEST(CourtDatabaseBuilder, CreatesEveryCourtTableWithItsColumns)
+TEST_F(BuiltCourtDb, CreatesEveryCourtTableWithItsColumns)
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("karu.db"));
-    CourtDatabaseBuilder::create(path);
-    CourtDatabase db(path);
-
     // Tables and columns as the exports write them.
     const struct { const char* table; QStringList columns; } expected[] = {
         {"tabanexo03movimento", {"campo", "bimreferencia", "anomes", "valor"}},
@@ -89,13 +96,8 @@ TEST(CourtDatabaseBuilder, CreatesEveryCourtTableWithItsColumns)
     EXPECT_EQ(fg.columns().at(fg.indexOf(QStringLiteral("FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos"))).size, 3);
 }
 
-TEST(CourtDatabaseBuilder, FillsTheFieldListsAndLookupsAndCountsIdentifiers)
+TEST_F(BuiltCourtDb, FillsTheFieldListsAndLookupsAndCountsIdentifiers)
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("karu.db"));
-    CourtDatabaseBuilder::create(path);
-    CourtDatabase db(path);
-
     const struct { const char* sql; qint64 count; } counts[] = {
         {"SELECT count(*) FROM tabanexo05campos", 22},
         {"SELECT count(*) FROM tabanexo06campos", 43},
@@ -123,8 +125,7 @@ TEST(CourtDatabaseBuilder, FillsTheFieldListsAndLookupsAndCountsIdentifiers)
     EXPECT_EQ(db.selectValue(QStringLiteral("select max(idFontesGovernoMunicipal) AS COD from FontesGovernoMunicipal")),
               QVariant(qint64(2)));
 
-    QTemporaryDir bare;
-    const QString barePath = bare.filePath(QStringLiteral("vazio.db"));
+    const QString barePath = tmp.filePath(QStringLiteral("vazio.db"));
     CourtDatabaseBuilder::create(barePath, false);
     CourtDatabase empty(barePath);
     EXPECT_EQ(empty.selectValue(QStringLiteral("SELECT count(*) FROM banco")).toLongLong(), 0);

@@ -102,6 +102,9 @@ TEST_F(CourtDb, EachInstanceHasItsOwnConnectionRemovedOnClose)
         b.close();
         EXPECT_FALSE(QSqlDatabase::contains(b.connectionName()));
         EXPECT_TRUE(a.isOpen());
+        // A path written the Windows way, in another case, finds the same file.
+        CourtDatabase c(tmp.path() + QStringLiteral("\\KARU.DB"));
+        EXPECT_EQ(c.path(), path);
     }
     EXPECT_FALSE(QSqlDatabase::contains(firstName));
 }
