@@ -124,6 +124,20 @@ TEST_F(AnnexFileWriterTest, ProblemMarksFileAndRunButNextFileStartsClean)
     EXPECT_EQ(list.row(1).state, GeneratedFileState::GeradoComSucesso);
 }
 
+TEST_F(AnnexFileWriterTest, AmountWiderThanItsFieldIsLoggedWithCode4)
+{
+    writer.CRIAR_ARQ("A14_20161");
+    EXPECT_EQ(writer.tamValor(Decimal::parse("1234.56"), 14, "1", "VALOR"), "00000000123456");
+    EXPECT_EQ(writer.error(), 0);
+    writer.writeLine("1");
+    EXPECT_EQ(writer.tamValor(Decimal::parse("-123456789012.34"), 14, "1", "VALOR"), "12345678901234");
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readAll(path("log_erro_A14_20161.dat")),
+              QByteArray("Registro:1 Sequ\xEA" "ncia:2 Erro:4 Descri\xE7\xE3o do Erro: Informa\xE7\xE3o do Registro Inv\xE1lida"
+                         "(Campo:VALOR -123456789012.34)\r\n"));
+    EXPECT_EQ(list.row(0).state, GeneratedFileState::CriadoComErros);
+}
+
 TEST_F(AnnexFileWriterTest, StartingAFileRemovesStaleFileAndLogEvenInOtherCase)
 {
     writeFile(path("LOG_ERRO_A13_20161.DAT"), "old problem\r\n");
