@@ -101,6 +101,17 @@ void ClientDataSet::addField(const QString& name, FieldKind kind, int size, bool
     addFieldDef(d);
 }
 
+void ClientDataSet::addDecimalField(const QString& name, int precision, int scale, bool required)
+{
+    FieldDef d;
+    d.name = name;
+    d.kind = FieldKind::Decimal;
+    d.precision = precision;
+    d.scale = scale;
+    d.required = required;
+    addFieldDef(d);
+}
+
 void ClientDataSet::setFieldDefs(const QList<FieldDef>& defs)
 {
     if (isActive())

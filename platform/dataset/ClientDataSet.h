@@ -130,6 +130,7 @@ public:
     // the definitions come from the select or the packet and go with close().
     void addFieldDef(const FieldDef& def);
     void addField(const QString& name, sql::FieldKind kind, int size = 0, bool required = false);
+    void addDecimalField(const QString& name, int precision, int scale, bool required = false);
     void setFieldDefs(const QList<FieldDef>& defs);
     void clearFieldDefs();  // closed dataset only
     const QList<FieldDef>& fieldDefs() const { return m_defs; }
