@@ -4,14 +4,10 @@
 
 namespace qolt {
 
-// Error of the dataset layer (field lookup, dataset state, required fields,
-// resolver). The application's error translation tells it apart from engine
-// errors and matches on the texts below, so every text the layer raises lives
-// in this one list. They are the English texts of the classic Windows
-// data-access layer; "%1", "%2" stand for the arguments.
-class DatabaseError : public std::runtime_error {
+// Base of the layer's errors: the message as a QString beside what().
+class DataLayerError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message)
+    explicit DataLayerError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
@@ -19,17 +15,22 @@ private:
     QString m_message;
 };
 
+// Error of the dataset layer (field lookup, dataset state, required fields,
+// resolver). The application's error translation tells it apart from engine
+// errors and matches on the texts below, so every text the layer raises lives
+// in this one list. They are the English texts of the classic Windows
+// data-access layer; "%1", "%2" stand for the arguments.
+class DatabaseError : public DataLayerError {
+public:
+    using DataLayerError::DataLayerError;
+};
+
 // Text that cannot be read as the number or date asked for (reading a text
 // field as an integer, parsing a date). Kept apart from DatabaseError, as the
 // platform's conversion error is.
-class ConvertError : public std::runtime_error {
+class ConvertError : public DataLayerError {
 public:
-    explicit ConvertError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using DataLayerError::DataLayerError;
 };
 
 namespace dberr {

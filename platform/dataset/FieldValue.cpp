@@ -88,28 +88,29 @@ bool parseDouble(const QString& text, double* out)
     return ok;
 }
 
-QDate parseDate(const QString& text)
+namespace {
+// The first of the formats that reads the whole text as a valid QDate or QTime.
+template <typename T>
+T parseWithFormats(const QString& text, std::initializer_list<const char*> formats)
 {
     const QString t = text.trimmed();
-    static const char* formats[] = {"dd/MM/yyyy", "d/M/yyyy", "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd"};
     for (const char* f : formats) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
+        const T v = T::fromString(t, QString::fromLatin1(f));
+        if (v.isValid())
+            return v;
     }
     return {};
+}
+} // namespace
+
+QDate parseDate(const QString& text)
+{
+    return parseWithFormats<QDate>(text, {"dd/MM/yyyy", "d/M/yyyy", "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd"});
 }
 
 QTime parseTime(const QString& text)
 {
-    const QString t = text.trimmed();
-    static const char* formats[] = {"hh:mm:ss.zzz", "hh:mm:sszzz", "hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm"};
-    for (const char* f : formats) {
-        const QTime tm = QTime::fromString(t, QString::fromLatin1(f));
-        if (tm.isValid())
-            return tm;
-    }
-    return {};
+    return parseWithFormats<QTime>(text, {"hh:mm:ss.zzz", "hh:mm:sszzz", "hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm"});
 }
 
 QDateTime parseDateTime(const QString& text)

@@ -106,10 +106,8 @@ namespace {
 
 QString errorText(const std::exception& e)
 {
-    if (auto* d = dynamic_cast<const DatabaseError*>(&e))
+    if (auto* d = dynamic_cast<const DataLayerError*>(&e))
         return d->message();
-    if (auto* c = dynamic_cast<const ConvertError*>(&e))
-        return c->message();
     return QString::fromUtf8(e.what());
 }
 
