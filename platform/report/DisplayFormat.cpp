@@ -23,6 +23,7 @@ struct NumberSection {
     int minDecimals = 0;
     int maxDecimals = 0;
     bool thousands = false;
+    bool hasDigits = false;
 };
 
 QStringList splitSections(const QString& format)
@@ -74,6 +75,8 @@ NumberSection parseSection(const QString& text)
             continue;
         }
         seenPlaceholder = true;
+        if (c == '0' || c == '#')
+            s.hasDigits = true;
         if (c == '.') {
             afterPoint = true;
         } else if (c == ',') {
@@ -92,6 +95,8 @@ NumberSection parseSection(const QString& text)
 
 QString renderAbs(const Decimal& absRounded, const NumberSection& s)
 {
+    if (!s.hasDigits) // a section of text only, e.g. a zero section "'-'"
+        return s.prefix + s.suffix;
     const QString plain = absRounded.toString();
     QString intPart = plain.section('.', 0, 0);
     QString frac = plain.section('.', 1);
@@ -191,6 +196,14 @@ QString toQtDateFormat(const QString& designerFormat)
     };
     for (qsizetype i = 0; i < designerFormat.size();) {
         const QChar c = designerFormat.at(i).toLower();
+        if (c == '\'' || c == '"') {
+            qsizetype close = designerFormat.indexOf(c, i + 1);
+            if (close < 0)
+                close = designerFormat.size();
+            literal += designerFormat.mid(i + 1, close - i - 1);
+            i = close + 1;
+            continue;
+        }
         qsizetype run = 1;
         while (i + run < designerFormat.size() && designerFormat.at(i + run).toLower() == c)
             ++run;

@@ -56,6 +56,6 @@ struct RenderedReport {
 
 // Horizontal inner padding of text within its rect (mm): text in a box
 // does not touch the box's border.
-constexpr qreal kTextPaddingMm = 0.6;
+constexpr qreal kTextPaddingMm = 1.0;
 
 } // namespace qolt::report

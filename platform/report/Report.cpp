@@ -17,6 +17,10 @@ QFont FontSpec::toQFont() const
     // on screen, printer and PDF.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
+    // Any letter spacing switches typographic ligatures off, so "fi" stays two
+    // letters in PDF text (searchable, copyable); the spacing itself is a
+    // fraction of a pixel.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     return f;
 }
 
