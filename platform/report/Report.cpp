@@ -53,21 +53,21 @@ const ReportContext* contextReading(const ReportContext* ctx, const ReportPipeli
 QString DataField::text(const ReportContext& ctx) const
 {
     if (!m_pipeline)
-        return formatValue(ctx.value(m_field), m_format);
+        return formatValue(ctx.value(m_field), displayFormat());
     if (const ReportContext* owner = contextReading(&ctx, m_pipeline))
-        return formatValue(owner->value(m_field), m_format);
+        return formatValue(owner->value(m_field), displayFormat());
     // A pipeline no section reads: its current row, as the caller left it.
-    return m_pipeline->eof() ? QString() : formatValue(m_pipeline->value(m_field), m_format);
+    return m_pipeline->eof() ? QString() : formatValue(m_pipeline->value(m_field), displayFormat());
 }
 
 QString SumField::text(const ReportContext&) const
 {
-    return formatValue(QVariant::fromValue(m_value), m_format);
+    return formatValue(QVariant::fromValue(m_value), displayFormat());
 }
 
 QString Variable::text(const ReportContext&) const
 {
-    return formatValue(m_value, m_format);
+    return formatValue(m_value, displayFormat());
 }
 
 QString SystemField::text(const ReportContext& ctx) const

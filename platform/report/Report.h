@@ -145,41 +145,51 @@ private:
     QString m_caption;
 };
 
+// Text rendered from a value through a display format (see formatValue):
+// "#,0.00;-#,0.00" for amounts, "dd/mm/yyyy" for dates.
+class FormattedElement : public TextElement {
+public:
+    const QString& displayFormat() const { return m_format; }
+    void setDisplayFormat(const QString& f) { m_format = f; }
+
+protected:
+    FormattedElement(Band* band, const QRectF& rect, const QString& format, Qt::Alignment a)
+        : TextElement(band, rect, a), m_format(format) {}
+
+private:
+    QString m_format;
+};
+
 // A field of the current row, through a display format. Without an own
 // pipeline the field is read from the section's row (or an enclosing one's when
 // the section has none); with a pipeline that no enclosing section reads, from
 // that pipeline's current row (header data such as the municipality's name).
-class DataField : public TextElement {
+class DataField : public FormattedElement {
 public:
     DataField(Band* band, const QString& field, const QRectF& rect, const QString& format, Qt::Alignment a)
-        : TextElement(band, rect, a), m_field(field), m_format(format) {}
+        : FormattedElement(band, rect, format, a), m_field(field) {}
     ElementKind kind() const override { return ElementKind::DataField; }
     const QString& field() const { return m_field; }
-    const QString& displayFormat() const { return m_format; }
-    void setDisplayFormat(const QString& f) { m_format = f; }
     ReportPipeline* pipeline() const { return m_pipeline; }
     void setPipeline(ReportPipeline* p) { m_pipeline = p; }
     QString text(const ReportContext& ctx) const override;
 
 private:
     QString m_field;
-    QString m_format;
     ReportPipeline* m_pipeline = nullptr;
 };
 
 // Sum of a field of the section's pipeline. What it adds up depends on its
 // band: in the detail band, the rows so far (running total); in a group
 // header or footer, the rows of that group (computed ahead for the header);
-// in the title, column header or summary band, all rows of the section (for a
-// sub-report: of this run of it, e.g. per master row).
-class SumField : public TextElement {
+// in any other band, all rows of the section (for a sub-report: of this run
+// of it, e.g. per master row).
+class SumField : public FormattedElement {
 public:
     SumField(Band* band, const QString& field, const QRectF& rect, const QString& format, Qt::Alignment a)
-        : TextElement(band, rect, a), m_field(field), m_format(format) {}
+        : FormattedElement(band, rect, format, a), m_field(field) {}
     ElementKind kind() const override { return ElementKind::SumField; }
     const QString& field() const { return m_field; }
-    const QString& displayFormat() const { return m_format; }
-    void setDisplayFormat(const QString& f) { m_format = f; }
     // The value computed when its band last printed.
     const Decimal& value() const { return m_value; }
     QString text(const ReportContext& ctx) const override;
@@ -187,29 +197,25 @@ public:
 private:
     friend class Layouter;
     QString m_field;
-    QString m_format;
     Decimal m_value;
 };
 
 // A value set by code (setValue, also from a before-print callback) or
 // computed when its band prints (onCalc, which may read sums and fields).
-class Variable : public TextElement {
+class Variable : public FormattedElement {
 public:
     using Calc = std::function<QVariant(const ReportContext&)>;
     Variable(Band* band, const QRectF& rect, const QString& format, Qt::Alignment a)
-        : TextElement(band, rect, a), m_format(format) {}
+        : FormattedElement(band, rect, format, a) {}
     ElementKind kind() const override { return ElementKind::Variable; }
     const QVariant& value() const { return m_value; }
     void setValue(const QVariant& v) { m_value = v; }
     void setValue(const Decimal& v) { m_value = QVariant::fromValue(v); }
     void setOnCalc(Calc calc) { m_calc = std::move(calc); }
-    const QString& displayFormat() const { return m_format; }
-    void setDisplayFormat(const QString& f) { m_format = f; }
     QString text(const ReportContext& ctx) const override;
 
 private:
     friend class Layouter;
-    QString m_format;
     QVariant m_value;
     Calc m_calc;
 };

@@ -2,15 +2,14 @@
 
 #include <QDate>
 #include <QDateTime>
-#include "QtPrinting.h"
+#include "ReportTestSupport.h"
 #include <gtest/gtest.h>
 
 using qolt::Decimal;
 using namespace qolt::report;
+using report_test::dec;
+using report_test::kAmount;
 
-namespace {
-const QString kAmount = QStringLiteral("#,0.00;-#,0.00");
-}
 
 TEST(DisplayFormat, AmountsInBrazilianForm)
 {

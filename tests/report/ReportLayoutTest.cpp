@@ -3,20 +3,15 @@
 #include "platform/report/ReportPipeline.h"
 
 #include <QRegularExpression>
-#include "QtPrinting.h"
+#include "ReportTestSupport.h"
 #include <gtest/gtest.h>
 
 using qolt::Decimal;
 using namespace qolt::report;
+using report_test::dec;
+using report_test::kAmount;
 
 namespace {
-
-const QString kAmount = QStringLiteral("#,0.00;-#,0.00");
-
-QVariant dec(const char* text)
-{
-    return QVariant::fromValue(Decimal::parse(text));
-}
 
 // Text items of a page whose text matches `pattern`, top to bottom.
 QList<const PageItem*> matching(const RenderedPage& page, const QString& pattern)

@@ -9,20 +9,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "QtPrinting.h"
+#include "ReportTestSupport.h"
 #include <gtest/gtest.h>
 
 using qolt::Decimal;
 using namespace qolt::report;
+using report_test::dec;
+using report_test::kAmount;
 
 namespace {
-
-const QString kAmount = QStringLiteral("#,0.00;-#,0.00");
-
-QVariant dec(const char* text)
-{
-    return QVariant::fromValue(Decimal::parse(text));
-}
 
 // A landscape demonstrative in the usual shape: boxed column headers, a group
 // per year with its total ahead, a summary with a justification line and page
@@ -118,15 +113,22 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
-
-TEST(ReportOutput, PdfTextCanBeExtracted)
-{
-    if (!havePopplerTool("pdftotext"))
-        GTEST_SKIP() << "pdftotext is not installed";
+class ReportOutput : public ::testing::Test {
+protected:
     QTemporaryDir dir;
     SampleReport sample;
     const RenderedReport r = sample.rep.layout();
+};
+
+#define REQUIRE_PDFTOTEXT()                                                                                  \
+    if (!havePopplerTool("pdftotext"))                                                                       \
+    GTEST_SKIP() << "pdftotext is not installed"
+
+} // namespace
+
+TEST_F(ReportOutput, PdfTextCanBeExtracted)
+{
+    REQUIRE_PDFTOTEXT();
     ASSERT_EQ(r.pageCount(), 2);
     const QString pdf = dir.filePath("restos.pdf");
     QString error;
@@ -148,13 +150,9 @@ TEST(ReportOutput, PdfTextCanBeExtracted)
     EXPECT_TRUE(pages.last().contains("Justificativa para os cancelamentos:"));
 }
 
-TEST(ReportOutput, PrinterPathPaintsTheSamePages)
+TEST_F(ReportOutput, PrinterPathPaintsTheSamePages)
 {
-    if (!havePopplerTool("pdftotext"))
-        GTEST_SKIP() << "pdftotext is not installed";
-    QTemporaryDir dir;
-    SampleReport sample;
-    const RenderedReport r = sample.rep.layout();
+    REQUIRE_PDFTOTEXT();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
@@ -165,11 +163,8 @@ TEST(ReportOutput, PrinterPathPaintsTheSamePages)
     EXPECT_TRUE(text.contains("EXERCÍCIO: 2015"));
 }
 
-TEST(ReportOutput, FirstPageRendersToAnImage)
+TEST_F(ReportOutput, FirstPageRendersToAnImage)
 {
-    QTemporaryDir dir;
-    SampleReport sample;
-    const RenderedReport r = sample.rep.layout();
     const QString pdf = dir.filePath("sample.pdf");
     ASSERT_TRUE(exportPdf(r, pdf));
     // Keep a copy to look at when asked to.
@@ -202,19 +197,15 @@ TEST(ReportOutput, FirstPageRendersToAnImage)
     EXPECT_EQ(inkInRows(0, 20), 0); // top margin
 }
 
-TEST(ReportOutput, UnwritablePdfReportsTheFailure)
+TEST_F(ReportOutput, UnwritablePdfReportsTheFailure)
 {
-    SampleReport sample;
-    const RenderedReport r = sample.rep.layout();
     QString error;
     EXPECT_FALSE(exportPdf(r, "/nonexistent-folder/x/report.pdf", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(ReportOutput, PreviewShowsEveryPage)
+TEST_F(ReportOutput, PreviewShowsEveryPage)
 {
-    SampleReport sample;
-    const RenderedReport r = sample.rep.layout();
     QPrinter printer(QPrinter::HighResolution);
     auto dialog = createPreviewDialog(r, printer);
     auto* widget = dialog->findChild<QPrintPreviewWidget*>();
