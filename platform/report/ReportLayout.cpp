@@ -482,12 +482,10 @@ RenderedReport Layouter::run()
     m_out.pageLayout = page;
     m_out.title = m_report.documentTitle();
     const QRectF paint = page.paintRect(QPageLayout::Millimeter);
-    const QRectF full = page.fullRect(QPageLayout::Millimeter);
     m_left = paint.left();
     m_top = paint.top();
     m_footerTop = paint.bottom() - m_report.pageFooter().height();
     m_bottom = m_footerTop;
-    (void)full;
 
     std::shared_ptr<DataNode> root = read(m_report, nullptr, {});
     m_rootCtx.m_report = &m_report;
