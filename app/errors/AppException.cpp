@@ -31,25 +31,31 @@ TfrmAppException::TfrmAppException(QObject* owner)
         connect(app, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
 
+std::optional<MessageRequest> TfrmAppException::messageFor(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const fb::FbError*>(&error)) {
+        // The engine's code decides first; an error whose code has no text of
+        // its own (unknown table or column, a required column, ...) is read by
+        // its message like any other error, so no engine error goes unreported.
+        if (auto box = errors::interbaseMessage(e->gdsCode(), e->message()))
+            return box;
+        return errors::otherErrorMessage(e->message());
+    }
+    if (const auto* e = dynamic_cast<const DatabaseError*>(&error))
+        return errors::dataAccessMessage(e->message());
+    if (const auto* e = dynamic_cast<const ConvertError*>(&error))
+        return errors::conversionMessage(e->message());
+    return errors::otherErrorMessage(QString::fromUtf8(error.what()));
+}
+
 std::optional<MessageRequest> TfrmAppException::messageFor(std::exception_ptr error)
 {
     if (!error)
         return std::nullopt;
     try {
         std::rethrow_exception(error);
-    } catch (const fb::FbError& e) {
-        // The engine's code decides first; an error whose code has no text of
-        // its own (unknown table or column, a required column, ...) is read by
-        // its message like any other error, so no engine error goes unreported.
-        if (auto box = errors::interbaseMessage(e.gdsCode(), e.message()))
-            return box;
-        return errors::otherErrorMessage(e.message());
-    } catch (const DatabaseError& e) {
-        return errors::dataAccessMessage(e.message());
-    } catch (const ConvertError& e) {
-        return errors::conversionMessage(e.message());
     } catch (const std::exception& e) {
-        return errors::otherErrorMessage(QString::fromUtf8(e.what()));
+        return messageFor(e);
     } catch (...) {
         return errors::otherErrorMessage(QString());
     }

@@ -22,6 +22,7 @@ public:
 
     // The message AppException shows for `error` (nothing for an empty one).
     static std::optional<MessageRequest> messageFor(std::exception_ptr error);
+    static std::optional<MessageRequest> messageFor(const std::exception& error);
 };
 
 // Creates the handler's carrier on the first call and makes its AppException

@@ -200,7 +200,7 @@ QString rangeErrorText(const QString& m)
     if (t < 0)
         t = m.size();
     const QString value = m.left(f).trimmed();
-    const QString field = m.mid(f + 31, std::max<qsizetype>(0, g - 4 - (f + 31) + 1)).trimmed();
+    const QString field = m.mid(f + 32, std::max<qsizetype>(0, g - 4 - (f + 32) + 1)).trimmed();
     const QString minimum = m.mid(g + 20, std::max<qsizetype>(0, t - (g + 20))).trimmed();
     const QString maximum = m.mid(t + 2).trimmed();
     return QStringLiteral("O Valor Informado de: <") + value + QStringLiteral("%> é Inválido!!  O Valor do Campo  <") +
@@ -227,7 +227,7 @@ std::optional<MessageRequest> dataAccessMessage(const QString& m)
     if (m == QLatin1String("Master has detail records. Cannot delete or modify."))
         return box(Atencao, QStringLiteral("Não é possivel deletar este registro.\rEstá sendo utilizado em outro(s) "
                                            "cadastro(s).\r\rVerifique e tente novamente..."));
-    if (containsText(m, dberr::InvalidDateValue))
+    if (containsText(m, dberr::NotDate))
         return box(Atencao, QStringLiteral("Data inválida, favor redigitá-la."));
     if (containsText(m, dberr::FieldRequired)) {
         // The quoted field name between "Field " and " must have a value".

@@ -57,7 +57,7 @@ TEST(ErrorTexts, DataAccessMessagesAndTheirExtractions)
          QStringLiteral("O Campo 'VALOR' deve ser preenchido!!"), atencao, DialogIcon::Information},
         {"resolver's required field", QStringLiteral("Field value required. Field: CODIGO"),
          QStringLiteral("O Campo CODIGO deve ser preenchido!!"), atencao, DialogIcon::Information},
-        {"invalid date", layerText(dberr::InvalidDateValue, "31/02/2016", "DATA"),
+        {"invalid date", layerText(dberr::NotDate, "31/02/2016"),
          QStringLiteral("Data inválida, favor redigitá-la."), atencao, DialogIcon::Information},
         {"closed dataset", QStringLiteral("CdsAux: ") + layerText(dberr::DataSetClosed),
          QStringLiteral("Um Arquivo utilizado por esta janela não está Aberto!!"), atencao, DialogIcon::Information},
