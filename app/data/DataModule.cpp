@@ -181,7 +181,8 @@ QString TDM::Retorna_Autorizador(const QString& campo, const QString& data, cons
     }
 
     if (!codLo.trimmed().isEmpty()) {
-        result = firstValue(m_conexao, QStringLiteral("SELECT * FROM TABAUTORIZADOR WHERE CODLO = ?"), {codLo},
+        result = firstValue(m_conexao, // A code longer than the column is simply not found.
+                            QStringLiteral("SELECT * FROM TABAUTORIZADOR WHERE CODLO = CAST(? AS VARCHAR(255))"), {codLo},
                             columnFor(campo, "NOME", "CARGO", "CPF"));
         if (!result.trimmed().isEmpty())
             return result;

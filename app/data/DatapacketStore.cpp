@@ -11,6 +11,9 @@ namespace qolt {
 
 namespace {
 const QString Prefix = QStringLiteral("_IMPORTADO_");
+// The name compared as a text of any length: a name longer than the key column
+// is simply not stored.
+const QString ByName = QStringLiteral(" from XMLFORFILES where NOMEARQUIVO = CAST(:NOME AS VARCHAR(255))");
 }
 
 DatapacketStore::DatapacketStore(fb::Connection& connection)
@@ -70,7 +73,7 @@ bool DatapacketStore::XML_DB_EXISTE(const QString& arquivo)
     takeIn(arquivo);
     bool found = false;
     fb::Transaction tr(m_conn);
-    fb::Statement st(m_conn, QStringLiteral("select NOMEARQUIVO from XMLFORFILES where NOMEARQUIVO = :NOME"));
+    fb::Statement st(m_conn, QStringLiteral("select NOMEARQUIVO") + ByName);
     st.bind(QStringLiteral("NOME"), keyOf(arquivo));
     st.execute();
     if (st.fetch())
@@ -87,7 +90,7 @@ void DatapacketStore::LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo)
     bool found = false;
     {
         fb::Transaction tr(m_conn);
-        fb::Statement st(m_conn, QStringLiteral("select ARQUIVO from XMLFORFILES where NOMEARQUIVO = :NOME"));
+        fb::Statement st(m_conn, QStringLiteral("select ARQUIVO") + ByName);
         st.bind(QStringLiteral("NOME"), keyOf(arquivo));
         st.execute();
         if (st.fetch()) {
@@ -124,7 +127,7 @@ bool DatapacketStore::XML_DB_DELETE(const QString& arquivo)
 {
     try {
         fb::Transaction tr(m_conn);
-        fb::Statement st(m_conn, QStringLiteral("delete from XMLFORFILES where NOMEARQUIVO = :NOME"));
+        fb::Statement st(m_conn, QStringLiteral("delete") + ByName);
         st.bind(QStringLiteral("NOME"), keyOf(arquivo));
         st.execute();
         tr.commit();
