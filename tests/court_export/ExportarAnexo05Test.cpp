@@ -3,6 +3,7 @@
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "fixtures/CourtDatabaseBuilder.h"
+#include "fixtures/DemoExercise.h"
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
@@ -313,6 +314,38 @@ TEST_F(Anexo05Export, StoreIsReadBeforeTheDataFolder)
     const QHash<int, Triple> rows = rowsOf(QStringLiteral("201603"));
     EXPECT_EQ(rows.value(1), (Triple{"1.11", "2.22", "3.33"}));
     EXPECT_EQ(rows.value(22), (Triple{"0.00", "0.00", "-250000.00"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    fixtures::DemoExercise::create(tmp.path());
+    const QString karu = tmp.filePath(QStringLiteral("KARU/KARU2016.db"));
+    CourtDatabase court;
+    ScriptedDialogService dialogs;
+    ExportRun run;
+    run.court = &court;
+    run.courtDatabasePath = karu;
+    run.ano = QStringLiteral("2016");
+    run.bimester = 1;
+    run.dataFolder = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
+
+    ASSERT_TRUE(ExportarAnexo05(run));
+
+    CourtDatabase check(karu);
+    EXPECT_EQ(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"),
+                                {QStringLiteral("201601")})
+                  .toInt(),
+              CourtDatabaseBuilder::fieldNumbers(5).size());
+    EXPECT_EQ(amount(check.selectValue(
+                  QStringLiteral("SELECT bimatual FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ? AND campo = 22"),
+                  {QStringLiteral("201601")})),
+              QStringLiteral("-250000.00"));
 }
 
 } // namespace
