@@ -181,7 +181,7 @@ void CourtExportFrame::appendRow(ClientDataSet& target, int campo, const QString
         target.fieldByName(fieldColumn).setAsInteger(campo);
 }
 
-void CourtExportFrame::replaceBimester()
+void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>& writeInside)
 {
     CourtDatabase& db = court();
     m_refused.clear();
@@ -206,6 +206,8 @@ void CourtExportFrame::replaceBimester()
                                m_refused);
         }
     }
+    if (writeInside)
+        writeInside(db);
     tx.commit();
 }
 

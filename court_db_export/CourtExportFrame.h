@@ -137,9 +137,12 @@ public:
     void appendRow(ClientDataSet& target, int campo, const QString& fieldColumn = QStringLiteral("campo"));
 
     // Deletes the bimester's rows of every target table and writes the rows
-    // appended to the targets, in one transaction. Any failure rolls back and
-    // raises; a refused row raises CourtDbError with the court's reason.
-    void replaceBimester();
+    // appended to the targets, in one transaction. `writeInside`, when given,
+    // runs in that transaction after the targets are written (for rows that
+    // need the court's own identifiers of rows just written). Any failure
+    // rolls back and raises; a refused row raises CourtDbError with the
+    // court's reason.
+    void replaceBimester(const std::function<void(CourtDatabase&)>& writeInside = {});
 
     // The normal end: steps the run's progress once.
     void finish();

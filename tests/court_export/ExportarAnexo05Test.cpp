@@ -349,3 +349,43 @@ TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
 }
 
 } // namespace
+
+namespace {
+
+// The frame on its own, as the exports that write several tables use it.
+TEST_F(Anexo05Export, FrameWritesSeveralTablesInOneTransaction)
+{
+    seedBimesters();
+    auto exportTwoTables = [this](bool failInside) {
+        CourtExportFrame frame(run, QStringLiteral("05"));
+        frame.openCourtDatabase();
+        ClientDataSet& movement = frame.target(QStringLiteral("TABANEXO05MOVIMENTO"));
+        ClientDataSet& sources = frame.target(QStringLiteral("Fontes"));
+        frame.appendRow(movement, 1);
+        movement.post();
+        frame.appendRow(sources, 0, QString());
+        sources.fieldByName(QStringLiteral("FontesGovernoMunicipal_idFontesGovernoMunicipal")).setAsInteger(5);
+        sources.post();
+        frame.replaceBimester([failInside](CourtDatabase&) {
+            if (failInside)
+                throw CourtDbError(QStringLiteral("falha"));
+        });
+    };
+
+    auto sourceRows = [this] {
+        CourtDatabase check(karuPath);
+        return check.selectValue(QStringLiteral("SELECT COUNT(*) FROM Fontes WHERE BimReferencia = ?"),
+                                 {QStringLiteral("201603")})
+            .toInt();
+    };
+
+    EXPECT_THROW(exportTwoTables(true), CourtDbError);
+    EXPECT_EQ(rowsOf(QStringLiteral("201603")).value(1), kSeed);
+    EXPECT_EQ(sourceRows(), 0);
+
+    exportTwoTables(false);
+    EXPECT_EQ(rowsOf(QStringLiteral("201603")).keys(), QList<int>{1});
+    EXPECT_EQ(sourceRows(), 1);
+}
+
+} // namespace
