@@ -64,8 +64,13 @@ CourtExportFrame::~CourtExportFrame()
         p->close();
     for (auto& t : m_targets)
         t.data->close();
-    if (m_started && !m_keepOpen)
-        m_run.court->close();
+    if (m_started && !m_keepOpen) {
+        try {
+            m_run.court->close();
+        } catch (...) {
+            // The export's transaction has ended either way; nothing is left to undo.
+        }
+    }
 }
 
 void CourtExportFrame::openCourtDatabase()
