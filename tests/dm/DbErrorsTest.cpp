@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         fixtures::EntityForeignKeys::add(db.connection());
+        InstalaAppException();
         ReconcileErrorServices::reset();
         auto& s = ReconcileErrorServices::current();
         const fb::ConnectionParams params = db.params();
@@ -96,7 +97,6 @@ TEST_F(DbErrors, EngineErrorsThroughTheApplicationHandler)
          QStringLiteral("O seguinte erro ocorreu...\rErro:validation error for column \"CADFUNDO\".\"FUNDO\"")},
     };
 
-    InstalaAppException();
     ASSERT_TRUE(hasApplicationExceptionHandler());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
