@@ -2,6 +2,7 @@
 
 #include "app/AppLifecycle.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,7 @@ namespace qolt::app {
 
 struct DbConnection::Impl {
     fb::Connection connection;
+    std::unique_ptr<fb::FbBackend> backend;
 };
 
 DbConnection::DbConnection(const QString& name) : m_name(name), m_impl(std::make_unique<Impl>()) {}
@@ -37,6 +39,7 @@ bool DbConnection::open()
 
 void DbConnection::close()
 {
+    m_impl->backend.reset();
     m_impl->connection.close();
 }
 
@@ -48,6 +51,13 @@ bool DbConnection::connected() const
 fb::Connection& DbConnection::connection()
 {
     return m_impl->connection;
+}
+
+sql::Backend& DbConnection::backend()
+{
+    if (!m_impl->backend)
+        m_impl->backend = std::make_unique<fb::FbBackend>(m_impl->connection);
+    return *m_impl->backend;
 }
 
 QString databaseLocation(const QString& pathText)

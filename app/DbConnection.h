@@ -9,6 +9,9 @@
 namespace qolt::fb {
 class Connection;
 }
+namespace qolt::sql {
+class Backend;
+}
 
 namespace qolt::app {
 
@@ -43,8 +46,9 @@ public:
     void close();
     bool connected() const;
 
-    // The underlying attachment (open or not).
+    // The underlying attachment (open or not) and the backend of client datasets on it.
     fb::Connection& connection();
+    sql::Backend& backend();
 
 private:
     QString m_name;

@@ -10,22 +10,22 @@
 #include <QVariant>
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolBox;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+// The component types, so that users of the window reach its components directly.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace qolt::app {
 

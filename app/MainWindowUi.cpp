@@ -58,7 +58,7 @@ QMainWindow { background: #eef2f7; }
                      margin-top: 9px; background: white; }
 #PnGerar QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
 #PnGerar QGroupBox QCheckBox, #PnGerar QGroupBox QRadioButton, #PnGerar QGroupBox QLabel { font-weight: normal; }
-#LbProgresso, #LbProgressoGeral, #LbLista { font-weight: bold; color: #263238; }
+#LbProgresso, #LbProgressoGeral, #LbLista, #PnGerar #LbExporta { font-weight: bold; color: #263238; }
 #PnLegenda QLabel { color: #37474f; }
 QStatusBar QLabel { padding: 0 8px; }
 )";
@@ -124,7 +124,7 @@ void TFrmPrincipalvukqx::setupUi()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     LbTitulo = named(new QLabel(u("QOLT 8.0 - Módulo VUK/QX"), PnTopo), "LbTitulo");
-    auto* sub = named(new QLabel(u("Coleta de dados do Tribunal de Contas - arquivos, exportação KARU e XML"), PnTopo),
+    auto* sub = named(new QLabel(u("Coleta de dados para o Tribunal - arquivos dos anexos, exportação KARU e documentos XML"), PnTopo),
                       "LbSubtitulo");
     titles->addWidget(LbTitulo);
     titles->addWidget(sub);
@@ -247,9 +247,12 @@ void TFrmPrincipalvukqx::setupUi()
     g->addLayout(choices);
 
     // Left column: filter, bimester, file type, output folder.
-    auto* left = new QVBoxLayout;
+    auto* leftPanel = named(new QWidget(PnGerar), "PnEscolhas");
+    leftPanel->setMinimumWidth(380);
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
-    choices->addLayout(left, 5);
+    choices->addWidget(leftPanel, 5);
 
     auto* filtro = named(new QGroupBox(u("Filtro"), PnGerar), "GbFiltro");
     auto* fl = new QVBoxLayout(filtro);
@@ -264,7 +267,8 @@ void TFrmPrincipalvukqx::setupUi()
     GbEnt = named(new QGroupBox(u("Entidade"), filtro), "GbEnt");
     auto* el = new QHBoxLayout(GbEnt);
     cbent = named(new QComboBox(GbEnt), "cbent");
-    cbent->setMinimumContentsLength(28);
+    cbent->setMinimumContentsLength(24);
+    cbent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbent->setToolTip(u("Entidade dos arquivos (0000 - CONSOLIDADO: o município)"));
     el->addWidget(cbent);
     fl->addWidget(GbEnt);
@@ -358,8 +362,12 @@ void TFrmPrincipalvukqx::setupUi()
     choices->addWidget(PcGera, 4);
 
     // Right: exports to the court system's database.
-    GbExporta = named(new QGroupBox(u("Exportação Automática para o Banco do KARU - COLETA 2016"), PnGerar), "GbExporta");
+    GbExporta = named(new QGroupBox(PnGerar), "GbExporta");
     auto* xg = new QGridLayout(GbExporta);
+    auto* exportTitle =
+        named(new QLabel(u("Exportação Automática para o Banco do KARU - COLETA 2016"), GbExporta), "LbExporta");
+    exportTitle->setWordWrap(true);
+    xg->addWidget(exportTitle, 0, 0, 1, 2);
     Imp3 = box(GbExporta, "Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"));
     Imp5 = box(GbExporta, "Imp5", u("Anexo 05"), u("ANEXO 05 – RESULTADO NOMINAL."));
     Imp6 = box(GbExporta, "Imp6", u("Anexo 06"), u("ANEXO 06 – DEMONSTRATIVO DO RESULTADO PRIMÁRIO."));
@@ -373,10 +381,10 @@ void TFrmPrincipalvukqx::setupUi()
     IMPFontes = box(GbExporta, "IMPFontes", u("Fonte de Recurso"), u("Exportar as Fonte de Recursos (Vodado >> KARU)"));
     const QList<QCheckBox*> exports{Imp3, Imp5, Imp6, Imp7, Imp11, Imp12, Imp15, Imp16, Imp26, IMPFontes};
     for (int i = 0; i < exports.size(); ++i)
-        xg->addWidget(exports[i], i % 5, i / 5);
+        xg->addWidget(exports[i], 1 + i % 5, i / 5);
     CkAutTodos = box(GbExporta, "CkAutTodos", u("Marcar Todos"), u("Marcar Todos"));
-    xg->setRowStretch(5, 1);
-    xg->addWidget(CkAutTodos, 6, 0, 1, 2);
+    xg->setRowStretch(6, 1);
+    xg->addWidget(CkAutTodos, 7, 0, 1, 2);
     choices->addWidget(GbExporta, 4);
 
     // List of generated files with its legend.

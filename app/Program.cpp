@@ -6,6 +6,7 @@
 #include "app/ShellWiring.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <memory>
 
 namespace qolt::app {
@@ -23,6 +24,9 @@ TFrmPrincipalvukqx* startProgram()
         return nullptr;
 
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Maximised; the geometry also covers displays without a window manager.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     if (terminationRequested())
         return nullptr;
