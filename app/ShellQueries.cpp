@@ -55,7 +55,10 @@ QList<EntityRow> readEntities(fb::Connection& connection)
 QString readFundShortName(fb::Connection& connection, const QString& code)
 {
     fb::Transaction tr(connection);
-    fb::Statement st(connection, QStringLiteral("SELECT NOMEABREVIADO FROM CADFUNDO WHERE FUNDO = ?"));
+    // The typed code is compared as a text of its own length: a code longer than
+    // the column matches nothing instead of failing.
+    fb::Statement st(connection,
+                     QStringLiteral("SELECT NOMEABREVIADO FROM CADFUNDO WHERE FUNDO = CAST(? AS VARCHAR(255))"));
     st.execute({code});
     const QString name = st.fetch() ? st.value(0).toString() : QString();
     st.close();
