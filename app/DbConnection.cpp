@@ -11,7 +11,8 @@ namespace qolt::app {
 
 struct DbConnection::Impl {
     fb::Connection connection;
-    std::unique_ptr<fb::FbBackend> backend;
+    // Lives as long as the connection: datasets keep a pointer to it.
+    fb::FbBackend backend{connection};
 };
 
 DbConnection::DbConnection(const QString& name) : m_name(name), m_impl(std::make_unique<Impl>()) {}
@@ -39,7 +40,7 @@ bool DbConnection::open()
 
 void DbConnection::close()
 {
-    m_impl->backend.reset();
+    m_impl->backend.clearCache();
     m_impl->connection.close();
 }
 
@@ -55,9 +56,7 @@ fb::Connection& DbConnection::connection()
 
 sql::Backend& DbConnection::backend()
 {
-    if (!m_impl->backend)
-        m_impl->backend = std::make_unique<fb::FbBackend>(m_impl->connection);
-    return *m_impl->backend;
+    return m_impl->backend;
 }
 
 QString databaseLocation(const QString& pathText)

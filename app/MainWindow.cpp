@@ -57,6 +57,7 @@ bool clientLibraryPresent()
 TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : QMainWindow(parent)
 {
     setupUi();
+    setupDataSets();
     connectHandlers();
     Conexao.beforeConnect = [this](DbConnection& c) { ConexaoBeforeConnect(c); };
     ConexaoAnt.beforeConnect = [this](DbConnection& c) { ConexaoAntBeforeConnect(c); };
@@ -109,6 +110,30 @@ void TFrmPrincipalvukqx::connectHandlers()
     bim_ref->installEventFilter(this);
     edtLocal->installEventFilter(this);
     PnGerar->installEventFilter(this);
+}
+
+void TFrmPrincipalvukqx::setupDataSets()
+{
+    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo,
+                              &cdsXML_DB})
+        ds->setBackend(&Conexao.backend());
+    CdsAnt.setBackend(&ConexaoAnt.backend());
+    cdsfoncodigo.setCommandText(QStringLiteral("select * from foncodigo"));
+    cdsfongrupo.setCommandText(QStringLiteral("select * from fongrupo"));
+    cdsXML_DB.setCommandText(QStringLiteral("select * from XMLFORFILES where NOMEARQUIVO =:NOME"));
+
+    CdsRecVUK.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
+    CdsRecVUK.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
+    FieldDef filter;
+    filter.name = QStringLiteral("CODIGO_FILTRO");
+    filter.size = 16;
+    filter.calculated = true;
+    CdsRecVUK.addFieldDef(filter);
+    CdsRecVUK.setOnCalcFields([](ClientDataSet& ds) {
+        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
+        code.remove(QLatin1Char('.'));
+        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
+    });
 }
 
 // ---- Start-up ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // that opens the registers and the other windows, and the generator panel.
 #include "app/DbConnection.h"
 #include "app/ShellQueries.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -47,6 +48,18 @@ struct TransactionDescriptor {
 };
 inline TransactionDescriptor Transacao;
 
+// A client dataset whose index field names are cleared when it closes (the
+// datapacket datasets of the run and the exports).
+class XmlDataSet : public ClientDataSet {
+public:
+    using ClientDataSet::ClientDataSet;
+    void close()
+    {
+        ClientDataSet::close();
+        setIndexFieldNames(QString());
+    }
+};
+
 class TFrmPrincipalvukqx : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,6 +83,32 @@ public:
     int error2 = 0;     // 1 when any file of the run logged a problem
     QTreeWidgetItem* ilst = nullptr; // row of lstArqs of the current file
     QFile Arquivo;      // the annex file being written
+
+    // ---- Datasets (the generators and exports set their command texts) -----
+    // Scratch datasets on Conexao.
+    ClientDataSet cdsAux{QStringLiteral("cdsAux")};
+    ClientDataSet CdsAux2{QStringLiteral("CdsAux2")};
+    ClientDataSet Cdsaux3{QStringLiteral("Cdsaux3")};
+    ClientDataSet CdsAux4{QStringLiteral("CdsAux4")};
+    ClientDataSet CdsAux10{QStringLiteral("CdsAux10")};
+    // Scratch dataset on ConexaoAnt (previous exercise).
+    ClientDataSet CdsAnt{QStringLiteral("CdsAnt")};
+    // Sources of funds ("select * from foncodigo" / "select * from fongrupo").
+    ClientDataSet cdsfoncodigo{QStringLiteral("cdsfoncodigo")};
+    ClientDataSet cdsfongrupo{QStringLiteral("cdsfongrupo")};
+    // The window's access to the datapacket store (parameter NOME).
+    ClientDataSet cdsXML_DB{QStringLiteral("cdsXML_DB")};
+    // The court's revenue code list, loaded from its file: Codigo, Descricao and
+    // the calculated CODIGO_FILTRO (Codigo without its points).
+    ClientDataSet CdsRecVUK{QStringLiteral("CdsRecVUK")};
+    // Datapackets of the run's checks and of the exports.
+    XmlDataSet CdsXML{QStringLiteral("CdsXML")};
+    XmlDataSet CdsXML2{QStringLiteral("CdsXML2")};
+    // RREO Anexo 8 datapacket (fields as the packet brings them).
+    ClientDataSet CdsAnx11{QStringLiteral("CdsAnx11")};
+    // In-memory datasets of the generators.
+    ClientDataSet cdsMemoria{QStringLiteral("cdsMemoria")};
+    ClientDataSet CdsID_Anx21{QStringLiteral("CdsID_Anx21")};
 
     // The CADCLI row read when the window was first shown.
     const CadCliStartupRow& cadcliStartupRow() const { return m_cadcli; }
@@ -222,6 +261,7 @@ protected:
 
 private:
     void setupUi();
+    void setupDataSets();
     void connectHandlers();
     // Gives every check box whose name begins with `prefix` (upper-case compare) `state`.
     void setCheckBoxesByPrefix(const QString& prefix, bool state);

@@ -9,6 +9,7 @@
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
@@ -251,4 +252,29 @@ TEST_F(StartupTest, FundCodeIsLookedUpAsABoundValue)
         EXPECT_EQ(w->lblfundo->text(), expected) << c.typed;
     }
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(StartupTest, WindowDatasetsReadThroughTheirConnections)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    w->cdsAux.setCommandText("SELECT MEXER FROM CADCLI");
+    w->cdsAux.open();
+    EXPECT_EQ(w->cdsAux.fieldByName("MEXER").asString(), "2016");
+    w->CdsAnt.setCommandText("SELECT MEXER FROM CADCLI");
+    w->CdsAnt.open();
+    EXPECT_EQ(w->CdsAnt.fieldByName("MEXER").asString(), "2015");
+
+    // The revenue list keeps its codes with and without points.
+    w->CdsRecVUK.loadFromFile(LocalPath::resolve(RetornaCaminho("TD") + "VUKQX_RECEITAS_2016.XML"));
+    ASSERT_FALSE(w->CdsRecVUK.isEmpty());
+    for (w->CdsRecVUK.first(); !w->CdsRecVUK.eof(); w->CdsRecVUK.next()) {
+        QString code = w->CdsRecVUK.fieldByName("Codigo").asString();
+        EXPECT_EQ(w->CdsRecVUK.fieldByName("CODIGO_FILTRO").asString(), code.remove('.').left(16));
+    }
+
+    // Closing a datapacket dataset forgets its index.
+    w->CdsXML.setIndexFieldNames("Codigo");
+    w->CdsXML.close();
+    EXPECT_EQ(w->CdsXML.indexFieldNames(), "");
 }
