@@ -4,6 +4,7 @@
 #include "app/AppLifecycle.h"
 #include "app/EntityList.h"
 #include "app/FormRegistry.h"
+#include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
@@ -22,7 +23,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QPushButton>
 
 namespace qolt::app {
@@ -88,7 +88,8 @@ void TFrmPrincipalvukqx::connectHandlers()
     on(CkAnualTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkAnualTodosClick);
     on(CkAutTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkAutTodosClick);
     on(BtnObra, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnObraClick);
-    on(lstArqs, &QTreeWidget::itemDoubleClicked, &TFrmPrincipalvukqx::lstArqsDblClick);
+    // The list opens a file's log on double-click itself; each closed file steps the run's progress.
+    connect(ListaArquivos, &GeneratedFilesList::fileClosed, this, [this] { p2->setValue(p2->value() + 1); });
     on(SpeedButton4, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton4Click);
     on(BTNREC, &QToolButton::clicked, &TFrmPrincipalvukqx::btnrecClick);
     on(BtnDeducao, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnDeducaoClick);
@@ -297,8 +298,7 @@ void TFrmPrincipalvukqx::gerarClick()
 
 void TFrmPrincipalvukqx::lstArqsDblClick()
 {
-    if (onLstArqsDblClick)
-        onLstArqsDblClick();
+    ListaArquivos->lstArqsDblClick();
 }
 
 void TFrmPrincipalvukqx::pespClick()

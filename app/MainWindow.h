@@ -26,7 +26,11 @@
 #include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
+
+namespace qolt {
+class GeneratedFilesList;
+}
 
 namespace qolt::app {
 
@@ -81,7 +85,7 @@ public:
     QString desc_erro;  // base name of that file's validation log
     int error = 0;      // problems logged for that file
     int error2 = 0;     // 1 when any file of the run logged a problem
-    QTreeWidgetItem* ilst = nullptr; // row of lstArqs of the current file
+    int ilst = -1;      // row of lstArqs of the current file
     QFile Arquivo;      // the annex file being written
 
     // ---- Datasets (the generators and exports set their command texts) -----
@@ -119,8 +123,6 @@ public:
     std::function<void()> onMigraChaveNota;
     // The "Gerar Arquivos" run.
     std::function<void()> onGerar;
-    // Double-click on the list of generated files.
-    std::function<void()> onLstArqsDblClick;
 
     // ---- Event handlers ------------------------------------------------------
     void FormCreate();
@@ -241,7 +243,8 @@ public:
     QCheckBox* Imp26 = nullptr;
     QCheckBox* IMPFontes = nullptr;
     QCheckBox* CkAutTodos = nullptr;
-    QTreeWidget* lstArqs = nullptr;
+    GeneratedFilesList* ListaArquivos = nullptr; // lstArqs with its legend
+    QTreeView* lstArqs = nullptr;
     QProgressBar* p1 = nullptr;
     QProgressBar* p2 = nullptr;
     QPushButton* gerar = nullptr;

@@ -1,6 +1,7 @@
 // Layout of the main window: top panel, navigation bar on the left, the
 // generator panel (hidden at start) over a background panel, status bar.
 #include "app/MainWindow.h"
+#include "app/GeneratedFilesList.h"
 #include "app/ShellIcons.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 #include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace qolt::app {
@@ -59,7 +60,6 @@ QMainWindow { background: #eef2f7; }
 #PnGerar QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
 #PnGerar QGroupBox QCheckBox, #PnGerar QGroupBox QRadioButton, #PnGerar QGroupBox QLabel { font-weight: normal; }
 #LbProgresso, #LbProgressoGeral, #LbLista, #PnGerar #LbExporta { font-weight: bold; color: #263238; }
-#PnLegenda QLabel { color: #37474f; }
 QStatusBar QLabel { padding: 0 8px; }
 )";
 
@@ -86,6 +86,13 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& caption, const 
     if (!hint.isEmpty())
         c->setToolTip(hint);
     return c;
+}
+
+// Lays `boxes` out column by column, `rows` to a column, from `firstRow` on.
+void placeInColumns(QGridLayout* grid, const QList<QCheckBox*>& boxes, int rows, int firstRow = 0)
+{
+    for (int i = 0; i < boxes.size(); ++i)
+        grid->addWidget(boxes[i], firstRow + i % rows, i / rows);
 }
 
 template <class W>
@@ -334,8 +341,7 @@ void TFrmPrincipalvukqx::setupUi()
     RBAnx42->setVisible(false);
     const QList<QCheckBox*> bimBoxes{rbrecbbaas, rbdesbbaas, rbdpfbbaas, rblicbbaa, rbempbbaa,
                                      RBAnx21, RbObra, rbsupbbaa, RBDesfor};
-    for (int i = 0; i < bimBoxes.size(); ++i)
-        bg->addWidget(bimBoxes[i], i % 5, i / 5);
+    placeInColumns(bg, bimBoxes, 5);
     bg->addWidget(RBAnx42, 4, 1);
     CkBimTodos = box(TsBim, "CkBimTodos", u("Marcar Todos"), u("Marcar Todos"));
     bg->setRowStretch(5, 1);
@@ -352,9 +358,7 @@ void TFrmPrincipalvukqx::setupUi()
     CkAnx35 = box(TsAnual, "CkAnx35", u("Anexo 35"));
     CkAnx36 = box(TsAnual, "CkAnx36", u("Anexo 36"));
     CkAnx37 = box(TsAnual, "CkAnx37", u("Anexo 37"));
-    const QList<QCheckBox*> annual = annualBoxes();
-    for (int i = 0; i < annual.size(); ++i)
-        ag->addWidget(annual[i], i % 4, i / 4);
+    placeInColumns(ag, annualBoxes(), 4);
     CkAnualTodos = box(TsAnual, "CkAnualTodos", u("Marcar Todos"), u("Marcar Todos"));
     ag->setRowStretch(4, 1);
     ag->addWidget(CkAnualTodos, 5, 0, 1, 2);
@@ -380,8 +384,7 @@ void TFrmPrincipalvukqx::setupUi()
     Imp26 = box(GbExporta, "Imp26", u("Anexo 26"), u("ANEXO 26 – CADASTRO DE VARODI CORRENTES."));
     IMPFontes = box(GbExporta, "IMPFontes", u("Fonte de Recurso"), u("Exportar as Fonte de Recursos (Vodado >> KARU)"));
     const QList<QCheckBox*> exports{Imp3, Imp5, Imp6, Imp7, Imp11, Imp12, Imp15, Imp16, Imp26, IMPFontes};
-    for (int i = 0; i < exports.size(); ++i)
-        xg->addWidget(exports[i], 1 + i % 5, i / 5);
+    placeInColumns(xg, exports, 5, 1);
     CkAutTodos = box(GbExporta, "CkAutTodos", u("Marcar Todos"), u("Marcar Todos"));
     xg->setRowStretch(6, 1);
     xg->addWidget(CkAutTodos, 7, 0, 1, 2);
@@ -393,40 +396,12 @@ void TFrmPrincipalvukqx::setupUi()
     listBox->setSpacing(4);
     g->addLayout(listBox, 1);
     listBox->addWidget(named(new QLabel(u("Lista de Arquivos Gerados"), PnGerar), "LbLista"));
-    lstArqs = named(new QTreeWidget(PnGerar), "lstArqs");
-    lstArqs->setRootIsDecorated(false);
-    lstArqs->setUniformRowHeights(true);
-    lstArqs->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstArqs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstArqs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list and its legend; the annex file writer reports its files to it.
+    ListaArquivos = named(new GeneratedFilesList(PnGerar), "ListaArquivos");
+    lstArqs = ListaArquivos->lstArqs();
     lstArqs->setAlternatingRowColors(true);
-    lstArqs->setHeaderLabels({u("Arquivo Gerado"), u("Linhas"), u("Data"), u("Tamanho")});
-    lstArqs->setColumnWidth(0, 398);
-    lstArqs->setColumnWidth(1, 80);
-    lstArqs->setColumnWidth(2, 80);
-    lstArqs->setColumnWidth(3, 90);
     lstArqs->setMinimumHeight(120);
-    listBox->addWidget(lstArqs, 1);
-
-    auto* legend = named(new QFrame(PnGerar), "PnLegenda");
-    auto* lg = new QHBoxLayout(legend);
-    lg->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        int state;
-        const char* text;
-    } legendItems[] = {{1, "Arquivo Gerado com Sucesso"},
-                       {0, "Arquivo Criado com Erros"},
-                       {3, "Arquivo sendo Preenchido"},
-                       {2, "Problemas ao Recuperar os Dados"}};
-    for (const auto& item : legendItems) {
-        auto* icon = new QLabel(legend);
-        icon->setPixmap(fileStateIcon(item.state).pixmap(16, 16));
-        lg->addWidget(icon);
-        lg->addWidget(new QLabel(u(item.text), legend));
-        lg->addSpacing(14);
-    }
-    lg->addStretch();
-    listBox->addWidget(legend);
+    listBox->addWidget(ListaArquivos, 1);
 
     // Progress and buttons.
     auto* progress = new QGridLayout;

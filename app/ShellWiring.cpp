@@ -30,7 +30,6 @@ void registerApplicationForms(FormRegistry& r)
 void wireMainWindow(TFrmPrincipalvukqx& window)
 {
     // The "Gerar Arquivos" run:              window.onGerar = ...;
-    // Opening a file's log from the list:    window.onLstArqsDblClick = ...;
     // Start-up data updates:                 window.onAtualizaFontes2016 = ...;
     //                                        window.onMigraChaveNota = ...;
     (void)window;

@@ -3,6 +3,7 @@
 #include "app/AppLifecycle.h"
 #include "app/EntityList.h"
 #include "app/FormRegistry.h"
+#include "app/GeneratedFilesList.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
 #include "platform/dialogs/DialogService.h"
@@ -232,10 +233,15 @@ TEST_F(MainWindowTest, HooksOfOtherModules)
     TFrmPrincipalvukqx& w = *window;
     QStringList calls;
     w.onGerar = [&] { calls << "gerar"; };
-    w.onLstArqsDblClick = [&] { calls << "dbl"; };
     w.gerar->click();
-    w.lstArqsDblClick();
-    EXPECT_EQ(calls, QStringList({"gerar", "dbl"}));
+    EXPECT_EQ(calls, QStringList({"gerar"}));
+
+    // Each file the list sees closed steps the run's progress.
+    w.p2->setRange(0, 3);
+    w.p2->setValue(0);
+    const int row = w.ListaArquivos->fileStarted("A13_20161.TXT", "C:\\SAIDA\\");
+    w.ListaArquivos->fileFinished(row, GeneratedFileResult{});
+    EXPECT_EQ(w.p2->value(), 1);
 
     // An error inside a handler is reported, not thrown through the event loop.
     w.onGerar = [] { throw std::runtime_error("falhou"); };
