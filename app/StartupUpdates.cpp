@@ -250,22 +250,30 @@ bool runStartupStep(const std::function<void()>& step, const StartupErrorHandler
     try {
         step();
         return true;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
         if (onError)
-            onError(e);
+            onError(error);
         else
-            showStartupError(e);
+            showStartupError(error);
     }
     return false;
 }
 
-void showStartupError(const std::exception& error, DialogService& dialogs)
+void showStartupError(std::exception_ptr error, DialogService& dialogs)
 {
+    if (!error)
+        return;
     QString text;
-    if (const auto* fbError = dynamic_cast<const fb::FbError*>(&error))
-        text = fbError->message();
-    else
-        text = QString::fromLocal8Bit(error.what());
+    try {
+        std::rethrow_exception(error);
+    } catch (const fb::FbError& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("Erro desconhecido");
+    }
     dialogs.inform(QStringLiteral("Erro"), text, DialogIcon::Error);
 }
 

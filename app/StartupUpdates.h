@@ -57,14 +57,14 @@ public:
     static int MigraChaveNota(fb::Connection& conn);
 };
 
-// FormShow's guard around one start-up step: runs `step`; an exception it raises
-// goes to `onError` (the application-wide handler; when empty, showStartupError)
-// and start-up goes on. Returns false when the step failed.
-using StartupErrorHandler = std::function<void(const std::exception&)>;
+// FormShow's guard around one start-up step: runs `step`; whatever it raises goes
+// to `onError` (meant for the application-wide handler; when empty,
+// showStartupError) and start-up goes on. Returns false when the step failed.
+using StartupErrorHandler = std::function<void(std::exception_ptr)>;
 bool runStartupStep(const std::function<void()>& step, const StartupErrorHandler& onError = {});
 
 // Shows an error of a start-up step through the dialog service: caption "Erro",
-// error icon, the error's text.
-void showStartupError(const std::exception& error, DialogService& dialogs = DialogService::instance());
+// error icon, the error's text (the engine's status text for a database error).
+void showStartupError(std::exception_ptr error, DialogService& dialogs = DialogService::instance());
 
 } // namespace qolt

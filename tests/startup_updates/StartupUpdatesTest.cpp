@@ -239,7 +239,13 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
     QString handled;
     bool nextStepRan = false;
     EXPECT_FALSE(runStartupStep([&] { StartupUpdates::AtualizaFontes2016(conn(), "2016", "QX", dialogs); },
-                                [&](const std::exception& e) { handled = QString::fromUtf8(e.what()); }));
+                                [&](std::exception_ptr e) {
+                                    try {
+                                        std::rethrow_exception(e);
+                                    } catch (const fb::FbError& err) {
+                                        handled = err.message();
+                                    }
+                                }));
     EXPECT_TRUE(runStartupStep([&] { nextStepRan = true; }));
     EXPECT_TRUE(nextStepRan);
     EXPECT_TRUE(handled.contains("fonte recusada")) << handled.toStdString();
