@@ -7,6 +7,7 @@
 #include "platform/firebird/FbStatement.h"
 
 #include <QStringList>
+#include <ostream>
 #include <gtest/gtest.h>
 
 using namespace qolt;
@@ -96,6 +97,12 @@ struct QuestionCase {
     Marker marker;
     bool asked;
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* os)
+{
+    static const char* const markers[] = {"no 122", "122->122", "122->null", "122->006"};
+    *os << "mexer '" << c.mexer << "' est '" << c.est << "' " << markers[int(c.marker)];
+}
 
 class Fontes2016QuestionTest : public Fontes2016Test, public ::testing::WithParamInterface<QuestionCase> {};
 
