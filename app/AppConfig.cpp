@@ -172,20 +172,21 @@ QString serverPath(const Config& c, const QString& code)
     if (code == QLatin1String("BKT"))
         return c.cbd + arq + c.ano + c.sep + QStringLiteral("TEMP") + c.sep;
     const QString dataFolder = c.ds + arq + c.ano + kBs;
+    // A folder of the exercise made through the workstation's view and named as the server sees it.
+    auto serverSubfolder = [&](const QString& sub) {
+        ensured(dataFolder + sub + kBs);
+        return c.cbd + arq + c.ano + kBs + sub + kBs;
+    };
     if (code == QLatin1String("BKAD"))
         return ensured(dataFolder + QStringLiteral("BCK") + kBs);
-    if (code == QLatin1String("BKAB")) {
-        ensured(dataFolder + QStringLiteral("BCK") + kBs);
-        return c.cbd + arq + c.ano + kBs + QStringLiteral("BCK") + kBs;
-    }
+    if (code == QLatin1String("BKAB"))
+        return serverSubfolder(QStringLiteral("BCK"));
     if (code == QLatin1String("AP"))
         return c.ds;
     if (code == QLatin1String("TPD"))
         return ensured(dataFolder + QStringLiteral("TEMP") + kBs);
-    if (code == QLatin1String("TPB")) {
-        ensured(dataFolder + QStringLiteral("TEMP") + kBs);
-        return c.cbd + arq + c.ano + kBs + QStringLiteral("TEMP") + kBs;
-    }
+    if (code == QLatin1String("TPB"))
+        return serverSubfolder(QStringLiteral("TEMP"));
     if (code == QLatin1String("DE"))
         return ensured(dataFolder + QStringLiteral("EXPORTA") + kBs);
     if (code == QLatin1String("DI"))
