@@ -2,6 +2,7 @@
 
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
+#include "app/data/DataModule.h"
 
 namespace qolt::app {
 
@@ -37,7 +38,8 @@ void wireMainWindow(TFrmPrincipalvukqx& window)
 
 void createDataModule(TFrmPrincipalvukqx& window)
 {
-    window.Conexao.open();
+    qolt::createDataModule(window.Conexao.connection(), window.ConexaoAnt.connection(),
+                           [&window] { window.Conexao.open(); });
 }
 
 } // namespace qolt::app

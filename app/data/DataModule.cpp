@@ -1,8 +1,11 @@
 #include "app/data/DataModule.h"
 
+#include "app/AppConfig.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/firebird/FbStatement.h"
+
+#include <QCoreApplication>
 
 namespace qolt {
 
@@ -94,12 +97,32 @@ TDM::TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::functio
         connect();
     m_cadCli = std::make_unique<TCadCli>(m_conexao, -1);
     DM = this;
+    // The configuration routines filter by database through this accessor.
+    app::setFiltraDBProvider([this](const QString& alias, const QString& connector) {
+        return m_cadCli->FiltraDB(alias, connector);
+    });
 }
 
 TDM::~TDM()
 {
-    if (DM == this)
+    if (DM == this) {
         DM = nullptr;
+        app::setFiltraDBProvider({});
+    }
+}
+
+TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect)
+{
+    static std::unique_ptr<TDM> instance;
+    instance.reset();
+    instance = std::make_unique<TDM>(conexao, conexaoAnt, connect);
+    // Freed with the application, once its event loop has ended.
+    static bool freedAtQuit = false;
+    if (auto* app = QCoreApplication::instance(); app && !freedAtQuit) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { instance.reset(); });
+        freedAtQuit = true;
+    }
+    return *instance;
 }
 
 void TDM::defineInMemoryDataSets()

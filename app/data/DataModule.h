@@ -91,4 +91,8 @@ private:
 // it is destroyed).
 extern TDM* DM;
 
+// Creates the program's data module (replacing an earlier one), which lives
+// until the application's event loop ends; DM points at it.
+TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect);
+
 } // namespace qolt

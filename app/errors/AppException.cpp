@@ -1,5 +1,7 @@
 #include "app/errors/AppException.h"
 
+#include "app/AppConfig.h"
+#include "app/AppLifecycle.h"
 #include "app/errors/ErrorTexts.h"
 #include "app/errors/QoltApplication.h"
 #include "platform/dataset/DataErrors.h"
@@ -45,6 +47,8 @@ std::optional<MessageRequest> TfrmAppException::messageFor(const std::exception&
         return errors::dataAccessMessage(e->message());
     if (const auto* e = dynamic_cast<const ConvertError*>(&error))
         return errors::conversionMessage(e->message());
+    if (const auto* e = dynamic_cast<const app::ConvertError*>(&error))
+        return errors::conversionMessage(e->message());
     return errors::otherErrorMessage(QString::fromUtf8(error.what()));
 }
 
@@ -67,6 +71,12 @@ void TfrmAppException::AppException(QObject*, std::exception_ptr error)
         DialogService::instance().message(*box);
 }
 
+void TfrmAppException::AppException(QObject*, const std::exception& error)
+{
+    if (auto box = messageFor(error))
+        DialogService::instance().message(*box);
+}
+
 void InstalaAppException()
 {
     if (!g_form)
@@ -76,6 +86,17 @@ void InstalaAppException()
         if (form)
             form->AppException(sender, error);
     });
+    // Errors that the shell's own steps catch are reported the same way.
+    app::setErrorReporter([form](const std::exception& error) {
+        if (form)
+            form->AppException(nullptr, error);
+    });
+}
+
+void installErrorTranslation()
+{
+    app::setInstalaAppExceptionHook(&InstalaAppException);
+    InstalaAppException();
 }
 
 TfrmAppException* appExceptionForm()

@@ -19,6 +19,7 @@ public:
     // The application's exception event: shows at most one Portuguese message
     // box for `error` through the dialog service. Never throws.
     void AppException(QObject* sender, std::exception_ptr error);
+    void AppException(QObject* sender, const std::exception& error);
 
     // The message AppException shows for `error` (nothing for an empty one).
     static std::optional<MessageRequest> messageFor(std::exception_ptr error);
@@ -26,8 +27,11 @@ public:
 };
 
 // Creates the handler's carrier on the first call and makes its AppException
-// the application's exception event on every call.
+// the application's exception event (and the shell's error reporter) on every call.
 void InstalaAppException();
+// Installs the handler now and makes every read of the configuration folder
+// install it again. main() calls it right after creating the application.
+void installErrorTranslation();
 // The carrier created by InstalaAppException (null before the first call).
 TfrmAppException* appExceptionForm();
 

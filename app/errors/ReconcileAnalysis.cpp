@@ -1,5 +1,6 @@
 #include "app/errors/ReconcileAnalysis.h"
 
+#include "app/AppConfig.h"
 #include "app/errors/ErrorTexts.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
@@ -52,14 +53,6 @@ void showWarning(const QString& text)
     r.text = text;
     r.icon = DialogIcon::Warning;
     DialogService::instance().message(r);
-}
-
-// A line feed and the message from `position` (counted from 0) up to and
-// including the first double quote at or after it, or to the end.
-QString excerptToQuote(qsizetype position, const QString& message)
-{
-    const qsizetype q = message.indexOf(QLatin1Char('"'), position);
-    return QStringLiteral("\n") + (q < 0 ? message.mid(position) : message.mid(position, q - position + 1));
 }
 
 // Trimmed VALOR of one parameter of CONFIG_QOLT; empty when there is no row.
@@ -138,7 +131,7 @@ void TrataErroBanco(const QString& m)
     if (const qsizetype p = u.indexOf(QLatin1String("VALOR_MENOR_ANULADO")); p >= 0) {
         showError(QStringLiteral("Atenção!!! \r\rErro de checagem! Com essa alteração o valor poderá ficar negativo "
                                  "devido já existir uma anulação! \rA Operação será cancelada.\r\r Checagem:") +
-                  excerptToQuote(p, m));
+                  app::ExtraiTextoAspas(int(p) + 1, m));
         recognised = true;
     }
 
@@ -146,7 +139,7 @@ void TrataErroBanco(const QString& m)
     if (const qsizetype p = u.indexOf(QLatin1String("FK_")); p >= 0) {
         showError(QStringLiteral("Atenção!!! \r\rExistem Registros que dependem do Registro que você está tentando "
                                  "alterar ou excluir...\rA Operação será cancelada.\r\r Erro de chave estrangeira:") +
-                  excerptToQuote(p, m));
+                  app::ExtraiTextoAspas(int(p) + 1, m));
         recognised = true;
     }
 

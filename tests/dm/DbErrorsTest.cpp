@@ -1,6 +1,7 @@
 // Real engine and dataset-layer errors from an embedded database reach the
 // right Portuguese message: the application-wide handler and the analysis of a
 // failed apply of cached updates.
+#include "app/AppConfig.h"
 #include "app/data/DataModule.h"
 #include "app/errors/AppException.h"
 #include "app/errors/QoltApplication.h"
@@ -13,6 +14,10 @@
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -276,4 +281,35 @@ TEST(AppHandler, OtherErrorClassesAndTheDefaultHandling)
               (QStringList{QStringLiteral("Data ou Número Inválido.\r Verifique se os dados digitados estão dentro da "
                                           "faixa permitida! O seguinte Erro Ocorreu:'x' is not a valid date"),
                            QStringLiteral("O seguinte erro ocorreu...\rErro:")}));
+}
+
+TEST(ReconcileConfigured, PrivateConnectionFollowsTheConfigurationFile)
+{
+    QTemporaryDir program;
+    QTemporaryDir data;
+    const QString base = data.path() + QStringLiteral("/");
+    QDir(data.path()).mkpath(QStringLiteral("ARQ2016"));
+    const QString path = fixtures::FixtureDatabase::createIn(base + QStringLiteral("ARQ2016"), 2016, true);
+    {
+        fb::Connection conn;
+        conn.open(fixtures::FixtureDatabase::paramsFor(path));
+        fb::Transaction tr(conn);
+        fb::Statement st(conn, QStringLiteral("update CADCLI set BLOQBANCO = 'S', BLOQNOME = 'SUPORTE'"));
+        st.execute();
+        tr.commit();
+    }
+    IniFile ini(program.path() + QStringLiteral("/qolt.ini"));
+    ini.writeString(QStringLiteral("QOLT"), QStringLiteral("Ano"), QStringLiteral("2016"));
+    ini.writeString(QStringLiteral("QOLT"), QStringLiteral("Caminho_Base_Dados"), base);
+    // The embedded engine checks no password but grants by user: log in as the owner.
+    ini.writeString(QStringLiteral("QOLT"), QString::fromLatin1(app::kKeyDatabaseUser), QStringLiteral("SYSDBA"));
+    app::setProgramFolderOverride(program.path() + QStringLiteral("/"));
+
+    ScriptedDialogService dialogs;
+    ReconcileErrorServices::reset();
+    TrataErroBanco(QStringLiteral("Falha catastrófica"));
+    app::setProgramFolderOverride(QString());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("Usuário responsável pelo bloqueio: SUPORTE\r")))
+        << dialogs.texts()[0].toStdString();
 }
