@@ -1,5 +1,7 @@
 #include "app/data/CadCli.h"
 
+#include "app/data/ColumnText.h"
+
 #include "platform/dataset/FieldValue.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
@@ -10,23 +12,6 @@
 namespace qolt {
 
 namespace {
-
-FieldDef defOf(const sql::Column& c)
-{
-    FieldDef d;
-    d.name = c.name;
-    d.kind = c.kind;
-    d.size = c.size;
-    d.precision = c.precision;
-    d.scale = c.scale;
-    return d;
-}
-
-// Value of a column of the current row as text (dates dd/MM/yyyy, NULL "").
-QString textOf(const fb::Statement& st, int column)
-{
-    return fieldvalue::asString(defOf(st.columns().at(column)), st.value(column));
-}
 
 // Runs a select and hands its first row to `read` (nothing when there is none).
 template <typename Read>
@@ -154,17 +139,17 @@ void TCadCli::CarregaCadCli()
                         FiltraDB(QString(), QStringLiteral("WHERE"));
     auto load = [&] {
         firstRow(m_conexao, sql, {}, [&](const fb::Statement& st) {
-            m_estado = textOf(st, 0);
-            m_exercicio = textOf(st, 1);
-            m_cnpj = textOf(st, 2);
-            m_semXml = textOf(st, 3) == QLatin1String("S");
-            m_clnt1 = textOf(st, 4);
+            m_estado = columnText(st, 0);
+            m_exercicio = columnText(st, 1);
+            m_cnpj = columnText(st, 2);
+            m_semXml = columnText(st, 3) == QLatin1String("S");
+            m_clnt1 = columnText(st, 4);
             m_cicloPpa = st.value(5).toInt();
-            m_controleReserva = textOf(st, 6) == QLatin1String("S");
-            m_cidade = textOf(st, 7);
-            m_endereco = textOf(st, 9);
-            m_pcasp = textOf(st, 10) == QLatin1String("S");
-            m_cidadeIbge = textOf(st, 11);
+            m_controleReserva = columnText(st, 6) == QLatin1String("S");
+            m_cidade = columnText(st, 7);
+            m_endereco = columnText(st, 9);
+            m_pcasp = columnText(st, 10) == QLatin1String("S");
+            m_cidadeIbge = columnText(st, 11);
         });
     };
     try {
@@ -199,7 +184,7 @@ QString TCadCli::GetCampo(const QString& campo)
     if (column >= 0) {
         found = true;
         if (st.fetch())
-            result = textOf(st, column);
+            result = columnText(st, column);
     }
     st.close();
     tr.commit();
@@ -222,7 +207,7 @@ void TCadCli::SetCampo(const QString& campo, const QString& valor)
         const int column = probe.columnIndex(campo.trimmed());
         if (column < 0)
             unknownColumn(campo);
-        def = defOf(probe.columns().at(column));
+        def = fieldDefOf(probe.columns().at(column));
     }
     const QVariant value = valor.isEmpty() ? QVariant() : fieldvalue::toKind(def, QVariant(valor));
     fb::Statement st(m_conexao, QStringLiteral("UPDATE CADCLI SET \"") + def.name + QStringLiteral("\" = ? ") + filter);
@@ -265,7 +250,7 @@ QString TCadCli::Empresa()
         firstRow(m_conexao,
                  QStringLiteral("select empresa from cadcli ") +
                      FiltraDB(QStringLiteral("CADCLI"), QStringLiteral("WHERE")),
-                 {}, [&](const fb::Statement& st) { result = textOf(st, 0); });
+                 {}, [&](const fb::Statement& st) { result = columnText(st, 0); });
     return result;
 }
 
@@ -276,7 +261,7 @@ QString TCadCli::EmpresaTipo()
         firstRow(m_conexao,
                  QStringLiteral("select a.tipo from tabempresa a inner join cadcli b on b.empresa = a.empresa ") +
                      FiltraDB(QStringLiteral("B"), QStringLiteral("AND")),
-                 {}, [&](const fb::Statement& st) { result = textOf(st, 0); });
+                 {}, [&](const fb::Statement& st) { result = columnText(st, 0); });
     return result;
 }
 
@@ -287,7 +272,7 @@ QString TCadCli::cachedDate(QString& cache, const QString& column)
         firstRow(m_conexao,
                  QStringLiteral("select ") + column + QStringLiteral(" FROM CADCLI ") +
                      FiltraDB(QString(), QStringLiteral("WHERE")),
-                 {}, [&](const fb::Statement& st) { cache = textOf(st, 0); });
+                 {}, [&](const fb::Statement& st) { cache = columnText(st, 0); });
     }
     return cache;
 }

@@ -1,8 +1,8 @@
 #include "app/data/DataModule.h"
 
 #include "app/AppConfig.h"
+#include "app/data/ColumnText.h"
 #include "app/errors/ReconcileAnalysis.h"
-#include "platform/dataset/FieldValue.h"
 #include "platform/firebird/FbStatement.h"
 
 #include <QCoreApplication>
@@ -60,12 +60,10 @@ QString firstValue(fb::Connection& conn, const QString& sql, const QVariantList&
     fb::Statement st(conn, sql);
     st.execute(params);
     if (st.fetch()) {
-        const QVariant value = st.value(column); // raises for a column the table lacks
-        const sql::Column& c = st.columns().at(st.columnIndex(column));
-        FieldDef d;
-        d.name = c.name;
-        d.kind = c.kind;
-        result = fieldvalue::asString(d, value);
+        const int i = st.columnIndex(column);
+        if (i < 0)
+            st.value(column); // raises the engine layer's error for a column the table lacks
+        result = columnText(st, i);
     }
     st.close();
     tr.commit();
