@@ -15,7 +15,9 @@ TFrmFundos::TFrmFundos(fb::Connection& conexao, QWidget* owner)
 
     ClientDataSet& c = cds();
     c.setCommandText(QStringLiteral("SELECT * FROM CADFUNDO ORDER BY NOMEFUNDO ASCENDING"));
-    c.addField(QStringLiteral("FUNDO"), FieldKind::Integer, 0, true);
+    // The fund code is carried as the database holds it ("001" stays "001"), so
+    // the row is found again by the value it was read with.
+    c.addField(QStringLiteral("FUNDO"), FieldKind::String, 0, true);
     c.addField(QStringLiteral("NOMEABREVIADO"), FieldKind::String, 60);
     c.addField(QStringLiteral("NOMEFUNDO"), FieldKind::String, 120);
     c.addField(QStringLiteral("CGC"), FieldKind::String, 20);
