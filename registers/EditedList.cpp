@@ -77,7 +77,7 @@ int EditedList::applyImmediately()
     const int errors = apply();
     if (!m_explains)
         for (const QString& message : std::as_const(m_rejected))
-            RegisterServices::current().explainRejectedRow(message);
+            DialogService::instance().inform(QStringLiteral("Erro"), message, DialogIcon::Error);
     return errors;
 }
 
