@@ -3,6 +3,8 @@
 #include "registers/Entidade.h"
 #include "registers/UFundos.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QPushButton>
 
 using namespace qolt;
@@ -213,4 +215,17 @@ TEST_F(FundRegisterTest, ARowChangedBehindTheRegisterFailsAndIsReportedNeverAsSu
     EXPECT_EQ(scalar(QStringLiteral("SELECT COD_VUK FROM CADFUNDO WHERE FUNDO = '002'")).toString(), "10012");
     EXPECT_TRUE(form.editing());
     EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_F(EntityRegisterTest, ShowingTheFormReloadsAndDrawsTheList)
+{
+    exec(QStringLiteral("UPDATE CADCLI SET TRAVA = NULL"));
+    exec(QStringLiteral("UPDATE TABEMPRESA SET COD_VUK = 'NOVO' WHERE EMPRESA = 3"));
+    form->show();
+    QApplication::processEvents();
+    const QImage image = form->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GE(rowWhere(model(), QStringLiteral("COD_VUK"), QStringLiteral("NOVO")), 0);
+    EXPECT_TRUE(reported.isEmpty());
+    form->hide();
 }
