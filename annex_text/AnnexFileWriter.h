@@ -1,0 +1,142 @@
+#pragma once
+#include "platform/money/Decimal.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QFile;
+
+namespace qolt {
+
+// States of a row of the list of generated files; the numbers are the state icons.
+enum class GeneratedFileState : int {
+    CriadoComErros = 0,       // "Arquivo Criado com Erros"
+    GeradoComSucesso = 1,     // "Arquivo Gerado com Sucesso"
+    ProblemasAoRecuperar = 2, // "Problemas ao Recuperar os Dados" (legend only)
+    SendoPreenchido = 3,      // "Arquivo sendo Preenchido"
+};
+QString generatedFileStateText(GeneratedFileState state);
+
+// What the list shows of a closed file.
+struct GeneratedFileResult {
+    int lines = 0;
+    QString date; // "dd/mm/yyyy"
+    QString size; // "<n> Kb"
+    GeneratedFileState state = GeneratedFileState::GeradoComSucesso;
+};
+
+// Where started and finished files are reported (the list of generated files
+// implements it; tests record).
+class GeneratedFilesSink {
+public:
+    virtual ~GeneratedFilesSink() = default;
+    // A file `fileName` ("A13_20161.TXT") was started in the output folder
+    // `folder` (a Windows-style text ending with a separator): add a row in the
+    // state SendoPreenchido and return its index.
+    virtual int fileStarted(const QString& fileName, const QString& folder) = 0;
+    virtual void fileFinished(int row, const GeneratedFileResult& result) = 0;
+};
+
+// The folder cannot be written, a file is locked...: ends the run.
+class AnnexFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Validation-log codes.
+enum LogErroCode : int {
+    CampoVazio = 1,
+    TabelaVazia = 2,
+    RegistroNaoEncontrado = 3,
+    InformacaoInvalida = 4,
+    ReceitaSemMovimento = 5,
+    ReceitaInferiorBimestre = 6,
+    ReceitaNaoEncontradaTabela = 7,
+};
+// Description text of a code (empty for unknown codes).
+QString logErroDescricao(int erro);
+// One log line without its CR LF.
+QString logErroLinha(const QString& reg, int seq, const QString& tabela, const QString& campo, int erro);
+
+// Lines of a text file after its first one (n lines give n - 1, an empty or
+// missing file 0).
+int QuantasLin(const QString& nomeDoArquivo);
+// Number of lines of a text file (a last line without line end counts).
+int contaLinhas(const QString& nomeDoArquivo);
+// Size shown in the list: bytes / 1024 rounded to the nearest (halves to even) + " Kb".
+QString tamanhoKb(qint64 bytes);
+
+// Writes one annex text file at a time: CP1252, every line ended by CR LF,
+// one write and one flush per line, with its validation log beside it.
+//
+// For each file: CRIAR_ARQ(name); (seqlinha is 1); writeLine(header + NumeroLinha(seqlinha())) ...;
+// Log_erro(...) for each problem; writeLine(trailer); FECHA_ARQ().
+class AnnexFileWriter {
+public:
+    explicit AnnexFileWriter(GeneratedFilesSink* sink = nullptr);
+    ~AnnexFileWriter();
+    AnnexFileWriter(const AnnexFileWriter&) = delete;
+    AnnexFileWriter& operator=(const AnnexFileWriter&) = delete;
+
+    void setSink(GeneratedFilesSink* sink) { m_sink = sink; }
+    // The output folder as the user wrote it (`edtLocal`); a separator is added when missing.
+    void setOutputFolder(const QString& edtLocal);
+    QString outputFolder() const { return m_folder; }
+
+    // Start of a run: clears the run's error flag `error2`.
+    void beginRun() { m_error2 = 0; }
+
+    // Starts the file `arqu` + ".TXT": removes its old log and the old file,
+    // lists it as being filled, creates it empty and sets seqlinha to 1.
+    void CRIAR_ARQ(const QString& arqu);
+    // Closes the file and lists its line count, date, size and state.
+    void FECHA_ARQ();
+
+    // Writes `line` + CR LF in CP1252 with one write and one flush, then raises seqlinha.
+    void writeLine(const QString& line);
+
+    // Appends one problem to the current file's log and counts it. `reg` is the
+    // record kind, `seq` the line number, `campo` names the field, `tabela` is
+    // used by code 7. `arquiv` is not used.
+    void Log_erro(const QString& arquiv, const QString& reg, int seq, const QString& tabela,
+                  const QString& campo, int erro);
+    // Log_erro on the line being written (seq = seqlinha).
+    void logErro(const QString& reg, int erro, const QString& campo, const QString& tabela = QString());
+
+    // TamValor of an exact amount for the line being written; an amount wider
+    // than the field is logged with code 4 on `campo` (as "<campo> <amount>")
+    // and written with its last `tamanho` characters.
+    QString tamValor(const Decimal& valor, int tamanho, const QString& reg, const QString& campo);
+
+    int seqlinha() const { return m_seqlinha; }
+    void setSeqlinha(int value) { m_seqlinha = value; }
+    // NumeroLinha(seqlinha()).
+    QString numeroLinha() const;
+
+    bool isOpen() const;
+    QString arq() const { return m_arq; }             // "A13_20161.TXT"
+    QString desc_erro() const { return m_descErro; }  // "A13_20161"
+    int error() const { return m_error; }             // problems of the current file
+    int error2() const { return m_error2; }           // 1 once any file of the run logged a problem
+    int ilst() const { return m_ilst; }               // row of the current file (-1 without a sink)
+    // Local paths of the current file and of its log.
+    QString filePath() const;
+    QString logPath() const;
+
+private:
+    void closeFile();
+
+    GeneratedFilesSink* m_sink = nullptr;
+    QString m_folder;
+    QString m_arq;
+    QString m_descErro;
+    int m_error = 0;
+    int m_error2 = 0;
+    int m_ilst = -1;
+    int m_seqlinha = 1;
+    std::unique_ptr<QFile> m_file;
+};
+
+} // namespace qolt

@@ -1,0 +1,46 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+namespace qolt {
+
+class TEvGauge;
+
+// The wait window that long operations show: borderless, 187 x 45, centred,
+// slightly transparent, with "Aguarde...", a message line and a thin gauge that
+// shows only when its maximum is not 1.
+class TfrmAguardeVista : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmAguardeVista(QWidget* parent = nullptr);
+
+    QLabel* Img = nullptr;
+    QLabel* lblCaption = nullptr;
+    QLabel* Lmens1 = nullptr;
+    TEvGauge* PROGRESS = nullptr;
+
+protected:
+    // FormShow: the gauge only when its maximum is not 1; the caption "Aguarde...".
+    void showEvent(QShowEvent* event) override;
+};
+
+// The window shown now (nullptr when none).
+extern TfrmAguardeVista* frmAguardeVista;
+
+// Shows the wait window for the work of a scope, with the work's caption
+// ("Importando Anx.06"), and frees it at the end of the scope, errors included.
+class AguardeVistaScope {
+public:
+    explicit AguardeVistaScope(const QString& caption, QWidget* parent = nullptr);
+    ~AguardeVistaScope();
+    AguardeVistaScope(const AguardeVistaScope&) = delete;
+    AguardeVistaScope& operator=(const AguardeVistaScope&) = delete;
+    TfrmAguardeVista* window() const { return m_window; }
+
+private:
+    TfrmAguardeVista* m_window;
+    TfrmAguardeVista* m_previous;
+};
+
+} // namespace qolt

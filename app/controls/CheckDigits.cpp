@@ -1,0 +1,115 @@
+#include "app/controls/CheckDigits.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace qolt {
+
+const CheckDigitRule& cpfRule()
+{
+    static const CheckDigitRule rule{11, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    return rule;
+}
+
+const CheckDigitRule& cnpjRule()
+{
+    static const CheckDigitRule rule{14, {6, 7, 8, 9, 2, 3, 4, 5, 6, 7, 8, 9},
+                                     {5, 6, 7, 8, 9, 2, 3, 4, 5, 6, 7, 8, 9}};
+    return rule;
+}
+
+bool checkDigitsValid(const QString& text, const CheckDigitRule& rule)
+{
+    std::vector<int> d;
+    d.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            d.push_back(u - u'0');
+        else if (u != u' ' && u != u'-' && u != u'.' && u != u'/' && u != u'_')
+            return false;
+    }
+    if (d.empty())
+        return true;
+    if (int(d.size()) != rule.digits)
+        return false;
+    bool allEqual = true;
+    for (int v : d)
+        allEqual = allEqual && v == d.front();
+    if (allEqual)
+        return false;
+    auto check = [&](const std::vector<int>& weights) {
+        int sum = 0;
+        for (size_t i = 0; i < weights.size(); ++i)
+            sum += d[i] * weights[i];
+        return sum % 11 % 10;
+    };
+    return check(rule.firstWeights) == d[rule.digits - 2] && check(rule.secondWeights) == d[rule.digits - 1];
+}
+
+EvCheckDigits::EvCheckDigits(const CheckDigitRule& rule, QObject* owner) : QObject(owner), m_rule(rule) {}
+
+EvCheckDigits::~EvCheckDigits()
+{
+    if (m_associate)
+        m_associate->removeEventFilter(this);
+}
+
+void EvCheckDigits::setValid(bool)
+{
+    m_valid = IsValid(m_number);
+}
+
+void EvCheckDigits::setNumber(const QString& text)
+{
+    if (text == m_number)
+        return;
+    m_number = text;
+    m_valid = IsValid(m_number);
+}
+
+void EvCheckDigits::setAssociate(QLineEdit* edit)
+{
+    if (edit == m_associate)
+        return;
+    if (m_associate)
+        m_associate->removeEventFilter(this);
+    m_associate = edit; // QPointer: forgotten when the edit is destroyed
+    if (edit)
+        edit->installEventFilter(this);
+}
+
+void EvCheckDigits::beep()
+{
+    QApplication::beep();
+}
+
+bool EvCheckDigits::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut || watched != m_associate.data())
+        return QObject::eventFilter(watched, event);
+    // Switching to another window or opening a pop-up is not leaving the edit.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    QLineEdit* edit = m_associate.data();
+    if (IsValid(edit->text()))
+        return false; // the edit's own exit goes on
+    if (OnError)
+        OnError(this);
+    else
+        beep();
+    // The focus has already left; put it back once this change of focus is over.
+    QPointer<QLineEdit> guard(edit);
+    QTimer::singleShot(0, this, [guard] {
+        if (!guard)
+            return;
+        guard->setFocus(Qt::OtherFocusReason);
+        guard->selectAll();
+    });
+    return true; // the edit's own exit does not run
+}
+
+} // namespace qolt

@@ -1,0 +1,516 @@
+#include "court_db_export/CourtDatabase.h"
+
+#include "court_db_export/CourtColumnType.h"
+#include "platform/files/LocalPath.h"
+#include "platform/money/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QTime>
+#include <QUrl>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace qolt::courtdb {
+
+using qolt::sql::Column;
+using qolt::sql::FieldKind;
+
+CourtDbError::CourtDbError(const QString& message, const QString& driverText)
+    : std::runtime_error(message.toStdString()), m_message(message), m_driverText(driverText)
+{
+}
+
+int CourtRows::indexOf(const QString& column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant CourtRows::value(int row, const QString& column) const
+{
+    const int i = indexOf(column);
+    if (i < 0)
+        throw CourtDbError(QStringLiteral("Coluna não encontrada no resultado: %1").arg(column));
+    return m_rows.at(row).at(i);
+}
+
+namespace {
+
+std::atomic<quint64> g_connectionCounter{0};
+
+// The SQLite library that Qt's driver has loaded: the declared type of a result
+// column is not part of Qt's interface, so it is asked of the very library that
+// runs the statement (the driver hands out its statement handle).
+struct SqliteApi {
+    using ColumnText = const char* (*)(void*, int);
+    ColumnText declType = nullptr;
+    ColumnText tableName = nullptr;
+};
+
+template <typename Fn>
+Fn symbol(void* lib, const char* name)
+{
+    void* p = dlsym(lib, name);
+    Fn fn = nullptr;
+    static_assert(sizeof(fn) == sizeof(p));
+    std::memcpy(&fn, &p, sizeof(p));
+    return fn;
+}
+
+const SqliteApi& sqliteApi()
+{
+    static const SqliteApi api = [] {
+        SqliteApi a;
+        void* lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        void* from = lib ? lib : RTLD_DEFAULT;
+        a.declType = symbol<SqliteApi::ColumnText>(from, "sqlite3_column_decltype");
+        a.tableName = symbol<SqliteApi::ColumnText>(from, "sqlite3_column_table_name");
+        return a;
+    }();
+    return api;
+}
+
+void* sqliteStatement(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        return *static_cast<void* const*>(h.constData());
+    return nullptr;
+}
+
+bool isAccessPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".accdb"), Qt::CaseInsensitive);
+}
+
+// Kind of an ODBC result column from its SQL type code.
+ColumnType odbcColumnType(const QSqlField& f)
+{
+    ColumnType t;
+    switch (f.typeID()) {
+    case 2: case 3: // SQL_NUMERIC, SQL_DECIMAL (Access "Currency")
+        t.kind = FieldKind::Decimal;
+        t.precision = f.length() > 0 ? f.length() : 19;
+        t.scale = f.precision() >= 0 ? f.precision() : 4;
+        break;
+    case 6: case 7: case 8: t.kind = FieldKind::Float; break;
+    case -7: t.kind = FieldKind::Boolean; break;
+    case -6: case 4: case 5: t.kind = FieldKind::Integer; break;
+    case -5: t.kind = FieldKind::LargeInt; break;
+    case 9: case 91: t.kind = FieldKind::Date; break;
+    case 10: case 92: t.kind = FieldKind::Time; break;
+    case 11: case 93: t.kind = FieldKind::DateTime; break;
+    case -1: case -10: t.kind = FieldKind::Memo; break;
+    case -2: case -3: case -4: t.kind = FieldKind::Blob; break;
+    default:
+        t.kind = FieldKind::String;
+        t.size = f.length() > 0 ? f.length() : 0;
+        break;
+    }
+    t.declared = true;
+    return t;
+}
+
+// Kind of an expression column, from the values it yielded.
+ColumnType kindFromValues(const QList<QVariantList>& rows, int column)
+{
+    ColumnType t;
+    t.declared = false;
+    for (const QVariantList& r : rows) {
+        const QVariant& v = r.at(column);
+        if (!v.isValid())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: case QMetaType::Int: case QMetaType::ULongLong: case QMetaType::UInt:
+            t.kind = FieldKind::LargeInt; break;
+        case QMetaType::Double: t.kind = FieldKind::Float; break;
+        case QMetaType::QByteArray: t.kind = FieldKind::Blob; break;
+        default: t.kind = FieldKind::String; break;
+        }
+        return t;
+    }
+    t.kind = FieldKind::String;
+    return t;
+}
+
+// SQLite has no date types: dates are stored as ISO text, booleans as 0/1 and
+// amounts as their decimal text; the other values go to the driver as they are.
+// An empty text is never turned into NULL (only an invalid QVariant is NULL).
+QVariant toBindable(const QVariant& v, bool sqlite)
+{
+    if (!v.isValid())
+        return QVariant();
+    if (v.metaType() == QMetaType::fromType<qolt::Decimal>())
+        return QVariant(v.value<qolt::Decimal>().toString());
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return b.isNull() ? QVariant(QByteArray("", 0)) : QVariant(b);
+    }
+    case QMetaType::Bool:
+        return sqlite ? QVariant(qlonglong(v.toBool() ? 1 : 0)) : v;
+    case QMetaType::QDate:
+        return sqlite ? QVariant(v.toDate().toString(Qt::ISODate)) : v;
+    case QMetaType::QTime:
+        return sqlite ? QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"))) : v;
+    case QMetaType::QDateTime:
+        return sqlite ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) : v;
+    default:
+        return v;
+    }
+}
+
+void bindAll(QSqlQuery& q, const QVariantList* positional, const QVariantMap* named, bool sqlite)
+{
+    if (positional)
+        for (const QVariant& v : *positional)
+            q.addBindValue(toBindable(v, sqlite));
+    if (named)
+        for (auto it = named->cbegin(); it != named->cend(); ++it) {
+            const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+            q.bindValue(name, toBindable(it.value(), sqlite));
+        }
+}
+
+[[noreturn]] void throwStatementError(const QSqlQuery& q, const QString& sql)
+{
+    const QString text = q.lastError().text();
+    throw CourtDbError(text.isEmpty() ? QStringLiteral("Erro no banco de dados do Karu: %1").arg(sql) : text, text);
+}
+
+class RowsCursor : public qolt::sql::Cursor {
+public:
+    explicit RowsCursor(CourtRows rows) : m_rows(std::move(rows)) {}
+    const QList<Column>& columns() const override { return m_rows.columns(); }
+    bool next() override
+    {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+        return m_pos < m_rows.size();
+    }
+    QVariant value(int column) const override
+    {
+        if (m_pos < 0 || m_pos >= m_rows.size() || column < 0 || column >= m_rows.columnCount())
+            return QVariant();
+        return m_rows.value(m_pos, column);
+    }
+
+private:
+    CourtRows m_rows;
+    int m_pos = -1;
+};
+
+} // namespace
+
+CourtDatabase::CourtDatabase()
+    : m_connectionName(QStringLiteral("qolt_court_%1").arg(++g_connectionCounter))
+{
+}
+
+CourtDatabase::CourtDatabase(const QString& path) : CourtDatabase()
+{
+    open(path);
+}
+
+CourtDatabase::~CourtDatabase()
+{
+    close();
+}
+
+void CourtDatabase::open(const QString& path)
+{
+    close();
+    if (path.trimmed().isEmpty())
+        throw CourtDbError(QStringLiteral("O caminho do banco de dados do Karu não foi informado."));
+    m_path = QFileInfo(LocalPath::resolve(path)).absoluteFilePath();
+    openConnection();
+}
+
+bool CourtDatabase::isAccess() const
+{
+    return isAccessPath(m_path);
+}
+
+void CourtDatabase::openConnection()
+{
+    // Checked again on every reopen: the file may have gone meanwhile, and
+    // SQLite must never be left to create an empty one in its place.
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        throw CourtDbError(QStringLiteral("O banco de dados do Karu não foi encontrado: %1").arg(m_path));
+    if (!info.isFile())
+        throw CourtDbError(QStringLiteral("O caminho do banco de dados do Karu não é um arquivo: %1").arg(m_path));
+
+    const bool access = isAccessPath(m_path);
+    const QString driver = access ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw CourtDbError(QStringLiteral("O driver %1 do Qt não está instalado; o banco de dados do Karu não pode ser aberto: %2")
+                               .arg(driver, m_path));
+    if (access) {
+        // The path goes into the ODBC connection string: characters that
+        // would end its value or add attributes are refused, not passed on.
+        for (QChar c : m_path)
+            if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char(';') || c.unicode() < 32)
+                throw CourtDbError(QStringLiteral("O caminho do banco de dados do Karu contém caracteres não aceitos pela conexão ODBC: %1").arg(m_path));
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connectionName);
+        if (access) {
+            db.setDatabaseName(QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};DBQ={%1}")
+                                   .arg(QDir::toNativeSeparators(m_path)));
+        } else {
+            // mode=rw: open an existing file for writing, never create one.
+            db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        }
+        QString failure;
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else if (!access) {
+            // SQLite reads the file lazily: make it show now whether it is a database.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                failure = probe.lastError().text();
+        }
+        if (!failure.isNull() || !db.isOpen()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw CourtDbError(QStringLiteral("Não foi possível abrir o banco de dados do Karu (%1): %2").arg(m_path, failure),
+                               failure);
+        }
+        m_db = db;
+    }
+}
+
+void CourtDatabase::close()
+{
+    if (!m_db.isValid())
+        return;
+    if (m_inTransaction && m_db.isOpen())
+        m_db.rollback();
+    m_inTransaction = false;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool CourtDatabase::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+void CourtDatabase::ensureOpen()
+{
+    if (isOpen())
+        return;
+    if (m_path.isEmpty())
+        throw CourtDbError(QStringLiteral("O banco de dados do Karu não foi aberto."));
+    if (m_db.isValid()) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_inTransaction = false;
+    openConnection();
+}
+
+CourtRows CourtDatabase::runSelect(const QString& sql, const QVariantList* positional, const QVariantMap* named)
+{
+    ensureOpen();
+    const bool sqlite = !isAccess();
+    CourtRows result;
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!sqlite)
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.prepare(sql))
+            throwStatementError(q, sql);
+        bindAll(q, positional, named, sqlite);
+        if (!q.exec())
+            throwStatementError(q, sql);
+
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        QList<ColumnType> types;
+        void* stmt = sqlite ? sqliteStatement(q) : nullptr;
+        const SqliteApi& api = sqliteApi();
+        for (int i = 0; i < n; ++i) {
+            Column c;
+            c.name = rec.fieldName(i);
+            ColumnType t;
+            if (sqlite) {
+                const char* decl = (stmt && api.declType) ? api.declType(stmt, i) : nullptr;
+                t = parseDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+                const char* table = (stmt && api.tableName) ? api.tableName(stmt, i) : nullptr;
+                c.table = table ? QString::fromUtf8(table) : rec.field(i).tableName();
+            } else {
+                t = odbcColumnType(rec.field(i));
+                c.table = rec.field(i).tableName();
+            }
+            types.append(t);
+            result.m_columns.append(c);
+        }
+
+        QList<QVariantList> raw;
+        while (q.next()) {
+            QVariantList r;
+            r.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r.append(q.isNull(i) ? QVariant() : q.value(i));
+            raw.append(std::move(r));
+        }
+        if (q.lastError().isValid())
+            throwStatementError(q, sql);
+
+        for (int i = 0; i < n; ++i) {
+            if (!types[i].declared)
+                types[i] = kindFromValues(raw, i);
+            Column& c = result.m_columns[i];
+            c.kind = types[i].kind;
+            c.size = types[i].size;
+            c.precision = types[i].precision;
+            c.scale = types[i].scale;
+        }
+        for (QVariantList& r : raw)
+            for (int i = 0; i < n; ++i) {
+                bool ok = true;
+                QVariant v = storedToValue(types[i], r[i], &ok);
+                if (!ok)
+                    throw CourtDbError(QStringLiteral("Valor inválido na coluna %1 do banco de dados do Karu: %2")
+                                           .arg(result.m_columns[i].name, r[i].toString()));
+                r[i] = std::move(v);
+            }
+        result.m_rows = std::move(raw);
+    }
+    return result;
+}
+
+qint64 CourtDatabase::runExecute(const QString& sql, const QVariantList* positional, const QVariantMap* named)
+{
+    ensureOpen();
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        throwStatementError(q, sql);
+    bindAll(q, positional, named, !isAccess());
+    if (!q.exec())
+        throwStatementError(q, sql);
+    return q.numRowsAffected();
+}
+
+CourtRows CourtDatabase::selectRows(const QString& sql, const QVariantList& params)
+{
+    return runSelect(sql, &params, nullptr);
+}
+
+CourtRows CourtDatabase::selectRows(const QString& sql, const QVariantMap& params)
+{
+    return runSelect(sql, nullptr, &params);
+}
+
+QVariant CourtDatabase::selectValue(const QString& sql, const QVariantList& params)
+{
+    const CourtRows rows = selectRows(sql, params);
+    return rows.isEmpty() || rows.columnCount() == 0 ? QVariant() : rows.value(0, 0);
+}
+
+QVariant CourtDatabase::selectValue(const QString& sql, const QVariantMap& params)
+{
+    const CourtRows rows = selectRows(sql, params);
+    return rows.isEmpty() || rows.columnCount() == 0 ? QVariant() : rows.value(0, 0);
+}
+
+std::unique_ptr<qolt::sql::Cursor> CourtDatabase::select(const QString& sql, const QVariantList& params)
+{
+    return std::make_unique<RowsCursor>(selectRows(sql, params));
+}
+
+qint64 CourtDatabase::execute(const QString& sql, const QVariantList& params)
+{
+    return runExecute(sql, &params, nullptr);
+}
+
+qint64 CourtDatabase::execute(const QString& sql, const QVariantMap& params)
+{
+    return runExecute(sql, nullptr, &params);
+}
+
+void CourtDatabase::begin()
+{
+    ensureOpen();
+    if (m_inTransaction)
+        throw CourtDbError(QStringLiteral("Já existe uma transação em andamento no banco de dados do Karu."));
+    if (!m_db.transaction())
+        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+    m_inTransaction = true;
+}
+
+void CourtDatabase::commit()
+{
+    if (!m_inTransaction || !isOpen())
+        throw CourtDbError(QStringLiteral("Não há transação em andamento no banco de dados do Karu."));
+    if (!m_db.commit())
+        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+    m_inTransaction = false;
+}
+
+void CourtDatabase::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (isOpen() && !m_db.rollback())
+        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+}
+
+CourtTransaction::CourtTransaction(CourtDatabase& db) : m_db(db)
+{
+    m_db.begin();
+    m_active = true;
+}
+
+CourtTransaction::~CourtTransaction()
+{
+    if (!m_active)
+        return;
+    try {
+        m_db.rollback();
+    } catch (...) {
+        // Nothing was committed; a failed rollback leaves nothing to undo here.
+    }
+}
+
+void CourtTransaction::commit()
+{
+    if (!m_active)
+        throw CourtDbError(QStringLiteral("Não há transação em andamento no banco de dados do Karu."));
+    m_db.commit();
+    m_active = false;
+}
+
+void CourtTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_db.rollback();
+}
+
+} // namespace qolt::courtdb

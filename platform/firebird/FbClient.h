@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <ibase.h>
+
+namespace qolt::fb {
+
+// Entry points of the Firebird client library, resolved once at run time.
+// The program does not link the library: its absence is reported with the
+// program's own message instead of a loader failure at start-up.
+struct ClientApi {
+    decltype(&::isc_attach_database) attach_database = nullptr;
+    decltype(&::isc_detach_database) detach_database = nullptr;
+    decltype(&::isc_create_database) create_database = nullptr;
+    decltype(&::isc_drop_database) drop_database = nullptr;
+    decltype(&::isc_start_transaction) start_transaction = nullptr;
+    decltype(&::isc_commit_transaction) commit_transaction = nullptr;
+    decltype(&::isc_rollback_transaction) rollback_transaction = nullptr;
+    decltype(&::isc_dsql_allocate_statement) dsql_allocate_statement = nullptr;
+    decltype(&::isc_dsql_prepare) dsql_prepare = nullptr;
+    decltype(&::isc_dsql_describe) dsql_describe = nullptr;
+    decltype(&::isc_dsql_describe_bind) dsql_describe_bind = nullptr;
+    decltype(&::isc_dsql_execute) dsql_execute = nullptr;
+    decltype(&::isc_dsql_execute2) dsql_execute2 = nullptr;
+    decltype(&::isc_dsql_execute_immediate) dsql_execute_immediate = nullptr;
+    decltype(&::isc_dsql_fetch) dsql_fetch = nullptr;
+    decltype(&::isc_dsql_free_statement) dsql_free_statement = nullptr;
+    decltype(&::isc_dsql_sql_info) dsql_sql_info = nullptr;
+    decltype(&::isc_open_blob2) open_blob2 = nullptr;
+    decltype(&::isc_create_blob2) create_blob2 = nullptr;
+    decltype(&::isc_get_segment) get_segment = nullptr;
+    decltype(&::isc_put_segment) put_segment = nullptr;
+    decltype(&::isc_close_blob) close_blob = nullptr;
+    decltype(&::isc_cancel_blob) cancel_blob = nullptr;
+    decltype(&::fb_interpret) interpret = nullptr;
+    decltype(&::isc_sqlcode) sqlcode = nullptr;
+};
+
+class ClientLibrary {
+public:
+    // Loads the client library (the file named by QOLT_FBCLIENT when set, else
+    // "libfbclient.so.2", then "libfbclient.so") and resolves every entry point.
+    // True when loaded (now or before); otherwise false with a message in *error.
+    static bool load(QString* error = nullptr);
+    static bool isLoaded();
+    // The resolved entry points; loads on first use and throws FbError when the
+    // library cannot be loaded.
+    static const ClientApi& api();
+};
+
+} // namespace qolt::fb

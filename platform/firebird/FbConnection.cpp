@@ -1,0 +1,219 @@
+#include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbStatement.h"
+
+#include <QFile>
+
+namespace qolt::fb {
+
+namespace {
+
+void addString(QByteArray& pb, char tag, const QByteArray& value)
+{
+    if (value.size() > 255)
+        throw FbError(QStringLiteral("Connection parameter too long"));
+    pb.append(tag);
+    pb.append(static_cast<char>(value.size()));
+    pb.append(value);
+}
+
+void addInt(QByteArray& pb, char tag, quint32 value)
+{
+    pb.append(tag);
+    pb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        pb.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray connectionBlock(const ConnectionParams& p)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    if (!p.user.isEmpty())
+        addString(dpb, isc_dpb_user_name, p.user.toUtf8());
+    if (!p.password.isEmpty())
+        addString(dpb, isc_dpb_password, p.password.toUtf8());
+    if (!p.role.isEmpty())
+        addString(dpb, isc_dpb_sql_role_name, p.role.toUtf8());
+    addString(dpb, isc_dpb_lc_ctype, p.charset.trimmed().toUpper().toLatin1());
+    addInt(dpb, isc_dpb_sql_dialect, static_cast<quint32>(p.dialect));
+    return dpb;
+}
+
+QByteArray databaseName(const ConnectionParams& p)
+{
+    QByteArray name = QFile::encodeName(p.database);
+    if (name.isEmpty() || name.size() > 32000)
+        throw FbError(QStringLiteral("No database file name given"));
+    return name;
+}
+
+// Read committed, record version, wait: readers see committed rows without
+// blocking and writers wait for a conflicting writer instead of failing at once.
+const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                     isc_tpb_wait};
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Connection::open(const ConnectionParams& params)
+{
+    if (isOpen())
+        close();
+    const ClientApi& api = ClientLibrary::api();
+    auto codec = std::make_unique<Codec>(params.charset);
+    const QByteArray name = databaseName(params);
+    const QByteArray dpb = connectionBlock(params);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (api.attach_database(status, static_cast<short>(name.size()), name.constData(), &db,
+                            static_cast<short>(dpb.size()), dpb.constData()))
+        throw FbError::fromStatus(status, codec.get());
+    m_db = db;
+    m_params = params;
+    m_codec = std::move(codec);
+}
+
+void Connection::close()
+{
+    if (!isOpen())
+        return;
+    const ClientApi& api = ClientLibrary::api();
+    const auto statements = m_statements;
+    for (Statement* s : statements)
+        s->release();
+    m_statements.clear();
+    ISC_STATUS_ARRAY status{};
+    if (m_tr) {
+        api.rollback_transaction(status, &m_tr);
+        m_tr = 0;
+    }
+    const bool failed = api.detach_database(status, &m_db) != 0;
+    m_db = 0;
+    if (failed)
+        throw FbError::fromStatus(status, m_codec.get());
+}
+
+void Connection::createDatabase(const ConnectionParams& params, int pageSize)
+{
+    const ClientApi& api = ClientLibrary::api();
+    Codec codec(params.charset); // rejects an unknown character set before creating anything
+    const QByteArray name = databaseName(params);
+    QByteArray dpb = connectionBlock(params);
+    addInt(dpb, isc_dpb_page_size, static_cast<quint32>(pageSize));
+    addString(dpb, isc_dpb_set_db_charset, codec.charset().toLatin1());
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (api.create_database(status, static_cast<short>(name.size()), name.constData(), &db,
+                            static_cast<short>(dpb.size()), dpb.constData(), 0))
+        throw FbError::fromStatus(status, &codec);
+    if (api.detach_database(status, &db))
+        throw FbError::fromStatus(status, &codec);
+}
+
+void Connection::check(const ISC_STATUS* status) const
+{
+    if (status[0] == 1 && status[1] != 0)
+        throw FbError::fromStatus(status, m_codec.get());
+}
+
+void Connection::requireTransaction() const
+{
+    if (!isOpen())
+        throw FbError(QStringLiteral("The database connection is not open"));
+    if (!m_tr)
+        throw FbError(QStringLiteral("No transaction is active"));
+}
+
+void Connection::begin()
+{
+    if (!isOpen())
+        throw FbError(QStringLiteral("The database connection is not open"));
+    if (m_tr)
+        throw FbError(QStringLiteral("A transaction is already active"));
+    ISC_STATUS_ARRAY status{};
+    ClientLibrary::api().start_transaction(status, &m_tr, 1, &m_db, static_cast<int>(sizeof kTpb), kTpb);
+    check(status);
+    ++m_serial;
+}
+
+void Connection::commit()
+{
+    requireTransaction();
+    ISC_STATUS_ARRAY status{};
+    ClientLibrary::api().commit_transaction(status, &m_tr);
+    // A failed commit leaves the transaction open: the caller may still roll back.
+    check(status);
+    m_tr = 0;
+}
+
+void Connection::rollback()
+{
+    requireTransaction();
+    ISC_STATUS_ARRAY status{};
+    ClientLibrary::api().rollback_transaction(status, &m_tr);
+    m_tr = 0;
+    check(status);
+}
+
+void Connection::executeImmediate(const QString& sql)
+{
+    Transaction tr(*this);
+    const QByteArray text = m_codec->encode(sql);
+    ISC_STATUS_ARRAY status{};
+    ClientLibrary::api().dsql_execute_immediate(status, &m_db, &m_tr, 0, text.constData(),
+                                                static_cast<unsigned short>(m_params.dialect), nullptr);
+    check(status);
+    tr.commit();
+}
+
+Transaction::Transaction(Connection& connection)
+    : m_conn(connection)
+{
+    m_adopted = m_conn.inTransaction();
+    if (!m_adopted)
+        m_conn.begin();
+    m_serial = m_conn.transactionSerial();
+}
+
+Transaction::~Transaction()
+{
+    if (isActive()) {
+        try {
+            m_conn.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+bool Transaction::isActive() const
+{
+    return !m_ended && m_conn.inTransaction() && m_conn.transactionSerial() == m_serial;
+}
+
+void Transaction::commit()
+{
+    if (!isActive())
+        throw FbError(QStringLiteral("The transaction has already ended"));
+    m_conn.commit();
+    m_ended = true;
+}
+
+void Transaction::rollback()
+{
+    if (!isActive())
+        throw FbError(QStringLiteral("The transaction has already ended"));
+    m_ended = true;
+    m_conn.rollback();
+}
+
+} // namespace qolt::fb

@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace qolt::fb {
+
+class Codec;
+
+// An error reported by the database engine (or by this layer before reaching it).
+// gdsCode() is the first engine code of the status vector (e.g. 335544665 for a
+// unique key violation, 335544569 for a dynamic SQL error); gdsCodes() holds every
+// code of the vector (a "Table unknown" error carries 335544580 among them).
+// message() is the engine's status text, one line per status entry, joined by "\n".
+class FbError : public std::runtime_error {
+public:
+    explicit FbError(const QString& message, long gdsCode = 0, QList<long> gdsCodes = {}, int sqlCode = 0);
+
+    // Builds the error from a failed call's status vector; the engine's texts are
+    // decoded with the connection's character set when one is given.
+    static FbError fromStatus(const intptr_t* status, const Codec* codec = nullptr);
+
+    long gdsCode() const { return m_gdsCode; }
+    const QList<long>& gdsCodes() const { return m_gdsCodes; }
+    bool hasCode(long code) const { return m_gdsCodes.contains(code); }
+    int sqlCode() const { return m_sqlCode; }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+    long m_gdsCode = 0;
+    QList<long> m_gdsCodes;
+    int m_sqlCode = 0;
+};
+
+// Engine codes this layer raises itself or that callers commonly test.
+namespace gds {
+constexpr long ArithmeticException = 335544321;  // numeric value out of range, string truncation
+constexpr long Deadlock = 335544336;
+constexpr long NotValid = 335544347;             // validation error (NOT NULL, CHECK)
+constexpr long UpdateConflict = 335544451;
+constexpr long ForeignKey = 335544466;
+constexpr long DsqlError = 335544569;
+constexpr long TransliterationFailed = 335544565;
+constexpr long ColumnUnknown = 335544578;
+constexpr long TableUnknown = 335544580;
+constexpr long UniqueKey = 335544665;
+constexpr long ConversionError = 335544334;
+} // namespace gds
+
+} // namespace qolt::fb

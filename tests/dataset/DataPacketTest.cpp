@@ -1,0 +1,243 @@
+#include "platform/dataset/ClientDataSet.h"
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include "QtPrinters.h"
+#include <gtest/gtest.h>
+
+using namespace qolt;
+using sql::FieldKind;
+
+namespace {
+
+QByteArray cp1252(const QString& s)
+{
+    QStringEncoder enc("windows-1252");
+    return enc.encode(s);
+}
+
+// One field of every kind; row 1 full, row 2 with NULLs and empty texts.
+void fillAllKinds(ClientDataSet& ds)
+{
+    ds.addField("CODIGO", FieldKind::String, 25, true);
+    ds.addField("QTD", FieldKind::Integer);
+    ds.addField("GRANDE", FieldKind::LargeInt);
+    ds.addDecimalField("VALOR", 18, 4);
+    ds.addField("TAXA", FieldKind::Float);
+    ds.addField("DATA", FieldKind::Date);
+    ds.addField("MOMENTO", FieldKind::DateTime);
+    ds.addField("HORA", FieldKind::Time);
+    ds.addField("ATIVO", FieldKind::Boolean);
+    ds.addField("OBS", FieldKind::Memo);
+    ds.addField("FOTO", FieldKind::Blob);
+    ds.addField("Descrição livre", FieldKind::String, 40);  // not an XML name
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("CODIGO").setAsString(QString::fromUtf8("ação € \"<&>\" 'x'"));
+    ds.fieldByName("QTD").setValue(-7);
+    ds.fieldByName("GRANDE").setValue(Q_INT64_C(9007199254740993));
+    ds.fieldByName("VALOR").setAsString("-1234567.8901");
+    ds.fieldByName("TAXA").setValue(0.1);
+    ds.fieldByName("DATA").setAsDate(QDate(2016, 2, 29));
+    ds.fieldByName("MOMENTO").setValue(QDateTime(QDate(2016, 12, 31), QTime(23, 59, 58, 123)));
+    ds.fieldByName("HORA").setValue(QTime(7, 5, 3));
+    ds.fieldByName("ATIVO").setAsBoolean(true);
+    ds.fieldByName("OBS").setAsString(QString::fromUtf8("linha 1\r\nlinha 2 – ação"));
+    ds.fieldByName("FOTO").setValue(QByteArray("\x00\x01\xFF\x80", 4));
+    ds.fieldByName(QString::fromUtf8("descrição livre")).setAsString(QString::fromUtf8("coração"));
+    ds.post();
+    ds.append();
+    ds.fieldByName("CODIGO").setAsString("");
+    ds.fieldByName("OBS").setAsString("");
+    ds.fieldByName("ATIVO").setAsBoolean(false);
+    ds.post();
+}
+
+TEST(DataPacket, SaveAndLoadKeepFieldsTypesNullsAndText)
+{
+    ClientDataSet src;
+    fillAllKinds(src);
+    const QByteArray bytes = src.saveToBytes();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+        << bytes.left(80).toStdString();
+    EXPECT_TRUE(bytes.contains("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+    EXPECT_TRUE(bytes.contains("<FIELD attrname=\"VALOR\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"18\"/>"));
+    EXPECT_TRUE(bytes.contains("DATA=\"20160229\""));
+    EXPECT_TRUE(bytes.contains("MOMENTO=\"20161231T23:59:58123\""));
+    EXPECT_TRUE(bytes.contains("VALOR=\"-1234567.8901\""));
+    EXPECT_TRUE(bytes.contains(QString::fromUtf8("ação €").toUtf8()));
+
+    ClientDataSet dst;
+    dst.loadFromBytes(bytes);
+    ASSERT_EQ(dst.fieldCount(), src.fieldCount());
+    for (int i = 0; i < src.fieldCount(); ++i) {
+        const FieldDef& a = src.fieldDefs()[i];
+        const FieldDef& b = dst.fieldDefs()[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(int(a.kind), int(b.kind)) << a.name.toStdString();
+        EXPECT_EQ(a.size, b.size) << a.name.toStdString();
+        EXPECT_EQ(a.scale, b.scale) << a.name.toStdString();
+        EXPECT_EQ(a.required, b.required) << a.name.toStdString();
+    }
+    ASSERT_EQ(dst.recordCount(), 2);
+    EXPECT_EQ(dst.changeCount(), 0);
+    src.first();
+    for (int row = 0; row < 2; ++row, src.next(), dst.next())
+        for (int i = 0; i < src.fieldCount(); ++i) {
+            EXPECT_EQ(src.field(i).isNull(), dst.field(i).isNull()) << row << " " << i;
+            EXPECT_EQ(src.field(i).value(), dst.field(i).value()) << row << " " << i;
+        }
+    dst.first();
+    EXPECT_EQ(dst.fieldByName("VALOR").asDecimal(), Decimal::parse("-1234567.8901"));
+    EXPECT_EQ(dst.fieldByName("TAXA").asDecimal(), Decimal::parse("0.1"));
+    dst.next();
+    EXPECT_FALSE(dst.fieldByName("CODIGO").isNull());  // empty text stays text
+    EXPECT_EQ(dst.fieldByName("CODIGO").asString(), "");
+    EXPECT_FALSE(dst.fieldByName("OBS").isNull());
+    EXPECT_TRUE(dst.fieldByName("QTD").isNull());
+    EXPECT_TRUE(dst.fieldByName("VALOR").isNull());
+}
+
+TEST(DataPacket, MemoOutsideTheCodePageIsKept)
+{
+    ClientDataSet ds;
+    ds.addField("OBS", FieldKind::Memo);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName("OBS").setAsString(QString::fromUtf8("ação ✓ Ω"));
+    ds.post();
+    ClientDataSet back;
+    back.loadFromBytes(ds.saveToBytes());
+    EXPECT_EQ(back.fieldByName("OBS").asString(), QString::fromUtf8("ação ✓ Ω"));
+}
+
+TEST(DataPacket, FileRoundTripAndUnsavedChangesAreSavedAsData)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("VUKQX_QUADRO7_2016.XML");
+    ClientDataSet ds;
+    ds.addField("ORDEM", FieldKind::Integer, 0, true);
+    ds.addField("CATEC", FieldKind::String, 12);
+    ds.createDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        ds.append();
+        ds.fieldByName("ORDEM").setValue(i);
+        ds.fieldByName("CATEC").setValue(QStringLiteral("3.1.90.%1").arg(i));
+        ds.post();
+    }
+    ds.first();
+    ds.remove();
+    ds.saveToFile(path);
+    ClientDataSet back;
+    back.loadFromFile(path);
+    EXPECT_EQ(back.recordCount(), 2);
+    EXPECT_EQ(back.changeCount(), 0);
+    EXPECT_EQ(back.fieldByName("CATEC").asString(), "3.1.90.2");
+    try {
+        back.loadFromFile(dir.filePath("NAO_EXISTE.XML"));
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot open file")) << e.message().toStdString();
+    }
+}
+
+// Packets as the other modules write them: single-byte text, with or without a declaration.
+TEST(DataPacket, LoadsSingleByteEncodings)
+{
+    const QString body = QString::fromUtf8(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"codigo\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"descricao\" fieldtype=\"string\" WIDTH=\"250\"/>"
+        "<FIELD attrname=\"ACUMULADO\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"15\"/>"
+        "<FIELD attrname=\"LINHA\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW codigo=\"1.1.1\" descricao=\"Receita de ação – 1º € são\" ACUMULADO=\"1500.25\" LINHA=\"10\"/>"
+        "<ROW codigo=\"1.1.2\" LINHA=\"2\"/>"
+        "</ROWDATA></DATAPACKET>");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"windows-1252 without declaration", cp1252(body)},
+        {"declaration without encoding", "<?xml version=\"1.0\" standalone=\"yes\"?>  " + cp1252(body)},
+        {"ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n" + cp1252(body)},
+        {"UTF-8 without declaration", body.toUtf8()},
+        {"UTF-8 with BOM and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body.toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        ds.loadFromBytes(c.bytes);
+        ASSERT_EQ(ds.recordCount(), 2);
+        ds.setIndexFieldNames("LINHA");
+        ASSERT_TRUE(ds.findKey({"10"}));
+        EXPECT_EQ(ds.fieldByName("DESCRICAO").asString(), QString::fromUtf8("Receita de ação – 1º € são"));
+        EXPECT_EQ(ds.fieldByName("acumulado").asDecimal(), Decimal::parse("1500.25"));
+        ASSERT_TRUE(ds.locate("CODIGO", QVariant("1.1.2")));
+        EXPECT_TRUE(ds.fieldByName("DESCRICAO").isNull());
+    }
+}
+
+TEST(DataPacket, DeclaredFieldsTakeTheirValuesByName)
+{
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"SEQ\" fieldtype=\"i4\"/><FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"80\"/>"
+        "<FIELD attrname=\"ACUMULADO\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"EXTRA\" fieldtype=\"i2\"/>"
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" LCID=\"1046\"/></METADATA><ROWDATA>"
+        "<ROW SEQ=\"1\" NOME=\"a\" ACUMULADO=\"1234.56\" EXTRA=\"5\"/></ROWDATA></DATAPACKET>";
+    ClientDataSet ds;
+    ds.addField("seq", FieldKind::Integer);
+    ds.addDecimalField("Acumulado", 18, 4);
+    ds.loadFromBytes(packet);
+    EXPECT_EQ(ds.fieldCount(), 2);
+    EXPECT_EQ(ds.fieldByName("ACUMULADO").asDecimal().toString(), "1234.5600");
+
+    ClientDataSet missing;
+    missing.addField("NAO_HA", FieldKind::Integer);
+    EXPECT_THROW(missing.loadFromBytes(packet), DatabaseError);
+    EXPECT_FALSE(missing.isActive());
+}
+
+TEST(DataPacket, RowStateRebuildsTheChangeLog)
+{
+    const QByteArray packet =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"20\"/>"
+        "</FIELDS><PARAMS CHANGE_LOG=\"2 1 8 3 0 4 4 0 2\"/></METADATA><ROWDATA>"
+        "<ROW ID=\"1\" NOME=\"mantido\"/>"
+        "<ROW RowState=\"1\" ID=\"2\" NOME=\"antes\"/><ROW RowState=\"8\" NOME=\"depois\"/>"
+        "<ROW RowState=\"4\" ID=\"3\" NOME=\"novo\"/>"
+        "<ROW RowState=\"2\" ID=\"4\" NOME=\"apagado\"/>"
+        "</ROWDATA></DATAPACKET>";
+    ClientDataSet ds;
+    ds.loadFromBytes(packet);
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.changeCount(), 3);
+    ASSERT_TRUE(ds.locate("ID", 2));
+    EXPECT_EQ(ds.fieldByName("NOME").asString(), "depois");
+    ds.cancelUpdates();
+    QStringList names;
+    for (ds.first(); !ds.eof(); ds.next())
+        names << ds.fieldByName("NOME").asString();
+    EXPECT_EQ(names, (QStringList{"mantido", "antes", "apagado"}));
+}
+
+TEST(DataPacket, BrokenPacketsRaiseAndLeaveTheDataSetClosed)
+{
+    const QByteArray bad[] = {
+        "",
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>",
+        "<OUTRO/>",
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW N=\"dez\"/></ROWDATA></DATAPACKET>",
+    };
+    for (const QByteArray& b : bad) {
+        ClientDataSet ds;
+        EXPECT_THROW(ds.loadFromBytes(b), DatabaseError) << b.toStdString();
+        EXPECT_FALSE(ds.isActive());
+    }
+}
+
+} // namespace
