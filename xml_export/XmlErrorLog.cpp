@@ -1,25 +1,12 @@
 #include "xml_export/XmlErrorLog.h"
 
+#include "annex_text/AnnexFileWriter.h"
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"
 
 #include <QFile>
 
 namespace qolt::xmlexport {
-
-QString xmlLogErroDescricao(int erro)
-{
-    switch (erro) {
-    case 1: return QStringLiteral("Campo Vazio");
-    case 2: return QStringLiteral("Tabela Vazia");
-    case 3: return QStringLiteral("Registro não Encontrado");
-    case 4: return QStringLiteral("Informação do Registro Inválida");
-    case 5: return QStringLiteral("Código da Receita não pode Receber Movimento");
-    case 6: return QStringLiteral("Receita Realizada no Exercício inferior a do Bimestre");
-    case 7: return QStringLiteral("Receita não encontrada na Tabela do VUK/QX");
-    default: return QString();
-    }
-}
 
 QString XmlErrorLog::logPathText(const QString& nomearq) const
 {
@@ -28,7 +15,7 @@ QString XmlErrorLog::logPathText(const QString& nomearq) const
 
 QString XmlErrorLog::line(const QString& reg, const QString& campo, int erro)
 {
-    return QStringLiteral("Registro:") + reg + QStringLiteral("  Descrição do Erro: ") + xmlLogErroDescricao(erro)
+    return QStringLiteral("Registro:") + reg + QStringLiteral("  Descrição do Erro: ") + logErroDescricao(erro)
          + QStringLiteral("  (Campo:") + campo + QStringLiteral(")  ");
 }
 

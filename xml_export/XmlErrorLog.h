@@ -36,14 +36,12 @@ public:
     int Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& nomearq,
                  const QString& tabela, int seq, int erro) const;
 
-    // The line as written, without its CR LF.
+    // The line as written, without its CR LF (the description of `erro` is the
+    // one the text files' log uses: qolt::logErroDescricao).
     static QString line(const QString& reg, const QString& campo, int erro);
 
 private:
     QString m_folder;
 };
-
-// Description of a problem code (1 "Campo Vazio" ... 7); empty for any other code.
-QString xmlLogErroDescricao(int erro);
 
 } // namespace qolt::xmlexport
