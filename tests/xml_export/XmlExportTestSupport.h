@@ -2,6 +2,7 @@
 // Shared pieces of the XML export tests: an embedded Firebird database with the
 // plan's tables and rows, the generator window's view recorded, file helpers and
 // the schema check of a written document.
+#include "fixtures/FixtureDatabase.h"
 #include "fixtures/PpaSchema.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
@@ -16,21 +17,18 @@
 
 namespace xmltest {
 
-// A fresh database with the PPA tables; `demo` adds the entities, the budget lines
-// naming the programmes and the plan's demo rows.
+// The demo exercise's database (entities, budget lines, the plan's rows) in a
+// temporary folder, with a backend over it.
 class PpaDatabase {
 public:
-    explicit PpaDatabase(bool demo = true)
+    PpaDatabase() : fdb(options()) {}
+
+    static qolt::fixtures::FixtureDatabase::Options options()
     {
-        params.database = dir.filePath(QStringLiteral("QOLT2016.FDB"));
-        params.user = QStringLiteral("SYSDBA");
-        qolt::fb::Connection::createDatabase(params);
-        conn.open(params);
-        qolt::fixtures::PpaSchema::create(conn);
-        if (demo) {
-            insertBaseRows();
-            qolt::fixtures::PpaDemoData::insert(conn);
-        }
+        qolt::fixtures::FixtureDatabase::Options o;
+        o.year = 2016;
+        o.demoRows = true;
+        return o;
     }
 
     void run(const QString& sql, const QVariantList& values = {})
@@ -41,24 +39,29 @@ public:
         tr.commit();
     }
 
-    void insertBaseRows()
-    {
-        using qolt::fixtures::PpaDemoData;
-        PpaDemoData::insertRows(conn, QStringLiteral("CADCLI"), {"EMPRESA", "MEXER", "CLNT1"},
-                                {{1, "2016", QStringLiteral("MUNICÍPIO DE SÃO TOMÉ DAS ÁGUAS")}});
-        PpaDemoData::insertRows(conn, QStringLiteral("TABEMPRESA"), {"EMPRESA", "NOME", "CODAUDESP"},
-                                {{1, QStringLiteral("PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"), "0123"},
-                                 {2, QStringLiteral("CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"), "0456"},
-                                 {3, QStringLiteral("INSTITUTO DE PREVIDÊNCIA DE SÃO TOMÉ"), "0789"}});
-        PpaDemoData::insertRows(conn, QStringLiteral("DESDIS"), {"FICHA", "EMPRESA", "PROGRAMA"},
-                                {{1, 1, "0001"}, {2, 1, "0002"}, {3, 1, "0003"}, {4, 1, "0004"}, {5, 2, "0001"},
-                                 {90, 1, "0001"}});
-    }
-
-    QTemporaryDir dir;
-    qolt::fb::ConnectionParams params;
-    qolt::fb::Connection conn;
+    qolt::fixtures::FixtureDatabase fdb;
+    qolt::fb::Connection& conn = fdb.connection();
     qolt::fb::FbBackend backend{conn};
+};
+
+// One demo database shared by the tests of this program (building it takes a few
+// seconds). A test that changes rows puts them back with an Undo.
+PpaDatabase& sharedDb();
+
+// Runs its statements when it goes out of scope.
+class Undo {
+public:
+    explicit Undo(PpaDatabase& db) : m_db(db) {}
+    ~Undo()
+    {
+        for (auto it = m_steps.crbegin(); it != m_steps.crend(); ++it)
+            m_db.run(it->first, it->second);
+    }
+    void add(const QString& sql, const QVariantList& values = {}) { m_steps.append({sql, values}); }
+
+private:
+    PpaDatabase& m_db;
+    QList<QPair<QString, QVariantList>> m_steps;
 };
 
 // What the run and the generators showed on the window.
