@@ -85,19 +85,17 @@ TFrmGeraXML::TFrmGeraXML(sql::Backend& db, QWidget* owner)
     lblArquivo->setFont(bold);
     p1 = new QProgressBar(this);
     p1->setObjectName(QStringLiteral("p1"));
-    p1->setMaximum(0);
-    p1->setValue(0);
     p1->setTextVisible(false);
     Label2 = new QLabel(QStringLiteral("Progresso Geral de Criação dos Arquivos de Envio ao Tribunal de Vodado"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     p2 = new QProgressBar(this);
     p2->setObjectName(QStringLiteral("p2"));
-    p2->setMaximum(0);
-    p2->setValue(0);
     p2->setTextVisible(false);
     // An empty range shows a busy bar in Qt; a bar with nothing to do stays still.
     p1->setRange(0, 1);
+    p1->setValue(0);
     p2->setRange(0, 1);
+    p2->setValue(0);
 
     gerar = new QPushButton(QStringLiteral("&Gerar XML"), this);
     gerar->setObjectName(QStringLiteral("gerar"));
