@@ -56,11 +56,13 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
     m_ctx.folder = folder;
     m_ctx.today = m_today();
 
-    const QueryRows year = QueryRows::select(m_ctx.db, QStringLiteral("select mexer from cadcli "));
-    m_ctx.ANO = year.isEmpty() ? 0 : int(year.integer(0, QStringLiteral("mexer")));
+    openQuery(m_cdsAux, m_ctx.db, QStringLiteral("select mexer from cadcli "));
+    m_ctx.ANO = m_cdsAux.isEmpty() ? 0 : m_cdsAux.fieldByName(QStringLiteral("mexer")).asInteger();
+    m_cdsAux.close();
 
-    const QueryRows entity = QueryRows::select(m_ctx.db, QString::fromLatin1(kEntitySql));
-    const QString code = entity.isEmpty() ? QString() : entity.text(0, QStringLiteral("CODAUDESP")).trimmed();
+    openQuery(m_cdsAux, m_ctx.db, QString::fromLatin1(kEntitySql));
+    const QString code =
+        m_cdsAux.isEmpty() ? QString() : m_cdsAux.fieldByName(QStringLiteral("CODAUDESP")).asString().trimmed();
     if (code.isEmpty()) {
         m_dialogs.message({QStringLiteral("IMPORTANTE"), msg::kEntityCodeMissing, DialogIcon::Warning, Ok, Ok});
         return XmlRunOutcome::EntityCodeMissing;
@@ -111,14 +113,13 @@ void GeraXmlRun::generate(XmlDocumentKind kind)
 
 bool GeraXmlRun::VerificaEstruturaLDO()
 {
-    const QueryRows riscos =
-        QueryRows::select(m_ctx.db, QStringLiteral("SELECT * FROM LDO_RISCOS WHERE COD = '10' "));
-    if (riscos.isEmpty()) {
+    openQuery(m_cdsAux2, m_ctx.db, QStringLiteral("SELECT * FROM LDO_RISCOS WHERE COD = '10' "));
+    if (m_cdsAux2.isEmpty()) {
         m_dialogs.message({QString(), msg::kLdoRiscosInvalid, DialogIcon::Warning, Ok, Ok});
         return false;
     }
-    const QueryRows rpps = QueryRows::select(m_ctx.db, QStringLiteral("SELECT * FROM LDO_RPPS WHERE COD = '51' "));
-    if (rpps.isEmpty()) {
+    openQuery(m_cdsAux2, m_ctx.db, QStringLiteral("SELECT * FROM LDO_RPPS WHERE COD = '51' "));
+    if (m_cdsAux2.isEmpty()) {
         m_dialogs.message({QString(), msg::kLdoRppsInvalid, DialogIcon::Warning, Ok, Ok});
         return false;
     }

@@ -63,6 +63,8 @@ private:
     XmlRunView* m_view;
     std::array<Generator, 4> m_generators;
     std::function<QDate()> m_today;
+    ClientDataSet m_cdsAux{QStringLiteral("CdsAux")};
+    ClientDataSet m_cdsAux2{QStringLiteral("CdsAux2")};
 };
 
 // Texts of the window's messages.

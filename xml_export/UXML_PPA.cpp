@@ -16,42 +16,32 @@ const QString ListaSubfuncoes = QStringLiteral(
 
 namespace {
 
-// Programmes of the plan, one row per entity that budgets them (budget lines or
-// budget-distribution lines).
-const QString kProgramSql = QStringLiteral(
-    "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
-    "        (SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
-    "        (SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
-    "        CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
-    "        CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
-    "        CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
-    "            WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
-    "            WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
-    "            WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
-    "            ELSE 'OPERAÇÃO ESPECIAL' "
-    "        END AS TIPOPROG, "
-    "        'FISCAL' AS ESFERA "
-    "FROM PPA_PROGRAMA A INNER JOIN DESORC B ON A.PROGRAMA = B.PROGRAMA "
-    "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
-    "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S' "
-    "UNION "
-    "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
-    "        (SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
-    "        (SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
-    "        CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
-    "        CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
-    "        CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
-    "            WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
-    "            WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
-    "            WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
-    "            ELSE 'OPERAÇÃO ESPECIAL' "
-    "        END AS TIPOPROG, "
-    "        'FISCAL' AS ESFERA "
-    "FROM PPA_PROGRAMA A INNER JOIN DESDIS B ON A.PROGRAMA = B.PROGRAMA "
-    "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
-    "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S' "
-    // A stable order; the programme code is the one the reader looks for.
-    "ORDER BY 3, 1");
+// Programmes of the plan budgeted by an entity in `budgetTable` (budget lines or
+// budget-distribution lines), one row per entity and programme.
+QString programSelect(const char* budgetTable)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
+               "(SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
+               "(SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z"
+               " WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
+               "CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
+               "CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
+               "CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
+               "WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
+               "WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
+               "WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
+               "ELSE 'OPERAÇÃO ESPECIAL' END AS TIPOPROG, "
+               "'FISCAL' AS ESFERA "
+               "FROM PPA_PROGRAMA A INNER JOIN %1 B ON A.PROGRAMA = B.PROGRAMA "
+               "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
+               "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S'")
+        .arg(QLatin1String(budgetTable));
+}
+
+// The union removes duplicate rows; ordered by programme code, then entity code.
+const QString kProgramSql =
+    programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
 
 // The year column of the plan that the exercise year selects (null outside the plan).
 QString yearColumn(const char* prefix)
@@ -134,13 +124,16 @@ void GerarXMLPPA(XmlGenContext& ctx)
     SubmissionFrame frame(ctx, kSubmissionPPA);
     const XSD_PPA::TXMLRemessa remessa = frame.begin<XSD_PPA::TXMLRemessa>();
 
-    const QueryRows programs = QueryRows::select(ctx.db, kProgramSql);
+    ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // indicators, then actions of one programme
+    openQuery(CdsAux2, ctx.db, kProgramSql);
     if (ctx.view)
-        ctx.view->setFileMaximum(programs.count());
+        ctx.view->setFileMaximum(CdsAux2.recordCount());
 
-    for (int p = 0; p < programs.count(); ++p) {
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
+        const auto date = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asDate(); };
         const XSD_PPA::TXMLProgramaTipo programa = remessa.programas().Add();
-        const auto text = [&](const char* column) { return programs.text(p, QLatin1String(column)); };
         programa.Set_codigoPrograma(text("PROGRAMA"));
         programa.Set_nomePrograma(text("NOME"));
         programa.Set_codigoOrgao(text("EMPRESA"));
@@ -149,8 +142,8 @@ void GerarXMLPPA(XmlGenContext& ctx)
         programa.Set_metas(text("OBJETIVO"));
         programa.Set_publicoAlvo(text("PUBLICO"));
         programa.Set_tipoPrograma(text("TIPOPROG").trimmed());
-        programa.Set_dataInicio(formatoData(programs.date(p, QStringLiteral("DTINI"))));
-        programa.Set_dataTermino(formatoData(programs.date(p, QStringLiteral("DTFIM"))));
+        programa.Set_dataInicio(formatoData(date("DTINI")));
+        programa.Set_dataTermino(formatoData(date("DTFIM")));
         programa.Set_justificativa(text("JUSTIF"));
         programa.Set_esferaOrcamentaria(text("ESFERA"));
 
@@ -162,25 +155,26 @@ void GerarXMLPPA(XmlGenContext& ctx)
         fonte.Set_valorFonteOutros(0);
 
         // The programme code as the programme row holds it, bound as a parameter.
-        const QVariant codigo = programs.value(p, QStringLiteral("PROGRAMA"));
+        const QVariant codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).value();
 
-        const QueryRows indicators = QueryRows::select(ctx.db, kIndicatorSql, {codigo});
-        if (indicators.isEmpty()) {
+        openQuery(CdsAux3, ctx.db, kIndicatorSql, {codigo});
+        if (CdsAux3.isEmpty())
             programa.indicadoresPrograma().Set_justificativaAusenciaIndicador(QString());
-        } else {
-            for (int i = 0; i < indicators.count(); ++i) {
-                const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
-                indicador.Set_nomeIndicador(indicators.text(i, QStringLiteral("DESCRICAO")));
-                indicador.Set_unidadeMedida(indicators.text(i, QStringLiteral("UNIDADE")));
-                indicador.Set_dataMedida(formatoData(indicators.date(i, QStringLiteral("DTMOVIMENTO"))));
-                indicador.Set_valorAuferidoIndicador(QStringLiteral("0.00"));
-                indicador.Set_valorEstimadoIndicador(formatoValor(indicators.decimal(i, QStringLiteral("ESTIMADO"))));
-            }
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
+            indicador.Set_nomeIndicador(CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
+            indicador.Set_unidadeMedida(CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
+            indicador.Set_dataMedida(formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
+            indicador.Set_valorAuferidoIndicador(QStringLiteral("0.00"));
+            indicador.Set_valorEstimadoIndicador(
+                formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
         }
 
-        const QueryRows actions = QueryRows::select(ctx.db, kActionSql, {codigo});
-        for (int a = 0; a < actions.count(); ++a) {
-            const auto field = [&](const char* column) { return actions.text(a, QLatin1String(column)); };
+        openQuery(CdsAux3, ctx.db, kActionSql, {codigo});
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const auto field = [&](const char* column) {
+                return CdsAux3.fieldByName(QLatin1String(column)).asString();
+            };
             const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
             acao.Set_codigoAcao(field("PROJATIV"));
             acao.Set_nomeAcao(field("PROJATIVNOME"));
@@ -191,10 +185,10 @@ void GerarXMLPPA(XmlGenContext& ctx)
             acao.Set_objetivo(field("OBJETIVO"));
             acao.Set_meta(field("INDICADOR"));
             acao.Set_unidadeMedidaMeta(field("UNIMEDIDA"));
-            acao.Set_valorMeta(formatoValor(actions.decimal(a, QStringLiteral("META"))));
+            acao.Set_valorMeta(formatoValor(CdsAux3.fieldByName(QStringLiteral("META")).asDecimal()));
             acao.Set_tipoAcao(field("TIPOPROJATIV").trimmed());
-            acao.Set_dataInicio(formatoData(actions.date(a, QStringLiteral("DTINI"))));
-            acao.Set_dataTermino(formatoData(actions.date(a, QStringLiteral("DTFIM"))));
+            acao.Set_dataInicio(formatoData(CdsAux3.fieldByName(QStringLiteral("DTINI")).asDate()));
+            acao.Set_dataTermino(formatoData(CdsAux3.fieldByName(QStringLiteral("DTFIM")).asDate()));
             acao.Set_codigoFuncao(field("FUNCAO"));
             acao.Set_codigoSubfuncao(field("SUBFUNCAO"));
             acao.Set_valorDespesaCorrenteTesouro(0);

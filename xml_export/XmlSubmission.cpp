@@ -5,6 +5,16 @@
 
 namespace qolt::xmlexport {
 
+void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params)
+{
+    cds.close();
+    cds.setBackend(&db);
+    cds.setCommandText(sql);
+    cds.setParams(params);
+    cds.open();
+    cds.first();
+}
+
 QString sistemaGerador()
 {
     return QStringLiteral("Qolt - Sistema Integrado de Gestão Pública Municipal");
@@ -35,7 +45,7 @@ SubmissionFrame::SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind)
             ctx.view->setFileMaximum(kind.fileBarMaximum);
     }
 
-    m_entity = QueryRows::select(ctx.db, QString::fromLatin1(kEntitySql));
+    openQuery(m_entity, ctx.db, QString::fromLatin1(kEntitySql));
     if (m_entity.isEmpty())
         throw XmlEntityMissing(QStringLiteral("A entidade do banco de dados (CADCLI.EMPRESA) não está cadastrada "
                                               "em TABEMPRESA; o arquivo %1 não foi gerado.")
@@ -43,12 +53,11 @@ SubmissionFrame::SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind)
 
     const QString column = kind.orgao == OrgaoSource::CodAudesp ? QStringLiteral("CODAUDESP")
                                                                 : QStringLiteral("EMPRESA");
-    const qint64 orgao = m_entity.integer(0, column);
+    const qint64 orgao = m_entity.fieldByName(column).asLargeInt();
     if (orgao < 0 || orgao > qint64(0xFFFFFFFFu))
-        throw QueryFieldError(QStringLiteral("'%1' não é um valor inteiro válido (%2)")
-                                  .arg(m_entity.text(0, column), column));
+        raiseConvertError(dberr::NotInteger, m_entity.fieldByName(column).asString());
     m_codigoOrgao = quint32(orgao);
-    m_cpfGestor = cpfGestor(m_entity.text(0, QStringLiteral("CPF_AUTORID")));
+    m_cpfGestor = cpfGestor(m_entity.fieldByName(QStringLiteral("CPF_AUTORID")).asString());
 }
 
 QString SubmissionFrame::outputPathText() const

@@ -4,9 +4,9 @@
 // log removed, a new document bound to the root remessa of its own schema, the
 // six header leaves from the entity row, the body, the write through SalvarXML
 // and the run's error flag.
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/xml/XmlBinding.h"
-#include "xml_export/QueryRows.h"
 #include "xml_export/XmlErrorLog.h"
 
 #include <QDate>
@@ -74,6 +74,10 @@ inline constexpr SubmissionKind kSubmissionAnuais{"Vodado_Anuais.XML", "Vodado_A
 // The query of the entity that the database belongs to.
 inline constexpr const char* kEntitySql = "SELECT * FROM TABEMPRESA WHERE EMPRESA = (SELECT EMPRESA FROM CADCLI)";
 
+// Closes `cds`, points it at `db` and opens it on the select `sql` with its "?"
+// parameters bound to `params` (the whole result is read); positioned on the first row.
+void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params = {});
+
 // Written into sistemaGerador.
 QString sistemaGerador();
 
@@ -90,7 +94,8 @@ class SubmissionFrame {
 public:
     // Removes the old log and document, clears the problem flag, shows the file
     // name and resets the file bar, reads the entity row. Throws XmlEntityMissing
-    // when the entity row does not exist (nothing is written then).
+    // when the entity row does not exist (nothing is written then), and
+    // qolt::ConvertError when its code is not a whole number.
     SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind);
 
     // Creates the document (version 1.0, ISO-8859-1, nodes created on demand,
@@ -116,7 +121,8 @@ public:
     // Writes the document (SalvarXML) and, when a problem was logged, sets ERROS.
     void save();
 
-    const QueryRows& entity() const { return m_entity; }
+    // The entity row (CdsAux of the frame), open.
+    ClientDataSet& entity() { return m_entity; }
     bool problems() const { return m_problems; }
     xml::TXMLDocument& document() { return m_doc; }
     XmlGenContext& context() { return m_ctx; }
@@ -127,7 +133,7 @@ private:
 
     XmlGenContext& m_ctx;
     SubmissionKind m_kind;
-    QueryRows m_entity;
+    ClientDataSet m_entity{QStringLiteral("CdsAux")};
     quint32 m_codigoOrgao = 0;
     QString m_cpfGestor;
     bool m_problems = false;

@@ -212,7 +212,7 @@ TEST_F(PpaGenerator, HeaderFromTheEntityRow)
     EXPECT_EQ(texts(QStringLiteral("cpfGestor")), QStringList{""});
 
     db.run(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '12A' WHERE EMPRESA = 1"));
-    EXPECT_THROW(GerarXMLPPA(ctx), QueryFieldError);
+    EXPECT_THROW(GerarXMLPPA(ctx), qolt::ConvertError);
     EXPECT_FALSE(QFile::exists(outPath("PPA.XML"))); // the old document is gone, no new one
 
     EXPECT_EQ(cpfGestor(QStringLiteral(" 123.456.789-09/ ")), QStringLiteral(" 12345678909 "));
