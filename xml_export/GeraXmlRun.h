@@ -51,6 +51,13 @@ public:
     // The LDO tables' structure check; false (after its message) when it fails.
     bool VerificaEstruturaLDO();
 
+    // Closes the run's datasets (the window's close button).
+    void closeDatasets()
+    {
+        m_cdsAux.close();
+        m_cdsAux2.close();
+    }
+
     int ANO() const { return m_ctx.ANO; }
     int ERROS() const { return m_ctx.ERROS; }
     const XmlGenContext& context() const { return m_ctx; }

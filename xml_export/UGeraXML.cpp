@@ -157,8 +157,8 @@ void TFrmGeraXML::gerarClick()
 
 void TFrmGeraXML::fecharClick()
 {
-    // The generators read through their own result sets, so there is no shared
-    // dataset left open to close here.
+    // The generators' own datasets close when they end; the run's stay open until here.
+    m_run.closeDatasets();
     close();
 }
 

@@ -175,8 +175,8 @@ TEST_F(XmlRun, ErrorFlagGathersTheRunAndStartsAgainAtZero)
 {
     // A PPA that logs a problem, then a document without problems: the error end message.
     xmltest::Undo undo(db);
-    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE ID = 5"));
-    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE ID = 5"));
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE PROJATIV = '1001'"));
+    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
     int others = 0;
     runner.setGenerator(XmlDocumentKind::LOA, [&](XmlGenContext& ctx) {
         ++others;
@@ -190,7 +190,7 @@ TEST_F(XmlRun, ErrorFlagGathersTheRunAndStartsAgainAtZero)
     EXPECT_EQ(files(), (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
 
     // A clean second run: success, and the old log is gone.
-    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE ID = 5"));
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
     dialogs.clear();
     EXPECT_EQ(runner.run(folder, {true, false, false, false}), XmlRunOutcome::Finished);
     EXPECT_EQ(shown(), QList<Shown>{kSuccess});

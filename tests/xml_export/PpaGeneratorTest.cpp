@@ -130,10 +130,10 @@ TEST_F(PpaGenerator, CodeChecksAndTheirLog)
     };
 
     xmltest::Undo undo(db);
-    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26', SUBFUNCAO = '782' WHERE ID = 5"));
+    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26', SUBFUNCAO = '782' WHERE PROJATIV = '1001'"));
     for (const Case& c : cases) {
         const QString what = c.funcao.toString() + QLatin1Char('/') + c.subfuncao.toString();
-        db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = ?, SUBFUNCAO = ? WHERE ID = 5"), {c.funcao, c.subfuncao});
+        db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = ?, SUBFUNCAO = ? WHERE PROJATIV = '1001'"), {c.funcao, c.subfuncao});
         ctx.ERROS = 0;
         GerarXMLPPA(ctx);
 
@@ -149,7 +149,7 @@ TEST_F(PpaGenerator, CodeChecksAndTheirLog)
         EXPECT_EQ(texts(QStringLiteral("codigoSubfuncao")).last(), c.subfuncao.toString()) << qPrintable(what);
     }
     // The log is CP1252 with CR LF.
-    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE ID = 5"));
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE PROJATIV = '1001'"));
     GerarXMLPPA(ctx);
     EXPECT_TRUE(xmltest::readBytes(outPath("log_erro_PPA.dat")).endsWith("N\xC3O EXISTE NA TABELA DO VUK.)  \r\n"));
 }
@@ -174,9 +174,9 @@ TEST_F(PpaGenerator, ProgrammeCodeIsBoundNotPasted)
     undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 9"));
     db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (99, 1, '9''9')"));
     undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 99"));
-    db.run(QStringLiteral("INSERT INTO PPA_ACOES (ID, CODLEI, CODPROG, EMPRESA, PROJATIV, PODER, ORGAO, UNIDADE,"
-                          " FUNCAO, SUBFUNCAO, META3) VALUES (99, 1, 9, 1, '2001', '01', '02', '001', '28', '843', 1)"));
-    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE ID = 99"));
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, PODER, ORGAO, UNIDADE,"
+                          " FUNCAO, SUBFUNCAO, META3) VALUES (1, 9, 1, '2001', '01', '02', '001', '28', '843', 1)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE CODPROG = 9"));
 
     GerarXMLPPA(ctx);
     ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
