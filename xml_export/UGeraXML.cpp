@@ -1,5 +1,7 @@
 #include "xml_export/UGeraXML.h"
 
+#include "app/AppLifecycle.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,26 +18,12 @@ namespace qolt::xmlexport {
 
 TFrmGeraXML* FrmGeraXML = nullptr;
 
-namespace {
-
-QString exceptionText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido.");
-    }
-}
-
-} // namespace
-
 TFrmGeraXML::TFrmGeraXML(sql::Backend& db, QWidget* owner)
     : QDialog(owner), m_run(db, DialogService::instance(), this)
 {
-    setObjectName(QStringLiteral("FrmGeraXML"));
-    setWindowTitle(QStringLiteral("Gerador de Arquivos XML"));
+    FrmGeraXML = this;
+    setObjectName(QStringLiteral("TFrmGeraXML"));
+    setWindowTitle(QStringLiteral("Gerador XML"));
 
     PnTitulo = new QLabel(QStringLiteral("  Gerador de Arquivos XML"), this);
     PnTitulo->setObjectName(QStringLiteral("PnTitulo"));
@@ -127,11 +115,6 @@ TFrmGeraXML::TFrmGeraXML(sql::Backend& db, QWidget* owner)
     connect(gerar, &QPushButton::clicked, this, [this] { gerarClick(); });
     connect(fechar, &QPushButton::clicked, this, [this] { fecharClick(); });
     connect(pesp, &QToolButton::clicked, this, [this] { pespClick(); });
-
-    m_onError = [](std::exception_ptr error) {
-        DialogService::instance().message(
-            {QStringLiteral("Erro"), exceptionText(error), DialogIcon::Error, Ok, Ok});
-    };
 }
 
 TFrmGeraXML::~TFrmGeraXML()
@@ -147,12 +130,9 @@ void TFrmGeraXML::gerarClick()
     selection.ldo = CkLDO->checkState() == Qt::Checked;
     selection.loa = CkLOA->checkState() == Qt::Checked;
     selection.anuais = CkAnuais->checkState() == Qt::Checked;
-    try {
-        m_run.run(edtLocal->text(), selection);
-    } catch (...) {
-        // The run ends where it failed; the documents written before stay.
-        m_onError(std::current_exception());
-    }
+    // An error ends the run where it happened (the documents written before stay)
+    // and goes to the application's error handler.
+    app::guarded([&] { m_run.run(edtLocal->text(), selection); });
 }
 
 void TFrmGeraXML::fecharClick()
@@ -221,14 +201,6 @@ void TFrmGeraXML::stepOverall()
 void TFrmGeraXML::focusFolder()
 {
     edtLocal->setFocus();
-}
-
-void AbrirGeradorXML(QWidget* owner, sql::Backend& db)
-{
-    auto* form = new TFrmGeraXML(db, owner);
-    FrmGeraXML = form;
-    form->exec();
-    delete form;
 }
 
 } // namespace qolt::xmlexport

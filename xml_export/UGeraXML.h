@@ -6,8 +6,6 @@
 #include "xml_export/GeraXmlRun.h"
 
 #include <QDialog>
-#include <exception>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -27,8 +25,6 @@ public:
 
     // The run logic (to plug further generators in).
     GeraXmlRun& runner() { return m_run; }
-    // Called with an exception that left a run (default: its text in an error box).
-    void setErrorHandler(std::function<void(std::exception_ptr)> handler) { m_onError = std::move(handler); }
 
     int ANO() const { return m_run.ANO(); }
     int ERROS() const { return m_run.ERROS(); }
@@ -70,14 +66,10 @@ protected:
 
 private:
     GeraXmlRun m_run;
-    std::function<void(std::exception_ptr)> m_onError;
 };
 
-// The window of the running program while it is open (null otherwise).
+// The window while it exists (null otherwise). The main window's "Gerador XML"
+// creates it through its form registry, shows it modally and frees it.
 extern TFrmGeraXML* FrmGeraXML;
-
-// The main window's "Gerador XML": creates the window owned by `owner` into
-// FrmGeraXML, shows it modally and frees it when it closes.
-void AbrirGeradorXML(QWidget* owner, sql::Backend& db);
 
 } // namespace qolt::xmlexport
