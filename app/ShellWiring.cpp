@@ -2,13 +2,32 @@
 
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
+#include "xml_export/UGeraXML.h"
+
+#include <stdexcept>
 
 namespace qolt::app {
+
+namespace {
+
+// The main window that owns a form (the forms read its connection).
+TFrmPrincipalvukqx& mainWindowOf(QWidget* owner)
+{
+    auto* window = qobject_cast<TFrmPrincipalvukqx*>(owner);
+    if (!window)
+        throw std::invalid_argument("the form must be owned by the main window");
+    return *window;
+}
+
+} // namespace
 
 void registerApplicationForms(FormRegistry& r)
 {
     // XML generator window.
     r.registerPlaceholder(QStringLiteral("TFrmGeraXML"), QStringLiteral("Gerador XML"));
+    r.registerForm(QStringLiteral("TFrmGeraXML"), [](QWidget* owner) -> QDialog* {
+        return new xmlexport::TFrmGeraXML(mainWindowOf(owner).Conexao.backend(), owner);
+    });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
