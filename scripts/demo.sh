@@ -6,6 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=OFF
 demo="$top/demo-exercise"
+rm -rf "$demo"
 "$top/build/make_demo" "$demo"
 # The program looks for QOLT.INI beside itself, as it does when installed.
 cp "$top/build/vukqx" "$demo/vukqx"

@@ -147,6 +147,15 @@ QString toText(const QVariant& v)
     }
 }
 
+// A value of the output buffer (which need not be aligned for its type).
+template <typename T>
+T load(const char* p)
+{
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
 QDate dateFromIsc(ISC_DATE d)
 {
     return QDate::fromJulianDay(qint64(d) + kJulianOfIscZero);
@@ -650,51 +659,27 @@ void Statement::bindParameter(int index, XSQLVAR& var)
         bindRaw(&value, sizeof value, SQL_DOUBLE, 0);
         return;
     }
+    // Text for a date, time or timestamp goes to the engine, which reads its own formats.
     case SQL_TYPE_DATE: {
-        if (isString) {
-            bindText(textOf(v), false);
-            return;
-        }
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-        if (!d.isValid()) {
-            bindText(textOf(v), false);
-            return;
-        }
+        if (isString || !d.isValid())
+            return bindText(textOf(v), false);
         const ISC_DATE value = dateToIsc(d);
-        bindRaw(&value, sizeof value, SQL_TYPE_DATE, 0);
-        return;
+        return bindRaw(&value, sizeof value, SQL_TYPE_DATE, 0);
     }
     case SQL_TYPE_TIME: {
-        if (isString) {
-            bindText(textOf(v), false);
-            return;
-        }
         const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
-        if (!t.isValid()) {
-            bindText(textOf(v), false);
-            return;
-        }
+        if (isString || !t.isValid())
+            return bindText(textOf(v), false);
         const ISC_TIME value = timeToIsc(t);
-        bindRaw(&value, sizeof value, SQL_TYPE_TIME, 0);
-        return;
+        return bindRaw(&value, sizeof value, SQL_TYPE_TIME, 0);
     }
     case SQL_TIMESTAMP: {
-        if (isString) {
-            bindText(textOf(v), false);
-            return;
-        }
-        QDateTime dt;
-        if (v.typeId() == QMetaType::QDate)
-            dt = QDateTime(v.toDate(), QTime(0, 0));
-        else
-            dt = v.toDateTime();
-        if (!dt.isValid()) {
-            bindText(textOf(v), false);
-            return;
-        }
-        ISC_TIMESTAMP value{dateToIsc(dt.date()), timeToIsc(dt.time())};
-        bindRaw(&value, sizeof value, SQL_TIMESTAMP, 0);
-        return;
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (isString || !dt.isValid())
+            return bindText(textOf(v), false);
+        const ISC_TIMESTAMP value{dateToIsc(dt.date()), timeToIsc(dt.time())};
+        return bindRaw(&value, sizeof value, SQL_TIMESTAMP, 0);
     }
     case SQL_BLOB:
         bindBlob(index, var, textOf(v));
@@ -787,57 +772,22 @@ QVariant Statement::value(int column) const
         return codec.decode(d, n);
     }
     case SQL_VARYING: {
-        ISC_SHORT len;
-        std::memcpy(&len, d, sizeof len);
+        const ISC_SHORT len = load<ISC_SHORT>(d);
         if ((v.sqlsubtype & 0xFF) == kOctets)
             return QByteArray(d + 2, len);
         return codec.decode(d + 2, len);
     }
-    case SQL_SHORT: {
-        ISC_SHORT x;
-        std::memcpy(&x, d, sizeof x);
-        return scaled(x, QMetaType::Int);
-    }
-    case SQL_LONG: {
-        ISC_LONG x;
-        std::memcpy(&x, d, sizeof x);
-        return scaled(x, QMetaType::Int);
-    }
-    case SQL_INT64: {
-        ISC_INT64 x;
-        std::memcpy(&x, d, sizeof x);
-        return scaled(x, QMetaType::LongLong);
-    }
-    case SQL_FLOAT: {
-        float x;
-        std::memcpy(&x, d, sizeof x);
-        return QString::number(x, 'g', 7).toDouble();
-    }
+    case SQL_SHORT: return scaled(load<ISC_SHORT>(d), QMetaType::Int);
+    case SQL_LONG: return scaled(load<ISC_LONG>(d), QMetaType::Int);
+    case SQL_INT64: return scaled(load<ISC_INT64>(d), QMetaType::LongLong);
+    case SQL_FLOAT: return QString::number(load<float>(d), 'g', 7).toDouble();
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double x;
-        std::memcpy(&x, d, sizeof x);
-        return x;
-    }
-    case SQL_TYPE_DATE: {
-        ISC_DATE x;
-        std::memcpy(&x, d, sizeof x);
-        return dateFromIsc(x);
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME x;
-        std::memcpy(&x, d, sizeof x);
-        return timeFromIsc(x);
-    }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP x;
-        std::memcpy(&x, d, sizeof x);
-        return dateTimeFromIsc(x);
-    }
+    case SQL_D_FLOAT: return load<double>(d);
+    case SQL_TYPE_DATE: return dateFromIsc(load<ISC_DATE>(d));
+    case SQL_TYPE_TIME: return timeFromIsc(load<ISC_TIME>(d));
+    case SQL_TIMESTAMP: return dateTimeFromIsc(load<ISC_TIMESTAMP>(d));
     case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, d, sizeof id);
-        const QByteArray bytes = readBlob(id);
+        const QByteArray bytes = readBlob(load<ISC_QUAD>(d));
         if (v.sqlsubtype == 1)
             return codec.decode(bytes);
         return bytes;

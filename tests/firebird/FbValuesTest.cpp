@@ -217,4 +217,11 @@ TEST_F(FbValues, Utf8ConnectionReadsWin1252Database)
     ASSERT_TRUE(st.fetch());
     EXPECT_EQ(st.value(0).toString(), QStringLiteral("ação €"));
     EXPECT_EQ(st.value(1).toString(), QStringLiteral("órgão"));
+    st.close();
+    // And text written through it lands in the database's set.
+    Statement ins(other, QStringLiteral("INSERT INTO T (ID, NOME, TXT) VALUES (2, ?, ?)"));
+    ins.execute({QStringLiteral("Conceição €"), QStringLiteral("Licitação nº 7 — Ênio")});
+    tr.commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM T WHERE ID = 2")).toString(), QStringLiteral("Conceição €"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TXT FROM T WHERE ID = 2")).toString(), QStringLiteral("Licitação nº 7 — Ênio"));
 }
