@@ -41,7 +41,7 @@ protected:
         f.codorgao = QStringLiteral("0101");
         f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO");
         f.desenvolvedora = QString::fromLatin1(GenerationRun::kDesenvolvedora);
-        RunContext ctx{*db, writer, panel, f, filter, services(), nullptr, {}};
+        RunContext ctx{*db, writer, panel, f, filter, services(), nullptr, nullptr, {}, {}};
         GerarAnexo13(ctx);
         error2 = writer.error2();
         return readCp1252(outDir() + QStringLiteral("A13_2016") + bim + QStringLiteral(".TXT"));
