@@ -45,7 +45,7 @@ public:
 };
 
 class RunDbTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kYear = 2016;
 
     void SetUp() override
