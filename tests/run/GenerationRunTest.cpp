@@ -4,6 +4,7 @@
 #include "app/GeneratedFilesList.h"
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
+#include "fixtures/RreoDatapackets.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QRegularExpression>
@@ -428,6 +429,28 @@ TEST_F(GenerationRunTest, MissingRevenueCodeListRaisesBeforeAnyCheck)
     c.outputFolder.clear();
     EXPECT_ANY_THROW(r.run(c));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
+{
+    provideCourtDatabase();
+    fixtures::writeRreoDatapackets(folder("dados"), 3);
+    dialogs.answerNext(Yes);
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa"), QStringLiteral("Imp5")})),
+              GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, QStringLiteral("Arquivos Gerados com Erro!")}));
+    EXPECT_EQ(r.filesMaximum(), 2);
+    EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), 2);
+    courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
+    EXPECT_GT(karu.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE BimReferencia = ?"),
+                               {QStringLiteral("201603")})
+                  .toInt(),
+              0);
 }
 
 } // namespace
