@@ -108,7 +108,7 @@ public:
     {
         if (m_list)
             m_list->fileFinished(row, result);
-        m_panel.stepFile();
+        m_panel.fileClosed();
     }
 
 private:

@@ -135,9 +135,9 @@ TEST_F(Anexo13Test, GoldenFileOfOneEntityWithItsLog)
     QFile raw(outDir() + QStringLiteral("A13_201603.TXT"));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_EQ(raw.size(), 279 + 291 * 5 + 311 * 2 + 8 * 2);
-    // Records progress: contracts + 1, stepped after the header and the trailer.
-    EXPECT_EQ(panel.recordsMaximum, 5);
-    EXPECT_EQ(panel.records, 2);
+    // Records progress: the header, each contract and the trailer.
+    EXPECT_EQ(panel.recordsMaximum, 6);
+    EXPECT_EQ(panel.records, 6);
 }
 
 TEST_F(Anexo13Test, SelectionFollowsTheEntityPartOfTheFilterOnly)
