@@ -1,6 +1,7 @@
 #include "app/ShellWiring.h"
 
 #include "app/FormRegistry.h"
+#include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "xml_export/UGeraXML.h"
 
@@ -48,7 +49,7 @@ void registerApplicationForms(FormRegistry& r)
 
 void wireMainWindow(TFrmPrincipalvukqx& window)
 {
-    // The "Gerar Arquivos" run:              window.onGerar = ...;
+    window.onGerar = [&window] { runGeneration(window); };
     // Start-up data updates:                 window.onAtualizaFontes2016 = ...;
     //                                        window.onMigraChaveNota = ...;
     (void)window;
