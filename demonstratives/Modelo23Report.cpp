@@ -76,7 +76,7 @@ void addBlock(report::Band& band, report::ReportPipeline& pipeline, const QStrin
 
     const qreal amountsX = width - 62;
     s.summary().setHeight(12);
-    s.summary().addLine(QLineF(0, 0.6, width, 0.6), 0.3);
+    s.summary().addLine(QLineF(0, 0, width, 0), 0.3);
     report::Label* total = s.summary().addLabel(totalCaption, {0, 1.2, amountsX, 5}, Qt::AlignRight);
     total->setBold(true);
     total->setPointSize(7.5);

@@ -226,6 +226,8 @@ TEST_F(Quadro02, TickingACheckBoxDoesNotDispatch)
     QTreeWidgetItem* quadro02 = window.lstMensais->topLevelItem(1);
     QWidget* viewport = window.lstMensais->viewport();
 
+    // Even with the row already selected, ticking its box prints nothing.
+    window.lstMensais->setCurrentItem(quadro02);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, window.lstMensais->checkBoxRect(1).center());
     EXPECT_EQ(quadro02->checkState(0), Qt::Checked);
     EXPECT_EQ(reports.count(), 0);
