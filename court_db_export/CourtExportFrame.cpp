@@ -1,0 +1,248 @@
+#include "court_db_export/CourtExportFrame.h"
+
+#include "app/UAguardeVista.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
+
+namespace qolt::courtdb {
+
+namespace {
+
+// The court database as the target datasets see it while the frame holds the
+// transaction: their statements go to the court database, and their commit and
+// rollback are left to the frame, which ends the one transaction of the export.
+class HeldTransactionBackend : public qolt::sql::Backend {
+public:
+    explicit HeldTransactionBackend(CourtDatabase& db) : m_db(db) {}
+    std::unique_ptr<qolt::sql::Cursor> select(const QString& sql, const QVariantList& params) override
+    {
+        return m_db.select(sql, params);
+    }
+    qint64 execute(const QString& sql, const QVariantList& params) override { return m_db.execute(sql, params); }
+    bool inTransaction() const override { return true; }
+    void begin() override {}
+    void commit() override {}
+    void rollback() override {}
+
+private:
+    CourtDatabase& m_db;
+};
+
+} // namespace
+
+QString bimReferencia(const QString& ano, int bimester)
+{
+    return ano + QStringLiteral("%1").arg(bimester, 2, 10, QLatin1Char('0'));
+}
+
+bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, const QList<ColumnCopy>& columns)
+{
+    if (!packet.findKey({key}))
+        return false;
+    for (const ColumnCopy& c : columns)
+        row.fieldByName(c.target).setValue(packet.fieldByName(c.source).value());
+    return true;
+}
+
+void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns)
+{
+    for (const ColumnCopy& c : columns)
+        row.fieldByName(c.target).setAsInteger(0);
+}
+
+CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
+    : m_run(run), m_annex(annex), m_bimReferencia(courtdb::bimReferencia(run.ano, run.bimester))
+{
+    if (!m_run.court)
+        throw CourtDbError(QStringLiteral("Conexão com o banco do Karu não informada."));
+}
+
+CourtExportFrame::~CourtExportFrame()
+{
+    m_wait.reset();
+    for (auto& p : m_packets)
+        p->close();
+    for (auto& t : m_targets)
+        t.data->close();
+    if (m_started && !m_keepOpen) {
+        try {
+            m_run.court->close();
+        } catch (...) {
+            // The export's transaction has ended either way; nothing is left to undo.
+        }
+    }
+}
+
+void CourtExportFrame::openCourtDatabase()
+{
+    m_run.court->close();
+    m_run.court->open(m_run.courtDatabasePath);
+}
+
+bool CourtExportFrame::bimesterExists(const QString& table, const QString& keyColumn)
+{
+    // Table and column names are the export's own constants; the key is bound.
+    const QVariant n = court().selectValue(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, keyColumn), {m_bimReferencia});
+    return n.toLongLong() > 0;
+}
+
+bool CourtExportFrame::askReplace(const QString& text)
+{
+    MessageRequest request;
+    request.caption = QStringLiteral("Atenção");
+    request.text = text;
+    request.icon = DialogIcon::Question;
+    request.buttons = Yes | No;
+    request.defaultButton = No;
+    return DialogService::instance().message(request) == Yes;
+}
+
+QString CourtExportFrame::replaceQuestion() const
+{
+    return QStringLiteral("Existem valores informados no Anexo %1 do Karu para o Bimestre %2!!!\rDeseja substituir?")
+        .arg(m_annex, m_bimReferencia.right(2));
+}
+
+bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyColumn)
+{
+    if (!bimesterExists(table, keyColumn))
+        return true;
+    return askReplace(replaceQuestion());
+}
+
+void CourtExportFrame::showWaitWindow()
+{
+    m_started = true;
+    if (!m_wait)
+        m_wait = std::make_unique<AguardeVistaScope>(QStringLiteral("Importando Anx.") + m_annex, m_run.waitParent);
+}
+
+QString CourtExportFrame::datapacketPath(const QString& fileName) const
+{
+    QString folder = m_run.dataFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('\\');
+    return folder + fileName;
+}
+
+ClientDataSet& CourtExportFrame::loadDatapacket(const DatapacketSpec& spec)
+{
+    m_packets.push_back(std::make_unique<ClientDataSet>(spec.fileName));
+    ClientDataSet& cds = *m_packets.back();
+    loadDatapacket(cds, spec);
+    return cds;
+}
+
+void CourtExportFrame::loadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec)
+{
+    m_started = true;
+    const QString fullName = datapacketPath(spec.fileName);
+    cds.close();
+    cds.setIndexFieldNames(QString());
+    if (!(m_run.store && m_run.store->load(cds, fullName))) {
+        cds.close();
+        cds.loadFromFile(LocalPath::resolve(fullName));
+    }
+    cds.setIndexFieldNames(spec.indexFieldNames);
+    cds.first();
+}
+
+QList<int> CourtExportFrame::fieldList(const QString& table, const QString& column)
+{
+    const CourtRows rows =
+        court().selectRows(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2 ASC").arg(table, column));
+    QList<int> fields;
+    fields.reserve(rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        fields << rows.value(r, 0).toInt();
+    return fields;
+}
+
+ClientDataSet& CourtExportFrame::target(const QString& table, const QString& keyColumn)
+{
+    m_started = true;
+    if (!m_heldBackend)
+        m_heldBackend = std::make_unique<HeldTransactionBackend>(court());
+    auto cds = std::make_unique<ClientDataSet>(table);
+    cds->setBackend(m_heldBackend.get());
+    // Only the columns are wanted: the rows come from the export.
+    cds->setCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    cds->setUpdateTableName(table);
+    cds->open();
+    m_targets.push_back({table, keyColumn, std::move(cds)});
+    return *m_targets.back().data;
+}
+
+void CourtExportFrame::appendRow(ClientDataSet& target, int campo, const QString& fieldColumn)
+{
+    QString keyColumn = QStringLiteral("BimReferencia");
+    for (const Target& t : m_targets)
+        if (t.data.get() == &target)
+            keyColumn = t.keyColumn;
+    target.append();
+    target.fieldByName(keyColumn).setAsString(m_bimReferencia);
+    if (!fieldColumn.isEmpty())
+        target.fieldByName(fieldColumn).setAsInteger(campo);
+}
+
+void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>& writeInside)
+{
+    CourtDatabase& db = court();
+    m_refused.clear();
+    for (Target& t : m_targets) {
+        t.data->checkBrowseMode();
+        t.data->setOnReconcileError([this](const QString& message, const UpdateRow&) {
+            if (m_refused.isEmpty())
+                m_refused = message;
+            return ReconcileAction::Abort;
+        });
+    }
+
+    CourtTransaction tx(db);
+    for (const Target& t : m_targets)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {m_bimReferencia});
+    for (Target& t : m_targets) {
+        if (t.data->applyUpdates(-1) > 0) {
+            tx.rollback();
+            throw CourtDbError(QStringLiteral("O banco do Karu recusou uma linha do Anexo %1; "
+                                              "os valores do bimestre %2 não foram alterados.\r\n%3")
+                                   .arg(m_annex, m_bimReferencia.right(2), m_refused),
+                               m_refused);
+        }
+    }
+    if (writeInside)
+        writeInside(db);
+    tx.commit();
+}
+
+void CourtExportFrame::finish()
+{
+    if (m_run.stepProgress)
+        m_run.stepProgress();
+}
+
+bool runFieldListExport(const ExportRun& run, const FieldListExport& spec)
+{
+    CourtExportFrame frame(run, spec.annex);
+    frame.openCourtDatabase();
+    if (!frame.confirmReplace(spec.movementTable))
+        return false;
+    frame.showWaitWindow();
+
+    QList<ClientDataSet*> packets;
+    for (const DatapacketSpec& p : spec.datapackets)
+        packets << &frame.loadDatapacket(p);
+
+    ClientDataSet& target = frame.target(spec.movementTable);
+    for (int campo : frame.fieldList(spec.fieldListTable, spec.fieldListColumn)) {
+        frame.appendRow(target, campo, spec.movementFieldColumn);
+        spec.fillRow(campo, target, packets);
+        target.post();
+    }
+    frame.replaceBimester();
+    frame.finish();
+    return true;
+}
+
+} // namespace qolt::courtdb
