@@ -2,6 +2,7 @@
 
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
+#include "demonstratives/FrmAnexos012_2016.h"
 
 namespace qolt::app {
 
@@ -25,6 +26,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
+    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* { return new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner); });
 }
 
 void wireMainWindow(TFrmPrincipalvukqx& window)

@@ -74,7 +74,6 @@ void DemonstrativesList::mousePressEvent(QMouseEvent* event)
 
 TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : QDialog(owner), m_db(db)
 {
-    setObjectName(QStringLiteral("FrmAnexos012_2016"));
     setWindowTitle(QStringLiteral("Resolução 012/2016"));
     resize(800, 440);
 
