@@ -1,4 +1,5 @@
 #include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/FormTitle.h"
 #include "demonstratives/FrmModelo23.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -77,14 +78,7 @@ TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : QDial
     setWindowTitle(QStringLiteral("Resolução 012/2016"));
     resize(800, 440);
 
-    auto* title = new QLabel(QStringLiteral("  Demonstrativos da Resolução 012/2016"), this);
-    title->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    title->setFont(f);
-    title->setMinimumHeight(36);
-    title->setStyleSheet(QStringLiteral("background-color: #CFD9E6;"));
+    auto* title = createTitlePanel(QStringLiteral("  Demonstrativos da Resolução 012/2016"), this);
 
     lstMensais = new DemonstrativesList(this);
     lstMensais->setObjectName(QStringLiteral("lstMensais"));

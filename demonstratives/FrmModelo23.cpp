@@ -1,4 +1,6 @@
 #include "demonstratives/FrmModelo23.h"
+#include "app/SharedRoutines.h"
+#include "demonstratives/FormTitle.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
@@ -7,10 +9,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace qolt::demonstratives {
@@ -21,14 +23,7 @@ TFrmModelo23::TFrmModelo23(sql::Backend& db, QWidget* owner)
     setObjectName(QStringLiteral("FrmModelo23"));
     setWindowTitle(QStringLiteral("Relação de Restos a Pagar"));
 
-    auto* header = new QLabel(QStringLiteral("  Relação de Restos a Pagar Processados e Não Processados"), this);
-    header->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = header->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    header->setFont(f);
-    header->setMinimumHeight(32);
-    header->setStyleSheet(QStringLiteral("background-color: #CFD9E6;"));
+    auto* header = createTitlePanel(QStringLiteral("  Relação de Restos a Pagar Processados e Não Processados"), this);
 
     DATAE2 = new QLineEdit(this);
     DATAE2->setObjectName(QStringLiteral("DATAE2"));
@@ -148,17 +143,8 @@ void TFrmModelo23::showEvent(QShowEvent* event)
 bool TFrmModelo23::eventFilter(QObject* watched, QEvent* event)
 {
     // In the date: Enter or Down goes to the next control, Up to the previous.
-    if (watched == DATAE2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            focusNextChild();
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            focusPreviousChild();
-            return true;
-        }
-    }
+    if (watched == DATAE2 && MoveFocusByKey(watched, event))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,4 +1,5 @@
 #include "DemonstrativesTestSupport.h"
+#include "support/PdfTools.h"
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "demonstratives/FrmModelo23.h"
 #include "fixtures/DemoData.h"
@@ -23,14 +24,7 @@ using namespace qolt::demonstratives;
 
 namespace {
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test_support::pdfText;
 
 class Quadro02 : public demonstratives_test::DemoDatabase {
 protected:
@@ -94,7 +88,7 @@ TEST_F(Quadro02, PrintsTheConsolidatedTableAtTheEndOfTheExercise)
 
 TEST_F(Quadro02, PdfCarriesTheReportText)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!test_support::havePopplerTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";
     QTemporaryDir dir;
     PdfReportPresenter pdf(dir.path());
@@ -262,4 +256,22 @@ TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
         report::renderPageImage(reports.last(), 0, 110).save(png);
     }
     conn.close();
+}
+
+TEST_F(Quadro02, DateKeysMoveTheFocus)
+{
+    TFrmModelo23 form(db());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.DATAE2->setFocus();
+    QTest::keyClick(form.DATAE2, Qt::Key_Return);
+    EXPECT_TRUE(form.cbent->hasFocus());
+    form.DATAE2->setFocus();
+    QTest::keyClick(form.DATAE2, Qt::Key_Down);
+    EXPECT_TRUE(form.cbent->hasFocus());
+    form.DATAE2->setFocus();
+    QTest::keyClick(form.DATAE2, Qt::Key_Up);
+    EXPECT_FALSE(form.DATAE2->hasFocus());
+    EXPECT_EQ(reports.count(), 0);   // Enter in the date does not confirm
 }
