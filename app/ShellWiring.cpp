@@ -6,6 +6,7 @@
 #include "xml_export/UGeraXML.h"
 
 #include <stdexcept>
+#include "demonstratives/FrmAnexos012_2016.h"
 
 namespace qolt::app {
 
@@ -45,6 +46,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
+    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* { return new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner); });
 }
 
 void wireMainWindow(TFrmPrincipalvukqx& window)
