@@ -1,12 +1,19 @@
 #include "app/ShellWiring.h"
 
+#include "app/AppConfig.h"
+#include "app/AppLifecycle.h"
 #include "app/FormRegistry.h"
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
+#include "app/StartupUpdates.h"
+#include "demonstratives/FrmAnexos012_2016.h"
+#include "registers/Entidade.h"
+#include "registers/RegisterServices.h"
+#include "registers/UFundos.h"
+#include "registers/UImpKaru.h"
 #include "xml_export/UGeraXML.h"
 
 #include <stdexcept>
-#include "demonstratives/FrmAnexos012_2016.h"
 
 namespace qolt::app {
 
@@ -34,9 +41,12 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
+    r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
+    r.registerForm(QStringLiteral("TFrmFundos"), &registers::TFrmFundos::create);
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
+    r.registerForm(QStringLiteral("TFrmEntidade"), &registers::TFrmEntidade::create);
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
     // Public works.
@@ -52,9 +62,35 @@ void registerApplicationForms(FormRegistry& r)
 void wireMainWindow(TFrmPrincipalvukqx& window)
 {
     window.onGerar = [&window] { runGeneration(window); };
-    // Start-up data updates:                 window.onAtualizaFontes2016 = ...;
-    //                                        window.onMigraChaveNota = ...;
-    (void)window;
+
+    // Start-up data updates: an error of either reaches the error handler and
+    // start-up goes on.
+    const auto toHandler = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reportError(e);
+        }
+    };
+    window.onAtualizaFontes2016 = [&window, toHandler] {
+        runStartupStep(
+            [&window] {
+                const CadCliStartupRow& row = window.cadcliStartupRow();
+                StartupUpdates::AtualizaFontes2016(window.Conexao.connection(), row.mexer.toString(),
+                                                   row.est.toString(), DialogService::instance(), &window);
+            },
+            toHandler);
+    };
+    window.onMigraChaveNota = [&window, toHandler] {
+        runStartupStep([&window] { StartupUpdates::MigraChaveNota(window.Conexao.connection()); }, toHandler);
+    };
+
+    // What the registers take from the shell.
+    auto& services = registers::RegisterServices::current();
+    services.conexao = [&window]() -> fb::Connection& { return window.Conexao.connection(); };
+    services.tablesFolder = [] { return RetornaCaminho(QStringLiteral("TD")); };
+    services.configFolder = [] { return RetornaPastaIni(QStringLiteral("QOLT.INI")); };
+    services.reportException = [](const std::exception& e) { reportError(e); };
 }
 
 void createDataModule(TFrmPrincipalvukqx& window)
