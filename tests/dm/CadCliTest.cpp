@@ -7,6 +7,7 @@
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qolt;
@@ -74,10 +75,13 @@ TEST(CadCli, MissingTableRaisesTheEnginesError)
 {
     // A database without CADCLI at all: the engine's error raises as it is and
     // nothing is altered.
-    FixtureDatabase db;  // schema without rows
-    db.connection().executeImmediate(QStringLiteral("DROP TABLE CADCLI"));
+    QTemporaryDir dir;
+    const fb::ConnectionParams params = FixtureDatabase::paramsFor(dir.path() + QStringLiteral("/EMPTY.FDB"));
+    fb::Connection::createDatabase(params);
+    fb::Connection conn;
+    conn.open(params);
     try {
-        TCadCli cadcli(db.connection(), -1);
+        TCadCli cadcli(conn, -1);
         FAIL() << "no error";
     } catch (const fb::FbError& e) {
         EXPECT_TRUE(e.hasCode(fb::gds::TableUnknown)) << e.what();
