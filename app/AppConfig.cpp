@@ -1,5 +1,6 @@
 #include "app/AppConfig.h"
 
+#include "platform/dataset/DataErrors.h"
 #include "platform/files/LocalPath.h"
 #include "platform/ini/IniFile.h"
 
@@ -11,7 +12,6 @@
 
 namespace qolt::app {
 
-ConvertError::ConvertError(const QString& message) : std::runtime_error(message.toStdString()) {}
 FolderError::FolderError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
@@ -30,16 +30,6 @@ QString withTrailingSlash(QString folder)
     if (!folder.endsWith('/') && !folder.endsWith('\\'))
         folder += '/';
     return folder;
-}
-
-// The platform's string-to-integer conversion.
-int toInteger(const QString& text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
 }
 
 // Creates `folder` with its missing parents.
@@ -108,7 +98,7 @@ struct Config {
     }
 
     // Ano plus `delta`, written back as decimal digits.
-    QString year(int delta) const { return QString::number(toInteger(ano) + delta); }
+    QString year(int delta) const { return QString::number(strToInt(ano) + delta); }
 
     // The photo database file: CBF itself when it names an .FDB file, otherwise
     // the standard file inside CBF's FOTOS folder.
@@ -123,7 +113,7 @@ struct Config {
 // The number after a two-letter prefix code ("DA3" -> 3); 1 when there is none.
 int prefixNumber(const QString& code)
 {
-    return code.size() > 2 ? toInteger(code.mid(2)) : 1;
+    return code.size() > 2 ? strToInt(code.mid(2)) : 1;
 }
 
 // The digit k of a three-character prefix code ("B3A" -> 3) when `code` begins

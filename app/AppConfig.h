@@ -12,13 +12,6 @@
 
 namespace qolt::app {
 
-// The platform's conversion error: a text that should hold an integer does not.
-class ConvertError : public std::runtime_error {
-public:
-    explicit ConvertError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
-
 // A folder that had to exist could not be created.
 class FolderError : public std::runtime_error {
 public:
@@ -62,7 +55,7 @@ void setFiltraDBProvider(DatabaseFilterFn provider);
 QString RetornaPastaIni(const QString& fileName = QStringLiteral("QOLT.INI"));
 
 // The folder (for the photo codes, the file) a folder code stands for; the code
-// is compared in upper case. Throws ConvertError when a code that computes a
+// is compared in upper case. Throws qolt::ConvertError when a code that computes a
 // year meets a non-integer `Ano` (or prefix number) and FolderError when an
 // "ensured" folder cannot be made.
 QString RetornaCaminho(const QString& code);

@@ -7,6 +7,7 @@
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
+#include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/ini/IniFile.h"
@@ -179,10 +180,7 @@ void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
         return;
     const QString ini = RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini");
     ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    bool ok = false;
-    const int year = ANO.toInt(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ANO));
+    const int year = strToInt(ANO);
     const DatabaseLogin login = databaseLogin(ini);
     connection.params().user = login.user;
     connection.params().password = login.password;

@@ -47,8 +47,6 @@ std::optional<MessageRequest> TfrmAppException::messageFor(const std::exception&
         return errors::dataAccessMessage(e->message());
     if (const auto* e = dynamic_cast<const ConvertError*>(&error))
         return errors::conversionMessage(e->message());
-    if (const auto* e = dynamic_cast<const app::ConvertError*>(&error))
-        return errors::conversionMessage(e->message());
     return errors::otherErrorMessage(QString::fromUtf8(error.what()));
 }
 

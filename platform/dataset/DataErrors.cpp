@@ -30,4 +30,13 @@ void raiseConvertError(const char* text, const QString& a1)
     throw ConvertError(fill(text, a1, {}));
 }
 
+int strToInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok)
+        raiseConvertError(dberr::NotInteger, text);
+    return v;
+}
+
 } // namespace qolt

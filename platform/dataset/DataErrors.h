@@ -75,4 +75,8 @@ inline constexpr const char* NotDate = "'%1' is not a valid date";
                                      const QString& a2 = {});
 [[noreturn]] void raiseConvertError(const char* text, const QString& a1);
 
+// The platform's text-to-integer conversion: `text` as an int, or ConvertError
+// ("'x' is not a valid integer value") when it is not one.
+int strToInt(const QString& text);
+
 } // namespace qolt

@@ -1,6 +1,7 @@
 // Configuration file location and folder codes.
 #include "app/AppConfig.h"
 #include "ShellTestUtil.h"
+#include "platform/dataset/DataErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,7 +203,7 @@ TEST_F(ConfigTest, FolderCodesOfBothForms)
             EXPECT_EQ(RetornaCaminho(c.code), QString::fromLatin1(c.expected));
             break;
         case Expect::ConvertFails:
-            EXPECT_THROW(RetornaCaminho(c.code), ConvertError);
+            EXPECT_THROW(RetornaCaminho(c.code), qolt::ConvertError);
             break;
         case Expect::FolderFails:
             try {
