@@ -38,6 +38,10 @@ struct FieldDef {
     bool currency = false;    // a Float holding money (kept for the datapacket's "Money" subtype)
 };
 
+// The field of a result column as the backend describes it (name, kind, size,
+// precision, scale; required when the column takes no NULL).
+FieldDef fieldDefOf(const sql::Column& column);
+
 // One field of the open dataset; reads and writes the current record (or the
 // edit buffer while editing). Obtained from ClientDataSet::fieldByName/findField/field
 // and valid until the field definitions change.

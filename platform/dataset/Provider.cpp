@@ -9,6 +9,18 @@ namespace qolt {
 
 using sql::FieldKind;
 
+FieldDef fieldDefOf(const sql::Column& c)
+{
+    FieldDef d;
+    d.name = c.name;
+    d.kind = c.kind;
+    d.size = c.size;
+    d.precision = c.precision;
+    d.scale = c.scale;
+    d.required = !c.nullable;
+    return d;
+}
+
 void ClientDataSet::setCommandText(const QString& sql)
 {
     m_commandText = sql;
@@ -46,16 +58,8 @@ void ClientDataSet::openFromBackend()
 
     if (!m_declared) {
         QList<FieldDef> defs;
-        for (const sql::Column& c : cols) {
-            FieldDef d;
-            d.name = c.name;
-            d.kind = c.kind;
-            d.size = c.size;
-            d.precision = c.precision;
-            d.scale = c.scale;
-            d.required = !c.nullable;
-            defs.append(d);
-        }
+        for (const sql::Column& c : cols)
+            defs.append(fieldDefOf(c));
         adoptDefs(defs, true);
     }
     m_sourceTable.clear();
