@@ -75,9 +75,7 @@ void TFrmModelo23::FormShow()
     lerCadCli();
 
     ClientDataSet cds(QStringLiteral("CdsAux"));
-    cds.setBackend(&m_db);
-    cds.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA"));
-    cds.open();
+    openQuery(cds, m_db, QStringLiteral("SELECT * FROM TABEMPRESA"));
     cbent->clear();
     cbent->addItem(QStringLiteral("0000 - CONSOLIDADO"), 0);
     int selected = 0;

@@ -74,15 +74,10 @@ QString finish(QString sql, bool porEntidade, bool somenteComValores, const QStr
 void openDataSet(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QDate& date,
                  const std::optional<int>& empresa)
 {
-    cds.close();
-    cds.setBackend(&db);
-    cds.setCommandText(sql);
     QVariantList params{date};
     if (empresa)
         params << *empresa;
-    cds.setParams(params);
-    cds.open();
-    cds.first();
+    openQuery(cds, db, sql, params);
 }
 
 } // namespace

@@ -19,9 +19,7 @@ int Municipality::year() const
 Municipality readMunicipality(sql::Backend& db)
 {
     ClientDataSet cds(QStringLiteral("CdsAux"));
-    cds.setBackend(&db);
-    cds.setCommandText(QStringLiteral("select * from cadcli"));
-    cds.open();
+    openQuery(cds, db, QStringLiteral("select * from cadcli"));
     if (cds.isEmpty())
         throw DatabaseError(QStringLiteral("Cadastro do município (CADCLI) não encontrado."));
     Municipality m;

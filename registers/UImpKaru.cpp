@@ -66,9 +66,7 @@ void TFrmImpKaru::formShow()
     guarded([this] {
         fb::FbBackend backend(m_conn);
         ClientDataSet cdsAux(QStringLiteral("cdsAux"));
-        cdsAux.setBackend(&backend);
-        cdsAux.setCommandText(QStringLiteral("SELECT * FROM CADCLI"));
-        cdsAux.open();
+        openQuery(cdsAux, backend, QStringLiteral("SELECT * FROM CADCLI"));
         m_cnpj = cdsAux.fieldByName(QStringLiteral("cgc")).asString();
         m_exercise = cdsAux.fieldByName(QStringLiteral("MEXER")).asString();
         cdsAux.close();

@@ -5,16 +5,6 @@
 
 namespace qolt::xmlexport {
 
-void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params)
-{
-    cds.close();
-    cds.setBackend(&db);
-    cds.setCommandText(sql);
-    cds.setParams(params);
-    cds.open();
-    cds.first();
-}
-
 QString sistemaGerador()
 {
     return QStringLiteral("Qolt - Sistema Integrado de Gestão Pública Municipal");

@@ -74,10 +74,6 @@ inline constexpr SubmissionKind kSubmissionAnuais{"Vodado_Anuais.XML", "Vodado_A
 // The query of the entity that the database belongs to.
 inline constexpr const char* kEntitySql = "SELECT * FROM TABEMPRESA WHERE EMPRESA = (SELECT EMPRESA FROM CADCLI)";
 
-// Closes `cds`, points it at `db` and opens it on the select `sql` with its "?"
-// parameters bound to `params` (the whole result is read); positioned on the first row.
-void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params = {});
-
 // Written into sistemaGerador.
 QString sistemaGerador();
 

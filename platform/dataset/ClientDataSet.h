@@ -307,4 +307,8 @@ private:
     ReconcileHandler m_reconcile;
 };
 
+// Closes `cds`, points it at `db` and opens it on the select `sql` with its "?"
+// parameters bound to `params` (the whole result is read); positioned on the first row.
+void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params = {});
+
 } // namespace qolt

@@ -21,6 +21,16 @@ FieldDef fieldDefOf(const sql::Column& c)
     return d;
 }
 
+void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params)
+{
+    cds.close();
+    cds.setBackend(&db);
+    cds.setCommandText(sql);
+    cds.setParams(params);
+    cds.open();
+    cds.first();
+}
+
 void ClientDataSet::setCommandText(const QString& sql)
 {
     m_commandText = sql;
