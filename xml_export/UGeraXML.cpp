@@ -1,12 +1,12 @@
 #include "xml_export/UGeraXML.h"
 
 #include "app/AppLifecycle.h"
+#include "app/SharedRoutines.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -152,14 +152,11 @@ void TFrmGeraXML::pespClick()
 
 bool TFrmGeraXML::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtLocal && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)
-            focusNextChild();
-        else if (key == Qt::Key_Up)
-            focusPreviousChild();
-    }
-    return QDialog::eventFilter(watched, event); // the key is not consumed
+    // Enter or Down moves to the next control, Up to the previous one; unlike the
+    // other edits, the key is not consumed.
+    if (watched == edtLocal)
+        MoveFocusByKey(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmGeraXML::setCurrentFile(const QString& caption)
