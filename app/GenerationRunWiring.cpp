@@ -3,8 +3,6 @@
 #include "app/AppConfig.h"
 #include "app/GeneratedFilesList.h"
 #include "app/MainWindow.h"
-#include "app/data/DataModule.h"
-#include "platform/files/LocalPath.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -101,29 +99,21 @@ void MainWindowRunPanel::focus(const QString& control)
         w->setFocus();
 }
 
-RunServices programRunServices()
+RunServices programRunServices(TFrmPrincipalvukqx& window)
 {
     RunServices s;
     s.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
     s.RetornaPastaIni = [](const QString& fileName) { return RetornaPastaIni(fileName); };
-    // The datapacket store of the data module (the one store of the program);
-    // the data folder alone while there is no data module.
-    s.XML_DB_EXISTE = [](const QString& full) {
-        return DM ? DM->XML_DB_EXISTE(full) : LocalPath::fileExists(full);
-    };
-    s.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) {
-        if (DM)
-            DM->LOAD_XML_DB(cds, full);
-        else
-            cds.loadFromFile(LocalPath::resolve(full));
-    };
+    // The window's store operations (the data module's one store).
+    s.XML_DB_EXISTE = [&window](const QString& full) { return window.XML_DB_EXISTE(full); };
+    s.LOAD_XML_DB = [&window](ClientDataSet& cds, const QString& full) { window.LOAD_XML_DB(cds, full); };
     return s;
 }
 
 void runGeneration(TFrmPrincipalvukqx& window)
 {
     MainWindowRunPanel panel(window);
-    GenerationRun run(window.Conexao.backend(), programRunServices(), panel, window.ListaArquivos);
+    GenerationRun run(window.Conexao.backend(), programRunServices(window), panel, window.ListaArquivos);
     // The run fields stay in the window for whatever reads them after the run.
     struct FieldsBack {
         TFrmPrincipalvukqx& w;

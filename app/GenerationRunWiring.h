@@ -36,8 +36,8 @@ private:
 };
 
 // The lookups of the run in the running program: folder codes, the
-// configuration folder and the datapackets of the data folder.
-RunServices programRunServices();
+// configuration folder and the datapacket store through `window`.
+RunServices programRunServices(TFrmPrincipalvukqx& window);
 
 // gerarClick: runs the generation with the panel's choices on `Conexao` and
 // leaves the run fields in the window (and the unit-level values) as the run

@@ -7,6 +7,7 @@
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
+#include "app/data/DataModule.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
@@ -117,13 +118,11 @@ void TFrmPrincipalvukqx::connectHandlers()
 
 void TFrmPrincipalvukqx::setupDataSets()
 {
-    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo,
-                              &cdsXML_DB})
+    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo})
         ds->setBackend(&Conexao.backend());
     CdsAnt.setBackend(&ConexaoAnt.backend());
     cdsfoncodigo.setCommandText(QStringLiteral("select * from foncodigo"));
     cdsfongrupo.setCommandText(QStringLiteral("select * from fongrupo"));
-    cdsXML_DB.setCommandText(QStringLiteral("select * from XMLFORFILES where NOMEARQUIVO =:NOME"));
 
     CdsRecVUK.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
     CdsRecVUK.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
@@ -137,6 +136,21 @@ void TFrmPrincipalvukqx::setupDataSets()
         code.remove(QLatin1Char('.'));
         ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
     });
+}
+
+// ---- Datapacket store ------------------------------------------------------------
+
+bool TFrmPrincipalvukqx::XML_DB_EXISTE(const QString& arquivo)
+{
+    return DM ? DM->store().XML_DB_EXISTE(arquivo) : LocalPath::fileExists(arquivo);
+}
+
+void TFrmPrincipalvukqx::LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo)
+{
+    if (DM)
+        DM->store().LOAD_XML_DB(cds, arquivo);
+    else
+        cds.loadFromFile(LocalPath::resolve(arquivo));
 }
 
 // ---- Start-up ------------------------------------------------------------------

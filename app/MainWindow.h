@@ -100,8 +100,6 @@ public:
     // Sources of funds ("select * from foncodigo" / "select * from fongrupo").
     ClientDataSet cdsfoncodigo{QStringLiteral("cdsfoncodigo")};
     ClientDataSet cdsfongrupo{QStringLiteral("cdsfongrupo")};
-    // The window's access to the datapacket store (parameter NOME).
-    ClientDataSet cdsXML_DB{QStringLiteral("cdsXML_DB")};
     // The court's revenue code list, loaded from its file: Codigo, Descricao and
     // the calculated CODIGO_FILTRO (Codigo without its points).
     ClientDataSet CdsRecVUK{QStringLiteral("CdsRecVUK")};
@@ -113,6 +111,13 @@ public:
     // In-memory datasets of the generators.
     ClientDataSet cdsMemoria{QStringLiteral("cdsMemoria")};
     ClientDataSet CdsID_Anx21{QStringLiteral("CdsID_Anx21")};
+
+    // ---- Datapacket store -------------------------------------------------------
+    // The data module's one store (DM->store()), with the same arguments and
+    // effects: a datapacket file still in the data folder is taken in first.
+    // While there is no data module the data folder's file is used directly.
+    bool XML_DB_EXISTE(const QString& arquivo);
+    void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo);
 
     // The CADCLI row read when the window was first shown.
     const CadCliStartupRow& cadcliStartupRow() const { return m_cadcli; }

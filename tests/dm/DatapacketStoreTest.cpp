@@ -1,4 +1,6 @@
 // The datapacket store against an embedded database and a temporary data folder.
+#include "app/MainWindow.h"
+#include "app/data/DataModule.h"
 #include "app/data/DatapacketStore.h"
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureDatabase.h"
@@ -176,4 +178,27 @@ TEST_F(Store, MissingNamesAndDeletion)
     fb::Connection closed;
     DatapacketStore broken(closed);
     EXPECT_FALSE(broken.XML_DB_DELETE(data(QStringLiteral("X.XML"))));
+}
+
+TEST_F(Store, MainWindowWorksOnTheDataModulesStore)
+{
+    fb::Connection previous;  // no previous exercise
+    TDM dm(db.connection(), previous);
+    app::TFrmPrincipalvukqx window;
+
+    ClientDataSet source;
+    codes(source, {QStringLiteral("7")});
+    writeFile(QStringLiteral("rgf_anexo01.xml"), source.saveToBytes());
+    EXPECT_TRUE(window.XML_DB_EXISTE(data(QStringLiteral("rgf_anexo01.xml"))));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_rgf_anexo01.xml")});
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("RGF_ANEXO01.XML")});
+
+    // What one side stores the other finds: there is one store.
+    codes(source, {QStringLiteral("8"), QStringLiteral("9")});
+    dm.SAVE_XML_DB(source, data(QStringLiteral("OUTRO.XML")));
+    ClientDataSet loaded;
+    window.LOAD_XML_DB(loaded, data(QStringLiteral("outro.xml")));
+    ASSERT_TRUE(loaded.isActive());
+    EXPECT_EQ(loaded.recordCount(), 2);
+    EXPECT_FALSE(window.XML_DB_EXISTE(data(QStringLiteral("NADA.XML"))));
 }
