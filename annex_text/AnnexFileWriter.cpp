@@ -114,9 +114,7 @@ AnnexFileWriter::~AnnexFileWriter()
 
 void AnnexFileWriter::setOutputFolder(const QString& edtLocal)
 {
-    m_folder = edtLocal;
-    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('\\')) && !m_folder.endsWith(QLatin1Char('/')))
-        m_folder += QLatin1Char('\\');
+    m_folder = LocalPath::withTrailingSeparator(edtLocal);
 }
 
 bool AnnexFileWriter::isOpen() const

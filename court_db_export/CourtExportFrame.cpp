@@ -120,10 +120,7 @@ void CourtExportFrame::showWaitWindow()
 
 QString CourtExportFrame::datapacketPath(const QString& fileName) const
 {
-    QString folder = m_run.dataFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('\\');
-    return folder + fileName;
+    return LocalPath::withTrailingSeparator(m_run.dataFolder) + fileName;
 }
 
 ClientDataSet& CourtExportFrame::loadDatapacket(const DatapacketSpec& spec)

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
 #include "platform/firebird/FbError.h"
 #include "platform/ini/IniFile.h"
 
@@ -86,9 +87,7 @@ QString layoutFolder(const QString& configFolder)
         if (!v.isEmpty())
             folder = v;
     }
-    if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('\\');
-    return folder;
+    return LocalPath::withTrailingSeparator(folder);
 }
 
 } // namespace qolt::registers

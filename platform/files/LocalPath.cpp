@@ -122,4 +122,11 @@ QString LocalPath::folder(const QString& pathText)
     return i < 0 ? QString() : pathText.left(i + 1);
 }
 
+QString LocalPath::withTrailingSeparator(const QString& folderText)
+{
+    if (folderText.isEmpty() || folderText.endsWith('\\') || folderText.endsWith('/'))
+        return folderText;
+    return folderText + '\\';
+}
+
 } // namespace qolt

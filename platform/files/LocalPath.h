@@ -31,6 +31,9 @@ public:
     // Name part and folder part of a Windows-style path text ("C:\A\b.xml" -> "b.xml", "C:\A\").
     static QString fileName(const QString& pathText);
     static QString folder(const QString& pathText);
+    // A folder text ready to take a file name: a backslash added unless the text
+    // is empty or already ends in '\' or '/'.
+    static QString withTrailingSeparator(const QString& folderText);
 };
 
 } // namespace qolt

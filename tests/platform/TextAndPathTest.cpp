@@ -44,6 +44,9 @@ TEST(LocalPath, MapsDriveLetters)
     EXPECT_EQ(LocalPath::resolve("Q:\\nao_existe\\x.fdb"), "/nao_existe/x.fdb");
     EXPECT_EQ(LocalPath::fileName("C:\\A\\rreo_anexo05.xml"), "rreo_anexo05.xml");
     EXPECT_EQ(LocalPath::folder("C:\\A\\rreo_anexo05.xml"), "C:\\A\\");
+    EXPECT_EQ(LocalPath::withTrailingSeparator("C:\\A"), "C:\\A\\");
+    EXPECT_EQ(LocalPath::withTrailingSeparator("/tmp/a/"), "/tmp/a/");
+    EXPECT_EQ(LocalPath::withTrailingSeparator(""), "");
 }
 
 TEST(IniFile, KeepsWindowsSemantics)
