@@ -1,5 +1,6 @@
 #include "xml_export/GeraXmlRun.h"
 
+#include "annex_text/Clock.h"
 #include "xml_export/UXML_PPA.h"
 
 namespace qolt::xmlexport {
@@ -26,7 +27,7 @@ const char* outputFile(XmlDocumentKind kind)
 } // namespace
 
 GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view)
-    : m_ctx(db), m_dialogs(dialogs), m_view(view), m_today([] { return QDate::currentDate(); })
+    : m_ctx(db), m_dialogs(dialogs), m_view(view)
 {
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
@@ -54,7 +55,7 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
         return XmlRunOutcome::FolderMissing;
     }
     m_ctx.folder = folder;
-    m_ctx.today = m_today();
+    m_ctx.today = Clock::instance().now().date();
 
     openQuery(m_cdsAux, m_ctx.db, QStringLiteral("select mexer from cadcli "));
     m_ctx.ANO = m_cdsAux.isEmpty() ? 0 : m_cdsAux.fieldByName(QStringLiteral("mexer")).asInteger();

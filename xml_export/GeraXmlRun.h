@@ -40,8 +40,6 @@ public:
     // without a generator is reported as not available when ticked.
     void setGenerator(XmlDocumentKind kind, Generator generator);
     bool hasGenerator(XmlDocumentKind kind) const;
-    // The date written into the documents (today's by default).
-    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
 
     // The run of "&Gerar XML" with the folder text of the window. Exceptions of a
     // generator (database, conversion, file) leave the run: the documents written
@@ -69,7 +67,6 @@ private:
     DialogService& m_dialogs;
     XmlRunView* m_view;
     std::array<Generator, 4> m_generators;
-    std::function<QDate()> m_today;
     ClientDataSet m_cdsAux{QStringLiteral("CdsAux")};
     ClientDataSet m_cdsAux2{QStringLiteral("CdsAux2")};
 };

@@ -2,6 +2,7 @@
 // dialog service, and the window itself for what only it does.
 #include "XmlExportTestSupport.h"
 
+#include "annex_text/Clock.h"
 #include "fixtures/AccountingSchema.h"
 #include "xml_export/UGeraXML.h"
 
@@ -34,7 +35,6 @@ protected:
         ASSERT_TRUE(out.isValid());
         folder = out.path() + QLatin1Char('/');
         ensureLdoTables();
-        runner.setClock([] { return QDate(2016, 3, 1); });
     }
 
     // The two LDO tables the structure check reads, created when the schema lacks them.
@@ -73,6 +73,7 @@ protected:
     QTemporaryDir out;
     QString folder;
     ScriptedDialogService dialogs;
+    FixedClock clock{QDateTime(QDate(2016, 3, 1), QTime(10, 0))};  // the date the documents carry
     xmltest::RecordingView view;
     GeraXmlRun runner{db.backend, dialogs, &view};
 };
@@ -232,7 +233,6 @@ TEST(XmlErrorLogLines, FormatCodesAndAppend)
 TEST_F(XmlRun, WindowFeedsTheRun)
 {
     TFrmGeraXML form(db.backend);
-    form.runner().setClock([] { return QDate(2016, 3, 1); });
     EXPECT_FALSE(form.CkAnuais->isVisibleTo(&form));
     EXPECT_TRUE(form.CkAnuais->isTristate());
     EXPECT_TRUE(form.edtLocal->isReadOnly());
