@@ -1,5 +1,6 @@
 #include "RegistersTestBase.h"
 
+#include "platform/forms/BaseForm.h"
 #include "registers/Entidade.h"
 #include "registers/UFundos.h"
 
@@ -219,6 +220,14 @@ TEST_F(FundRegisterTest, ARowChangedBehindTheRegisterFailsAndIsReportedNeverAsSu
 
 TEST_F(EntityRegisterTest, ShowingTheFormReloadsAndDrawsTheList)
 {
+    // Registers are plain dialogs: showing one is no usage-analytics page view.
+    struct RecordingSink : PageViewSink {
+        RecordingSink() { setInstance(this); }
+        ~RecordingSink() override { setInstance(nullptr); }
+        void pageView(const QString& name) override { views << name; }
+        QStringList views;
+    } pageViews;
+
     exec(QStringLiteral("UPDATE CADCLI SET TRAVA = NULL"));
     exec(QStringLiteral("UPDATE TABEMPRESA SET COD_VUK = 'NOVO' WHERE EMPRESA = 3"));
     form->show();
@@ -227,5 +236,6 @@ TEST_F(EntityRegisterTest, ShowingTheFormReloadsAndDrawsTheList)
     EXPECT_FALSE(image.isNull());
     EXPECT_GE(rowWhere(model(), QStringLiteral("COD_VUK"), QStringLiteral("NOVO")), 0);
     EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(pageViews.views.isEmpty());
     form->hide();
 }
