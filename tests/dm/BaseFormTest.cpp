@@ -26,6 +26,15 @@ public:
 };
 } // namespace qolt
 
+namespace qolt::basetest {
+// A form of the wait window's class name, as if the wait window were built on the base form.
+class TfrmAguardeVista : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
+} // namespace qolt::basetest
+
 TEST(BaseForm, EachShowingIsOnePageViewExceptExcludedForms)
 {
     RecordingSink sink;
@@ -39,6 +48,9 @@ TEST(BaseForm, EachShowingIsOnePageViewExceptExcludedForms)
     TfrmAppException carrier;
     carrier.show();
     carrier.hide();
+    basetest::TfrmAguardeVista wait;
+    wait.show();
+    wait.hide();
     EXPECT_TRUE(sink.views.isEmpty());
 }
 
