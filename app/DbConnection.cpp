@@ -27,13 +27,8 @@ bool DbConnection::open()
         beforeConnect(*this);
     if (terminationRequested())
         return false;
-    fb::ConnectionParams p;
+    fb::ConnectionParams p = m_params;
     p.database = databaseLocation(m_params.database);
-    p.user = m_params.user;
-    p.password = m_params.password;
-    p.role = m_params.role;
-    p.charset = m_params.charset;
-    p.dialect = m_params.dialect;
     m_impl->connection.open(p);
     return true;
 }

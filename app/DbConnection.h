@@ -2,13 +2,12 @@
 // A named database connection of the main window ("Conexao", "ConexaoAnt") over
 // the Firebird layer: fixed parameters, a BeforeConnect handler that runs every
 // time it connects (and fills in the database and the year), open/close.
+#include "platform/firebird/FbConnection.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 
-namespace qolt::fb {
-class Connection;
-}
 namespace qolt::sql {
 class Backend;
 }
@@ -17,14 +16,9 @@ namespace qolt::app {
 
 class DbConnection {
 public:
-    struct Params {
-        QString database;  // a local path (embedded engine) or "host:path" (server)
-        QString user;
-        QString password;
-        QString role;
-        QString charset = QStringLiteral("WIN1252");
-        int dialect = 3;
-    };
+    // The database is a path text (local, resolved through LocalPath when it
+    // connects) or "host:path" (server).
+    using Params = fb::ConnectionParams;
 
     explicit DbConnection(const QString& name);
     ~DbConnection();
