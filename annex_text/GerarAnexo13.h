@@ -1,0 +1,27 @@
+#pragma once
+#include "annex_text/RunContext.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace qolt {
+
+// Writes the Anexo 13 contracts file "A13_<ANO><bim>.TXT" into the output
+// folder: the header "0", one record "3" per contract signed in the two months
+// of the bimester (contracts of the run's entity, or all of them for the
+// consolidated and fund runs), each followed by one record "4" per addendum,
+// and the trailer "9". Empty or invalid fields go to the file's validation
+// log; nothing in the data stops the file. Contracts come in the order of
+// their number and addenda in the order of their term, so the same data always
+// gives the same file.
+void GerarAnexo13(RunContext& ctx);
+
+// Text of a date column as the files show it: "dd/mm/yyyy"; blank for NULL.
+// A text column is taken as it stands.
+QString textoData(const QVariant& value);
+// The date a column holds (a text is read as "dd/mm/yyyy"); an invalid QDate
+// for NULL, blank or unreadable values.
+QDate dataDe(const QVariant& value);
+
+} // namespace qolt

@@ -1,0 +1,478 @@
+#include "app/GenerationRun.h"
+
+#include "annex_text/GerarAnexo13.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataErrors.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlBackend.h"
+
+namespace qolt {
+
+const char* const GenerationRun::kDesenvolvedora = "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE";
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
+
+// The export boxes that need the court system's database.
+const QStringList kExportBoxes = {
+    QStringLiteral("Imp3"),  QStringLiteral("Imp5"),  QStringLiteral("Imp6"),  QStringLiteral("Imp7"),
+    QStringLiteral("Imp11"), QStringLiteral("Imp12"), QStringLiteral("Imp15"), QStringLiteral("Imp16"),
+    QStringLiteral("Imp26"), QStringLiteral("IMPFontes")};
+
+// Boxes counted for the files progress bar (Imp16 only in the semester's bimesters).
+const QStringList kCountedBoxes = {
+    QStringLiteral("rbdesbbaas"), QStringLiteral("rbrecbbaas"), QStringLiteral("rbdpfbbaas"),
+    QStringLiteral("rblicbbaa"),  QStringLiteral("rbempbbaa"),  QStringLiteral("rbsupbbaa"),
+    QStringLiteral("RbObra"),     QStringLiteral("RBAnx21"),    QStringLiteral("RBDesfor"),
+    QStringLiteral("CkAnx29"),    QStringLiteral("CkAnx30"),    QStringLiteral("CkAnx31"),
+    QStringLiteral("CkAnx32"),    QStringLiteral("CkAnx33"),    QStringLiteral("CkAnx35"),
+    QStringLiteral("CkAnx36"),    QStringLiteral("CkAnx37"),    QStringLiteral("Imp5"),
+    QStringLiteral("Imp6"),       QStringLiteral("Imp3"),       QStringLiteral("Imp7"),
+    QStringLiteral("Imp15"),      QStringLiteral("Imp11"),      QStringLiteral("Imp12"),
+    QStringLiteral("Imp26"),      QStringLiteral("IMPFontes")};
+
+bool semesterBimester(int bimestre)
+{
+    return bimestre == 3 || bimestre == 6;
+}
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A datapacket's number field (bimester, unit, semester) read from its first record.
+int packetNumber(const ClientDataSet& cds, const QString& field)
+{
+    return text(cds.fieldByName(field).value()).trimmed().toInt();
+}
+
+bool unitThousand(const ClientDataSet& cds, const QString& field)
+{
+    return packetNumber(cds, field) == 1000;
+}
+
+} // namespace
+
+// Lists the files in the panel's list and steps the files bar when one is closed.
+class GenerationRun::FilesSink : public GeneratedFilesSink {
+public:
+    FilesSink(GeneratedFilesSink* list, RunPanel& panel) : m_list(list), m_panel(panel) {}
+    int fileStarted(const QString& fileName, const QString& folder) override
+    {
+        const int row = m_list ? m_list->fileStarted(fileName, folder) : m_next;
+        ++m_next;
+        m_panel.processEvents();
+        return row;
+    }
+    void fileFinished(int row, const GeneratedFileResult& result) override
+    {
+        if (m_list)
+            m_list->fileFinished(row, result);
+        m_panel.stepFile();
+    }
+
+private:
+    GeneratedFilesSink* m_list;
+    RunPanel& m_panel;
+    int m_next = 0;
+};
+
+const QList<RunStep>& textFileSteps()
+{
+    // Plug a generator in by naming it beside its box.
+    static const QList<RunStep> steps = {
+        {QStringLiteral("RBDesfor"), nullptr},   // GerarPessoas
+        {QStringLiteral("CkAnx37"), nullptr},    // GerarAnexo37
+        {QStringLiteral("CkAnx36"), nullptr},    // GerarAnexo36
+        {QStringLiteral("CkAnx35"), nullptr},    // GerarAnexo35
+        {QStringLiteral("CkAnx33"), nullptr},    // GerarAnexo33
+        {QStringLiteral("CkAnx32"), nullptr},    // GerarAnexo32
+        {QStringLiteral("CkAnx31"), nullptr},    // GerarAnexo31
+        {QStringLiteral("CkAnx30"), nullptr},    // GerarAnexo30
+        {QStringLiteral("CkAnx29"), nullptr},    // GerarAnexo29
+        {QStringLiteral("RBAnx42"), nullptr},    // GerarAnexo42
+        {QStringLiteral("RBAnx21"), nullptr},    // GerarAnexo21
+        {QStringLiteral("rbdesbbaas"), nullptr}, // GerarAnexo01Despesa
+        {QStringLiteral("rbrecbbaas"), nullptr}, // GerarAnexo01Receita
+        {QStringLiteral("rbdpfbbaas"), nullptr}, // GerarAnexo02
+        {QStringLiteral("rblicbbaa"), GerarAnexo13},
+        {QStringLiteral("rbempbbaa"), nullptr},  // GerarAnexo14
+        {QStringLiteral("rbsupbbaa"), nullptr},  // GerarAnexo25
+        {QStringLiteral("RbObra"), nullptr},     // GerarObras
+    };
+    return steps;
+}
+
+const QList<RunStep>& exportSteps()
+{
+    static const QList<RunStep> steps = {
+        {QStringLiteral("Imp3"), nullptr},      // EscolherRCL
+        {QStringLiteral("Imp5"), nullptr},      // ExportarAnexo05
+        {QStringLiteral("Imp6"), nullptr},      // ExportarAnexo06
+        {QStringLiteral("Imp7"), nullptr},      // ExportarAnexo07
+        {QStringLiteral("Imp15"), nullptr},     // ExportarAnexo15
+        {QStringLiteral("Imp12"), nullptr},     // ExportarAnexo12
+        {QStringLiteral("Imp16"), nullptr},     // ExportarAnexo16 (third and sixth bimesters)
+        {QStringLiteral("Imp11"), nullptr},     // ExportarAnexo11
+        {QStringLiteral("IMPFontes"), nullptr}, // ExportarFontes
+        {QStringLiteral("Imp26"), nullptr},     // ExportarAnexo26
+    };
+    return steps;
+}
+
+GenerationRun::GenerationRun(sql::Backend& db, RunServices services, RunPanel& panel, GeneratedFilesSink* files,
+                             DialogService* dialogs)
+    : m_db(db), m_services(std::move(services)), m_panel(panel), m_files(files), m_dialogs(dialogs),
+      m_textSteps(textFileSteps()), m_exportSteps(exportSteps())
+{
+}
+
+QString GenerationRun::folder(const QString& code) const
+{
+    return m_services.RetornaCaminho ? m_services.RetornaCaminho(code) : QString();
+}
+
+bool GenerationRun::stop(const QString& message, const QString& focusControl)
+{
+    DialogService& d = m_dialogs ? *m_dialogs : DialogService::instance();
+    d.inform(kAtencao, message, DialogIcon::Warning);
+    if (!focusControl.isEmpty())
+        m_panel.focus(focusControl);
+    return false;
+}
+
+QVariantList GenerationRun::firstRow(const QString& sql, const QVariantList& params, int columns)
+{
+    auto c = m_db.select(sql, params);
+    QVariantList row;
+    if (c->next())
+        for (int i = 0; i < columns; ++i)
+            row << c->value(i);
+    return row;
+}
+
+bool GenerationRun::checkDatapackets(const RunChoices& choices, int bimestre)
+{
+    struct PacketCheck {
+        const char* box;
+        const char* file;
+        const char* bimField;
+        const char* unitField;
+        const char* anexoKaru;  // "Anexo 05"
+        const char* anexoRreo;  // "Anexo 05"
+    };
+    static const PacketCheck checks[] = {
+        {"Imp5", "RREO_ANEXO05.XML", "bimestre", "unidade", "Anexo 05", "Anexo 05"},
+        {"Imp6", "RREO_ANEXO06.XML", "bimestre", "unidade", "Anexo 06", "Anexo 06"},
+        {"Imp11", "RREO_ANEXO08.XML", "BIM", "UNIDADE", "Anexo 11", "Anexo 8"},
+        {"Imp12", "RREO_ANEXO12.XML", "bim", "unidade", "Anexo 12", "Anexo 12"},
+    };
+    for (const PacketCheck& p : checks) {
+        if (!choices.isTicked(QString::fromLatin1(p.box)))
+            continue;
+        const QString m1 = QStringLiteral("Para efetuar a importação para o %1 do Karu é necessário efetuar a "
+                                          "Geração do %2 do RREO (Port.553) para o Bimestre de Referência")
+                               .arg(QString::fromLatin1(p.anexoKaru), QString::fromLatin1(p.anexoRreo));
+        const QString full = folder(QStringLiteral("D")) + QString::fromLatin1(p.file);
+        if (!m_services.XML_DB_EXISTE || !m_services.XML_DB_EXISTE(full))
+            return stop(m1 + QStringLiteral("!!!"));
+        ClientDataSet cds(QString::fromLatin1(qstrcmp(p.box, "Imp11") == 0 ? "CdsAnx11" : "CdsXML"));
+        m_services.LOAD_XML_DB(cds, full);
+        if (qstrcmp(p.box, "Imp6") == 0 && !cds.findField(QString::fromLatin1(p.bimField))) {
+            // A packet of an older RREO module: say so and still check its unit.
+            DialogService& d = m_dialogs ? *m_dialogs : DialogService::instance();
+            d.inform(kAtencao, QStringLiteral("Efetue a atualização do Módulo RREO e gere o Anexo VI novamente!!!"),
+                     DialogIcon::Warning);
+        } else if (packetNumber(cds, QString::fromLatin1(p.bimField)) != bimestre) {
+            return stop(m1 + QStringLiteral("!!!"));
+        }
+        if (unitThousand(cds, QString::fromLatin1(p.unitField)))
+            return stop(m1 + QStringLiteral(" em Unidade (R$ 1)!!!"));
+    }
+    return true;
+}
+
+bool GenerationRun::checkAnexo16(int bimestre)
+{
+    const QString inicio =
+        QStringLiteral("Para efetuar a importação para o Anexo 16 do Karu é necessário efetuar a Geração do Anexo 02 ");
+    const QString full = folder(QStringLiteral("D")) + QStringLiteral("RGF_ANEXO02.XML");
+    if (!m_services.XML_DB_EXISTE || !m_services.XML_DB_EXISTE(full))
+        return stop(inicio + QStringLiteral("do RGF (Port.462) para o Bimestre de Referência!!!"));
+    ClientDataSet cds(QStringLiteral("CdsXML"));
+    m_services.LOAD_XML_DB(cds, full);
+    if (text(cds.fieldByName(QStringLiteral("tipogeracao")).value()).trimmed() != QLatin1String("S"))
+        return stop(inicio + QStringLiteral("do RREO (Port.462) com o tipo Semestral!!!"));
+    const int semestre = packetNumber(cds, QStringLiteral("semestre"));
+    if ((bimestre == 3 && semestre != 1) || (bimestre == 6 && semestre != 2))
+        return stop(inicio + QStringLiteral("do RREO (Port.462) para o Semestre de Referência!!!"));
+    if (unitThousand(cds, QStringLiteral("unidade")))
+        return stop(inicio + QStringLiteral("do RREO (Port.462) para o Bimestre de Referência em Unidade (R$ 1)!!!"));
+    return true;
+}
+
+bool GenerationRun::checkLdoFiles(const RunChoices& choices)
+{
+    struct LdoFile {
+        const char* box;
+        const char* file;
+        const char* title;
+        const char* ending;
+        const char* tab;
+    };
+    static const LdoFile files[] = {
+        {"CkAnx29", "LDOMETAS.XML", "Metas Fiscais da LDO", " não encontrada.", "Metas Fiscais"},
+        {"CkAnx30", "LDOAVA.XML", "\"Avaliação de Cumprimento de Metas Fiscais do Exercício Anterior\"",
+         " não encontrada.", "Avaliação"},
+        {"CkAnx31", "LDOCOMPARA.XML",
+         "\"Metas Fiscais Atuais comparadas com as Fixadas nos Três Exercícios Anteriores\"", " não encontrada.",
+         "Comparadas"},
+        {"CkAnx32", "LDOPATR.XML", "\"Evolução do Patrimônio Líquido\"", " não encontrado", "Patrimônio"},
+        {"CkAnx33", "LDOATIVOS.XML", "\"Origem e Aplicação dos Recursos Obtidos com Alienação de Bens\"",
+         " não encontrado", "Alienação Ativos"},
+        {"CkAnx35", "LDORENUNCIA.XML", "\"Estimativa e Compensação da Renúncia de Receita\"", " não encontrada",
+         "Renúncia Receita"},
+        {"CkAnx36", "LDOMARGEM.XML", "\"Margem de Expansão das Despesas Obrigatórias de Caráter Continuado\"",
+         " não encontrada", "Margem"},
+        {"CkAnx37", "LDORISCO.XML", "\"Demonstrativo de Riscos e Providências\"", " não encontrada", "Riscos"},
+    };
+    for (const LdoFile& f : files) {
+        const QString box = QString::fromLatin1(f.box);
+        if (!choices.isTicked(box))
+            continue;
+        if (LocalPath::fileExists(folder(QStringLiteral("D")) + QString::fromLatin1(f.file)))
+            continue;
+        DialogService& d = m_dialogs ? *m_dialogs : DialogService::instance();
+        d.inform(QStringLiteral("Anexo ") + box.mid(5),
+                 QString::fromUtf8(f.title) + QString::fromUtf8(f.ending)
+                     + QStringLiteral("\nMódulo PPA/LDO - Digitação da LDO - Aba ") + QString::fromUtf8(f.tab),
+                 DialogIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool GenerationRun::checkUnapportionedPayments()
+{
+    // Payments of every entity up to the bimester's last month without their
+    // apportionment to commitments.
+    auto c = m_db.select(
+        QStringLiteral("SELECT ORDPAG.ORDPG, ORDPAG.ORDPGSEQ, ORDPAG.EMPRESA FROM ORDPAG "
+                       "LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
+                       "WHERE RP.ID IS NULL AND ORDPAG.COMP = 'S' AND EXTRACT(MONTH FROM ORDPAG.DTPAG) <= ? "
+                       "AND EXTRACT(YEAR FROM ORDPAG.DTPAG) = ? ORDER BY ORDPAG.ORDPG"),
+        {m_fields.mes2.toInt(), m_fields.ANO.toInt()});
+    QString lista;
+    bool any = false;
+    while (c->next()) {
+        any = true;
+        lista += QStringLiteral("'EMPRESA: ") + text(c->value(2)) + QStringLiteral(" OP:") + text(c->value(1))
+            + QStringLiteral("';");
+    }
+    if (!any)
+        return true;
+    DialogService& d = m_dialogs ? *m_dialogs : DialogService::instance();
+    d.inform(QStringLiteral("Geração Interrompida!!!"),
+             QStringLiteral("Foram encontrados alguns pagamentos sem especificação do empenho!\n"
+                            "Entre no módulo vodado, no menu \"Conta Corrente\" - \"6-Ordem de pagamento\" - "
+                            "\"6-Efetuar Rateio dos cheques p/ empenhos\"\n"
+                            "Pode haver problema com as seguintes Ordens de Pagamento: \n")
+                 + lista
+                 + QStringLiteral("\nPortanto, verifique se não há algo de errado com os movimentos dessas "
+                                  "Ordens de Pagamento."),
+             DialogIcon::Error);
+    return false;
+}
+
+GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
+{
+    DialogService& dialogs = m_dialogs ? *m_dialogs : DialogService::instance();
+    m_fields = RunFields();
+    m_filesMaximum = 0;
+
+    // 1. The maker's name, the court's revenue code list, the run's error flag.
+    m_fields.desenvolvedora = QString::fromLatin1(kDesenvolvedora);
+    ClientDataSet recVuk(QStringLiteral("CdsRecVUK"));
+    recVuk.loadFromFile(LocalPath::resolve(folder(QStringLiteral("TD")) + kRevenueList));
+    m_writer.beginRun();
+
+    const bool fundFilter = choices.filterKind == RunFilter::Kind::Fund;
+    const int bimestre = choices.bimesterIndex + 1;
+
+    // 2. The fund of a fund run.
+    if (fundFilter) {
+        if (choices.fundCode.trimmed().isEmpty())
+            return stop(QStringLiteral("Informe o Fundo!"), QStringLiteral("edfundo")), Outcome::Stopped;
+        if (firstRow(QStringLiteral("SELECT FUNDO FROM CADFUNDO WHERE FUNDO = ?"), {choices.fundCode}, 1).isEmpty())
+            return stop(QStringLiteral("Fundo não Cadastrado!"), QStringLiteral("edfundo")), Outcome::Stopped;
+    }
+
+    // 3. The output folder.
+    if (choices.outputFolder.trimmed().isEmpty())
+        return stop(QStringLiteral("Caminho onde os Arquivos serão gerados Obrigatório!"), QStringLiteral("edtLocal")),
+               Outcome::Stopped;
+
+    // 4. Carried-over commitments without functional or economic classification.
+    const QString restos = QStringLiteral(
+        "SELECT FIRST 1 A.FICHA FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
+        "WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' AND A.%1 IS NULL");
+    if (!firstRow(restos.arg(QStringLiteral("CFPRO_ANT")), {}, 1).isEmpty())
+        return stop(QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")), Outcome::Stopped;
+    if (!firstRow(restos.arg(QStringLiteral("CATEC_ANT")), {}, 1).isEmpty())
+        return stop(QStringLiteral("Existem empenhos de Restos à Pagar sem a Categoria Econômica!!!")),
+               Outcome::Stopped;
+
+    // 5. The court system's database.
+    bool anyExport = false;
+    bool anyQuestionedExport = false;
+    for (const QString& box : kExportBoxes) {
+        if (choices.isTicked(box)) {
+            anyExport = true;
+            if (box != QLatin1String("IMPFontes"))
+                anyQuestionedExport = true;
+        }
+    }
+    if (anyExport) {
+        if (anyQuestionedExport
+            && !dialogs.askYesNo(
+                QStringLiteral("Aviso"),
+                QStringLiteral("Para efetuar a exportação automática dos anexos para o Karu é necessário gerar os "
+                               "anexos da RGF e RREO!!!\nCaso já tenha efetuado continue, caso contrário, efetue a "
+                               "geração!!!\nDeseja Continuar?"),
+                DialogIcon::Question, Yes))
+            return Outcome::Stopped;
+        const QVariantList cli = firstRow(QStringLiteral("SELECT MEXER, CGC FROM CADCLI"), {}, 2);
+        m_fields.ANO = cli.isEmpty() ? QString() : text(cli[0]);
+        const QString cgc = cli.isEmpty() ? QString() : text(cli[1]);
+        const QString ini = (m_services.RetornaPastaIni ? m_services.RetornaPastaIni(QStringLiteral("QOLT.INI"))
+                                                         : QString())
+            + QStringLiteral("Qolt.ini");
+        m_fields.caminhobanco = IniFile(ini).readString(QStringLiteral("KARU") + m_fields.ANO + QLatin1Char(' ') + cgc,
+                                                         QStringLiteral("Caminho"));
+        if (m_fields.caminhobanco.trimmed().isEmpty())
+            return stop(QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e "
+                                       "informe!!!")),
+                   Outcome::Stopped;
+        if (!LocalPath::fileExists(m_fields.caminhobanco))
+            return stop(QStringLiteral("Caminho do banco do Karu Inválido!!!Clique no botão \"Import.Karu\" e "
+                                       "informe!!!")),
+                   Outcome::Stopped;
+    }
+
+    // 6. and 7. The other modules' datapackets of the ticked exports.
+    if (!checkDatapackets(choices, bimestre))
+        return Outcome::Stopped;
+    if (choices.isTicked(QStringLiteral("Imp16")) && semesterBimester(bimestre) && !checkAnexo16(bimestre))
+        return Outcome::Stopped;
+
+    // 8. The list, the bimester, the exercise and its months.
+    m_panel.clearFiles();
+    m_fields.bim = QStringLiteral("%1").arg(bimestre, 2, 10, QLatin1Char('0'));
+    const QVariantList mexer = firstRow(QStringLiteral("SELECT MEXER FROM CADCLI"), {}, 1);
+    m_fields.ANO = mexer.isEmpty() ? QString() : text(mexer[0]);
+    RunFields::monthsOf(m_fields.bim, m_fields.mes1, m_fields.mes2);
+
+    // 9. The LDO datapacket files of the annual annexes, up to 2013.
+    if (m_fields.ANO.toInt() <= 2013 && !checkLdoFiles(choices))
+        return Outcome::Stopped;
+
+    // 10. Payments without apportionment to commitments.
+    if (!checkUnapportionedPayments())
+        return Outcome::Stopped;
+
+    // 11. File type, entity and organ.
+    m_fields.tipo = choices.original ? QStringLiteral("O") : QStringLiteral("R");
+    {
+        const QString head = choices.entityItem.left(4).trimmed();
+        bool ok = false;
+        const int n = head.toInt(&ok);
+        if (!ok)
+            raiseConvertError(dberr::NotInteger, choices.entityItem.left(4));
+        m_fields.empresa = QString::number(n);
+    }
+    QVariantList organ;
+    if (fundFilter)
+        organ = firstRow(QStringLiteral("SELECT COD_VUK, NOMEFUNDO FROM CADFUNDO WHERE FUNDO = ?"),
+                         {choices.fundCode}, 2);
+    else if (m_fields.empresa != QLatin1String("0"))
+        organ = firstRow(QStringLiteral("SELECT COD_VUK, NOME FROM TABEMPRESA WHERE EMPRESA = ?"),
+                         {m_fields.empresa.toInt()}, 2);
+    else
+        organ = firstRow(QStringLiteral("SELECT COD_VUK, NOME FROM TABEMPRESA "
+                                        "WHERE EMPRESA = (SELECT FIRST 1 EMPRESA FROM CADCLI)"),
+                         {}, 2);
+    m_fields.codorgao = organ.isEmpty() ? QString() : text(organ[0]);
+    const QString nome = organ.isEmpty() ? QString() : text(organ[1]);
+    if (m_fields.codorgao.trimmed().isEmpty()) {
+        if (fundFilter)
+            return stop(QStringLiteral("Código do Orgão VUK/QX não definido para o Fundo ") + nome
+                        + QStringLiteral("!\nClique no botão Fundos e defina!!!")),
+                   Outcome::Stopped;
+        return stop(QStringLiteral("Código do Orgão VUK/QX não definido para a entidade ") + nome + QLatin1Char('!')),
+               Outcome::Stopped;
+    }
+    m_fields.nomeorgao = nome;
+
+    // 12. Progress.
+    for (const QString& box : kCountedBoxes)
+        if (choices.isTicked(box))
+            ++m_filesMaximum;
+    if (choices.isTicked(QStringLiteral("Imp16")) && semesterBimester(bimestre))
+        ++m_filesMaximum;
+    m_panel.startFiles(m_filesMaximum);
+
+    // 13. Lock the panel while the files are written.
+    m_panel.lock();
+    m_panel.processEvents();
+
+    FilesSink sink(m_files, m_panel);
+    m_writer.setSink(&sink);
+    m_writer.setOutputFolder(choices.outputFolder);
+    RunContext ctx{m_db, m_writer, m_panel, m_fields,
+                   fundFilter ? RunFilter::fund(choices.fundCode, m_fields.empresa)
+                              : RunFilter::entity(m_fields.empresa),
+                   m_services, &recVuk, {}};
+
+    // 16. and 17. on every way out, the normal one and an error's.
+    auto finish = [&] {
+        for (auto it = ctx.atRunEnd.rbegin(); it != ctx.atRunEnd.rend(); ++it)
+            (*it)();
+        ctx.atRunEnd.clear();
+        m_writer.setSink(nullptr);
+        m_panel.unlock();
+        m_panel.processEvents();
+    };
+    try {
+        // 14. The annex text files.
+        for (const RunStep& step : m_textSteps)
+            if (step.call && choices.isTicked(step.box))
+                step.call(ctx);
+        // 15. The court database exports; each steps the files bar when done.
+        for (const RunStep& step : m_exportSteps) {
+            if (!step.call || !choices.isTicked(step.box))
+                continue;
+            if (step.box == QLatin1String("Imp16") && !semesterBimester(bimestre))
+                continue;
+            step.call(ctx);
+            m_panel.stepFile();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+
+    // 18. One message for the whole run.
+    if (m_writer.error2() == 1)
+        dialogs.inform(QStringLiteral("ERRO"), QStringLiteral("Arquivos Gerados com Erro!"), DialogIcon::Error);
+    else
+        dialogs.inform(kAtencao, QStringLiteral("Arquivos Gerados com Sucesso!"), DialogIcon::Information);
+    return Outcome::Completed;
+}
+
+} // namespace qolt

@@ -1,0 +1,142 @@
+#pragma once
+// A fresh accounting database with the run's tables and the demo rows, the
+// data, tables, configuration and output folders of one run, and a panel that
+// records what the run did to it.
+#include "annex_text/AnnexFileWriter.h"
+#include "app/GenerationRun.h"
+#include "fixtures/RunTables.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class RecordingPanel : public qolt::RunPanel {
+public:
+    void clearFiles() override { events << QStringLiteral("clear"); }
+    void startFiles(int maximum) override { events << QStringLiteral("start:%1").arg(maximum); }
+    void stepFile() override { events << QStringLiteral("stepFile"); }
+    void lock() override
+    {
+        events << QStringLiteral("lock");
+        locked = true;
+    }
+    void unlock() override
+    {
+        events << QStringLiteral("unlock");
+        locked = false;
+    }
+    void focus(const QString& control) override { events << QStringLiteral("focus:") + control; }
+    void setRecordsMaximum(int maximum) override { recordsMaximum = maximum; }
+    void stepRecord() override { ++records; }
+
+    QStringList events;
+    bool locked = false;
+    int recordsMaximum = -1;
+    int records = 0;
+};
+
+class RunDbTest : public ::testing::Test {
+protected:
+    static constexpr int kYear = 2016;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* sub : {"out", "dados", "tabelas", "ini"})
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QString::fromLatin1(sub)));
+        params.database = m_dir.filePath(QStringLiteral("QOLT2016.FDB"));
+        params.user = QStringLiteral("SYSDBA");
+        qolt::fb::Connection::createDatabase(params);
+        conn.open(params);
+        qolt::fixtures::createRunCheckTables(conn);
+        qolt::fixtures::createContractTables(conn);
+        qolt::fixtures::insertRunCheckDemoRows(conn, kYear);
+        qolt::fixtures::insertContractDemoRows(conn, kYear);
+        db = std::make_unique<qolt::fb::FbBackend>(conn);
+        writeRevenueList();
+    }
+
+    void TearDown() override
+    {
+        db.reset();
+        conn.close();
+    }
+
+    QString folder(const char* sub) const { return m_dir.filePath(QString::fromLatin1(sub)) + QLatin1Char('/'); }
+    QString outDir() const { return folder("out"); }
+
+    void exec(const QString& sql, const QVariantList& values = {}) { qolt::fixtures::execFixture(conn, sql, values); }
+
+    // Folder codes, the configuration folder and a datapacket store kept as
+    // files of the data folder.
+    qolt::RunServices services() const
+    {
+        qolt::RunServices s;
+        const QString dados = folder("dados");
+        const QString tabelas = folder("tabelas");
+        const QString ini = folder("ini");
+        s.RetornaCaminho = [=](const QString& code) { return code == QLatin1String("TD") ? tabelas : dados; };
+        s.RetornaPastaIni = [=](const QString&) { return ini; };
+        s.XML_DB_EXISTE = [](const QString& full) { return QFile::exists(full); };
+        s.LOAD_XML_DB = [](qolt::ClientDataSet& cds, const QString& full) { cds.loadFromFile(full); };
+        return s;
+    }
+
+    // A datapacket of one row in the data folder.
+    void writePacket(const QString& name, const QList<QPair<QString, QVariant>>& row) const
+    {
+        qolt::ClientDataSet cds;
+        for (const auto& [field, value] : row)
+            cds.addField(field, value.userType() == QMetaType::Int ? qolt::sql::FieldKind::Integer
+                                                                    : qolt::sql::FieldKind::String, 20);
+        cds.createDataSet();
+        cds.append();
+        for (const auto& [field, value] : row)
+            cds.fieldByName(field).setValue(value);
+        cds.post();
+        cds.saveToFile(folder("dados") + name);
+    }
+
+    void writeCourtPath(const QString& path) const
+    {
+        QFile f(folder("ini") + QStringLiteral("Qolt.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qolt::cp1252::encode(QStringLiteral("[KARU2016 11.222.333/0001-81]\r\nCaminho=") + path
+                                     + QStringLiteral("\r\n")));
+    }
+
+    QStringList outputFiles() const { return QDir(outDir()).entryList(QDir::Files); }
+
+    static QString readCp1252(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        return qolt::cp1252::decode(f.readAll());
+    }
+
+    QTemporaryDir m_dir;
+    qolt::fb::ConnectionParams params;
+    qolt::fb::Connection conn;
+    std::unique_ptr<qolt::fb::FbBackend> db;
+
+private:
+    void writeRevenueList() const
+    {
+        qolt::ClientDataSet cds;
+        cds.addField(QStringLiteral("Codigo"), qolt::sql::FieldKind::String, 250);
+        cds.addField(QStringLiteral("Descricao"), qolt::sql::FieldKind::String, 250);
+        cds.createDataSet();
+        cds.append();
+        cds.fieldByName(QStringLiteral("Codigo")).setValue(QStringLiteral("1.1.1.2.02.00"));
+        cds.fieldByName(QStringLiteral("Descricao")).setValue(QStringLiteral("IPTU"));
+        cds.post();
+        cds.saveToFile(folder("tabelas") + QStringLiteral("VUKQX_RECEITAS_2016.XML"));
+    }
+};
