@@ -1,0 +1,709 @@
+#include "annex_text/GerarAnexo14.h"
+
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/Clock.h"
+#include "annex_text/GerarAnexo13.h"
+#include "annex_text/TextFormatters.h"
+#include "app/SharedRoutines.h"
+#include "app/controls/CheckDigits.h"
+#include "platform/money/Decimal.h"
+#include "platform/sql/SqlBackend.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace qolt {
+
+namespace anexo14 {
+
+QString codigoModalidade(const QString& licit, const QString& tpem)
+{
+    static const struct {
+        const char* word;
+        const char* code;
+    } rules[] = {
+        {"CONCOR", "0001"},  {"TOMADA", "0002"},          {"CONVITE", "0003"},  {"CONCURSO", "0004"},
+        {"LEIL", "0005"},    {"PRESENCIAL", "0006"},      {"ELETR", "0007"},    {"INEXIGIBILIDADE", "0037"},
+        {"DISPENSA", "0036"}, {"OUTRO", "0042"},
+    };
+    if (trimControl(tpem) == QLatin1String("AD"))
+        return QStringLiteral("0039");
+    const QString text = trimControl(licit).toUpper();
+    for (const auto& r : rules) {
+        if (text.contains(QLatin1String(r.word)))
+            return QString::fromLatin1(r.code);
+    }
+    return QStringLiteral("0000");
+}
+
+DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const QString& nfeant,
+                                const QString& nfe, const QString& doc)
+{
+    // Each liquidation starts from a blank type: a type is written only when a
+    // rule of this liquidation sets it.
+    QString tipo;
+    QString numero = nota;
+    numero.remove(QLatin1Char('.'));
+    numero = TamValor(numero.right(9), 9);
+    QString serieOut = trimControl(serie);
+    QString chave = PEGANUMERO(nfeant);
+    if (chave.isEmpty())
+        chave = PEGANUMERO(nfe);
+    if (!serieOut.isEmpty()) {
+        tipo = QStringLiteral("0001");
+        serieOut = TamString(serieOut, 3);
+        chave = trimControl(nfe);
+    }
+    if (trimControl(chave).size() == 44) {
+        tipo = QStringLiteral("0030");
+        serieOut = TamString(serieOut, 3);
+    }
+    chave = TamValor(chave, 44);
+    const char* porDocumento = nullptr;
+    if (doc.contains(QLatin1String("RECIBO")))
+        porDocumento = "0038";
+    else if (doc.contains(QLatin1String("BILHETE")))
+        porDocumento = "0011";
+    else if (doc.contains(QLatin1String("FOLHA")))
+        porDocumento = "0039";
+    else if (doc.contains(QLatin1String("OUTROS")) || doc.size() < 2 || doc.contains(QStringLiteral("DIÁRIA"))
+             || doc.contains(QLatin1String("CONTRATO")))
+        porDocumento = "0041";
+    if (porDocumento) {
+        tipo = QString::fromLatin1(porDocumento);
+        serieOut = TamString(serieOut, 3);
+    }
+    return {TamString(tipo, 4), TamString(numero, 9), TamString(serieOut, 3), chave};
+}
+
+CamposPagamento camposPagamento(const QString& banco, const QString& agencia, const QString& conta,
+                                const QVariant& tipodocfinan, const QString& cheqn)
+{
+    CamposPagamento c;
+    c.banco = TamString(trimControl(banco), 3);
+    if (c.banco == QLatin1String("000"))
+        c.banco = QStringLiteral("999");
+    c.agencia = TamString(trimControl(agencia).left(4), 6);
+    c.conta = TamString(trimControl(conta), 13);
+    const QString tipo = tipodocfinan.isNull() ? QString() : trimControl(tipodocfinan.toString());
+    c.tipoDocumento = tipo == QLatin1String("2")   ? QStringLiteral("002")
+                      : tipo == QLatin1String("3") ? QStringLiteral("001")
+                                                   : QStringLiteral("003");
+    c.cheque = TamString(cheqn, 10);
+    c.chequeVazio = c.cheque.trimmed().isEmpty();
+    if (c.chequeVazio)
+        c.cheque = QStringLiteral("N_INFORMAD");
+    return c;
+}
+
+QString cpfResponsavelEmpenho(const QStringList& cpfsAutorizadores, const QString& cpfAdmin1)
+{
+    for (const QString& cpf : cpfsAutorizadores) {
+        const QString digits = PEGANUMERO(cpf);
+        if (!digits.isEmpty() && isValidCpf(digits))
+            return digits;
+    }
+    return PEGANUMERO(cpfAdmin1);
+}
+
+QString cpfResponsavelLiquidacao(const QString& cpfOrdenador, const QString& cpfAdmin2)
+{
+    const QString own = TamString(PEGANUMERO(cpfOrdenador), 11);
+    return own.trimmed().isEmpty() ? TamString(PEGANUMERO(cpfAdmin2), 11) : own;
+}
+
+QString referenciaPagamento(const QString& balco, int ano, const QString& ordpg, const QString& cheqn)
+{
+    if (balco.startsWith(QLatin1String("3111")))
+        return QString::number(ano) + QStringLiteral("OB") + ordpg;
+    return QStringLiteral("CH") + cheqn;
+}
+
+} // namespace anexo14
+
+namespace {
+
+using namespace anexo14;
+
+// A commitment's validity of the receipt number of the bidding annex starts after this day.
+const QDate kReceiptRequiredAfter(2016, 8, 7);
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+Decimal amount(const QVariant& v)
+{
+    if (v.isNull())
+        return Decimal();
+    if (v.userType() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>();
+    return Decimal::parse(v.toString());
+}
+
+// The commitment's process when it has one, else its number (the text is ours).
+const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END";
+
+// ---------------------------------------------------------------------------
+// Statements. Each movement statement leads with the key of the commitment the
+// row belongs to and is ordered by it, so it can be merged with the commitments.
+
+enum EmpCol {
+    E_PKEMP, E_EMPENHO, E_PROCESSO, E_TIPOEMPENHO, E_CATEC, E_CATEC_MAPEADA, E_PRODU, E_FONINDUSO, E_FONGRUPO,
+    E_FONCODIGO, E_TIPOFOR, E_DOCUMENTO, E_FORNECEDOR, E_DATA_EMP, E_ANEXO38, E_LICIT, E_TPEM, E_CPF_ADMIN1,
+    E_DTLIC, E_VALOR, E_CODLO, E_FUNCAO, E_SUBFUNCAO, E_PROGRAMATICA
+};
+
+const char* const kEmpenhosFrom =
+    "FROM DESPES A "
+    "INNER JOIN DESDIS B ON B.FICHA = A.FICHA ";
+
+const char* const kEmpenhosWhere =
+    "WHERE B.EXTRA = 'N' AND CAST(A.VADEM AS NUMERIC(14,2)) > 0.00 "
+    "AND EXTRACT(MONTH FROM A.DATAE) <= ? AND EXTRACT(YEAR FROM A.DATAE) = ? ";
+
+// One row per commitment: the code tables are joined on their keys, the
+// current category before the one carried over, the commitment's own source
+// before its budget line's, the earliest event of its tender.
+const char* const kEmpenhosSelect =
+    "SELECT A.PKEMP, A.NEMPG AS EMPENHO, "
+    "CASE WHEN (A.PROC IS NOT NULL AND A.PROC <> '') THEN A.PROC ELSE A.NEMPG END AS PROCESSO, "
+    "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END "
+    "AS TIPOEMPENHO, "
+    "CASE WHEN TC.CATEC IS NOT NULL THEN TC.COD_VUK ELSE TCA.COD_VUK END AS CATEC, "
+    "CASE WHEN TC.CATEC IS NOT NULL OR TCA.CATEC IS NOT NULL THEN 1 ELSE 0 END AS CATEC_MAPEADA, "
+    "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096)) AS PRODU, "
+    "B.FONINDUSO, FG.FONGRUPOVUK AS FONGRUPO, FC.FONCODIGOVUK AS FONCODIGO, "
+    "CASE WHEN D.CODTIP = '01' THEN '1' WHEN D.CODTIP = '02' THEN '0' "
+    "WHEN D.CODTIP <> '01' AND D.CODTIP <> '02' THEN '9' END AS TIPOFOR, "
+    "COALESCE(D.INSMF, '00000000000000') AS N_DOCUMENTO, D.CODIF AS FORNECEDOR, "
+    "A.DATAE AS DATA_EMP, A.LICITACAO_VUK AS ANEXO38, A.LICIT, A.TPEM, TE.CPF_ADMIN1, "
+    "(SELECT MIN(CL.DATAE) FROM CADLIC CL WHERE CL.NUMLIC = A.NUMLIC) AS DTLIC, "
+    "A.VADEM AS VALOR_EMP, B.CODLO AS CLASS_INSTITUCIONAL, TF.FUNCAO_VUK AS FUNCAO, "
+    "TSF.SUBFUNCAO_VUK AS SUBFUNCAO, '0' || B.PROGRAMA || '0' || B.PROJATIV AS CLASS_PROGRAMATICA ";
+
+const char* const kEmpenhosJoins =
+    "LEFT JOIN DESFOR D ON D.CODIF = A.CODIF "
+    "LEFT JOIN TABEMPRESA TE ON TE.EMPRESA = B.EMPRESA "
+    "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = B.FUNCAO "
+    "LEFT JOIN TABSUBFUNCAO TSF ON TSF.SUBFUNCAO = B.SUBFUNCAO "
+    "LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC "
+    "LEFT JOIN TABCATEC TCA ON TCA.CATEC = A.CATEC_ANT "
+    "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO) "
+    "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO) ";
+
+enum LiqCol {
+    L_PKEMP, L_PROC, L_NEMPG, L_CODLO, L_NOTA, L_DTNOTA, L_VALORNOTA, L_SERIE, L_NFE, L_NFEANT, L_NUMSUB, L_DATAE,
+    L_VADEM, L_INSMF, L_CPF, L_CPF_ADMIN2, L_CODTIP, L_DOC
+};
+
+enum PagCol {
+    P_PKEMP, P_PROC, P_NEMPG, P_CODLO, P_NUMLIQ, P_BANCO, P_AGENCIA, P_CONTA, P_CHEQN, P_VALOR, P_DTLAN,
+    P_TIPODOCFINAN, P_INSMF, P_CODTIP, P_TIPORETENCAO
+};
+
+enum AnEmpCol { AE_PKEMP, AE_EMPENHO, AE_PROCESSO, AE_CODLO, AE_NOTA, AE_VALOR, AE_MOTIVO, AE_DATA };
+
+enum AnLiqCol { AL_PKEMP, AL_PROC, AL_NEMPG, AL_CODLO, AL_NOTA, AL_NUMSUB, AL_DATAE, AL_VADEM, AL_INSMF, AL_NUMSUBA,
+                AL_MOTIVO };
+
+enum AnPagCol { AP_PKEMP, AP_REFERENCIA, AP_ORDPG, AP_CHEQN, AP_BALCO, AP_DATA, AP_NOTA, AP_EMPENHO, AP_PROC,
+                AP_CODLO, AP_VALOR };
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+Statement liquidacoes(const RunFilter& filter, int ano, int m1, int m2, bool anulacoes)
+{
+    Statement s;
+    if (!anulacoes) {
+        s.sql = QStringLiteral(
+                    "SELECT V.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, N.NOTA, N.DTLAN AS DTNOTA, N.VALOR AS VALORNOTA, "
+                    "N.SERIE, N.NFE_CHAVE_ACESSO AS NFE, N.CHAVE_NOTA AS NFEANT, V.NUMSUB, V.DATAE, V.VADEM, "
+                    "DF.INSMF, (SELECT FIRST 1 O.CPF FROM ORDENPER O WHERE O.CODPER = V.CODPER "
+                    "ORDER BY O.PERINICI DESC) AS CPF, TE.CPF_ADMIN2, "
+                    "CASE WHEN DF.CODTIP = '01' THEN '1' WHEN DF.CODTIP = '02' THEN '0' ELSE '' END AS CODTIP, V.DOC "
+                    "FROM VIEWLIQ V "
+                    "INNER JOIN DESPES D ON D.PKEMP = V.PKEMP "
+                    "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
+                    "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
+                    "LEFT JOIN TABEMPRESA TE ON TE.EMPRESA = B.EMPRESA "
+                    "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+                    "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) > 0.00 "
+                    "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ")
+                    .arg(QLatin1String(kProcesso));
+    } else {
+        s.sql = QStringLiteral(
+                    "SELECT V.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, N.NOTA, V.NUMSUB, V.DATAE, V.VADEM * -1 AS VADEM, "
+                    "DF.INSMF, V.NUMSUBA, CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO "
+                    "FROM VIEWLIQ V "
+                    "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
+                    "INNER JOIN DESPES D ON D.PKEMP = V.PKEMP "
+                    "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
+                    "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
+                    "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+                    "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
+                    "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ")
+                    .arg(QLatin1String(kProcesso));
+    }
+    s.params = {ano, m1, m2};
+    filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
+    s.sql += QStringLiteral("ORDER BY V.PKEMP, V.NUMSUB");
+    return s;
+}
+
+Statement pagamentos(const RunFilter& filter, int ano, int m1, int m2)
+{
+    Statement s;
+    // A bank account is looked up by its code; the first row of a code is taken.
+    s.sql = QStringLiteral(
+                "SELECT R.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, DS.NUMLIQ, "
+                "(SELECT FIRST 1 DC.BANCO FROM DESCON DC WHERE DC.CONTA = R.CONTA ORDER BY DC.ID) AS BANCO, "
+                "(SELECT FIRST 1 DC.AGENCIA FROM DESCON DC WHERE DC.CONTA = R.CONTA ORDER BY DC.ID) AS AGENCIA, "
+                "R.CONTA, R.CHEQN, R.VALOR, R.DTLAN, R.TIPODOCFINAN, DF.INSMF, "
+                "CASE WHEN DF.CODTIP = '01' THEN '1' WHEN DF.CODTIP = '02' THEN '0' ELSE '9' END AS CODTIP, "
+                "CASE WHEN R.FICHAREC IS NULL THEN '000' ELSE RD.SUBTIPO_VUK END AS TIPORETENCAO "
+                "FROM RATEIO_PAGAMENTO R "
+                "INNER JOIN DESPES D ON D.PKEMP = R.PKEMP "
+                "INNER JOIN DESSUB DS ON DS.PKEMP = R.PKEMP AND DS.NUMSUB = R.NUMSUB "
+                "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
+                "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
+                "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
+                "WHERE EXTRACT(YEAR FROM R.DTLAN) = ? AND CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 "
+                "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) ")
+                .arg(QLatin1String(kProcesso));
+    s.params = {ano, m1, m2};
+    filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
+    s.sql += QStringLiteral("ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID");
+    return s;
+}
+
+Statement anulacoesEmpenho(const RunFilter& filter, int ano, int m1, int m2)
+{
+    Statement s;
+    s.sql = QStringLiteral(
+                "SELECT Z.PKEMP, Z.NEMPG AS EMPENHO_ANULACAO, %1 AS PROCESSO, A.CODLO, Z.NEMPG AS NOTA_ANULACAO, "
+                "SUM(D.VADEM) * -1 AS VALOR_ANULACAO, "
+                "CAST(SUBSTRING(D.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO_ANULACAO, D.DATAE AS DATA_ANULACAO "
+                "FROM DESPES D "
+                "INNER JOIN DESDIS A ON A.FICHA = D.FICHA "
+                "INNER JOIN DESPES Z ON Z.PKEMP = D.PKEMPA "
+                "WHERE A.EXTRA = 'N' AND CAST(D.VADEM AS NUMERIC(14,2)) < 0.00 AND D.TPEM IN ('AN', 'DA') "
+                "AND EXTRACT(MONTH FROM D.DATAE) IN (?, ?) AND EXTRACT(YEAR FROM D.DATAE) = ? ")
+                .arg(QLatin1String(kProcesso));
+    s.params = {m1, m2, ano};
+    filter.where(QStringLiteral("A")).appendTo(s.sql, s.params);
+    s.sql += QStringLiteral("GROUP BY Z.PKEMP, Z.NEMPG, %1, A.CODLO, D.DATAE, "
+                            "CAST(SUBSTRING(D.PRODU FROM 1 FOR 50) AS VARCHAR(50)) "
+                            "ORDER BY 1, 8, 3, 7")
+                 .arg(QLatin1String(kProcesso));
+    return s;
+}
+
+Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
+{
+    Statement s;
+    // The reference is that of the cancelled payment itself: the commitment's
+    // payment with the cancelled order; the note is that of the liquidation that
+    // order paid for this commitment, else the commitment's first note.
+    s.sql = QStringLiteral(
+        "SELECT A.PKEMPA, "
+        "(SELECT FIRST 1 CASE WHEN SUBSTRING((SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = Z.CONTA "
+        "ORDER BY X.ID) FROM 1 FOR 4) = '3111' THEN EXTRACT(YEAR FROM Z.DTLAN) || 'OB' || Z.ORDPG "
+        "ELSE 'CH' || Z.CHEQN END "
+        "FROM RATEIO_PAGAMENTO Z WHERE Z.PKEMP = A.PKEMPA AND Z.ORDPG = R.ORDPG AND Z.VALOR > 0 "
+        "ORDER BY Z.DTLAN, Z.ID) AS NUMEROOBCHEQUE, "
+        "R.ORDPG, R.CHEQN, (SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = R.CONTA ORDER BY X.ID) AS BALCO, "
+        "CAST(R.DTLAN AS DATE) AS DATAANULA, "
+        "COALESCE((SELECT FIRST 1 N.NOTA FROM NOTA N "
+        "INNER JOIN VIEWLIQ Z ON Z.PKEMP = N.PKEMP AND N.NUMSUB = Z.NUMSUB "
+        "INNER JOIN DESSUB Y ON Y.PKEMP = Z.PKEMP AND Y.NUMLIQ = Z.NUMSUB "
+        "INNER JOIN SUBORD S ON S.PKEMP = Y.PKEMP AND S.NUMSUB = Y.NUMSUB "
+        "WHERE S.ORDPG = R.ORDPG AND S.PKEMP = A.PKEMPA ORDER BY N.NUMSUB), "
+        "(SELECT FIRST 1 N.NOTA FROM NOTA N WHERE N.PKEMP = A.PKEMPA ORDER BY N.NUMSUB)) AS NOTAANULA, "
+        "A.NEMPG AS NUMEROEMPENHO, COALESCE(A.PROC, A.NEMPG) AS PROC, B.CODLO, SUM(R.VALOR) * -1 AS VALORANULA "
+        "FROM RATEIO_PAGAMENTO R "
+        "INNER JOIN DESPES A ON A.PKEMP = R.PKEMP "
+        "INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
+        "WHERE B.EXTRA = 'N' AND A.PKEMPA IS NOT NULL AND CAST(R.VALOR AS NUMERIC(14,2)) < 0.00 "
+        "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) AND EXTRACT(YEAR FROM R.DTLAN) = ? ");
+    s.params = {m1, m2, ano};
+    filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
+    s.sql += QStringLiteral("GROUP BY A.PKEMPA, A.NEMPG, COALESCE(A.PROC, A.NEMPG), B.CODLO, R.ORDPG, R.CHEQN, "
+                            "R.CONTA, R.DTLAN "
+                            "ORDER BY 1, 6, 3");
+    return s;
+}
+
+// Rows of one movement statement, ordered by commitment key, consumed while
+// the commitments stream by.
+class MovementStream {
+public:
+    MovementStream(sql::Backend& db, const Statement& s) : m_cursor(db.select(s.sql, s.params)) { advance(); }
+
+    // True while the current row belongs to commitment `key`; rows of earlier
+    // keys (commitments outside the selection) are passed over.
+    bool at(qint64 key)
+    {
+        while (m_has && m_key < key)
+            advance();
+        return m_has && m_key == key;
+    }
+    QVariant operator[](int column) const { return m_cursor->value(column); }
+    bool valid() const { return m_has; }
+    qint64 key() const { return m_key; }
+    void next() { advance(); }
+
+private:
+    void advance()
+    {
+        m_has = m_cursor->next();
+        if (m_has)
+            m_key = m_cursor->value(0).toLongLong();
+    }
+
+    std::unique_ptr<sql::Cursor> m_cursor;
+    bool m_has = false;
+    qint64 m_key = 0;
+};
+
+// Ends a read transaction the generator started, whatever happens.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sql::Backend& db) : m_db(db), m_own(!db.inTransaction())
+    {
+        if (m_own)
+            m_db.begin();
+    }
+    ~ReadTransaction()
+    {
+        if (m_own && m_db.inTransaction()) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        if (m_own)
+            m_db.commit();
+    }
+
+private:
+    sql::Backend& m_db;
+    bool m_own;
+};
+
+class Anexo14Writer {
+public:
+    explicit Anexo14Writer(RunContext& ctx) : m_ctx(ctx), m_w(ctx.writer), m_f(ctx.fields)
+    {
+        RunFields::monthsOf(m_f.bim, m_m1, m_m2);
+        m_ano = m_f.ANO.toInt();
+    }
+
+    void run();
+
+private:
+    void loadOfficers();
+    void empenho(const MovementStream& e);
+    void liquidacao(const MovementStream& r);
+    void pagamento(const MovementStream& r);
+    void anulacaoEmpenho(const MovementStream& r);
+    void anulacaoLiquidacao(const MovementStream& r);
+    void anulacaoPagamento(const MovementStream& r);
+    QString prefix(const char* reg) const { return QLatin1String(reg) + m_f.ANO + m_f.bim; }
+    void write(const QString& line) { m_w.writeLine(line + NumeroLinha(m_w.seqlinha())); }
+    bool inBimester(const QVariant& date) const
+    {
+        const QDate d = dataDe(date);
+        return d.isValid() && (d.month() == m_m1.toInt() || d.month() == m_m2.toInt());
+    }
+
+    RunContext& m_ctx;
+    AnnexFileWriter& m_w;
+    const RunFields& m_f;
+    QString m_m1, m_m2;
+    int m_ano = 0;
+    // CPFs of the officers of each budget unit, in the order they were registered.
+    QHash<QString, QStringList> m_officers;
+};
+
+void Anexo14Writer::loadOfficers()
+{
+    auto c = m_ctx.db.select(QStringLiteral("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID"));
+    while (c->next())
+        m_officers[trimControl(text(c->value(0)))] << text(c->value(1));
+}
+
+void Anexo14Writer::run()
+{
+    const QString nome = QStringLiteral("A14_") + m_f.ANO + m_f.bim;
+    m_ctx.progress.setRecordsMaximum(0);
+    m_w.CRIAR_ARQ(nome);
+    m_w.setSeqlinha(1);
+
+    ReadTransaction transaction(m_ctx.db);
+    loadOfficers();
+    const int m1 = m_m1.toInt();
+    const int m2 = m_m2.toInt();
+
+    QVariantList params{m2, m_ano};
+    QString where = QLatin1String(kEmpenhosWhere);
+    const SqlFragment filtro = m_ctx.filter.where(QStringLiteral("B"));
+    filtro.appendTo(where, params);
+    {
+        auto count = m_ctx.db.select(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kEmpenhosFrom) + where,
+                                     params);
+        const int rows = count->next() ? count->value(0).toInt() : 0;
+        m_ctx.progress.setRecordsMaximum(rows + 2);
+    }
+
+    const Clock& clock = Clock::instance();
+    m_w.writeLine(QStringLiteral("0") + TamString(nome, 10) + m_f.ANO + m_f.bim + m_f.tipo + clock.dateText()
+                  + clock.timeText() + TamString(m_f.codorgao, 4) + TamString(m_f.nomeorgao.left(100), 100)
+                  + Vazio(1) + TamString(m_f.desenvolvedora, 100) + Vazio(166) + NumeroLinha(1));
+    m_ctx.progress.stepRecord();
+    m_ctx.progress.processEvents();
+
+    {
+        MovementStream empenhos(m_ctx.db, {QLatin1String(kEmpenhosSelect) + QLatin1String(kEmpenhosFrom)
+                                               + QLatin1String(kEmpenhosJoins) + where
+                                               + QStringLiteral("ORDER BY A.PKEMP"),
+                                           params});
+        MovementStream liq(m_ctx.db, liquidacoes(m_ctx.filter, m_ano, m1, m2, false));
+        MovementStream pag(m_ctx.db, pagamentos(m_ctx.filter, m_ano, m1, m2));
+        MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2));
+        MovementStream anLiq(m_ctx.db, liquidacoes(m_ctx.filter, m_ano, m1, m2, true));
+        MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2));
+
+        for (; empenhos.valid(); empenhos.next()) {
+            const qint64 pkemp = empenhos.key();
+            empenho(empenhos);
+            for (; liq.at(pkemp); liq.next())
+                liquidacao(liq);
+            for (; pag.at(pkemp); pag.next())
+                pagamento(pag);
+            for (; anEmp.at(pkemp); anEmp.next())
+                anulacaoEmpenho(anEmp);
+            for (; anLiq.at(pkemp); anLiq.next())
+                anulacaoLiquidacao(anLiq);
+            for (; anPag.at(pkemp); anPag.next())
+                anulacaoPagamento(anPag);
+            m_ctx.progress.stepRecord();
+            m_ctx.progress.processEvents();
+        }
+    }
+    transaction.commit();
+
+    m_w.writeLine(QStringLiteral("9") + Vazio(408) + NumeroLinha(m_w.seqlinha()));
+    m_ctx.progress.stepRecord();
+    m_w.FECHA_ARQ();
+}
+
+void Anexo14Writer::empenho(const MovementStream& e)
+{
+    if (!inBimester(e[E_DATA_EMP]))
+        return;
+    const QString reg = QStringLiteral("1");
+    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
+    const QString codlo = text(e[E_CODLO]);
+
+    const QString cpf = cpfResponsavelEmpenho(m_officers.value(trimControl(codlo)), text(e[E_CPF_ADMIN1]));
+    if (cpf.trimmed().isEmpty())
+        m_w.logErro(reg, CampoVazio,
+                    QStringLiteral("CPF Responsável pelos empenhos em VARODI/Cad. Aux./Aut. Desp./Unid. Orç. ou no "
+                                   "KARU/Parâmetros / Entidade"));
+
+    QString processo = TamString(text(e[E_PROCESSO]), 20);
+    if (processo.trimmed().isEmpty()) {
+        m_w.logErro(reg, CampoVazio, QStringLiteral("PROCESSO DO EMPENHO: ") + empenho, QStringLiteral("EMPENHO"));
+        processo = TamString(empenho, 20);
+    }
+
+    const QString tipoEmpenho = TamString(text(e[E_TIPOEMPENHO]), 1);
+    const QString catec = TamString(PEGANUMERO(text(e[E_CATEC])), 8);
+    if (e[E_CATEC_MAPEADA].toInt() == 0)
+        m_w.logErro(reg, RegistroNaoEncontrado,
+                    QStringLiteral("CATEGORIA ECONÔMICA DO EMPENHO SEM CÓDIGO VUK: ") + empenho,
+                    QStringLiteral("TABCATEC"));
+
+    const QString fonte = trimControl(text(e[E_FONINDUSO]) + text(e[E_FONGRUPO]) + text(e[E_FONCODIGO]));
+    if (fonte.isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK NÃO INFORMADO "),
+                    QStringLiteral("FICHA DE DESPESA"));
+
+    const QString tipoFor = TamString(text(e[E_TIPOFOR]), 1);
+    if (tipoFor == QLatin1String("9"))
+        m_w.logErro(reg, InformacaoInvalida, QStringLiteral("TIPO DE FORNECEDOR INVALIDO DO EMPENHO: ") + empenho,
+                    QStringLiteral("EMPENHO"));
+
+    if (e[E_FORNECEDOR].isNull())
+        m_w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("FORNECEDOR DO EMPENHO: ") + empenho,
+                    QStringLiteral("FORNECEDOR"));
+    const QString documento = text(e[E_DOCUMENTO]);
+    QString docSemPontos = documento;
+    docSemPontos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
+    const QString docField = TamValor(docSemPontos, 14);
+    if (PEGANUMERO(documento).isEmpty()) {
+        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO: ") + empenho,
+                    QStringLiteral("FORNECEDOR"));
+    } else if (tipoFor == QLatin1String("1") && !isValidCnpj(documento)) {
+        m_w.Log_erro(QString(), reg, m_w.seqlinha(), docField, QStringLiteral(" CNPJ"), ReceitaNaoEncontradaTabela);
+    } else if (tipoFor == QLatin1String("0") && !isValidCpf(documento)) {
+        m_w.Log_erro(QString(), reg, m_w.seqlinha(), docField, QStringLiteral(" CPF"), ReceitaNaoEncontradaTabela);
+    }
+
+    const QString modalidade = codigoModalidade(text(e[E_LICIT]), text(e[E_TPEM]));
+    const QString anexo38 = TamString(text(e[E_ANEXO38]), 10);
+    const QDate dataEmp = dataDe(e[E_DATA_EMP]);
+    if (anexo38.trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kReceiptRequiredAfter
+        && modalidade.toInt() < 38)
+        m_w.logErro(reg, CampoVazio, QStringLiteral("Nº RECIBO ANEXO 38"), QStringLiteral("EMPENHO"));
+
+    const QString data = TamString(textoData(e[E_DATA_EMP]), 10);
+    QString dataLic = TamString(textoData(e[E_DTLIC]), 10);
+    if (dataLic.trimmed().isEmpty())
+        dataLic = data;
+    const QString valor = m_w.tamValor(amount(e[E_VALOR]), 14, reg, QStringLiteral("VALOR"));
+
+    const QString funcao = text(e[E_FUNCAO]);
+    const QString subfuncao = text(e[E_SUBFUNCAO]);
+    if (trimControl(funcao).isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"FUNÇÃO\" DO VUK NÃO INFORMADA"),
+                    QStringLiteral("EMPENHO"));
+    if (trimControl(subfuncao).isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"SUBFUNÇÃO\" DO VUK NÃO INFORMADA"),
+                    QStringLiteral("EMPENHO"));
+
+    const QString descricao = TamString(RetiraQuebraLinha(Tira_Char39(254, text(e[E_PRODU]))), 254);
+    write(prefix("1") + processo + modalidade + anexo38 + dataLic + empenho + tipoEmpenho + data + valor + tipoFor
+          + docField + TamString(codlo, 11) + TamString(funcao + subfuncao, 5)
+          + TamString(text(e[E_PROGRAMATICA]), 10) + catec + QStringLiteral("1")
+          + TamValor(fonte + QStringLiteral("00000"), 10) + cpf + QStringLiteral("001") + descricao + Vazio(30));
+}
+
+void Anexo14Writer::liquidacao(const MovementStream& r)
+{
+    if (!inBimester(r[L_DATAE]))
+        return;
+    const QString reg = QStringLiteral("2");
+    const QString proc = TamString(text(r[L_PROC]), 20);
+    const QString empenho = TamString(text(r[L_NEMPG]), 15);
+    const DocumentoFiscal doc = documentoFiscal(text(r[L_NOTA]), text(r[L_SERIE]), text(r[L_NFEANT]),
+                                                text(r[L_NFE]), text(r[L_DOC]));
+    const QString dataLiq = TamString(textoData(r[L_DATAE]), 10);
+    QString dataNota = TamString(textoData(r[L_DTNOTA]), 10);
+    if (dataNota.trimmed().isEmpty())
+        dataNota = dataLiq;
+    const QString cpf = cpfResponsavelLiquidacao(text(r[L_CPF]), text(r[L_CPF_ADMIN2]));
+    const QString insmf = text(r[L_INSMF]);
+
+    if (TamString(PEGANUMERO(text(r[L_CPF])), 11).trimmed().isEmpty() && trimControl(text(r[L_CPF_ADMIN2])).isEmpty())
+        m_w.logErro(reg, CampoVazio,
+                    QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
+                    QStringLiteral("LIQUIDAÇÃO"));
+    if (PEGANUMERO(insmf).isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+                    QStringLiteral("DESFOR"));
+    if (Verif_AlfaNum(doc.nota))
+        m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
+
+    const QString valorNota = m_w.tamValor(amount(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
+    const QString valor = m_w.tamValor(amount(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("2") + proc + empenho + proc + TamString(trimControl(text(r[L_CODLO])), 11) + doc.tipo + doc.nota
+          + doc.serie + dataNota + doc.chave + valorNota + TamString(trimControl(text(r[L_NUMSUB])), 15) + dataLiq
+          + valor + trimControl(text(r[L_CODTIP])) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
+}
+
+void Anexo14Writer::pagamento(const MovementStream& r)
+{
+    if (!inBimester(r[P_DTLAN]))
+        return;
+    const QString reg = QStringLiteral("3");
+    const QString proc = TamString(text(r[P_PROC]), 20);
+    const QString empenho = TamString(text(r[P_NEMPG]), 15);
+    const CamposPagamento c = camposPagamento(text(r[P_BANCO]), text(r[P_AGENCIA]), text(r[P_CONTA]),
+                                              r[P_TIPODOCFINAN], text(r[P_CHEQN]));
+    const QString data = TamString(textoData(r[P_DTLAN]), 10);
+    const QString retencao = trimControl(text(r[P_TIPORETENCAO]));
+    const QString insmf = text(r[P_INSMF]);
+
+    if (c.chequeVazio)
+        m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
+    if (data.trimmed().isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("DATA DE PAGAMENTO"), QStringLiteral("RATEIO_PAGAMENTO"));
+    if (retencao.isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
+                    QStringLiteral("FICHA DESCONTO"));
+    if (PEGANUMERO(insmf).isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+                    QStringLiteral("DESFOR"));
+
+    const QString valor = m_w.tamValor(amount(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("3") + proc + empenho + proc + TamString(trimControl(text(r[P_CODLO])), 11)
+          + TamString(trimControl(text(r[P_NUMLIQ])), 15) + c.banco + c.agencia + c.conta + c.tipoDocumento
+          + c.cheque + data + text(r[P_CODTIP]) + TamValor(PEGANUMERO(insmf), 14) + valor + retencao + Vazio(284));
+}
+
+void Anexo14Writer::anulacaoEmpenho(const MovementStream& r)
+{
+    if (!inBimester(r[AE_DATA]))
+        return;
+    const QString valor = m_w.tamValor(amount(r[AE_VALOR]), 14, QStringLiteral("4"), QStringLiteral("VALOR"));
+    write(prefix("4") + TamString(text(r[AE_PROCESSO]), 20) + TamString(text(r[AE_EMPENHO]), 15)
+          + TamString(text(r[AE_CODLO]), 11) + TamString(text(r[AE_NOTA]), 12) + Vazio(1) + valor
+          + TamString(RetiraQuebraLinha(text(r[AE_MOTIVO])), 50) + TamString(textoData(r[AE_DATA]), 10)
+          + Vazio(309));
+}
+
+void Anexo14Writer::anulacaoLiquidacao(const MovementStream& r)
+{
+    if (!inBimester(r[AL_DATAE]))
+        return;
+    const QString reg = QStringLiteral("5");
+    const QString empenho = TamString(text(r[AL_NEMPG]), 15);
+    if (PEGANUMERO(text(r[AL_INSMF])).isEmpty())
+        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+                    QStringLiteral("DESFOR"));
+    QString nota = text(r[AL_NOTA]);
+    nota.remove(QLatin1Char('.'));
+    if (Verif_AlfaNum(TamString(nota, 9)))
+        m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
+    const QString valor = m_w.tamValor(amount(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("5") + TamString(text(r[AL_PROC]), 20) + empenho + TamString(trimControl(text(r[AL_CODLO])), 11)
+          + TamString(trimControl(text(r[AL_NUMSUBA])), 15) + TamString(trimControl(text(r[AL_NUMSUB])), 12)
+          + Vazio(1) + valor + TamString(RetiraQuebraLinha(text(r[AL_MOTIVO])), 50)
+          + TamString(textoData(r[AL_DATAE]), 10) + Vazio(294));
+}
+
+void Anexo14Writer::anulacaoPagamento(const MovementStream& r)
+{
+    if (!inBimester(r[AP_DATA]))
+        return;
+    // Without the cancelled payment in the database, the cancellation's own
+    // order, cheque and account tell the reference.
+    QString referencia = text(r[AP_REFERENCIA]);
+    if (referencia.isEmpty())
+        referencia = referenciaPagamento(trimControl(text(r[AP_BALCO])), dataDe(r[AP_DATA]).year(),
+                                         text(r[AP_ORDPG]), text(r[AP_CHEQN]));
+    const QString valor = m_w.tamValor(amount(r[AP_VALOR]), 14, QStringLiteral("6"), QStringLiteral("VALOR"));
+    write(prefix("6") + TamString(text(r[AP_PROC]), 20) + TamString(text(r[AP_EMPENHO]), 12)
+          + TamString(trimControl(text(r[AP_CODLO])), 11) + TamString(referencia, 30)
+          + TamString(text(r[AP_NOTA]), 12) + Vazio(1) + valor + TamString(textoData(r[AP_DATA]), 10)
+          + Vazio(184));
+}
+
+} // namespace
+
+void GerarAnexo14(RunContext& ctx)
+{
+    Anexo14Writer(ctx).run();
+}
+
+} // namespace qolt
