@@ -11,7 +11,9 @@
 
 #include <QHash>
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace qolt {
 
@@ -143,6 +145,18 @@ Decimal amount(const QVariant& v)
     return Decimal::parse(v.toString());
 }
 
+// Person type of a supplier's document type: "1" CNPJ, "0" CPF, `otherwise`
+// for any other type and for a supplier without one.
+QString tipoPessoa(const QString& codtip, const QString& otherwise)
+{
+    const QString t = trimControl(codtip);
+    if (t == QLatin1String("01"))
+        return QStringLiteral("1");
+    if (t == QLatin1String("02"))
+        return QStringLiteral("0");
+    return otherwise;
+}
+
 // The commitment's process when it has one, else its number (the text is ours).
 const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END";
 
@@ -151,9 +165,9 @@ const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') T
 // row belongs to and is ordered by it, so it can be merged with the commitments.
 
 enum EmpCol {
-    E_PKEMP, E_EMPENHO, E_PROCESSO, E_TIPOEMPENHO, E_CATEC, E_CATEC_MAPEADA, E_PRODU, E_FONINDUSO, E_FONGRUPO,
-    E_FONCODIGO, E_TIPOFOR, E_DOCUMENTO, E_FORNECEDOR, E_DATA_EMP, E_ANEXO38, E_LICIT, E_TPEM, E_CPF_ADMIN1,
-    E_DTLIC, E_VALOR, E_CODLO, E_FUNCAO, E_SUBFUNCAO, E_PROGRAMATICA
+    E_PKEMP, E_EMPENHO, E_PROCESSO, E_TIPOEMPENHO, E_CATEC, E_CATEC_ANT, E_PRODU, E_FONINDUSO, E_FONGRUPO,
+    E_FONCODIGO, E_CODTIP, E_INSMF, E_FORNECEDOR, E_DATA_EMP, E_ANEXO38, E_LICIT, E_TPEM, E_EMPRESA, E_DTLIC,
+    E_VALOR, E_CODLO, E_FUNCAO, E_SUBFUNCAO, E_PROGRAMATICA
 };
 
 const char* const kEmpenhosFrom =
@@ -164,50 +178,40 @@ const char* const kEmpenhosWhere =
     "WHERE B.EXTRA = 'N' AND CAST(A.VADEM AS NUMERIC(14,2)) > 0.00 "
     "AND EXTRACT(MONTH FROM A.DATAE) <= ? AND EXTRACT(YEAR FROM A.DATAE) = ? ";
 
-// One row per commitment: the code tables are joined on their keys, the
-// current category before the one carried over, the commitment's own source
-// before its budget line's, the earliest event of its tender.
+// One row per commitment. The court's codes, the entity's administrators and
+// the officers are looked up in the code tables loaded beforehand; the source
+// is the commitment's own before its budget line's; the tender date is the
+// earliest event of the tender.
 const char* const kEmpenhosSelect =
     "SELECT A.PKEMP, A.NEMPG AS EMPENHO, "
     "CASE WHEN (A.PROC IS NOT NULL AND A.PROC <> '') THEN A.PROC ELSE A.NEMPG END AS PROCESSO, "
     "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END "
-    "AS TIPOEMPENHO, "
-    "CASE WHEN TC.CATEC IS NOT NULL THEN TC.COD_VUK ELSE TCA.COD_VUK END AS CATEC, "
-    "CASE WHEN TC.CATEC IS NOT NULL OR TCA.CATEC IS NOT NULL THEN 1 ELSE 0 END AS CATEC_MAPEADA, "
+    "AS TIPOEMPENHO, A.CATEC, A.CATEC_ANT, "
     "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096)) AS PRODU, "
-    "B.FONINDUSO, FG.FONGRUPOVUK AS FONGRUPO, FC.FONCODIGOVUK AS FONCODIGO, "
-    "CASE WHEN D.CODTIP = '01' THEN '1' WHEN D.CODTIP = '02' THEN '0' "
-    "WHEN D.CODTIP <> '01' AND D.CODTIP <> '02' THEN '9' END AS TIPOFOR, "
-    "COALESCE(D.INSMF, '00000000000000') AS N_DOCUMENTO, D.CODIF AS FORNECEDOR, "
-    "A.DATAE AS DATA_EMP, A.LICITACAO_VUK AS ANEXO38, A.LICIT, A.TPEM, TE.CPF_ADMIN1, "
+    "B.FONINDUSO, COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO) AS FONGRUPO, "
+    "COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO) AS FONCODIGO, D.CODTIP, D.INSMF, D.CODIF AS FORNECEDOR, "
+    "A.DATAE AS DATA_EMP, A.LICITACAO_VUK AS ANEXO38, A.LICIT, A.TPEM, B.EMPRESA, "
     "(SELECT MIN(CL.DATAE) FROM CADLIC CL WHERE CL.NUMLIC = A.NUMLIC) AS DTLIC, "
-    "A.VADEM AS VALOR_EMP, B.CODLO AS CLASS_INSTITUCIONAL, TF.FUNCAO_VUK AS FUNCAO, "
-    "TSF.SUBFUNCAO_VUK AS SUBFUNCAO, '0' || B.PROGRAMA || '0' || B.PROJATIV AS CLASS_PROGRAMATICA ";
+    "A.VADEM AS VALOR_EMP, B.CODLO AS CLASS_INSTITUCIONAL, B.FUNCAO, B.SUBFUNCAO, "
+    "'0' || B.PROGRAMA || '0' || B.PROJATIV AS CLASS_PROGRAMATICA ";
 
-const char* const kEmpenhosJoins =
-    "LEFT JOIN DESFOR D ON D.CODIF = A.CODIF "
-    "LEFT JOIN TABEMPRESA TE ON TE.EMPRESA = B.EMPRESA "
-    "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = B.FUNCAO "
-    "LEFT JOIN TABSUBFUNCAO TSF ON TSF.SUBFUNCAO = B.SUBFUNCAO "
-    "LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC "
-    "LEFT JOIN TABCATEC TCA ON TCA.CATEC = A.CATEC_ANT "
-    "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO) "
-    "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO) ";
+const char* const kEmpenhosJoins = "LEFT JOIN DESFOR D ON D.CODIF = A.CODIF ";
 
+// The liquidations, payments and liquidation cancellations of a commitment take
+// its process, number, budget unit, supplier and entity from the commitment's
+// own row: they are written only under a commitment of the selection, whose
+// budget line passed the run filter.
 enum LiqCol {
-    L_PKEMP, L_PROC, L_NEMPG, L_CODLO, L_NOTA, L_DTNOTA, L_VALORNOTA, L_SERIE, L_NFE, L_NFEANT, L_NUMSUB, L_DATAE,
-    L_VADEM, L_INSMF, L_CPF, L_CPF_ADMIN2, L_CODTIP, L_DOC
+    L_PKEMP, L_NOTA, L_DTNOTA, L_VALORNOTA, L_SERIE, L_NFE, L_NFEANT, L_NUMSUB, L_DATAE, L_VADEM, L_CODPER, L_DOC
 };
 
 enum PagCol {
-    P_PKEMP, P_PROC, P_NEMPG, P_CODLO, P_NUMLIQ, P_BANCO, P_AGENCIA, P_CONTA, P_CHEQN, P_VALOR, P_DTLAN,
-    P_TIPODOCFINAN, P_INSMF, P_CODTIP, P_TIPORETENCAO
+    P_PKEMP, P_NUMLIQ, P_CONTA, P_CHEQN, P_VALOR, P_DTLAN, P_TIPODOCFINAN, P_TIPORETENCAO
 };
 
 enum AnEmpCol { AE_PKEMP, AE_EMPENHO, AE_PROCESSO, AE_CODLO, AE_NOTA, AE_VALOR, AE_MOTIVO, AE_DATA };
 
-enum AnLiqCol { AL_PKEMP, AL_PROC, AL_NEMPG, AL_CODLO, AL_NOTA, AL_NUMSUB, AL_DATAE, AL_VADEM, AL_INSMF, AL_NUMSUBA,
-                AL_MOTIVO };
+enum AnLiqCol { AL_PKEMP, AL_NOTA, AL_NUMSUB, AL_DATAE, AL_VADEM, AL_NUMSUBA, AL_MOTIVO };
 
 enum AnPagCol { AP_PKEMP, AP_REFERENCIA, AP_ORDPG, AP_CHEQN, AP_BALCO, AP_DATA, AP_NOTA, AP_EMPENHO, AP_PROC,
                 AP_CODLO, AP_VALOR };
@@ -217,68 +221,45 @@ struct Statement {
     QVariantList params;
 };
 
-Statement liquidacoes(const RunFilter& filter, int ano, int m1, int m2, bool anulacoes)
+Statement liquidacoes(int ano, int m1, int m2, bool anulacoes)
 {
     Statement s;
     if (!anulacoes) {
         s.sql = QStringLiteral(
-                    "SELECT V.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, N.NOTA, N.DTLAN AS DTNOTA, N.VALOR AS VALORNOTA, "
-                    "N.SERIE, N.NFE_CHAVE_ACESSO AS NFE, N.CHAVE_NOTA AS NFEANT, V.NUMSUB, V.DATAE, V.VADEM, "
-                    "DF.INSMF, (SELECT FIRST 1 O.CPF FROM ORDENPER O WHERE O.CODPER = V.CODPER "
-                    "ORDER BY O.PERINICI DESC) AS CPF, TE.CPF_ADMIN2, "
-                    "CASE WHEN DF.CODTIP = '01' THEN '1' WHEN DF.CODTIP = '02' THEN '0' ELSE '' END AS CODTIP, V.DOC "
-                    "FROM VIEWLIQ V "
-                    "INNER JOIN DESPES D ON D.PKEMP = V.PKEMP "
-                    "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
-                    "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
-                    "LEFT JOIN TABEMPRESA TE ON TE.EMPRESA = B.EMPRESA "
-                    "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
-                    "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) > 0.00 "
-                    "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ")
-                    .arg(QLatin1String(kProcesso));
+            "SELECT V.PKEMP, N.NOTA, N.DTLAN AS DTNOTA, N.VALOR AS VALORNOTA, N.SERIE, N.NFE_CHAVE_ACESSO AS NFE, "
+            "N.CHAVE_NOTA AS NFEANT, V.NUMSUB, V.DATAE, V.VADEM, V.CODPER, V.DOC "
+            "FROM VIEWLIQ V "
+            "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+            "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) > 0.00 "
+            "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ");
     } else {
         s.sql = QStringLiteral(
-                    "SELECT V.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, N.NOTA, V.NUMSUB, V.DATAE, V.VADEM * -1 AS VADEM, "
-                    "DF.INSMF, V.NUMSUBA, CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO "
-                    "FROM VIEWLIQ V "
-                    "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
-                    "INNER JOIN DESPES D ON D.PKEMP = V.PKEMP "
-                    "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
-                    "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
-                    "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
-                    "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
-                    "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ")
-                    .arg(QLatin1String(kProcesso));
+            "SELECT V.PKEMP, N.NOTA, V.NUMSUB, V.DATAE, V.VADEM * -1 AS VADEM, V.NUMSUBA, "
+            "CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO "
+            "FROM VIEWLIQ V "
+            "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
+            "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+            "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
+            "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ");
     }
     s.params = {ano, m1, m2};
-    filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
     s.sql += QStringLiteral("ORDER BY V.PKEMP, V.NUMSUB");
     return s;
 }
 
-Statement pagamentos(const RunFilter& filter, int ano, int m1, int m2)
+Statement pagamentos(int ano, int m1, int m2)
 {
     Statement s;
-    // A bank account is looked up by its code; the first row of a code is taken.
     s.sql = QStringLiteral(
-                "SELECT R.PKEMP, %1 AS PROC, D.NEMPG, B.CODLO, DS.NUMLIQ, "
-                "(SELECT FIRST 1 DC.BANCO FROM DESCON DC WHERE DC.CONTA = R.CONTA ORDER BY DC.ID) AS BANCO, "
-                "(SELECT FIRST 1 DC.AGENCIA FROM DESCON DC WHERE DC.CONTA = R.CONTA ORDER BY DC.ID) AS AGENCIA, "
-                "R.CONTA, R.CHEQN, R.VALOR, R.DTLAN, R.TIPODOCFINAN, DF.INSMF, "
-                "CASE WHEN DF.CODTIP = '01' THEN '1' WHEN DF.CODTIP = '02' THEN '0' ELSE '9' END AS CODTIP, "
-                "CASE WHEN R.FICHAREC IS NULL THEN '000' ELSE RD.SUBTIPO_VUK END AS TIPORETENCAO "
-                "FROM RATEIO_PAGAMENTO R "
-                "INNER JOIN DESPES D ON D.PKEMP = R.PKEMP "
-                "INNER JOIN DESSUB DS ON DS.PKEMP = R.PKEMP AND DS.NUMSUB = R.NUMSUB "
-                "INNER JOIN DESDIS B ON B.FICHA = D.FICHA AND B.EXTRA <> 'S' "
-                "LEFT JOIN DESFOR DF ON DF.CODIF = D.CODIF "
-                "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
-                "WHERE EXTRACT(YEAR FROM R.DTLAN) = ? AND CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 "
-                "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) ")
-                .arg(QLatin1String(kProcesso));
+        "SELECT R.PKEMP, DS.NUMLIQ, R.CONTA, R.CHEQN, R.VALOR, R.DTLAN, R.TIPODOCFINAN, "
+        "CASE WHEN R.FICHAREC IS NULL THEN '000' ELSE RD.SUBTIPO_VUK END AS TIPORETENCAO "
+        "FROM RATEIO_PAGAMENTO R "
+        "INNER JOIN DESSUB DS ON DS.PKEMP = R.PKEMP AND DS.NUMSUB = R.NUMSUB "
+        "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
+        "WHERE EXTRACT(YEAR FROM R.DTLAN) = ? AND CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 "
+        "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) "
+        "ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID");
     s.params = {ano, m1, m2};
-    filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
-    s.sql += QStringLiteral("ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID");
     return s;
 }
 
@@ -362,13 +343,18 @@ private:
     void advance()
     {
         m_has = m_cursor->next();
-        if (m_has)
-            m_key = m_cursor->value(0).toLongLong();
+        if (!m_has)
+            return;
+        const qint64 key = m_cursor->value(0).toLongLong();
+        // The merge relies on the order: rows out of it would be passed over unseen.
+        if (key < m_key)
+            throw std::logic_error("Anexo 14: movement rows out of commitment order");
+        m_key = key;
     }
 
     std::unique_ptr<sql::Cursor> m_cursor;
     bool m_has = false;
-    qint64 m_key = 0;
+    qint64 m_key = std::numeric_limits<qint64>::min();
 };
 
 // Ends a read transaction the generator started, whatever happens.
@@ -410,12 +396,12 @@ public:
     void run();
 
 private:
-    void loadOfficers();
+    void loadCodeTables();
     void empenho(const MovementStream& e);
-    void liquidacao(const MovementStream& r);
-    void pagamento(const MovementStream& r);
+    void liquidacao(const MovementStream& e, const MovementStream& r);
+    void pagamento(const MovementStream& e, const MovementStream& r);
     void anulacaoEmpenho(const MovementStream& r);
-    void anulacaoLiquidacao(const MovementStream& r);
+    void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
     QString prefix(const char* reg) const { return QLatin1String(reg) + m_f.ANO + m_f.bim; }
     void write(const QString& line) { m_w.writeLine(line + NumeroLinha(m_w.seqlinha())); }
@@ -430,15 +416,52 @@ private:
     const RunFields& m_f;
     QString m_m1, m_m2;
     int m_ano = 0;
-    // CPFs of the officers of each budget unit, in the order they were registered.
-    QHash<QString, QStringList> m_officers;
+    // Code tables, small beside the commitments, keyed by their trimmed codes.
+    // Where a code has several rows the first one (in the order given) is taken.
+    QHash<QString, QStringList> m_officers;      // budget unit -> CPFs of its officers, in registration order
+    QHash<QString, QString> m_categorias;        // category -> court code
+    QHash<QString, QString> m_funcoes, m_subfuncoes, m_grupos, m_codigos;
+    QHash<QString, QStringList> m_entidades;     // entity -> first and second administrator's CPF
+    QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
+    QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
 };
 
-void Anexo14Writer::loadOfficers()
+QString chave(const QVariant& v)
 {
-    auto c = m_ctx.db.select(QStringLiteral("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID"));
-    while (c->next())
-        m_officers[trimControl(text(c->value(0)))] << text(c->value(1));
+    return trimControl(text(v));
+}
+
+void Anexo14Writer::loadCodeTables()
+{
+    const auto load = [this](const char* sql, auto&& add) {
+        auto c = m_ctx.db.select(QString::fromLatin1(sql));
+        while (c->next())
+            add(*c);
+    };
+    const auto first = [](QHash<QString, QString>& map) {
+        return [&map](const sql::Cursor& c) {
+            const QString k = chave(c.value(0));
+            if (!map.contains(k))
+                map.insert(k, text(c.value(1)));
+        };
+    };
+    load("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID",
+         [this](const sql::Cursor& c) { m_officers[chave(c.value(0))] << text(c.value(1)); });
+    load("SELECT CATEC, COD_VUK FROM TABCATEC", first(m_categorias));
+    load("SELECT FUNCAO, FUNCAO_VUK FROM TABFUNCAO", first(m_funcoes));
+    load("SELECT SUBFUNCAO, SUBFUNCAO_VUK FROM TABSUBFUNCAO", first(m_subfuncoes));
+    load("SELECT FONGRUPO, FONGRUPOVUK FROM FONGRUPO", first(m_grupos));
+    load("SELECT FONCODIGO, FONCODIGOVUK FROM FONCODIGO", first(m_codigos));
+    load("SELECT CODPER, CPF FROM ORDENPER WHERE CODPER IS NOT NULL ORDER BY CODPER, PERINICI DESC",
+         first(m_ordenadores));
+    load("SELECT EMPRESA, CPF_ADMIN1, CPF_ADMIN2 FROM TABEMPRESA", [this](const sql::Cursor& c) {
+        m_entidades.insert(chave(c.value(0)), {text(c.value(1)), text(c.value(2))});
+    });
+    load("SELECT CONTA, BANCO, AGENCIA FROM DESCON WHERE CONTA IS NOT NULL ORDER BY ID", [this](const sql::Cursor& c) {
+        const QString k = chave(c.value(0));
+        if (!m_contas.contains(k))
+            m_contas.insert(k, {text(c.value(1)), text(c.value(2))});
+    });
 }
 
 void Anexo14Writer::run()
@@ -449,7 +472,7 @@ void Anexo14Writer::run()
     m_w.setSeqlinha(1);
 
     ReadTransaction transaction(m_ctx.db);
-    loadOfficers();
+    loadCodeTables();
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();
 
@@ -476,23 +499,23 @@ void Anexo14Writer::run()
                                                + QLatin1String(kEmpenhosJoins) + where
                                                + QStringLiteral("ORDER BY A.PKEMP"),
                                            params});
-        MovementStream liq(m_ctx.db, liquidacoes(m_ctx.filter, m_ano, m1, m2, false));
-        MovementStream pag(m_ctx.db, pagamentos(m_ctx.filter, m_ano, m1, m2));
+        MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2, false));
+        MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2));
         MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2));
-        MovementStream anLiq(m_ctx.db, liquidacoes(m_ctx.filter, m_ano, m1, m2, true));
+        MovementStream anLiq(m_ctx.db, liquidacoes(m_ano, m1, m2, true));
         MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2));
 
         for (; empenhos.valid(); empenhos.next()) {
             const qint64 pkemp = empenhos.key();
             empenho(empenhos);
             for (; liq.at(pkemp); liq.next())
-                liquidacao(liq);
+                liquidacao(empenhos, liq);
             for (; pag.at(pkemp); pag.next())
-                pagamento(pag);
+                pagamento(empenhos, pag);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
-                anulacaoLiquidacao(anLiq);
+                anulacaoLiquidacao(empenhos, anLiq);
             for (; anPag.at(pkemp); anPag.next())
                 anulacaoPagamento(anPag);
             m_ctx.progress.stepRecord();
@@ -514,7 +537,8 @@ void Anexo14Writer::empenho(const MovementStream& e)
     const QString empenho = TamString(text(e[E_EMPENHO]), 15);
     const QString codlo = text(e[E_CODLO]);
 
-    const QString cpf = cpfResponsavelEmpenho(m_officers.value(trimControl(codlo)), text(e[E_CPF_ADMIN1]));
+    const QStringList admins = m_entidades.value(chave(e[E_EMPRESA]));
+    const QString cpf = cpfResponsavelEmpenho(m_officers.value(trimControl(codlo)), admins.value(0));
     if (cpf.trimmed().isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("CPF Responsável pelos empenhos em VARODI/Cad. Aux./Aut. Desp./Unid. Orç. ou no "
@@ -527,18 +551,26 @@ void Anexo14Writer::empenho(const MovementStream& e)
     }
 
     const QString tipoEmpenho = TamString(text(e[E_TIPOEMPENHO]), 1);
-    const QString catec = TamString(PEGANUMERO(text(e[E_CATEC])), 8);
-    if (e[E_CATEC_MAPEADA].toInt() == 0)
+    // The current category before the one carried over from an earlier exercise.
+    auto categoria = m_categorias.constFind(chave(e[E_CATEC]));
+    if (categoria == m_categorias.cend())
+        categoria = m_categorias.constFind(chave(e[E_CATEC_ANT]));
+    const QString catec =
+        TamString(PEGANUMERO(categoria == m_categorias.cend() ? QString() : categoria.value()), 8);
+    if (categoria == m_categorias.cend())
         m_w.logErro(reg, RegistroNaoEncontrado,
                     QStringLiteral("CATEGORIA ECONÔMICA DO EMPENHO SEM CÓDIGO VUK: ") + empenho,
                     QStringLiteral("TABCATEC"));
 
-    const QString fonte = trimControl(text(e[E_FONINDUSO]) + text(e[E_FONGRUPO]) + text(e[E_FONCODIGO]));
+    const QString fonte = trimControl(text(e[E_FONINDUSO]) + m_grupos.value(chave(e[E_FONGRUPO]))
+                                      + m_codigos.value(chave(e[E_FONCODIGO])));
     if (fonte.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK NÃO INFORMADO "),
                     QStringLiteral("FICHA DE DESPESA"));
 
-    const QString tipoFor = TamString(text(e[E_TIPOFOR]), 1);
+    // Blank for a supplier without document type (or without a row), "9" for a type other than CNPJ and CPF.
+    const QString tipoFor =
+        TamString(e[E_CODTIP].isNull() ? QString() : tipoPessoa(text(e[E_CODTIP]), QStringLiteral("9")), 1);
     if (tipoFor == QLatin1String("9"))
         m_w.logErro(reg, InformacaoInvalida, QStringLiteral("TIPO DE FORNECEDOR INVALIDO DO EMPENHO: ") + empenho,
                     QStringLiteral("EMPENHO"));
@@ -546,7 +578,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
     if (e[E_FORNECEDOR].isNull())
         m_w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("FORNECEDOR DO EMPENHO: ") + empenho,
                     QStringLiteral("FORNECEDOR"));
-    const QString documento = text(e[E_DOCUMENTO]);
+    const QString documento = e[E_INSMF].isNull() ? QStringLiteral("00000000000000") : text(e[E_INSMF]);
     QString docSemPontos = documento;
     docSemPontos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
     const QString docField = TamValor(docSemPontos, 14);
@@ -572,8 +604,8 @@ void Anexo14Writer::empenho(const MovementStream& e)
         dataLic = data;
     const QString valor = m_w.tamValor(amount(e[E_VALOR]), 14, reg, QStringLiteral("VALOR"));
 
-    const QString funcao = text(e[E_FUNCAO]);
-    const QString subfuncao = text(e[E_SUBFUNCAO]);
+    const QString funcao = m_funcoes.value(chave(e[E_FUNCAO]));
+    const QString subfuncao = m_subfuncoes.value(chave(e[E_SUBFUNCAO]));
     if (trimControl(funcao).isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"FUNÇÃO\" DO VUK NÃO INFORMADA"),
                     QStringLiteral("EMPENHO"));
@@ -588,23 +620,25 @@ void Anexo14Writer::empenho(const MovementStream& e)
           + TamValor(fonte + QStringLiteral("00000"), 10) + cpf + QStringLiteral("001") + descricao + Vazio(30));
 }
 
-void Anexo14Writer::liquidacao(const MovementStream& r)
+void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
 {
     if (!inBimester(r[L_DATAE]))
         return;
     const QString reg = QStringLiteral("2");
-    const QString proc = TamString(text(r[L_PROC]), 20);
-    const QString empenho = TamString(text(r[L_NEMPG]), 15);
+    const QString proc = TamString(text(e[E_PROCESSO]), 20);
+    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
     const DocumentoFiscal doc = documentoFiscal(text(r[L_NOTA]), text(r[L_SERIE]), text(r[L_NFEANT]),
                                                 text(r[L_NFE]), text(r[L_DOC]));
     const QString dataLiq = TamString(textoData(r[L_DATAE]), 10);
     QString dataNota = TamString(textoData(r[L_DTNOTA]), 10);
     if (dataNota.trimmed().isEmpty())
         dataNota = dataLiq;
-    const QString cpf = cpfResponsavelLiquidacao(text(r[L_CPF]), text(r[L_CPF_ADMIN2]));
-    const QString insmf = text(r[L_INSMF]);
+    const QString cpfOrdenador = m_ordenadores.value(chave(r[L_CODPER]));
+    const QString cpfAdmin2 = m_entidades.value(chave(e[E_EMPRESA])).value(1);
+    const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
+    const QString insmf = text(e[E_INSMF]);
 
-    if (TamString(PEGANUMERO(text(r[L_CPF])), 11).trimmed().isEmpty() && trimControl(text(r[L_CPF_ADMIN2])).isEmpty())
+    if (TamString(PEGANUMERO(cpfOrdenador), 11).trimmed().isEmpty() && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
@@ -616,23 +650,24 @@ void Anexo14Writer::liquidacao(const MovementStream& r)
 
     const QString valorNota = m_w.tamValor(amount(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
     const QString valor = m_w.tamValor(amount(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("2") + proc + empenho + proc + TamString(trimControl(text(r[L_CODLO])), 11) + doc.tipo + doc.nota
+    write(prefix("2") + proc + empenho + proc + TamString(trimControl(text(e[E_CODLO])), 11) + doc.tipo + doc.nota
           + doc.serie + dataNota + doc.chave + valorNota + TamString(trimControl(text(r[L_NUMSUB])), 15) + dataLiq
-          + valor + trimControl(text(r[L_CODTIP])) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
+          + valor + tipoPessoa(text(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
 }
 
-void Anexo14Writer::pagamento(const MovementStream& r)
+void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
 {
     if (!inBimester(r[P_DTLAN]))
         return;
     const QString reg = QStringLiteral("3");
-    const QString proc = TamString(text(r[P_PROC]), 20);
-    const QString empenho = TamString(text(r[P_NEMPG]), 15);
-    const CamposPagamento c = camposPagamento(text(r[P_BANCO]), text(r[P_AGENCIA]), text(r[P_CONTA]),
-                                              r[P_TIPODOCFINAN], text(r[P_CHEQN]));
+    const QString proc = TamString(text(e[E_PROCESSO]), 20);
+    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
+    const QStringList banco = m_contas.value(chave(r[P_CONTA]));
+    const CamposPagamento c =
+        camposPagamento(banco.value(0), banco.value(1), text(r[P_CONTA]), r[P_TIPODOCFINAN], text(r[P_CHEQN]));
     const QString data = TamString(textoData(r[P_DTLAN]), 10);
     const QString retencao = trimControl(text(r[P_TIPORETENCAO]));
-    const QString insmf = text(r[P_INSMF]);
+    const QString insmf = text(e[E_INSMF]);
 
     if (c.chequeVazio)
         m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
@@ -646,9 +681,10 @@ void Anexo14Writer::pagamento(const MovementStream& r)
                     QStringLiteral("DESFOR"));
 
     const QString valor = m_w.tamValor(amount(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("3") + proc + empenho + proc + TamString(trimControl(text(r[P_CODLO])), 11)
+    write(prefix("3") + proc + empenho + proc + TamString(trimControl(text(e[E_CODLO])), 11)
           + TamString(trimControl(text(r[P_NUMLIQ])), 15) + c.banco + c.agencia + c.conta + c.tipoDocumento
-          + c.cheque + data + text(r[P_CODTIP]) + TamValor(PEGANUMERO(insmf), 14) + valor + retencao + Vazio(284));
+          + c.cheque + data + tipoPessoa(text(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
+          + valor + retencao + Vazio(284));
 }
 
 void Anexo14Writer::anulacaoEmpenho(const MovementStream& r)
@@ -662,13 +698,13 @@ void Anexo14Writer::anulacaoEmpenho(const MovementStream& r)
           + Vazio(309));
 }
 
-void Anexo14Writer::anulacaoLiquidacao(const MovementStream& r)
+void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementStream& r)
 {
     if (!inBimester(r[AL_DATAE]))
         return;
     const QString reg = QStringLiteral("5");
-    const QString empenho = TamString(text(r[AL_NEMPG]), 15);
-    if (PEGANUMERO(text(r[AL_INSMF])).isEmpty())
+    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
+    if (PEGANUMERO(text(e[E_INSMF])).isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                     QStringLiteral("DESFOR"));
     QString nota = text(r[AL_NOTA]);
@@ -676,7 +712,7 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& r)
     if (Verif_AlfaNum(TamString(nota, 9)))
         m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
     const QString valor = m_w.tamValor(amount(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("5") + TamString(text(r[AL_PROC]), 20) + empenho + TamString(trimControl(text(r[AL_CODLO])), 11)
+    write(prefix("5") + TamString(text(e[E_PROCESSO]), 20) + empenho + TamString(trimControl(text(e[E_CODLO])), 11)
           + TamString(trimControl(text(r[AL_NUMSUBA])), 15) + TamString(trimControl(text(r[AL_NUMSUB])), 12)
           + Vazio(1) + valor + TamString(RetiraQuebraLinha(text(r[AL_MOTIVO])), 50)
           + TamString(textoData(r[AL_DATAE]), 10) + Vazio(294));
