@@ -131,20 +131,6 @@ using namespace anexo14;
 // A commitment's validity of the receipt number of the bidding annex starts after this day.
 const QDate kReceiptRequiredAfter(2016, 8, 7);
 
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-Decimal amount(const QVariant& v)
-{
-    if (v.isNull())
-        return Decimal();
-    if (v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    return Decimal::parse(v.toString());
-}
-
 // Person type of a supplier's document type: "1" CNPJ, "0" CPF, `otherwise`
 // for any other type and for a supplier without one.
 QString tipoPessoa(const QString& codtip, const QString& otherwise)
@@ -428,7 +414,7 @@ private:
 
 QString chave(const QVariant& v)
 {
-    return trimControl(text(v));
+    return trimControl(textoCampo(v));
 }
 
 void Anexo14Writer::loadCodeTables()
@@ -442,11 +428,11 @@ void Anexo14Writer::loadCodeTables()
         return [&map](const sql::Cursor& c) {
             const QString k = chave(c.value(0));
             if (!map.contains(k))
-                map.insert(k, text(c.value(1)));
+                map.insert(k, textoCampo(c.value(1)));
         };
     };
     load("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID",
-         [this](const sql::Cursor& c) { m_officers[chave(c.value(0))] << text(c.value(1)); });
+         [this](const sql::Cursor& c) { m_officers[chave(c.value(0))] << textoCampo(c.value(1)); });
     load("SELECT CATEC, COD_VUK FROM TABCATEC", first(m_categorias));
     load("SELECT FUNCAO, FUNCAO_VUK FROM TABFUNCAO", first(m_funcoes));
     load("SELECT SUBFUNCAO, SUBFUNCAO_VUK FROM TABSUBFUNCAO", first(m_subfuncoes));
@@ -455,12 +441,12 @@ void Anexo14Writer::loadCodeTables()
     load("SELECT CODPER, CPF FROM ORDENPER WHERE CODPER IS NOT NULL ORDER BY CODPER, PERINICI DESC",
          first(m_ordenadores));
     load("SELECT EMPRESA, CPF_ADMIN1, CPF_ADMIN2 FROM TABEMPRESA", [this](const sql::Cursor& c) {
-        m_entidades.insert(chave(c.value(0)), {text(c.value(1)), text(c.value(2))});
+        m_entidades.insert(chave(c.value(0)), {textoCampo(c.value(1)), textoCampo(c.value(2))});
     });
     load("SELECT CONTA, BANCO, AGENCIA FROM DESCON WHERE CONTA IS NOT NULL ORDER BY ID", [this](const sql::Cursor& c) {
         const QString k = chave(c.value(0));
         if (!m_contas.contains(k))
-            m_contas.insert(k, {text(c.value(1)), text(c.value(2))});
+            m_contas.insert(k, {textoCampo(c.value(1)), textoCampo(c.value(2))});
     });
 }
 
@@ -534,8 +520,8 @@ void Anexo14Writer::empenho(const MovementStream& e)
     if (!inBimester(e[E_DATA_EMP]))
         return;
     const QString reg = QStringLiteral("1");
-    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
-    const QString codlo = text(e[E_CODLO]);
+    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    const QString codlo = textoCampo(e[E_CODLO]);
 
     const QStringList admins = m_entidades.value(chave(e[E_EMPRESA]));
     const QString cpf = cpfResponsavelEmpenho(m_officers.value(trimControl(codlo)), admins.value(0));
@@ -544,13 +530,13 @@ void Anexo14Writer::empenho(const MovementStream& e)
                     QStringLiteral("CPF Responsável pelos empenhos em VARODI/Cad. Aux./Aut. Desp./Unid. Orç. ou no "
                                    "KARU/Parâmetros / Entidade"));
 
-    QString processo = TamString(text(e[E_PROCESSO]), 20);
+    QString processo = TamString(textoCampo(e[E_PROCESSO]), 20);
     if (processo.trimmed().isEmpty()) {
         m_w.logErro(reg, CampoVazio, QStringLiteral("PROCESSO DO EMPENHO: ") + empenho, QStringLiteral("EMPENHO"));
         processo = TamString(empenho, 20);
     }
 
-    const QString tipoEmpenho = TamString(text(e[E_TIPOEMPENHO]), 1);
+    const QString tipoEmpenho = TamString(textoCampo(e[E_TIPOEMPENHO]), 1);
     // The current category before the one carried over from an earlier exercise.
     auto categoria = m_categorias.constFind(chave(e[E_CATEC]));
     if (categoria == m_categorias.cend())
@@ -562,7 +548,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
                     QStringLiteral("CATEGORIA ECONÔMICA DO EMPENHO SEM CÓDIGO VUK: ") + empenho,
                     QStringLiteral("TABCATEC"));
 
-    const QString fonte = trimControl(text(e[E_FONINDUSO]) + m_grupos.value(chave(e[E_FONGRUPO]))
+    const QString fonte = trimControl(textoCampo(e[E_FONINDUSO]) + m_grupos.value(chave(e[E_FONGRUPO]))
                                       + m_codigos.value(chave(e[E_FONCODIGO])));
     if (fonte.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK NÃO INFORMADO "),
@@ -570,7 +556,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
 
     // Blank for a supplier without document type (or without a row), "9" for a type other than CNPJ and CPF.
     const QString tipoFor =
-        TamString(e[E_CODTIP].isNull() ? QString() : tipoPessoa(text(e[E_CODTIP]), QStringLiteral("9")), 1);
+        TamString(e[E_CODTIP].isNull() ? QString() : tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")), 1);
     if (tipoFor == QLatin1String("9"))
         m_w.logErro(reg, InformacaoInvalida, QStringLiteral("TIPO DE FORNECEDOR INVALIDO DO EMPENHO: ") + empenho,
                     QStringLiteral("EMPENHO"));
@@ -578,7 +564,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
     if (e[E_FORNECEDOR].isNull())
         m_w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("FORNECEDOR DO EMPENHO: ") + empenho,
                     QStringLiteral("FORNECEDOR"));
-    const QString documento = e[E_INSMF].isNull() ? QStringLiteral("00000000000000") : text(e[E_INSMF]);
+    const QString documento = e[E_INSMF].isNull() ? QStringLiteral("00000000000000") : textoCampo(e[E_INSMF]);
     QString docSemPontos = documento;
     docSemPontos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
     const QString docField = TamValor(docSemPontos, 14);
@@ -591,8 +577,8 @@ void Anexo14Writer::empenho(const MovementStream& e)
         m_w.Log_erro(QString(), reg, m_w.seqlinha(), docField, QStringLiteral(" CPF"), ReceitaNaoEncontradaTabela);
     }
 
-    const QString modalidade = codigoModalidade(text(e[E_LICIT]), text(e[E_TPEM]));
-    const QString anexo38 = TamString(text(e[E_ANEXO38]), 10);
+    const QString modalidade = codigoModalidade(textoCampo(e[E_LICIT]), textoCampo(e[E_TPEM]));
+    const QString anexo38 = TamString(textoCampo(e[E_ANEXO38]), 10);
     const QDate dataEmp = dataDe(e[E_DATA_EMP]);
     if (anexo38.trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kReceiptRequiredAfter
         && modalidade.toInt() < 38)
@@ -602,7 +588,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
     QString dataLic = TamString(textoData(e[E_DTLIC]), 10);
     if (dataLic.trimmed().isEmpty())
         dataLic = data;
-    const QString valor = m_w.tamValor(amount(e[E_VALOR]), 14, reg, QStringLiteral("VALOR"));
+    const QString valor = m_w.tamValor(valorCampo(e[E_VALOR]), 14, reg, QStringLiteral("VALOR"));
 
     const QString funcao = m_funcoes.value(chave(e[E_FUNCAO]));
     const QString subfuncao = m_subfuncoes.value(chave(e[E_SUBFUNCAO]));
@@ -613,10 +599,10 @@ void Anexo14Writer::empenho(const MovementStream& e)
         m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"SUBFUNÇÃO\" DO VUK NÃO INFORMADA"),
                     QStringLiteral("EMPENHO"));
 
-    const QString descricao = TamString(RetiraQuebraLinha(Tira_Char39(254, text(e[E_PRODU]))), 254);
+    const QString descricao = TamString(RetiraQuebraLinha(Tira_Char39(254, textoCampo(e[E_PRODU]))), 254);
     write(prefix("1") + processo + modalidade + anexo38 + dataLic + empenho + tipoEmpenho + data + valor + tipoFor
           + docField + TamString(codlo, 11) + TamString(funcao + subfuncao, 5)
-          + TamString(text(e[E_PROGRAMATICA]), 10) + catec + QStringLiteral("1")
+          + TamString(textoCampo(e[E_PROGRAMATICA]), 10) + catec + QStringLiteral("1")
           + TamValor(fonte + QStringLiteral("00000"), 10) + cpf + QStringLiteral("001") + descricao + Vazio(30));
 }
 
@@ -625,10 +611,10 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     if (!inBimester(r[L_DATAE]))
         return;
     const QString reg = QStringLiteral("2");
-    const QString proc = TamString(text(e[E_PROCESSO]), 20);
-    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
-    const DocumentoFiscal doc = documentoFiscal(text(r[L_NOTA]), text(r[L_SERIE]), text(r[L_NFEANT]),
-                                                text(r[L_NFE]), text(r[L_DOC]));
+    const QString proc = TamString(textoCampo(e[E_PROCESSO]), 20);
+    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L_NOTA]), textoCampo(r[L_SERIE]), textoCampo(r[L_NFEANT]),
+                                                textoCampo(r[L_NFE]), textoCampo(r[L_DOC]));
     const QString dataLiq = TamString(textoData(r[L_DATAE]), 10);
     QString dataNota = TamString(textoData(r[L_DTNOTA]), 10);
     if (dataNota.trimmed().isEmpty())
@@ -636,7 +622,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     const QString cpfOrdenador = m_ordenadores.value(chave(r[L_CODPER]));
     const QString cpfAdmin2 = m_entidades.value(chave(e[E_EMPRESA])).value(1);
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
-    const QString insmf = text(e[E_INSMF]);
+    const QString insmf = textoCampo(e[E_INSMF]);
 
     if (TamString(PEGANUMERO(cpfOrdenador), 11).trimmed().isEmpty() && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
@@ -648,11 +634,11 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     if (Verif_AlfaNum(doc.nota))
         m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
 
-    const QString valorNota = m_w.tamValor(amount(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
-    const QString valor = m_w.tamValor(amount(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("2") + proc + empenho + proc + TamString(trimControl(text(e[E_CODLO])), 11) + doc.tipo + doc.nota
-          + doc.serie + dataNota + doc.chave + valorNota + TamString(trimControl(text(r[L_NUMSUB])), 15) + dataLiq
-          + valor + tipoPessoa(text(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
+    const QString valorNota = m_w.tamValor(valorCampo(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
+    const QString valor = m_w.tamValor(valorCampo(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("2") + proc + empenho + proc + TamString(trimControl(textoCampo(e[E_CODLO])), 11) + doc.tipo + doc.nota
+          + doc.serie + dataNota + doc.chave + valorNota + TamString(trimControl(textoCampo(r[L_NUMSUB])), 15) + dataLiq
+          + valor + tipoPessoa(textoCampo(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
 }
 
 void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
@@ -660,14 +646,14 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
     if (!inBimester(r[P_DTLAN]))
         return;
     const QString reg = QStringLiteral("3");
-    const QString proc = TamString(text(e[E_PROCESSO]), 20);
-    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
+    const QString proc = TamString(textoCampo(e[E_PROCESSO]), 20);
+    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
     const QStringList banco = m_contas.value(chave(r[P_CONTA]));
     const CamposPagamento c =
-        camposPagamento(banco.value(0), banco.value(1), text(r[P_CONTA]), r[P_TIPODOCFINAN], text(r[P_CHEQN]));
+        camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P_CONTA]), r[P_TIPODOCFINAN], textoCampo(r[P_CHEQN]));
     const QString data = TamString(textoData(r[P_DTLAN]), 10);
-    const QString retencao = trimControl(text(r[P_TIPORETENCAO]));
-    const QString insmf = text(e[E_INSMF]);
+    const QString retencao = trimControl(textoCampo(r[P_TIPORETENCAO]));
+    const QString insmf = textoCampo(e[E_INSMF]);
 
     if (c.chequeVazio)
         m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
@@ -680,10 +666,10 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
         m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                     QStringLiteral("DESFOR"));
 
-    const QString valor = m_w.tamValor(amount(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("3") + proc + empenho + proc + TamString(trimControl(text(e[E_CODLO])), 11)
-          + TamString(trimControl(text(r[P_NUMLIQ])), 15) + c.banco + c.agencia + c.conta + c.tipoDocumento
-          + c.cheque + data + tipoPessoa(text(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
+    const QString valor = m_w.tamValor(valorCampo(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("3") + proc + empenho + proc + TamString(trimControl(textoCampo(e[E_CODLO])), 11)
+          + TamString(trimControl(textoCampo(r[P_NUMLIQ])), 15) + c.banco + c.agencia + c.conta + c.tipoDocumento
+          + c.cheque + data + tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
           + valor + retencao + Vazio(284));
 }
 
@@ -691,10 +677,10 @@ void Anexo14Writer::anulacaoEmpenho(const MovementStream& r)
 {
     if (!inBimester(r[AE_DATA]))
         return;
-    const QString valor = m_w.tamValor(amount(r[AE_VALOR]), 14, QStringLiteral("4"), QStringLiteral("VALOR"));
-    write(prefix("4") + TamString(text(r[AE_PROCESSO]), 20) + TamString(text(r[AE_EMPENHO]), 15)
-          + TamString(text(r[AE_CODLO]), 11) + TamString(text(r[AE_NOTA]), 12) + Vazio(1) + valor
-          + TamString(RetiraQuebraLinha(text(r[AE_MOTIVO])), 50) + TamString(textoData(r[AE_DATA]), 10)
+    const QString valor = m_w.tamValor(valorCampo(r[AE_VALOR]), 14, QStringLiteral("4"), QStringLiteral("VALOR"));
+    write(prefix("4") + TamString(textoCampo(r[AE_PROCESSO]), 20) + TamString(textoCampo(r[AE_EMPENHO]), 15)
+          + TamString(textoCampo(r[AE_CODLO]), 11) + TamString(textoCampo(r[AE_NOTA]), 12) + Vazio(1) + valor
+          + TamString(RetiraQuebraLinha(textoCampo(r[AE_MOTIVO])), 50) + TamString(textoData(r[AE_DATA]), 10)
           + Vazio(309));
 }
 
@@ -703,18 +689,18 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
     if (!inBimester(r[AL_DATAE]))
         return;
     const QString reg = QStringLiteral("5");
-    const QString empenho = TamString(text(e[E_EMPENHO]), 15);
-    if (PEGANUMERO(text(e[E_INSMF])).isEmpty())
+    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    if (PEGANUMERO(textoCampo(e[E_INSMF])).isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                     QStringLiteral("DESFOR"));
-    QString nota = text(r[AL_NOTA]);
+    QString nota = textoCampo(r[AL_NOTA]);
     nota.remove(QLatin1Char('.'));
     if (Verif_AlfaNum(TamString(nota, 9)))
         m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
-    const QString valor = m_w.tamValor(amount(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("5") + TamString(text(e[E_PROCESSO]), 20) + empenho + TamString(trimControl(text(e[E_CODLO])), 11)
-          + TamString(trimControl(text(r[AL_NUMSUBA])), 15) + TamString(trimControl(text(r[AL_NUMSUB])), 12)
-          + Vazio(1) + valor + TamString(RetiraQuebraLinha(text(r[AL_MOTIVO])), 50)
+    const QString valor = m_w.tamValor(valorCampo(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
+    write(prefix("5") + TamString(textoCampo(e[E_PROCESSO]), 20) + empenho + TamString(trimControl(textoCampo(e[E_CODLO])), 11)
+          + TamString(trimControl(textoCampo(r[AL_NUMSUBA])), 15) + TamString(trimControl(textoCampo(r[AL_NUMSUB])), 12)
+          + Vazio(1) + valor + TamString(RetiraQuebraLinha(textoCampo(r[AL_MOTIVO])), 50)
           + TamString(textoData(r[AL_DATAE]), 10) + Vazio(294));
 }
 
@@ -724,14 +710,14 @@ void Anexo14Writer::anulacaoPagamento(const MovementStream& r)
         return;
     // Without the cancelled payment in the database, the cancellation's own
     // order, cheque and account tell the reference.
-    QString referencia = text(r[AP_REFERENCIA]);
+    QString referencia = textoCampo(r[AP_REFERENCIA]);
     if (referencia.isEmpty())
-        referencia = referenciaPagamento(trimControl(text(r[AP_BALCO])), dataDe(r[AP_DATA]).year(),
-                                         text(r[AP_ORDPG]), text(r[AP_CHEQN]));
-    const QString valor = m_w.tamValor(amount(r[AP_VALOR]), 14, QStringLiteral("6"), QStringLiteral("VALOR"));
-    write(prefix("6") + TamString(text(r[AP_PROC]), 20) + TamString(text(r[AP_EMPENHO]), 12)
-          + TamString(trimControl(text(r[AP_CODLO])), 11) + TamString(referencia, 30)
-          + TamString(text(r[AP_NOTA]), 12) + Vazio(1) + valor + TamString(textoData(r[AP_DATA]), 10)
+        referencia = referenciaPagamento(trimControl(textoCampo(r[AP_BALCO])), dataDe(r[AP_DATA]).year(),
+                                         textoCampo(r[AP_ORDPG]), textoCampo(r[AP_CHEQN]));
+    const QString valor = m_w.tamValor(valorCampo(r[AP_VALOR]), 14, QStringLiteral("6"), QStringLiteral("VALOR"));
+    write(prefix("6") + TamString(textoCampo(r[AP_PROC]), 20) + TamString(textoCampo(r[AP_EMPENHO]), 12)
+          + TamString(trimControl(textoCampo(r[AP_CODLO])), 11) + TamString(referencia, 30)
+          + TamString(textoCampo(r[AP_NOTA]), 12) + Vazio(1) + valor + TamString(textoData(r[AP_DATA]), 10)
           + Vazio(184));
 }
 
