@@ -124,7 +124,8 @@ void GerarAnexo13(RunContext& ctx)
             contratos << k;
         }
     }
-    ctx.progress.setRecordsMaximum(int(contratos.size()) + 1);
+    // One step for the header, one per contract and one for the trailer.
+    ctx.progress.setRecordsMaximum(int(contratos.size()) + 2);
 
     // Header.
     const Clock& clock = Clock::instance();
@@ -201,6 +202,7 @@ void GerarAnexo13(RunContext& ctx)
                         + Vazio(11) + NumeroLinha(w.seqlinha()));
             ctx.progress.processEvents();
         }
+        ctx.progress.stepRecord();
         ctx.progress.processEvents();
     }
 

@@ -12,6 +12,9 @@ class ClientDataSet;
 namespace sql {
 class Backend;
 }
+namespace courtdb {
+class CourtDatabase;
+}
 
 // The values a "Gerar Arquivos" run sets before it calls the annex generators
 // and the court database exports, which only read them.
@@ -66,9 +69,14 @@ struct RunContext {
     RunFilter filter;
     RunServices services;
     ClientDataSet* recVuk = nullptr;  // the court's revenue code list (CdsRecVUK), open
-    // Cleanups an export registers (closing its datasets, disconnecting the
-    // court database); the run calls them once after its last export and also
-    // when an error ends the run.
+    // The run's connection to the court system's database (cxKaru): exports
+    // set it afresh on `fields.caminhobanco`; the run closes it at its end.
+    courtdb::CourtDatabase* court = nullptr;
+    // Steps the run's files bar (p2); each export calls it once when it completes.
+    std::function<void()> stepFile;
+    // Cleanups an export registers (closing datasets it keeps for later
+    // exports); the run calls them once after its last export and also when an
+    // error ends the run.
     std::vector<std::function<void()>> atRunEnd;
 };
 

@@ -2,6 +2,8 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "court_db_export/CourtDatabase.h"
+#include "court_db_export/ExportarAnexo05.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
@@ -35,6 +37,39 @@ const QStringList kCountedBoxes = {
     QStringLiteral("Imp6"),       QStringLiteral("Imp3"),       QStringLiteral("Imp7"),
     QStringLiteral("Imp15"),      QStringLiteral("Imp11"),      QStringLiteral("Imp12"),
     QStringLiteral("Imp26"),      QStringLiteral("IMPFontes")};
+
+// The datapacket store of the run as the exports read it.
+class StoreSource : public courtdb::DatapacketSource {
+public:
+    explicit StoreSource(const RunServices& services) : m_services(services) {}
+    bool load(ClientDataSet& cds, const QString& fullName) override
+    {
+        if (!m_services.XML_DB_EXISTE || !m_services.LOAD_XML_DB || !m_services.XML_DB_EXISTE(fullName))
+            return false;
+        m_services.LOAD_XML_DB(cds, fullName);
+        return true;
+    }
+
+private:
+    const RunServices& m_services;
+};
+
+// A court database export as a step of the run.
+RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
+{
+    return [exportFn](RunContext& ctx) {
+        StoreSource store(ctx.services);
+        courtdb::ExportRun run;
+        run.court = ctx.court;
+        run.courtDatabasePath = ctx.fields.caminhobanco;
+        run.ano = ctx.fields.ANO;
+        run.bimester = ctx.fields.bimestre();
+        run.dataFolder = ctx.services.RetornaCaminho ? ctx.services.RetornaCaminho(QStringLiteral("D")) : QString();
+        run.store = &store;
+        run.stepProgress = ctx.stepFile;
+        exportFn(run);
+    };
+}
 
 bool semesterBimester(int bimestre)
 {
@@ -74,7 +109,7 @@ public:
     {
         if (m_list)
             m_list->fileFinished(row, result);
-        m_panel.stepFile();
+        m_panel.fileClosed();
     }
 
 private:
@@ -113,7 +148,7 @@ const QList<RunStep>& exportSteps()
 {
     static const QList<RunStep> steps = {
         {QStringLiteral("Imp3"), nullptr},      // EscolherRCL
-        {QStringLiteral("Imp5"), nullptr},      // ExportarAnexo05
+        {QStringLiteral("Imp5"), courtExport(courtdb::ExportarAnexo05)},
         {QStringLiteral("Imp6"), nullptr},      // ExportarAnexo06
         {QStringLiteral("Imp7"), nullptr},      // ExportarAnexo07
         {QStringLiteral("Imp15"), nullptr},     // ExportarAnexo15
@@ -434,16 +469,18 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     FilesSink sink(m_files, m_panel);
     m_writer.setSink(&sink);
     m_writer.setOutputFolder(choices.outputFolder);
+    courtdb::CourtDatabase cxKaru;
     RunContext ctx{m_db, m_writer, m_panel, m_fields,
                    fundFilter ? RunFilter::fund(choices.fundCode, m_fields.empresa)
                               : RunFilter::entity(m_fields.empresa),
-                   m_services, &recVuk, {}};
+                   m_services, &recVuk, &cxKaru, [this] { m_panel.stepFile(); }, {}};
 
     // 16. and 17. on every way out, the normal one and an error's.
     auto finish = [&] {
         for (auto it = ctx.atRunEnd.rbegin(); it != ctx.atRunEnd.rend(); ++it)
             (*it)();
         ctx.atRunEnd.clear();
+        cxKaru.close();
         m_writer.setSink(nullptr);
         m_panel.unlock();
         m_panel.processEvents();
@@ -453,14 +490,13 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         for (const RunStep& step : m_textSteps)
             if (step.call && choices.isTicked(step.box))
                 step.call(ctx);
-        // 15. The court database exports; each steps the files bar when done.
+        // 15. The court database exports; each steps the files bar when it completes.
         for (const RunStep& step : m_exportSteps) {
             if (!step.call || !choices.isTicked(step.box))
                 continue;
             if (step.box == QLatin1String("Imp16") && !semesterBimester(bimestre))
                 continue;
             step.call(ctx);
-            m_panel.stepFile();
         }
     } catch (...) {
         finish();

@@ -32,8 +32,11 @@ public:
     virtual void clearFiles() {}
     // p1 and p2 at 0; p2's maximum = files and exports of the run.
     virtual void startFiles(int maximum) { (void)maximum; }
-    // One file or export done (p2).
+    // One export done (p2).
     virtual void stepFile() {}
+    // One annex file closed; steps p2 unless the list of generated files
+    // already does so for each file it sees closed.
+    virtual void fileClosed() { stepFile(); }
     // Disables the panel's inputs and shows the wait cursor / the reverse.
     virtual void lock() {}
     virtual void unlock() {}

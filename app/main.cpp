@@ -1,13 +1,10 @@
-// Program entry.
+// Program entry: no command-line options.
+#include "app/Program.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("VUKQX8_2016"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("VUK/QX"));
-    w.showMaximized();
-    return app.exec();
+    return qolt::app::runProgram();
 }

@@ -188,7 +188,7 @@ Run timeGenerator(fb::Connection& conn, const QString& folder)
     AnnexFileWriter writer;
     writer.setOutputFolder(folder);
     RunProgress progress;
-    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, {}};
+    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, nullptr, {}, {}};
     resetPeak();
     const long startKb = statusKb("VmRSS:");
     const double cpu0 = cpuSeconds();

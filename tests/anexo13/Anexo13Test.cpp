@@ -41,7 +41,7 @@ protected:
         f.codorgao = QStringLiteral("0101");
         f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO");
         f.desenvolvedora = QString::fromLatin1(GenerationRun::kDesenvolvedora);
-        RunContext ctx{*db, writer, panel, f, filter, services(), nullptr, {}};
+        RunContext ctx{*db, writer, panel, f, filter, services(), nullptr, nullptr, {}, {}};
         GerarAnexo13(ctx);
         error2 = writer.error2();
         return readCp1252(outDir() + QStringLiteral("A13_2016") + bim + QStringLiteral(".TXT"));
@@ -135,9 +135,9 @@ TEST_F(Anexo13Test, GoldenFileOfOneEntityWithItsLog)
     QFile raw(outDir() + QStringLiteral("A13_201603.TXT"));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_EQ(raw.size(), 279 + 291 * 5 + 311 * 2 + 8 * 2);
-    // Records progress: contracts + 1, stepped after the header and the trailer.
-    EXPECT_EQ(panel.recordsMaximum, 5);
-    EXPECT_EQ(panel.records, 2);
+    // Records progress: the header, each contract and the trailer.
+    EXPECT_EQ(panel.recordsMaximum, 6);
+    EXPECT_EQ(panel.records, 6);
 }
 
 TEST_F(Anexo13Test, SelectionFollowsTheEntityPartOfTheFilterOnly)

@@ -116,7 +116,10 @@ protected:
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        fixtures::execFixture(fx.connection(), sql, values);
+        fb::Transaction tr(fx.connection());
+        fb::Statement st(fx.connection(), sql);
+        st.execute(values);
+        tr.commit();
     }
 
     QString generate(const QString& bim, const RunFilter& filter = RunFilter::entity(QStringLiteral("1")))
@@ -133,7 +136,7 @@ protected:
         f.codorgao = QStringLiteral("0101");
         f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO");
         f.desenvolvedora = QString::fromLatin1(GenerationRun::kDesenvolvedora);
-        RunContext ctx{db, writer, panel, f, filter, {}, nullptr, {}};
+        RunContext ctx{db, writer, panel, f, filter, {}, nullptr, nullptr, {}, {}};
         GerarAnexo14(ctx);
         error2 = writer.error2();
         EXPECT_FALSE(fx.connection().inTransaction()); // its own read transaction is ended
@@ -399,7 +402,7 @@ TEST_F(Anexo14Test, RunsInsideTheCallersTransactionWithoutEndingIt)
     RunFields f;
     f.ANO = QStringLiteral("2016");
     f.bim = QStringLiteral("03");
-    RunContext ctx{db, writer, panel, f, RunFilter::entity(QStringLiteral("1")), {}, nullptr, {}};
+    RunContext ctx{db, writer, panel, f, RunFilter::entity(QStringLiteral("1")), {}, nullptr, nullptr, {}, {}};
     GerarAnexo14(ctx);
     EXPECT_TRUE(fx.connection().inTransaction());
     db.rollback();

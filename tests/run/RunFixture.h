@@ -4,7 +4,10 @@
 // records what the run did to it.
 #include "annex_text/AnnexFileWriter.h"
 #include "app/GenerationRun.h"
-#include "fixtures/RunTables.h"
+#include "fixtures/DemoData.h"
+#include "fixtures/DemoExercise.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/firebird/FbStatement.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
@@ -42,7 +45,7 @@ public:
 };
 
 class RunDbTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kYear = 2016;
 
     void SetUp() override
@@ -50,28 +53,33 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         for (const char* sub : {"out", "dados", "tabelas", "ini"})
             ASSERT_TRUE(QDir(m_dir.path()).mkpath(QString::fromLatin1(sub)));
-        params.database = m_dir.filePath(QStringLiteral("QOLT2016.FDB"));
-        params.user = QStringLiteral("SYSDBA");
-        qolt::fb::Connection::createDatabase(params);
-        conn.open(params);
-        qolt::fixtures::createRunCheckTables(conn);
-        qolt::fixtures::createContractTables(conn);
-        qolt::fixtures::insertRunCheckDemoRows(conn, kYear);
-        qolt::fixtures::insertContractDemoRows(conn, kYear);
-        db = std::make_unique<qolt::fb::FbBackend>(conn);
-        writeRevenueList();
+        qolt::fixtures::FixtureDatabase::Options options;
+        options.year = kYear;
+        options.demoRows = true;
+        m_database = std::make_unique<qolt::fixtures::FixtureDatabase>(options);
+        db = std::make_unique<qolt::fb::FbBackend>(m_database->connection());
+        qolt::fixtures::DemoExercise::writeRevenueCodeList(folder("tabelas"));
     }
 
     void TearDown() override
     {
         db.reset();
-        conn.close();
+        m_database.reset();
     }
+
+    qolt::fb::Connection& conn() { return m_database->connection(); }
 
     QString folder(const char* sub) const { return m_dir.filePath(QString::fromLatin1(sub)) + QLatin1Char('/'); }
     QString outDir() const { return folder("out"); }
 
-    void exec(const QString& sql, const QVariantList& values = {}) { qolt::fixtures::execFixture(conn, sql, values); }
+    // Runs one statement with bound values in a transaction of its own.
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        qolt::fb::Transaction tr(conn());
+        qolt::fb::Statement st(conn(), sql);
+        st.execute(values);
+        tr.commit();
+    }
 
     // Folder codes, the configuration folder and a datapacket store kept as
     // files of the data folder.
@@ -107,7 +115,7 @@ protected:
     {
         QFile f(folder("ini") + QStringLiteral("Qolt.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(qolt::cp1252::encode(QStringLiteral("[KARU2016 11.222.333/0001-81]\r\nCaminho=") + path
+        f.write(qolt::cp1252::encode(QStringLiteral("[KARU2016 12.345.678/0001-95]\r\nCaminho=") + path
                                      + QStringLiteral("\r\n")));
     }
 
@@ -122,21 +130,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    qolt::fb::ConnectionParams params;
-    qolt::fb::Connection conn;
     std::unique_ptr<qolt::fb::FbBackend> db;
 
 private:
-    void writeRevenueList() const
-    {
-        qolt::ClientDataSet cds;
-        cds.addField(QStringLiteral("Codigo"), qolt::sql::FieldKind::String, 250);
-        cds.addField(QStringLiteral("Descricao"), qolt::sql::FieldKind::String, 250);
-        cds.createDataSet();
-        cds.append();
-        cds.fieldByName(QStringLiteral("Codigo")).setValue(QStringLiteral("1.1.1.2.02.00"));
-        cds.fieldByName(QStringLiteral("Descricao")).setValue(QStringLiteral("IPTU"));
-        cds.post();
-        cds.saveToFile(folder("tabelas") + QStringLiteral("VUKQX_RECEITAS_2016.XML"));
-    }
+    std::unique_ptr<qolt::fixtures::FixtureDatabase> m_database;
 };

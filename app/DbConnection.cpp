@@ -1,0 +1,72 @@
+#include "app/DbConnection.h"
+
+#include "app/AppLifecycle.h"
+#include "platform/files/LocalPath.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/firebird/FbConnection.h"
+
+#include <QRegularExpression>
+
+namespace qolt::app {
+
+struct DbConnection::Impl {
+    fb::Connection connection;
+    // Lives as long as the connection: datasets keep a pointer to it.
+    fb::FbBackend backend{connection};
+};
+
+DbConnection::DbConnection(const QString& name) : m_name(name), m_impl(std::make_unique<Impl>()) {}
+
+DbConnection::~DbConnection() = default;
+
+bool DbConnection::open()
+{
+    if (connected())
+        return true;
+    if (beforeConnect)
+        beforeConnect(*this);
+    if (terminationRequested())
+        return false;
+    fb::ConnectionParams p;
+    p.database = databaseLocation(m_params.database);
+    p.user = m_params.user;
+    p.password = m_params.password;
+    p.role = m_params.role;
+    p.charset = m_params.charset;
+    p.dialect = m_params.dialect;
+    m_impl->connection.open(p);
+    return true;
+}
+
+void DbConnection::close()
+{
+    m_impl->backend.clearCache();
+    m_impl->connection.close();
+}
+
+bool DbConnection::connected() const
+{
+    return m_impl->connection.isOpen();
+}
+
+fb::Connection& DbConnection::connection()
+{
+    return m_impl->connection;
+}
+
+sql::Backend& DbConnection::backend()
+{
+    return m_impl->backend;
+}
+
+QString databaseLocation(const QString& pathText)
+{
+    // "server:path" (a host name of two or more characters before the colon)
+    // goes to the database server as written; anything else is a local file.
+    static const QRegularExpression remote(QStringLiteral("^[^\\\\/:]{2,}:"));
+    if (remote.match(pathText).hasMatch())
+        return pathText;
+    return LocalPath::resolve(pathText);
+}
+
+} // namespace qolt::app

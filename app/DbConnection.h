@@ -1,0 +1,64 @@
+#pragma once
+// A named database connection of the main window ("Conexao", "ConexaoAnt") over
+// the Firebird layer: fixed parameters, a BeforeConnect handler that runs every
+// time it connects (and fills in the database and the year), open/close.
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qolt::fb {
+class Connection;
+}
+namespace qolt::sql {
+class Backend;
+}
+
+namespace qolt::app {
+
+class DbConnection {
+public:
+    struct Params {
+        QString database;  // a local path (embedded engine) or "host:path" (server)
+        QString user;
+        QString password;
+        QString role;
+        QString charset = QStringLiteral("WIN1252");
+        int dialect = 3;
+    };
+
+    explicit DbConnection(const QString& name);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    const QString& name() const { return m_name; }
+    Params& params() { return m_params; }
+    const Params& params() const { return m_params; }
+
+    // Runs each time the connection connects, before it does; may change params().
+    // When it asks the program to end, the connection is not made.
+    std::function<void(DbConnection&)> beforeConnect;
+
+    // Connects (nothing when connected already). Throws the database layer's
+    // error when the database cannot be opened. False when the BeforeConnect
+    // handler asked the program to end and nothing was connected.
+    bool open();
+    void close();
+    bool connected() const;
+
+    // The underlying attachment (open or not) and the backend of client datasets on it.
+    fb::Connection& connection();
+    sql::Backend& backend();
+
+private:
+    QString m_name;
+    Params m_params;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The text handed to the database client for a database path text: a
+// "server:path" text as it is, a local path text resolved through LocalPath.
+QString databaseLocation(const QString& pathText);
+
+} // namespace qolt::app

@@ -1,0 +1,142 @@
+#include "app/GenerationRunWiring.h"
+
+#include "app/AppConfig.h"
+#include "app/GeneratedFilesList.h"
+#include "app/MainWindow.h"
+#include "platform/files/LocalPath.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace qolt::app {
+
+RunChoices choicesFrom(const TFrmPrincipalvukqx& w)
+{
+    RunChoices c;
+    c.filterKind = w.rbfundo->isChecked() ? RunFilter::Kind::Fund : RunFilter::Kind::Entity;
+    c.entityItem = w.cbent->currentText();
+    c.fundCode = w.edfundo->text();
+    c.bimesterIndex = w.bim_ref->currentIndex();
+    c.original = w.RBOriginal->isChecked();
+    c.outputFolder = w.edtLocal->text();
+    for (const QCheckBox* box : w.PnGerar->findChildren<QCheckBox*>())
+        if (box->isChecked() && !box->objectName().isEmpty())
+            c.ticked << box->objectName();
+    return c;
+}
+
+void MainWindowRunPanel::clearFiles()
+{
+    m_w.ListaArquivos->clear();
+}
+
+void MainWindowRunPanel::startFiles(int maximum)
+{
+    m_w.p1->setValue(0);
+    m_w.p2->setMaximum(maximum);
+    m_w.p2->setValue(0);
+}
+
+void MainWindowRunPanel::stepFile()
+{
+    m_w.p2->setValue(m_w.p2->value() + 1);
+}
+
+void MainWindowRunPanel::setRecordsMaximum(int maximum)
+{
+    m_w.p1->setMaximum(maximum);
+    m_w.p1->setValue(0);
+}
+
+void MainWindowRunPanel::stepRecord()
+{
+    m_w.p1->setValue(m_w.p1->value() + 1);
+}
+
+void MainWindowRunPanel::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void MainWindowRunPanel::setLocked(bool locked)
+{
+    // The inputs that would let the user change the run or start another one.
+    const QList<QWidget*> inputs = {m_w.edfundo,    m_w.cbent,      m_w.pesp,      m_w.bim_ref,   m_w.BtnDeducao,
+                                    m_w.RBOriginal, m_w.RBRegeracao, m_w.rbdesbbaas, m_w.rbrecbbaas, m_w.rbdpfbbaas,
+                                    m_w.rblicbbaa,  m_w.rbempbbaa,  m_w.RbObra,    m_w.rbsupbbaa, m_w.gerar,
+                                    m_w.fechar,     m_w.BTNENT,     m_w.BTNREC,    m_w.BtnObra,   m_w.BtnImporta,
+                                    m_w.RBAnx21,    m_w.RBAnx42,    m_w.RBDesfor};
+    for (QWidget* input : inputs)
+        input->setEnabled(!locked);
+    const QColor colour = QApplication::palette().color(locked ? QPalette::Button : QPalette::Base);
+    for (QWidget* edit : QList<QWidget*>{m_w.edfundo, m_w.cbent, m_w.bim_ref}) {
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, colour);
+        edit->setPalette(p);
+    }
+}
+
+void MainWindowRunPanel::lock()
+{
+    setLocked(true);
+    if (!m_cursorSet) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursorSet = true;
+    }
+}
+
+void MainWindowRunPanel::unlock()
+{
+    setLocked(false);
+    if (m_cursorSet) {
+        QApplication::restoreOverrideCursor();
+        m_cursorSet = false;
+    }
+}
+
+void MainWindowRunPanel::focus(const QString& control)
+{
+    if (QWidget* w = m_w.findChild<QWidget*>(control))
+        w->setFocus();
+}
+
+RunServices programRunServices()
+{
+    RunServices s;
+    s.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
+    s.RetornaPastaIni = [](const QString& fileName) { return RetornaPastaIni(fileName); };
+    // Datapackets of the data folder, until the datapacket store is part of the program.
+    s.XML_DB_EXISTE = [](const QString& full) { return LocalPath::fileExists(full); };
+    s.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) { cds.loadFromFile(LocalPath::resolve(full)); };
+    return s;
+}
+
+void runGeneration(TFrmPrincipalvukqx& window)
+{
+    MainWindowRunPanel panel(window);
+    GenerationRun run(window.Conexao.backend(), programRunServices(), panel, window.ListaArquivos);
+    // The run fields stay in the window for whatever reads them after the run.
+    struct FieldsBack {
+        TFrmPrincipalvukqx& w;
+        const GenerationRun& r;
+        ~FieldsBack()
+        {
+            const RunFields& f = r.fields();
+            if (!f.ANO.isEmpty())
+                w.ANO = f.ANO;
+            w.bim = f.bim;
+            w.tipo = f.tipo;
+            w.empresa = f.empresa;
+            w.codorgao = f.codorgao;
+            w.nomeorgao = f.nomeorgao;
+            w.error2 = r.error2();
+            mes1 = f.mes1;
+            mes2 = f.mes2;
+            desenvolvedora = f.desenvolvedora;
+            caminhobanco = f.caminhobanco;
+        }
+    } back{window, run};
+    run.run(choicesFrom(window));
+}
+
+} // namespace qolt::app

@@ -1,0 +1,423 @@
+#include "app/MainWindow.h"
+
+#include "app/AppConfig.h"
+#include "app/AppLifecycle.h"
+#include "app/EntityList.h"
+#include "app/FormRegistry.h"
+#include "app/GeneratedFilesList.h"
+#include "app/ShellQueries.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/BuildInfo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QPushButton>
+
+namespace qolt::app {
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The message shown when the database client library cannot be loaded.
+QString missingClientLibraryText()
+{
+    return u("Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado "
+             "(DBEXPIDA30.dll) !!! ")
+        + u("\n\n") + u("SOLUÇÃO:") + u("\n")
+        + u("Faça atualização do sistema utilizando o atualizador automático e marque a opção ")
+        + u("\"Biblioteca para Conexão (III)\"") + u(" .") + u("\n\n") + u("O Sistema será finalizado.");
+}
+
+// The client library check of both BeforeConnect handlers: false (after the
+// message and the request to end the program) when it cannot be loaded.
+bool clientLibraryPresent()
+{
+    if (clientLibraryAvailable())
+        return true;
+    DialogService::instance().inform(u("Erro na Base de Dados"), missingClientLibraryText(), DialogIcon::Error);
+    requestTermination();
+    return false;
+}
+
+} // namespace
+
+TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : QMainWindow(parent)
+{
+    setupUi();
+    setupDataSets();
+    connectHandlers();
+    Conexao.beforeConnect = [this](DbConnection& c) { ConexaoBeforeConnect(c); };
+    ConexaoAnt.beforeConnect = [this](DbConnection& c) { ConexaoAntBeforeConnect(c); };
+    FrmPrincipalvukqx = this;
+    FormCreate();
+}
+
+TFrmPrincipalvukqx::~TFrmPrincipalvukqx()
+{
+    if (FrmPrincipalvukqx == this)
+        FrmPrincipalvukqx = nullptr;
+}
+
+void TFrmPrincipalvukqx::connectHandlers()
+{
+    auto on = [this](auto* sender, auto signal, void (TFrmPrincipalvukqx::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(SmGeraTXT, &QToolButton::clicked, &TFrmPrincipalvukqx::SmGeraTXTClick);
+    on(SpeedButton1, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton1Click);
+    on(fechar, &QPushButton::clicked, &TFrmPrincipalvukqx::fecharClick);
+    on(gerar, &QPushButton::clicked, &TFrmPrincipalvukqx::gerarClick);
+    on(pesp, &QToolButton::clicked, &TFrmPrincipalvukqx::pespClick);
+    on(RbEnt, &QRadioButton::clicked, &TFrmPrincipalvukqx::RbEntClick);
+    on(rbfundo, &QRadioButton::clicked, &TFrmPrincipalvukqx::rbfundoClick);
+    on(bim_ref, &QComboBox::currentIndexChanged, &TFrmPrincipalvukqx::bim_refChange);
+    on(CkBimTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkBimTodosClick);
+    on(CkAnualTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkAnualTodosClick);
+    on(CkAutTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkAutTodosClick);
+    on(BtnObra, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnObraClick);
+    // The list opens a file's log on double-click itself; each closed file steps the run's progress.
+    connect(ListaArquivos, &GeneratedFilesList::fileClosed, this, [this] { p2->setValue(p2->value() + 1); });
+    on(SpeedButton4, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton4Click);
+    on(BTNREC, &QToolButton::clicked, &TFrmPrincipalvukqx::btnrecClick);
+    on(BtnDeducao, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnDeducaoClick);
+    on(BtnImporta, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnImportaClick);
+    on(SbUnid, &QToolButton::clicked, &TFrmPrincipalvukqx::SbUnidClick);
+    on(SpeedButton2, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton2Click);
+    on(BTNENT, &QToolButton::clicked, &TFrmPrincipalvukqx::btnentClick);
+    on(btncatec, &QToolButton::clicked, &TFrmPrincipalvukqx::btncatecClick);
+    on(SpeedButton3, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton3Click);
+    on(SpeedButton5, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton5Click);
+    on(N01CadastrodaObra1, &QAction::triggered, &TFrmPrincipalvukqx::N01CadastrodaObra1Click);
+    on(N02ContratodeObras1, &QAction::triggered, &TFrmPrincipalvukqx::N02ContratodeObras1Click);
+    on(N03AcompanhamentodasObras1, &QAction::triggered, &TFrmPrincipalvukqx::N03AcompanhamentodasObras1Click);
+    on(N04AditivosdaObra1, &QAction::triggered, &TFrmPrincipalvukqx::N04AditivosdaObra1Click);
+
+    // Exit of the fund edit, keys of bim_ref and edtLocal, and the background
+    // panel that stands in for the generator panel while it is hidden.
+    edfundo->installEventFilter(this);
+    bim_ref->installEventFilter(this);
+    edtLocal->installEventFilter(this);
+    PnGerar->installEventFilter(this);
+}
+
+void TFrmPrincipalvukqx::setupDataSets()
+{
+    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo,
+                              &cdsXML_DB})
+        ds->setBackend(&Conexao.backend());
+    CdsAnt.setBackend(&ConexaoAnt.backend());
+    cdsfoncodigo.setCommandText(QStringLiteral("select * from foncodigo"));
+    cdsfongrupo.setCommandText(QStringLiteral("select * from fongrupo"));
+    cdsXML_DB.setCommandText(QStringLiteral("select * from XMLFORFILES where NOMEARQUIVO =:NOME"));
+
+    CdsRecVUK.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
+    CdsRecVUK.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
+    FieldDef filter;
+    filter.name = QStringLiteral("CODIGO_FILTRO");
+    filter.size = 16;
+    filter.calculated = true;
+    CdsRecVUK.addFieldDef(filter);
+    CdsRecVUK.setOnCalcFields([](ClientDataSet& ds) {
+        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
+        code.remove(QLatin1Char('.'));
+        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
+    });
+}
+
+// ---- Start-up ------------------------------------------------------------------
+
+QString TFrmPrincipalvukqx::GetBuildInfo()
+{
+    return buildVersion();
+}
+
+void TFrmPrincipalvukqx::FormCreate()
+{
+    // The caption tells when the installed program file was last updated.
+    const QFileInfo program(programFile());
+    if (program.exists()) {
+        setWindowTitle(u("QOLT 8.0 - MODULO VUK - QX - Atualizado dia ")
+                       + program.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + u(" - Versão: ")
+                       + GetBuildInfo());
+    }
+    vr->setText(u("Versão: ") + GetBuildInfo());
+    Transacao = TransactionDescriptor{};
+    // The annual tab is shown only for the sixth bimester.
+    PcGera->setTabVisible(PcGera->indexOf(TsAnual), false);
+}
+
+void TFrmPrincipalvukqx::ConexaoBeforeConnect(DbConnection& connection)
+{
+    if (!clientLibraryPresent())
+        return;
+    const QString ini = programFolder() + QStringLiteral("qolt.ini");
+    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
+    const DatabaseLogin login = databaseLogin(ini);
+    connection.params().user = login.user;
+    connection.params().password = login.password;
+    connection.params().database = RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ANO + QStringLiteral(".FDB");
+    Exerc->setText(u("Exerc.: ") + ANO);
+}
+
+void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
+{
+    if (!clientLibraryPresent())
+        return;
+    const QString ini = RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini");
+    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
+    bool ok = false;
+    const int year = ANO.toInt(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ANO));
+    const DatabaseLogin login = databaseLogin(ini);
+    connection.params().user = login.user;
+    connection.params().password = login.password;
+    connection.params().database =
+        RetornaCaminho(QStringLiteral("BA")) + QStringLiteral("QOLT") + QString::number(year - 1) + QStringLiteral(".FDB");
+    Exerc->setText(u("Exerc.: ") + ANO);
+}
+
+void TFrmPrincipalvukqx::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        FormShow();
+    }
+}
+
+void TFrmPrincipalvukqx::FormShow()
+{
+    guarded([this] {
+        // The court's revenue code list is required by every run.
+        const QString revenueList = RetornaCaminho(QStringLiteral("TD")) + QStringLiteral("VUKQX_RECEITAS_2016.XML");
+        if (!LocalPath::fileExists(revenueList)) {
+            DialogService::instance().inform(u("Atenção"),
+                                             u("Arquivo ") + revenueList + u(" não Encontrado!!!") + u("\n")
+                                                 + u("O Sistema será Finalizado!!!"),
+                                             DialogIcon::Warning);
+            requestTermination();
+            return;
+        }
+
+        // The previous exercise is optional: without it some exports find nothing.
+        try {
+            if (!ConexaoAnt.open())
+                return;
+        } catch (const std::exception&) {
+            DialogService::instance().showMessage(
+                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
+        }
+        if (terminationRequested())
+            return;
+
+        if (!Conexao.open())
+            return;
+
+        readCadCliRow();
+        AtualizaFontes2016();
+        MigraChaveNota();
+        PreencheEntidades();
+        QCoreApplication::setApplicationName(u("VUK/QX (Vrs: ") + GetBuildInfo() + u(")"));
+        PcGera->setTabVisible(PcGera->indexOf(TsAnual), false);
+    });
+}
+
+void TFrmPrincipalvukqx::readCadCliRow()
+{
+    m_cadcli = readCadCliStartupRow(Conexao.connection());
+}
+
+void TFrmPrincipalvukqx::AtualizaFontes2016()
+{
+    if (onAtualizaFontes2016)
+        onAtualizaFontes2016();
+}
+
+void TFrmPrincipalvukqx::MigraChaveNota()
+{
+    if (onMigraChaveNota)
+        onMigraChaveNota();
+}
+
+void TFrmPrincipalvukqx::PreencheEntidades()
+{
+    const EntityList list = buildEntityList(readEntities(Conexao.connection()), m_cadcli.empresa);
+    cbent->clear();
+    cbent->addItems(list.items);
+    cbent->setCurrentIndex(list.selected);
+}
+
+// ---- Generator panel ---------------------------------------------------------------
+
+void TFrmPrincipalvukqx::SmGeraTXTClick()
+{
+    if (PnGerar->isHidden())
+        PnGerar->show();
+}
+
+void TFrmPrincipalvukqx::fecharClick()
+{
+    if (!PnGerar->isHidden())
+        PnGerar->hide();
+    else
+        close();
+}
+
+void TFrmPrincipalvukqx::SpeedButton1Click()
+{
+    if (!PnGerar->isHidden()) {
+        PnGerar->hide();
+        return;
+    }
+    if (DialogService::instance().askYesNo(u("Atenção"), u("Deseja Finalizar o Módulo VUK/QX?"), DialogIcon::Question,
+                                           No)) {
+        close();
+        QCoreApplication::quit();
+    }
+}
+
+void TFrmPrincipalvukqx::gerarClick()
+{
+    if (onGerar)
+        onGerar();
+}
+
+void TFrmPrincipalvukqx::lstArqsDblClick()
+{
+    ListaArquivos->lstArqsDblClick();
+}
+
+void TFrmPrincipalvukqx::pespClick()
+{
+    const QString folder = DialogService::instance().chooseFolder(folderDialogTitle(), edtLocal->text());
+    if (!folder.isEmpty())
+        edtLocal->setText(folder + QStringLiteral("\\"));
+}
+
+void TFrmPrincipalvukqx::RbEntClick()
+{
+    if (RbEnt->isChecked()) {
+        GbEnt->show();
+        GbVin->hide();
+    }
+}
+
+void TFrmPrincipalvukqx::rbfundoClick()
+{
+    if (rbfundo->isChecked()) {
+        GbVin->show();
+        GbEnt->hide();
+    }
+}
+
+void TFrmPrincipalvukqx::edfundoExit()
+{
+    const QString code = edfundo->text();
+    if (code.trimmed().isEmpty())
+        return;
+    lblfundo->setText(readFundShortName(Conexao.connection(), code));
+}
+
+void TFrmPrincipalvukqx::bim_refChange()
+{
+    const int annualTab = PcGera->indexOf(TsAnual);
+    if (bim_ref->currentIndex() == 5) {
+        PcGera->setTabVisible(annualTab, true);
+        return;
+    }
+    CkAnualTodos->setChecked(false);
+    for (QCheckBox* b : annualBoxes())
+        b->setChecked(false);
+    PcGera->setTabVisible(annualTab, false);
+    PcGera->setCurrentIndex(0);
+}
+
+void TFrmPrincipalvukqx::setCheckBoxesByPrefix(const QString& prefix, bool state)
+{
+    // Radio buttons are not check boxes: they are never touched.
+    for (QCheckBox* b : findChildren<QCheckBox*>()) {
+        if (b->objectName().toUpper().startsWith(prefix))
+            b->setChecked(state);
+    }
+}
+
+void TFrmPrincipalvukqx::CkBimTodosClick()
+{
+    setCheckBoxesByPrefix(QStringLiteral("RB"), CkBimTodos->isChecked());
+    // Anexo 42 was withdrawn in 2016.
+    RBAnx42->setChecked(false);
+}
+
+void TFrmPrincipalvukqx::CkAutTodosClick()
+{
+    setCheckBoxesByPrefix(QStringLiteral("IMP"), CkAutTodos->isChecked());
+}
+
+void TFrmPrincipalvukqx::CkAnualTodosClick()
+{
+    for (QCheckBox* b : annualBoxes())
+        b->setChecked(CkAnualTodos->isChecked());
+}
+
+void TFrmPrincipalvukqx::BtnObraClick()
+{
+    PopupMenu1->popup(BtnObra->mapToGlobal(BtnObra->rect().bottomLeft()));
+}
+
+bool TFrmPrincipalvukqx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edfundo && event->type() == QEvent::FocusOut) {
+        guarded([this] { edfundoExit(); });
+    } else if ((watched == bim_ref || watched == edtLocal) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+    } else if (watched == PnGerar && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        PnFundo->setVisible(PnGerar->isHidden());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Forms opened by the navigation bar and the works menu ------------------------------
+
+void TFrmPrincipalvukqx::openForm(const QString& name)
+{
+    FormRegistry::instance().showModal(name, this);
+}
+
+void TFrmPrincipalvukqx::SpeedButton4Click() { openForm(QStringLiteral("TFrmGeraXML")); }
+void TFrmPrincipalvukqx::btnrecClick() { openForm(QStringLiteral("Tfrmreceitavuk")); }
+void TFrmPrincipalvukqx::BtnDeducaoClick() { openForm(QStringLiteral("TFrmDeducao")); }
+void TFrmPrincipalvukqx::BtnImportaClick() { openForm(QStringLiteral("TFrmImpKaru")); }
+void TFrmPrincipalvukqx::SbUnidClick() { openForm(QStringLiteral("TFrmUnidadeOrcam")); }
+void TFrmPrincipalvukqx::SpeedButton2Click() { openForm(QStringLiteral("TFrmFundos")); }
+void TFrmPrincipalvukqx::btnentClick() { openForm(QStringLiteral("TFrmEntidade")); }
+void TFrmPrincipalvukqx::btncatecClick() { openForm(QStringLiteral("TFrmTipoCatec")); }
+void TFrmPrincipalvukqx::SpeedButton3Click() { openForm(QStringLiteral("Tfrmfonte")); }
+void TFrmPrincipalvukqx::SpeedButton5Click() { openForm(QStringLiteral("TFrmAnexos012_2016")); }
+void TFrmPrincipalvukqx::N01CadastrodaObra1Click() { openForm(QStringLiteral("TFrmCadObra")); }
+void TFrmPrincipalvukqx::N02ContratodeObras1Click() { openForm(QStringLiteral("TFrmContratoObra")); }
+void TFrmPrincipalvukqx::N03AcompanhamentodasObras1Click() { openForm(QStringLiteral("TFrmAcompObra")); }
+void TFrmPrincipalvukqx::N04AditivosdaObra1Click() { openForm(QStringLiteral("TFrmAditObra")); }
+
+} // namespace qolt::app
