@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "app/GeneratedFilesList.h"
 #include "app/MainWindow.h"
+#include "app/data/DataModule.h"
 #include "platform/files/LocalPath.h"
 
 #include <QApplication>
@@ -105,9 +106,17 @@ RunServices programRunServices()
     RunServices s;
     s.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
     s.RetornaPastaIni = [](const QString& fileName) { return RetornaPastaIni(fileName); };
-    // Datapackets of the data folder, until the datapacket store is part of the program.
-    s.XML_DB_EXISTE = [](const QString& full) { return LocalPath::fileExists(full); };
-    s.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) { cds.loadFromFile(LocalPath::resolve(full)); };
+    // The datapacket store of the data module (the one store of the program);
+    // the data folder alone while there is no data module.
+    s.XML_DB_EXISTE = [](const QString& full) {
+        return DM ? DM->XML_DB_EXISTE(full) : LocalPath::fileExists(full);
+    };
+    s.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) {
+        if (DM)
+            DM->LOAD_XML_DB(cds, full);
+        else
+            cds.loadFromFile(LocalPath::resolve(full));
+    };
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/SharedRoutines.h"
 
 #include "app/AppConfig.h"
 #include "app/AppLifecycle.h"
@@ -383,15 +384,8 @@ bool TFrmPrincipalvukqx::eventFilter(QObject* watched, QEvent* event)
     if (watched == edfundo && event->type() == QEvent::FocusOut) {
         guarded([this] { edfundoExit(); });
     } else if ((watched == bim_ref || watched == edtLocal) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-            focusNextChild();
+        if (MoveFocusByKey(watched, event))
             return true;
-        }
-        if (key == Qt::Key_Up) {
-            focusPreviousChild();
-            return true;
-        }
     } else if (watched == PnGerar && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
         PnFundo->setVisible(PnGerar->isHidden());
     }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -176,5 +177,23 @@ void DesabilitaCampos(QWidget* form) { walk(form, FormState::DesabilitaCampos); 
 void HabilitaCampos(QWidget* form) { walk(form, FormState::HabilitaCampos); }
 void desabilita(QWidget* form) { walk(form, FormState::Desabilita); }
 void abilita(QWidget* form) { walk(form, FormState::Abilita); }
+
+bool MoveFocusByKey(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    int move = 0;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)
+        move = Qt::Key_Tab;
+    else if (key == Qt::Key_Up)
+        move = Qt::Key_Backtab;
+    else
+        return false;
+    // The widget moves the focus along its window's tab chain as for Tab / Shift+Tab.
+    QKeyEvent tab(QEvent::KeyPress, move, move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(watched, &tab);
+    return true;
+}
 
 } // namespace qolt

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QEvent;
+class QObject;
 class QWidget;
 
 namespace qolt {
@@ -37,5 +39,10 @@ void HabilitaCampos(QWidget* form);
 // The main window's own pair (browse and edit state).
 void desabilita(QWidget* form);
 void abilita(QWidget* form);
+
+// Key navigation of the edits that an event filter watches: Enter, Return and
+// Down move the focus to the next control, Up to the previous one. True when
+// `event` was such a key press on `watched` (the filter then stops it).
+bool MoveFocusByKey(QObject* watched, QEvent* event);
 
 } // namespace qolt

@@ -1,22 +1,54 @@
 #include "app/ShellWiring.h"
 
+#include "app/AppConfig.h"
+#include "app/AppLifecycle.h"
 #include "app/FormRegistry.h"
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
+#include "app/StartupUpdates.h"
+#include "app/data/DataModule.h"
+#include "app/errors/ReconcileAnalysis.h"
+#include "demonstratives/FrmAnexos012_2016.h"
+#include "registers/Entidade.h"
+#include "registers/RegisterServices.h"
+#include "registers/UFundos.h"
+#include "registers/UImpKaru.h"
+#include "xml_export/UGeraXML.h"
+
+#include <stdexcept>
 
 namespace qolt::app {
+
+namespace {
+
+// The main window that owns a form (the forms read its connection).
+TFrmPrincipalvukqx& mainWindowOf(QWidget* owner)
+{
+    auto* window = qobject_cast<TFrmPrincipalvukqx*>(owner);
+    if (!window)
+        throw std::invalid_argument("the form must be owned by the main window");
+    return *window;
+}
+
+} // namespace
 
 void registerApplicationForms(FormRegistry& r)
 {
     // XML generator window.
     r.registerPlaceholder(QStringLiteral("TFrmGeraXML"), QStringLiteral("Gerador XML"));
+    r.registerForm(QStringLiteral("TFrmGeraXML"), [](QWidget* owner) -> QDialog* {
+        return new xmlexport::TFrmGeraXML(mainWindowOf(owner).Conexao.backend(), owner);
+    });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
+    r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
+    r.registerForm(QStringLiteral("TFrmFundos"), &registers::TFrmFundos::create);
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
+    r.registerForm(QStringLiteral("TFrmEntidade"), &registers::TFrmEntidade::create);
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
     // Public works.
@@ -26,19 +58,48 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
+    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* { return new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner); });
 }
 
 void wireMainWindow(TFrmPrincipalvukqx& window)
 {
     window.onGerar = [&window] { runGeneration(window); };
-    // Start-up data updates:                 window.onAtualizaFontes2016 = ...;
-    //                                        window.onMigraChaveNota = ...;
-    (void)window;
+
+    // Start-up data updates: an error of either reaches the error handler and
+    // start-up goes on.
+    const auto toHandler = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reportError(e);
+        }
+    };
+    window.onAtualizaFontes2016 = [&window, toHandler] {
+        runStartupStep(
+            [&window] {
+                const CadCliStartupRow& row = window.cadcliStartupRow();
+                StartupUpdates::AtualizaFontes2016(window.Conexao.connection(), row.mexer.toString(),
+                                                   row.est.toString(), DialogService::instance(), &window);
+            },
+            toHandler);
+    };
+    window.onMigraChaveNota = [&window, toHandler] {
+        runStartupStep([&window] { StartupUpdates::MigraChaveNota(window.Conexao.connection()); }, toHandler);
+    };
+
+    // What the registers take from the shell.
+    auto& services = registers::RegisterServices::current();
+    services.conexao = [&window]() -> fb::Connection& { return window.Conexao.connection(); };
+    services.tablesFolder = [] { return RetornaCaminho(QStringLiteral("TD")); };
+    services.configFolder = [] { return RetornaPastaIni(QStringLiteral("QOLT.INI")); };
+    services.reportException = [](const std::exception& e) { reportError(e); };
+    services.trataErroBanco = [](const QString& message) { TrataErroBanco(message); };
 }
 
 void createDataModule(TFrmPrincipalvukqx& window)
 {
-    window.Conexao.open();
+    qolt::createDataModule(window.Conexao.connection(), window.ConexaoAnt.connection(),
+                           [&window] { window.Conexao.open(); });
 }
 
 } // namespace qolt::app

@@ -1,10 +1,18 @@
 // Program entry: no command-line options.
 #include "app/Program.h"
-
-#include <QApplication>
+#include "app/errors/AppException.h"
+#include "app/errors/QoltApplication.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return qolt::app::runProgram();
+    // Errors escaping an event handler reach the application-wide handler,
+    // installed before anything else can fail.
+    qolt::QoltApplication app(argc, argv);
+    qolt::installErrorTranslation();
+    try {
+        return qolt::app::runProgram();
+    } catch (...) {
+        qolt::handleUncaughtException();
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "ReportTestSupport.h"
+#include "support/PdfTools.h"
 #include <gtest/gtest.h>
 
 using qolt::Decimal;
@@ -99,19 +100,8 @@ struct SampleReport {
     }
 };
 
-bool havePopplerTool(const char* tool)
-{
-    return !QStandardPaths::findExecutable(tool).isEmpty();
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test_support::havePopplerTool;
+using test_support::pdfText;
 
 class ReportOutput : public ::testing::Test {
 protected:

@@ -1,0 +1,31 @@
+#include "registers/CourtCodeList.h"
+
+#include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
+
+namespace qolt::registers {
+
+void loadCourtCodeList(ClientDataSet& cds, const QString& tablesFolder, const QString& fileName)
+{
+    cds.close();
+    cds.loadFromFile(LocalPath::resolve(tablesFolder + fileName));
+    if (!cds.isActive())
+        cds.open();
+}
+
+QString updateAuxiliaryTablesMessage(const QString& updaterProgram)
+{
+    return QStringLiteral("Atualizar antes  \"QOLT - Auxiliares(Tabdef)\" - ") + updaterProgram;
+}
+
+bool openLayoutDocument(const QString& folder, const QString& document)
+{
+    const QString path = folder + document;
+    DialogService& dialogs = DialogService::instance();
+    if (LocalPath::fileExists(path) && dialogs.openDocument(LocalPath::resolve(path)))
+        return true;
+    dialogs.showMessage(QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(path));
+    return false;
+}
+
+} // namespace qolt::registers

@@ -1,0 +1,179 @@
+// The datapacket store against an embedded database and a temporary data folder.
+#include "app/data/DatapacketStore.h"
+#include "app/errors/AppException.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/firebird/FbStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qolt;
+
+namespace {
+
+class Store : public ::testing::Test {
+protected:
+    // Rows of XMLFORFILES: name -> content.
+    QMap<QString, QByteArray> rows()
+    {
+        QMap<QString, QByteArray> out;
+        fb::Transaction tr(db.connection());
+        fb::Statement st(db.connection(), QStringLiteral("select NOMEARQUIVO, ARQUIVO from XMLFORFILES"));
+        st.execute();
+        while (st.fetch())
+            out.insert(st.value(0).toString(), st.value(1).toByteArray());
+        st.close();
+        tr.commit();
+        return out;
+    }
+
+    static void codes(ClientDataSet& cds, const QStringList& codigos)
+    {
+        cds.close();
+        cds.clearFieldDefs();
+        cds.addField(QStringLiteral("codigo"), sql::FieldKind::String, 10);
+        cds.addField(QStringLiteral("descricao"), sql::FieldKind::String, 60);
+        cds.createDataSet();
+        for (const QString& c : codigos) {
+            cds.append();
+            cds.fieldByName(QStringLiteral("codigo")).setAsString(c);
+            cds.fieldByName(QStringLiteral("descricao")).setAsString(QStringLiteral("Descrição ") + c);
+            cds.post();
+        }
+    }
+
+    QString data(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(data(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    fixtures::FixtureDatabase db;
+    QTemporaryDir dir;
+    DatapacketStore store{db.connection()};
+};
+
+} // namespace
+
+TEST_F(Store, FileOnDiskIsTakenInOnceUnderItsUpperCaseName)
+{
+    ClientDataSet source;
+    codes(source, {QStringLiteral("1"), QStringLiteral("2")});
+    const QByteArray packet = source.saveToBytes();
+    writeFile(QStringLiteral("rreo_anexo05.xml"), packet);
+
+    EXPECT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("rreo_anexo05.xml"))));
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("RREO_ANEXO05.XML")});
+    EXPECT_EQ(rows().value(QStringLiteral("RREO_ANEXO05.XML")), packet);  // the file's bytes as they were
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_rreo_anexo05.xml")});
+
+    // A second access finds the row without a file on disk, under any case.
+    QFile::remove(data(QStringLiteral("_IMPORTADO_rreo_anexo05.xml")));
+    EXPECT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("RREO_ANEXO05.XML"))));
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, QStringLiteral("C:\\QOLT_8\\DADOS\\ARQ2016\\Rreo_Anexo05.Xml"));
+    ASSERT_TRUE(loaded.isActive());
+    EXPECT_EQ(loaded.recordCount(), 2);
+    EXPECT_EQ(loaded.fieldByName(QStringLiteral("descricao")).asString(), QStringLiteral("Descrição 1"));
+}
+
+TEST_F(Store, EmptyDatasetIsStoredOnlyByTheEmptyForm)
+{
+    ClientDataSet empty;
+    codes(empty, {});
+    writeFile(QStringLiteral("VAZIO.XML"), QByteArray("old"));
+
+    store.SAVE_XML_DB(empty, data(QStringLiteral("VAZIO.XML")));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(files(), QStringList{QStringLiteral("VAZIO.XML")});
+
+    store.SAVE_XML_DB_VAZIO(empty, data(QStringLiteral("VAZIO.XML")));
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("VAZIO.XML")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_VAZIO.XML")});
+
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("VAZIO.XML")));
+    EXPECT_TRUE(loaded.isActive());
+    EXPECT_EQ(loaded.recordCount(), 0);
+    EXPECT_EQ(loaded.fieldCount(), 2);
+}
+
+TEST_F(Store, SavingTwiceKeepsOneRowWithTheLastContent)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("TAB.XML")));
+    codes(cds, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("tab.xml")));
+
+    ASSERT_EQ(rows().size(), 1);
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("TAB.XML")));
+    EXPECT_EQ(loaded.recordCount(), 3);
+    EXPECT_EQ(loaded.fieldByName(QStringLiteral("codigo")).asString(), QStringLiteral("7"));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)
+{
+    // The key column holds 100 characters: a longer name cannot be stored.
+    const QString longName = QString(101, QLatin1Char('A')) + QStringLiteral(".XML");
+    writeFile(longName, QByteArray("<DATAPACKET/>"));
+
+    try {
+        store.XML_DB_EXISTE(data(longName));
+        FAIL() << "the failed write was swallowed";
+    } catch (const DatapacketStoreError& e) {
+        ScriptedDialogService dialogs;
+        InstalaAppException();
+        const auto box = TfrmAppException::messageFor(e);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text.startsWith(QStringLiteral("O seguinte erro ocorreu...\rErro:"))) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains(QStringLiteral("truncation"))) << box->text.toStdString();
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(files(), QStringList{longName});
+    EXPECT_FALSE(db.connection().inTransaction());
+}
+
+TEST_F(Store, OpenTransactionIsTakenPartInAndEnded)
+{
+    db.connection().begin();
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("T.XML")));
+    EXPECT_FALSE(db.connection().inTransaction());
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(Store, MissingNamesAndDeletion)
+{
+    ClientDataSet untouched;
+    codes(untouched, {QStringLiteral("5")});
+    EXPECT_FALSE(store.XML_DB_EXISTE(data(QStringLiteral("NADA.XML"))));
+    store.LOAD_XML_DB(untouched, data(QStringLiteral("NADA.XML")));
+    EXPECT_EQ(untouched.recordCount(), 1);
+    EXPECT_EQ(untouched.fieldByName(QStringLiteral("codigo")).asString(), QStringLiteral("5"));
+
+    EXPECT_TRUE(store.XML_DB_DELETE(data(QStringLiteral("NADA.XML"))));
+    store.SAVE_XML_DB(untouched, data(QStringLiteral("X.XML")));
+    EXPECT_TRUE(store.XML_DB_DELETE(data(QStringLiteral("x.xml"))));
+    EXPECT_FALSE(store.XML_DB_EXISTE(data(QStringLiteral("X.XML"))));
+
+    // A name with a quote is a name like any other.
+    store.SAVE_XML_DB(untouched, data(QStringLiteral("D'X.XML")));
+    EXPECT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("d'x.xml"))));
+
+    fb::Connection closed;
+    DatapacketStore broken(closed);
+    EXPECT_FALSE(broken.XML_DB_DELETE(data(QStringLiteral("X.XML"))));
+}

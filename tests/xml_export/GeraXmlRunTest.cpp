@@ -1,0 +1,267 @@
+// The XML generator window's run, driven without widgets through a scripted
+// dialog service, and the window itself for what only it does.
+#include "XmlExportTestSupport.h"
+
+#include "fixtures/AccountingSchema.h"
+#include "xml_export/UGeraXML.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+using namespace qolt;
+using namespace qolt::xmlexport;
+
+namespace {
+
+struct Shown {
+    QString caption;
+    QString text;
+    DialogIcon icon;
+    bool operator==(const Shown& o) const { return caption == o.caption && text == o.text && icon == o.icon; }
+};
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "[" << s.caption.toStdString() << "|" << s.text.toStdString() << "|" << int(s.icon) << "]";
+}
+
+class XmlRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        folder = out.path() + QLatin1Char('/');
+        ensureLdoTables();
+        runner.setClock([] { return QDate(2016, 3, 1); });
+    }
+
+    // The two LDO tables the structure check reads, created when the schema lacks them.
+    void ensureLdoTables()
+    {
+        for (const char* table : {"LDO_RISCOS", "LDO_RPPS"})
+            if (!fixtures::AccountingSchema::tableExists(db.conn, QLatin1String(table)))
+                db.conn.executeImmediate(QStringLiteral("CREATE TABLE %1 (COD VARCHAR(5), DESCRICAO VARCHAR(60))")
+                                             .arg(QLatin1String(table)));
+    }
+
+    // Gives the LDO tables the rows that the check looks for (or not).
+    void ldoRows(bool riscos, bool rpps, xmltest::Undo& undo)
+    {
+        if (riscos) {
+            db.run(QStringLiteral("INSERT INTO LDO_RISCOS (COD, DESCRICAO) VALUES ('10', 'Demandas judiciais')"));
+            undo.add(QStringLiteral("DELETE FROM LDO_RISCOS WHERE COD = '10'"));
+        }
+        if (rpps) {
+            db.run(QStringLiteral("INSERT INTO LDO_RPPS (COD, DESCRICAO) VALUES ('51', 'Receitas previdenciárias')"));
+            undo.add(QStringLiteral("DELETE FROM LDO_RPPS WHERE COD = '51'"));
+        }
+    }
+
+    QList<Shown> shown() const
+    {
+        QList<Shown> list;
+        for (const auto& s : dialogs.shown())
+            list << Shown{s.request.caption, s.request.text, s.request.icon};
+        return list;
+    }
+    QStringList files() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
+    QString outPath(const char* name) const { return out.filePath(QLatin1String(name)); }
+
+    xmltest::PpaDatabase& db = xmltest::sharedDb();
+    QTemporaryDir out;
+    QString folder;
+    ScriptedDialogService dialogs;
+    xmltest::RecordingView view;
+    GeraXmlRun runner{db.backend, dialogs, &view};
+};
+
+const Shown kSuccess{QStringLiteral("Aviso"), msg::kFinishedOk, DialogIcon::Information};
+const Shown kWithErrors{QStringLiteral("Aviso"), msg::kFinishedWithErrors, DialogIcon::Error};
+const Shown kFolder{QStringLiteral("Atenção"), msg::kFolderMissing, DialogIcon::Warning};
+const Shown kEntity{QStringLiteral("IMPORTANTE"), msg::kEntityCodeMissing, DialogIcon::Warning};
+
+} // namespace
+
+// The checks before any document: folder, entity code; and a run with nothing ticked.
+TEST_F(XmlRun, ChecksBeforeTheDocuments)
+{
+    struct Case {
+        const char* name;
+        QString folder;
+        const char* entityUpdate; // statement that spoils the entity code, or nullptr
+        XmlSelection selection;
+        XmlRunOutcome outcome;
+        Shown message;
+        int focus;
+    };
+    const XmlSelection loaOnly{false, false, true, false};
+    const XmlSelection all{true, true, true, false};
+    const Case cases[] = {
+        {"blank folder", QString(), nullptr, all, XmlRunOutcome::FolderMissing, kFolder, 1},
+        {"folder of blanks", QStringLiteral("   "), nullptr, all, XmlRunOutcome::FolderMissing, kFolder, 1},
+        {"blank XML code", folder, "UPDATE TABEMPRESA SET CODAUDESP = '   ' WHERE EMPRESA = 1", loaOnly,
+         XmlRunOutcome::EntityCodeMissing, kEntity, 0},
+        {"null XML code", folder, "UPDATE TABEMPRESA SET CODAUDESP = NULL WHERE EMPRESA = 1", all,
+         XmlRunOutcome::EntityCodeMissing, kEntity, 0},
+        {"no entity row", folder, "UPDATE CADCLI SET EMPRESA = 77", all, XmlRunOutcome::EntityCodeMissing, kEntity,
+         0},
+        {"nothing ticked", folder, nullptr, XmlSelection{}, XmlRunOutcome::Finished, kSuccess, 0},
+    };
+    for (const Case& c : cases) {
+        xmltest::Undo undo(db);
+        if (c.entityUpdate) {
+            db.run(QLatin1String(c.entityUpdate));
+            undo.add(QStringLiteral("UPDATE CADCLI SET EMPRESA = 1"));
+            undo.add(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '54321' WHERE EMPRESA = 1"));
+        }
+        dialogs.clear();
+        view = xmltest::RecordingView();
+        EXPECT_EQ(runner.run(c.folder, c.selection), c.outcome) << c.name;
+        EXPECT_EQ(shown(), QList<Shown>{c.message}) << c.name;
+        EXPECT_EQ(view.folderFocused, c.focus) << c.name;
+        EXPECT_EQ(files(), QStringList()) << c.name;
+        EXPECT_EQ(runner.ERROS(), 0) << c.name;
+    }
+    EXPECT_EQ(runner.ANO(), 2016);
+    EXPECT_EQ(view.label, QStringLiteral("Arquivo Atual"));
+}
+
+TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
+{
+    struct Case {
+        bool riscos, rpps;
+        QString message;
+    };
+    const Case cases[] = {{false, true, msg::kLdoRiscosInvalid}, {true, false, msg::kLdoRppsInvalid}};
+    for (const Case& c : cases) {
+        xmltest::Undo undo(db);
+        ldoRows(c.riscos, c.rpps, undo);
+        xmltest::writeBytes(outPath("LDO.XML"), "earlier LDO");
+        QFile::remove(outPath("PPA.XML"));
+        dialogs.clear();
+
+        EXPECT_EQ(runner.run(folder, {true, true, true, false}), XmlRunOutcome::LdoStructureInvalid);
+        // Only the structure message: no end message, LOA not reached.
+        EXPECT_EQ(shown(), (QList<Shown>{{QString(), c.message, DialogIcon::Warning}}));
+        EXPECT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+        EXPECT_EQ(xmltest::readBytes(outPath("LDO.XML")), QByteArray("earlier LDO"));
+        EXPECT_EQ(view.label, QStringLiteral("PPA.XML")); // the label keeps the last document
+        EXPECT_EQ(view.overallMax, 3);
+        EXPECT_EQ(view.overallPos, 1);
+    }
+    // The message pieces are joined by single carriage returns.
+    EXPECT_EQ(msg::kLdoRiscosInvalid.count(QLatin1Char('\r')), 2);
+    EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
+}
+
+TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
+{
+    xmltest::Undo undo(db);
+    ldoRows(true, true, undo);
+    EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LDO.XML")),
+                                      DialogIcon::Warning},
+                                     {QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
+                                      DialogIcon::Warning},
+                                     kSuccess}));
+    EXPECT_EQ(files(), QStringList());
+    EXPECT_EQ(view.overallPos, 0); // reset at the end
+    EXPECT_EQ(view.filePos, 0);
+}
+
+TEST_F(XmlRun, ErrorFlagGathersTheRunAndStartsAgainAtZero)
+{
+    // A PPA that logs a problem, then a document without problems: the error end message.
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE PROJATIV = '1001'"));
+    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
+    int others = 0;
+    runner.setGenerator(XmlDocumentKind::LOA, [&](XmlGenContext& ctx) {
+        ++others;
+        EXPECT_EQ(ctx.folder, folder);
+        EXPECT_EQ(ctx.ANO, 2016);
+    });
+    EXPECT_EQ(runner.run(folder, {true, false, true, false}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), QList<Shown>{kWithErrors});
+    EXPECT_EQ(runner.ERROS(), 1);
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(files(), (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
+
+    // A clean second run: success, and the old log is gone.
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
+    dialogs.clear();
+    EXPECT_EQ(runner.run(folder, {true, false, false, false}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), QList<Shown>{kSuccess});
+    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+}
+
+TEST_F(XmlRun, GeneratorFailureEndsTheRunWithoutEndMessage)
+{
+    runner.setGenerator(XmlDocumentKind::LOA,
+                        [](XmlGenContext&) { throw XmlLogError(QStringLiteral("disco cheio")); });
+    EXPECT_THROW(runner.run(folder, {true, false, true, true}), XmlLogError);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+}
+
+TEST(XmlErrorLogLines, FormatCodesAndAppend)
+{
+    QTemporaryDir dir;
+    const XmlErrorLog log(dir.path() + QLatin1Char('/'));
+    const struct {
+        int erro;
+        const char* description;
+    } codes[] = {{1, "Campo Vazio"}, {2, "Tabela Vazia"}, {3, "Registro não Encontrado"},
+                 {4, "Informação do Registro Inválida"}, {5, "Código da Receita não pode Receber Movimento"},
+                 {6, "Receita Realizada no Exercício inferior a do Bimestre"},
+                 {7, "Receita não encontrada na Tabela do VUK/QX"}, {0, ""}, {8, ""}};
+    QStringList expected;
+    for (const auto& c : codes) {
+        log.Log_erro(QStringLiteral("X"), QStringLiteral(" R"), QStringLiteral(" C"), QStringLiteral("DOC"),
+                     QStringLiteral("T"), 9, c.erro);
+        expected << QStringLiteral("Registro: R  Descrição do Erro: %1  (Campo: C)  ").arg(QString::fromUtf8(c.description));
+    }
+    EXPECT_EQ(xmltest::latin1Lines(dir.filePath(QStringLiteral("log_erro_DOC.dat"))), expected);
+
+    const XmlErrorLog nowhere(dir.path() + QStringLiteral("/missing/"));
+    EXPECT_THROW(nowhere.Log_erro({}, {}, {}, QStringLiteral("DOC"), {}, 0, 1), XmlLogError);
+}
+
+TEST_F(XmlRun, WindowFeedsTheRun)
+{
+    TFrmGeraXML form(db.backend);
+    form.runner().setClock([] { return QDate(2016, 3, 1); });
+    EXPECT_FALSE(form.CkAnuais->isVisibleTo(&form));
+    EXPECT_TRUE(form.CkAnuais->isTristate());
+    EXPECT_TRUE(form.edtLocal->isReadOnly());
+
+    // The chosen folder gets a backslash, even when it ends with one; a cancel keeps it.
+    dialogs.folderNext(out.path());
+    form.pespClick();
+    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('\\'));
+    form.pespClick();
+    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('\\'));
+    dialogs.folderNext(QStringLiteral("C:\\SAIDA\\"));
+    form.pespClick();
+    EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\\\"));
+
+    // A grayed annual-accounts box does not count; the PPA goes into the chosen folder.
+    form.edtLocal->setText(out.path() + QLatin1Char('\\'));
+    form.CkPPA->setChecked(true);
+    form.CkAnuais->setCheckState(Qt::PartiallyChecked);
+    dialogs.clear();
+    form.gerarClick();
+    EXPECT_EQ(shown(), QList<Shown>{kSuccess});
+    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+    EXPECT_EQ(form.lblArquivo->text(), QStringLiteral("Arquivo Atual"));
+    EXPECT_EQ(form.p2->value(), 0);
+
+    // An exception of a generator is shown, and the window stays usable.
+    form.runner().setGenerator(XmlDocumentKind::PPA,
+                               [](XmlGenContext&) { throw XmlLogError(QStringLiteral("disco cheio")); });
+    dialogs.clear();
+    form.gerarClick();
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Erro"), QStringLiteral("disco cheio"), DialogIcon::Error}}));
+}

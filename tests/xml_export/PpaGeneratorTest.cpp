@@ -1,0 +1,258 @@
+// The PPA document written from the demo exercise's database: its content, its
+// bytes, the function and subfunction checks and their log, and the failures.
+#include "XmlExportTestSupport.h"
+
+#include "platform/firebird/FbError.h"
+#include "xml_export/UXML_PPA.h"
+
+#include <QDomDocument>
+
+using namespace qolt::xmlexport;
+
+namespace {
+
+class PpaGenerator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        ctx.folder = out.path() + QLatin1Char('/');
+        ctx.ANO = 2016;
+        ctx.today = QDate(2016, 3, 1);
+        ctx.view = &view;
+    }
+
+    QString outPath(const char* name) const { return out.filePath(QLatin1String(name)); }
+    QByteArray bytes() const { return xmltest::readBytes(outPath("PPA.XML")); }
+    QStringList log() const { return xmltest::latin1Lines(outPath("log_erro_PPA.dat")); }
+
+    // Texts of every element with the tag, in document order.
+    QStringList texts(const QString& tag) const
+    {
+        QDomDocument dom;
+        EXPECT_TRUE(bool(dom.setContent(bytes())));
+        QStringList out;
+        const QDomNodeList nodes = dom.elementsByTagName(tag);
+        for (int i = 0; i < nodes.size(); ++i)
+            out << nodes.at(i).toElement().text();
+        return out;
+    }
+
+    xmltest::PpaDatabase& db = xmltest::sharedDb();
+    QTemporaryDir out;
+    xmltest::RecordingView view;
+    XmlGenContext ctx{db.backend};
+};
+
+const QString kLogHead = QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 1001  Descrição do Erro: Registro não Encontrado  (Campo:");
+
+} // namespace
+
+TEST_F(PpaGenerator, DemoExerciseDocument)
+{
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_FALSE(QFile::exists(outPath("log_erro_PPA.dat")));
+    EXPECT_EQ(ctx.ERROS, 0);
+
+    // Bytes: the declaration, ISO-8859-1 letters, CR LF after every line and nowhere a bare LF.
+    const QByteArray b = bytes();
+    EXPECT_TRUE(b.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n  <codigoOrgao>54321"));
+    EXPECT_TRUE(b.contains("Manter os servi\xE7os administrativos"));
+    EXPECT_TRUE(b.contains("<nomePrograma>GEST\xC3O ADMINISTRATIVA</nomePrograma>"));
+    EXPECT_TRUE(b.endsWith("</remessa>\r\n"));
+    EXPECT_EQ(b.count('\n'), b.count("\r\n"));
+
+    EXPECT_EQ(texts(QStringLiteral("cpfGestor")), QStringList{"12345678909"});
+    EXPECT_EQ(texts(QStringLiteral("tipoRemessa")), QStringList{"1"});
+    EXPECT_EQ(texts(QStringLiteral("ano")), QStringList{"2016"});
+    EXPECT_EQ(texts(QStringLiteral("dataCriacao")), QStringList{"2016-03-01"});
+    // One programme per entity that budgets it; the unbudgeted 0005 is left out.
+    EXPECT_EQ(texts(QStringLiteral("codigoPrograma")), (QStringList{"0001", "0001", "0002", "0003", "0004"}));
+    EXPECT_EQ(texts(QStringLiteral("codigoOrgao")),
+              (QStringList{"54321", "54321", "54322", "54321", "54321", "54321"}));
+    EXPECT_EQ(texts(QStringLiteral("tipoPrograma")),
+              (QStringList{"APOIO ADMINISTRATIVO", "APOIO ADMINISTRATIVO", QStringLiteral("FINALÍSTICO"),
+                           QStringLiteral("FINALÍSTICO"), QStringLiteral("GESTÃO DE POLÍTICAS PÚBLICAS")}));
+    // Programme 0001 has no indicators: an empty justification and no indicadores.
+    EXPECT_EQ(texts(QStringLiteral("justificativaAusenciaIndicador")), (QStringList{"", ""}));
+    // The estimated values and goals of the plan's third year (2016), two decimals.
+    EXPECT_EQ(texts(QStringLiteral("valorEstimadoIndicador")), (QStringList{"2400.00", "5.75", "80.50", "7.25"}));
+    EXPECT_EQ(texts(QStringLiteral("valorMeta")),
+              (QStringList{"50.00", "6.00", "50.00", "6.00", "2400.00", "24500.50", "2.25"}));
+    EXPECT_EQ(texts(QStringLiteral("tipoAcao")).last(), QStringLiteral("PROJETO"));
+    EXPECT_EQ(texts(QStringLiteral("dataMedida")).first(), QStringLiteral("2016-01-01"));
+    // A comma before a digit in a text comes out as a point.
+    EXPECT_TRUE(texts(QStringLiteral("objetivo")).contains(
+        QStringLiteral("Elevar o índice de aprendizagem em 1.5 ponto até 2017.")));
+
+    EXPECT_EQ(view.label, QStringLiteral("PPA.XML"));
+    EXPECT_EQ(view.fileMax, 5);
+    EXPECT_EQ(view.filePos, 5);
+}
+
+TEST_F(PpaGenerator, ExerciseOutsideThePlanGivesZeroValues)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE CADCLI SET MEXER = '2019'"));
+    undo.add(QStringLiteral("UPDATE CADCLI SET MEXER = '2016'"));
+    ctx.ANO = 2019;
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    for (const QString& tag : {QStringLiteral("valorEstimadoIndicador"), QStringLiteral("valorMeta")})
+        for (const QString& v : texts(tag))
+            EXPECT_EQ(v, QStringLiteral("0.00")) << qPrintable(tag);
+    EXPECT_EQ(texts(QStringLiteral("dataMedida")).first(), QStringLiteral("2019-01-01"));
+    EXPECT_EQ(texts(QStringLiteral("ano")), QStringList{"2019"});
+}
+
+// Function and subfunction codes against the court's lists: whole codes only.
+TEST_F(PpaGenerator, CodeChecksAndTheirLog)
+{
+    struct Case {
+        QVariant funcao, subfuncao;
+        QStringList campos; // expected log lines (their Campo part), subfunction first
+    };
+    const QString sub = QStringLiteral(" SUBFUNCAO %1 NÃO EXISTE NA TABELA DO VUK.");
+    const QString fun = QStringLiteral(" FUNCAO %1 NÃO EXISTE NA TABELA DO VUK.");
+    const Case cases[] = {
+        {"28", "847", {}},                                // the last codes of each list
+        {"01", "031", {}},                                // the first ones
+        {"04", "241", {}},                                // a code before a blank in the list
+        {"04", "242", {}},                                // and one after it
+        {" 04 ", " 122 ", {}},                            // blanks around a code are not part of it
+        {"29", "848", {sub.arg("848"), fun.arg("29")}},   // unlisted: two lines
+        {"2", "122", {fun.arg("2")}},                     // a part of a code is not a code
+        {"04", "12", {sub.arg("12")}},
+        {" 4 ", "122", {fun.arg(" 4 ")}},                 // logged as read
+        {"01;02", "122", {fun.arg("01;02")}},
+        {QVariant(), "", {sub.arg(""), fun.arg("")}},     // empty codes are never listed
+    };
+
+    xmltest::Undo undo(db);
+    undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26', SUBFUNCAO = '782' WHERE PROJATIV = '1001'"));
+    for (const Case& c : cases) {
+        const QString what = c.funcao.toString() + QLatin1Char('/') + c.subfuncao.toString();
+        db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = ?, SUBFUNCAO = ? WHERE PROJATIV = '1001'"), {c.funcao, c.subfuncao});
+        ctx.ERROS = 0;
+        GerarXMLPPA(ctx);
+
+        QStringList expected;
+        for (const QString& campo : c.campos)
+            expected << kLogHead + campo + QStringLiteral(")  ");
+        EXPECT_EQ(log(), expected) << qPrintable(what);
+        // An earlier run's log is removed first, so a clean run leaves none.
+        EXPECT_EQ(QFile::exists(outPath("log_erro_PPA.dat")), !c.campos.isEmpty()) << qPrintable(what);
+        EXPECT_EQ(ctx.ERROS, c.campos.isEmpty() ? 0 : 1) << qPrintable(what);
+        // The action stays in the document with its codes as read.
+        EXPECT_EQ(texts(QStringLiteral("codigoFuncao")).last(), c.funcao.toString()) << qPrintable(what);
+        EXPECT_EQ(texts(QStringLiteral("codigoSubfuncao")).last(), c.subfuncao.toString()) << qPrintable(what);
+    }
+    // The log is CP1252 with CR LF.
+    db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE PROJATIV = '1001'"));
+    GerarXMLPPA(ctx);
+    EXPECT_TRUE(xmltest::readBytes(outPath("log_erro_PPA.dat")).endsWith("N\xC3O EXISTE NA TABELA DO VUK.)  \r\n"));
+}
+
+TEST(PpaCodeLists, WholeCodesOnly)
+{
+    EXPECT_EQ(ListaFuncoes.count(QLatin1Char(';')), 28);
+    EXPECT_EQ(ListaSubfuncoes.count(QLatin1Char(';')), 109);
+    EXPECT_TRUE(codigoNaLista(QStringLiteral("10"), ListaFuncoes));
+    EXPECT_FALSE(codigoNaLista(QStringLiteral("0"), ListaFuncoes));
+    EXPECT_FALSE(codigoNaLista(QStringLiteral("1;"), ListaFuncoes));
+    EXPECT_FALSE(codigoNaLista(QStringLiteral(" "), ListaSubfuncoes));
+}
+
+TEST_F(PpaGenerator, ProgrammeCodeIsBoundNotPasted)
+{
+    // A code with an apostrophe would break a statement it were pasted into.
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("INSERT INTO TABPROGRAMA (PROGRAMA, NOME, CLASSIF) VALUES ('9''9', 'TESTE', '3')"));
+    undo.add(QStringLiteral("DELETE FROM TABPROGRAMA WHERE PROGRAMA = '9''9'"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA) VALUES (9, 1, '9''9', 'S')"));
+    undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 9"));
+    db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (99, 1, '9''9')"));
+    undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 99"));
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, PODER, ORGAO, UNIDADE,"
+                          " FUNCAO, SUBFUNCAO, META3) VALUES (1, 9, 1, '2001', '01', '02', '001', '28', '843', 1)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE CODPROG = 9"));
+
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(texts(QStringLiteral("codigoPrograma")).last(), QStringLiteral("9'9"));
+    EXPECT_EQ(texts(QStringLiteral("tipoPrograma")).last(), QStringLiteral("OPERAÇÃO ESPECIAL"));
+    EXPECT_EQ(texts(QStringLiteral("valorMeta")).last(), QStringLiteral("1.00"));
+    EXPECT_EQ(texts(QStringLiteral("justificativaAusenciaIndicador")).size(), 3);
+}
+
+TEST_F(PpaGenerator, NoProgrammeGivesTheHeaderOnly)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE PPA_PROGRAMA SET PPA = 'N'"));
+    undo.add(QStringLiteral("UPDATE PPA_PROGRAMA SET PPA = 'S'"));
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    const QStringList lines = xmltest::latin1Lines(outPath("PPA.XML"));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.at(1), QStringLiteral("<remessa>"));
+    EXPECT_EQ(lines.at(7).trimmed().left(16), QStringLiteral("<sistemaGerador>"));
+    EXPECT_EQ(lines.at(8), QStringLiteral("</remessa>"));
+    EXPECT_EQ(view.fileMax, 0);
+}
+
+TEST_F(PpaGenerator, HeaderFromTheEntityRow)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '0123', CPF_AUTORID = NULL WHERE EMPRESA = 1"));
+    undo.add(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '54321', CPF_AUTORID = '123.456.789-09'"
+                            " WHERE EMPRESA = 1"));
+    GerarXMLPPA(ctx);
+    EXPECT_EQ(texts(QStringLiteral("codigoOrgao")).first(), QStringLiteral("123"));
+    EXPECT_EQ(texts(QStringLiteral("cpfGestor")), QStringList{""});
+
+    db.run(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '12A' WHERE EMPRESA = 1"));
+    EXPECT_THROW(GerarXMLPPA(ctx), qolt::ConvertError);
+    EXPECT_FALSE(QFile::exists(outPath("PPA.XML"))); // the old document is gone, no new one
+
+    EXPECT_EQ(cpfGestor(QStringLiteral(" 123.456.789-09/ ")), QStringLiteral(" 12345678909 "));
+}
+
+TEST_F(PpaGenerator, DatabaseErrorLeavesNoDocument)
+{
+    // Two laws of a new plan make the programme query's single-row subqueries fail.
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("INSERT INTO PPA_CADASTRO (CODLEI, MODULO, TIPO_LANC, ANOINI, ANOFIM)"
+                          " VALUES (7, 'PPA', 'NV', '2018', '2021')"));
+    undo.add(QStringLiteral("DELETE FROM PPA_CADASTRO WHERE CODLEI = 7"));
+    xmltest::writeBytes(outPath("PPA.XML"), "old");
+    xmltest::writeBytes(outPath("log_erro_PPA.dat"), "old");
+    EXPECT_THROW(GerarXMLPPA(ctx), qolt::fb::FbError);
+    EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
+    EXPECT_FALSE(QFile::exists(outPath("log_erro_PPA.dat")));
+    EXPECT_EQ(ctx.ERROS, 0);
+}
+
+TEST_F(PpaGenerator, EntityRowMissing)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE CADCLI SET EMPRESA = 77"));
+    undo.add(QStringLiteral("UPDATE CADCLI SET EMPRESA = 1"));
+    xmltest::writeBytes(outPath("PPA.XML"), "old");
+    EXPECT_THROW(GerarXMLPPA(ctx), XmlEntityMissing);
+    EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
+}
+
+TEST(PpaFormats, ValuesAndDates)
+{
+    using qolt::Decimal;
+    const struct {
+        const char* in;
+        const char* out;
+    } values[] = {{"1500", "1500.00"}, {"0", "0.00"}, {"0.005", "0.01"}, {"-2.345", "-2.35"}, {"12.3", "12.30"},
+                  {"0.00004", "0.00"}, {"123456789012.994", "123456789012.99"}};
+    for (const auto& v : values)
+        EXPECT_EQ(formatoValor(Decimal::parse(QLatin1String(v.in))), QLatin1String(v.out)) << v.in;
+    EXPECT_EQ(formatoData(QDate()), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(formatoData(QDate(2016, 1, 2)), QStringLiteral("2016-01-02"));
+}

@@ -1,0 +1,129 @@
+#include "xml_export/GeraXmlRun.h"
+
+#include "xml_export/UXML_PPA.h"
+
+namespace qolt::xmlexport {
+
+QString msg::notAvailable(const QString& fileName)
+{
+    return QStringLiteral("A geração do arquivo %1 não está disponível nesta versão. O arquivo não foi gerado.")
+        .arg(fileName);
+}
+
+namespace {
+
+const char* outputFile(XmlDocumentKind kind)
+{
+    switch (kind) {
+    case XmlDocumentKind::PPA: return kSubmissionPPA.outputFile;
+    case XmlDocumentKind::LDO: return kSubmissionLDO.outputFile;
+    case XmlDocumentKind::LOA: return kSubmissionLOA.outputFile;
+    case XmlDocumentKind::Anuais: return kSubmissionAnuais.outputFile;
+    }
+    return "";
+}
+
+} // namespace
+
+GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view)
+    : m_ctx(db), m_dialogs(dialogs), m_view(view), m_today([] { return QDate::currentDate(); })
+{
+    m_ctx.view = view;
+    m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
+}
+
+void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)
+{
+    m_generators[size_t(kind)] = std::move(generator);
+}
+
+bool GeraXmlRun::hasGenerator(XmlDocumentKind kind) const
+{
+    return bool(m_generators[size_t(kind)]);
+}
+
+XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& selection)
+{
+    m_ctx.ERROS = 0;
+
+    const QString folder = folderText.trimmed();
+    if (folder.isEmpty()) {
+        m_dialogs.message({QStringLiteral("Atenção"), msg::kFolderMissing, DialogIcon::Warning, Ok, Ok});
+        if (m_view)
+            m_view->focusFolder();
+        return XmlRunOutcome::FolderMissing;
+    }
+    m_ctx.folder = folder;
+    m_ctx.today = m_today();
+
+    openQuery(m_cdsAux, m_ctx.db, QStringLiteral("select mexer from cadcli "));
+    m_ctx.ANO = m_cdsAux.isEmpty() ? 0 : m_cdsAux.fieldByName(QStringLiteral("mexer")).asInteger();
+    m_cdsAux.close();
+
+    openQuery(m_cdsAux, m_ctx.db, QString::fromLatin1(kEntitySql));
+    const QString code =
+        m_cdsAux.isEmpty() ? QString() : m_cdsAux.fieldByName(QStringLiteral("CODAUDESP")).asString().trimmed();
+    if (code.isEmpty()) {
+        m_dialogs.message({QStringLiteral("IMPORTANTE"), msg::kEntityCodeMissing, DialogIcon::Warning, Ok, Ok});
+        return XmlRunOutcome::EntityCodeMissing;
+    }
+
+    if (m_view) {
+        m_view->setOverallPosition(0);
+        m_view->setOverallMaximum(int(selection.ppa) + int(selection.ldo) + int(selection.loa)
+                                  + int(selection.anuais));
+    }
+
+    if (selection.ppa)
+        generate(XmlDocumentKind::PPA);
+    if (selection.ldo) {
+        if (!VerificaEstruturaLDO())
+            return XmlRunOutcome::LdoStructureInvalid; // the rest of the run is abandoned
+        generate(XmlDocumentKind::LDO);
+    }
+    if (selection.loa)
+        generate(XmlDocumentKind::LOA);
+    if (selection.anuais)
+        generate(XmlDocumentKind::Anuais);
+
+    if (m_ctx.ERROS != 0)
+        m_dialogs.message({QStringLiteral("Aviso"), msg::kFinishedWithErrors, DialogIcon::Error, Ok, Ok});
+    else
+        m_dialogs.message({QStringLiteral("Aviso"), msg::kFinishedOk, DialogIcon::Information, Ok, Ok});
+
+    if (m_view) {
+        m_view->setCurrentFile(QStringLiteral("Arquivo Atual"));
+        m_view->setFilePosition(0);
+        m_view->setOverallPosition(0);
+    }
+    return XmlRunOutcome::Finished;
+}
+
+void GeraXmlRun::generate(XmlDocumentKind kind)
+{
+    const Generator& generator = m_generators[size_t(kind)];
+    if (generator)
+        generator(m_ctx);
+    else
+        m_dialogs.message({QStringLiteral("Aviso"), msg::notAvailable(QString::fromLatin1(outputFile(kind))),
+                           DialogIcon::Warning, Ok, Ok});
+    if (m_view)
+        m_view->stepOverall();
+}
+
+bool GeraXmlRun::VerificaEstruturaLDO()
+{
+    openQuery(m_cdsAux2, m_ctx.db, QStringLiteral("SELECT * FROM LDO_RISCOS WHERE COD = '10' "));
+    if (m_cdsAux2.isEmpty()) {
+        m_dialogs.message({QString(), msg::kLdoRiscosInvalid, DialogIcon::Warning, Ok, Ok});
+        return false;
+    }
+    openQuery(m_cdsAux2, m_ctx.db, QStringLiteral("SELECT * FROM LDO_RPPS WHERE COD = '51' "));
+    if (m_cdsAux2.isEmpty()) {
+        m_dialogs.message({QString(), msg::kLdoRppsInvalid, DialogIcon::Warning, Ok, Ok});
+        return false;
+    }
+    return true;
+}
+
+} // namespace qolt::xmlexport

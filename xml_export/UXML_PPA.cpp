@@ -1,0 +1,220 @@
+#include "xml_export/UXML_PPA.h"
+
+#include "xml_export/XSD_PPA.h"
+
+namespace qolt::xmlexport {
+
+const QString ListaFuncoes = QStringLiteral(
+    "01;02;03;04;05;06;07;08;09;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;");
+
+const QString ListaSubfuncoes = QStringLiteral(
+    "031;032;061;062;091;092;121;122;123;124;125;126;127;128;129;130;131;151;152;153;181;182;183;211;212;241; "
+    "242;243;244;271;272;273;274;301;302;303;304;305;306;331;332;333;334;361;362;363;364;365;366;367;368;391; "
+    "392;421;422;423;451;452;453;481;482;511;512;541;542;543;544;545;571;572;573;605;606;607;608;609;631;632; "
+    "661;662;663;664;665;691;692;693;694;695;721;722;751;752;753;754;781;782;783;784;785;811;812;813;841;842; "
+    "843;844;845;846;847; ");
+
+namespace {
+
+// Programmes of the plan budgeted by an entity in `budgetTable` (budget lines or
+// budget-distribution lines), one row per entity and programme.
+QString programSelect(const char* budgetTable)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
+               "(SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
+               "(SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z"
+               " WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
+               "CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
+               "CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
+               "CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
+               "WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
+               "WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
+               "WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
+               "ELSE 'OPERAÇÃO ESPECIAL' END AS TIPOPROG, "
+               "'FISCAL' AS ESFERA "
+               "FROM PPA_PROGRAMA A INNER JOIN %1 B ON A.PROGRAMA = B.PROGRAMA "
+               "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
+               "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S'")
+        .arg(QLatin1String(budgetTable));
+}
+
+// The union removes duplicate rows; ordered by programme code, then entity code.
+const QString kProgramSql =
+    programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
+
+// The year column of the plan that the exercise year selects (null outside the plan).
+QString yearColumn(const char* prefix)
+{
+    QString sql = QStringLiteral("CASE");
+    for (int i = 0; i < 4; ++i)
+        sql += QStringLiteral(" WHEN CAST((SELECT MEXER FROM CADCLI) AS INTEGER) - CAST(B.ANOINI AS INTEGER) = %1"
+                              " THEN A.%2%3")
+                   .arg(i)
+                   .arg(QLatin1String(prefix))
+                   .arg(i + 1);
+    return sql + QStringLiteral(" END");
+}
+
+// Indicators of one programme (its code bound to the parameter).
+const QString kIndicatorSql = QStringLiteral(
+    "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
+    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\" "
+    "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
+    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
+    "ORDER BY A.DESCRICAO")
+    .arg(yearColumn("ANO"));
+
+// Actions of one programme, of every entity (its code bound to the parameter).
+const QString kActionSql = QStringLiteral(
+    "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
+    "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
+    "D.INDICADOR, A.FUNCAO, A.SUBFUNCAO, "
+    "CAST(SUBSTRING(P.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
+    "CASE WHEN D.TIPO = '1' THEN 'PROJETO' "
+    "WHEN D.TIPO = '2' THEN 'ATIVIDADE' "
+    "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
+    "ELSE '' END AS TIPOPROJATIV, "
+    "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
+    "%1 AS META "
+    "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
+    "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
+    "LEFT JOIN ppa_cadunimedida M ON M.codigo = D.codcadunimedida "
+    "INNER JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
+    "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
+    "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
+    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
+    "ORDER BY A.PROJATIV, 3")
+    .arg(yearColumn("META"));
+
+const QString kArquivo = QStringLiteral("PPA_XML");
+const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
+
+} // namespace
+
+bool codigoNaLista(const QString& code, const QString& list)
+{
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    const QStringList entries = list.split(QLatin1Char(';'));
+    for (const QString& entry : entries)
+        if (entry.trimmed() == wanted)
+            return true;
+    return false;
+}
+
+QString formatoValor(const Decimal& value)
+{
+    // Read as a currency amount (four decimals), shown with two.
+    return value.rounded(4).toString(2);
+}
+
+QString formatoData(const QDate& date)
+{
+    return (date.isValid() ? date : QDate(1899, 12, 30)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void GerarXMLPPA(XmlGenContext& ctx)
+{
+    SubmissionFrame frame(ctx, kSubmissionPPA);
+    const XSD_PPA::TXMLRemessa remessa = frame.begin<XSD_PPA::TXMLRemessa>();
+
+    ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // indicators, then actions of one programme
+    openQuery(CdsAux2, ctx.db, kProgramSql);
+    if (ctx.view)
+        ctx.view->setFileMaximum(CdsAux2.recordCount());
+
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
+        const auto date = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asDate(); };
+        const XSD_PPA::TXMLProgramaTipo programa = remessa.programas().Add();
+        programa.Set_codigoPrograma(text("PROGRAMA"));
+        programa.Set_nomePrograma(text("NOME"));
+        programa.Set_codigoOrgao(text("EMPRESA"));
+        programa.Set_nomeOrgao(text("NOMEENTIDADE"));
+        programa.Set_objetivo(text("OBJETIVO"));
+        programa.Set_metas(text("OBJETIVO"));
+        programa.Set_publicoAlvo(text("PUBLICO"));
+        programa.Set_tipoPrograma(text("TIPOPROG").trimmed());
+        programa.Set_dataInicio(formatoData(date("DTINI")));
+        programa.Set_dataTermino(formatoData(date("DTFIM")));
+        programa.Set_justificativa(text("JUSTIF"));
+        programa.Set_esferaOrcamentaria(text("ESFERA"));
+
+        const XSD_PPA::TXMLFonteFinanciamentoTipo fonte = programa.fonteFinanciamento();
+        fonte.Set_valorFonteMunicipal(0);
+        fonte.Set_valorFonteEstadual(0);
+        fonte.Set_valorFonteFederal(0);
+        fonte.Set_valorFonteOperacaoCredito(0);
+        fonte.Set_valorFonteOutros(0);
+
+        // The programme code as the programme row holds it, bound as a parameter.
+        const QVariant codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).value();
+
+        openQuery(CdsAux3, ctx.db, kIndicatorSql, {codigo});
+        if (CdsAux3.isEmpty())
+            programa.indicadoresPrograma().Set_justificativaAusenciaIndicador(QString());
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
+            indicador.Set_nomeIndicador(CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
+            indicador.Set_unidadeMedida(CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
+            indicador.Set_dataMedida(formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
+            indicador.Set_valorAuferidoIndicador(QStringLiteral("0.00"));
+            indicador.Set_valorEstimadoIndicador(
+                formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
+        }
+
+        openQuery(CdsAux3, ctx.db, kActionSql, {codigo});
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const auto field = [&](const char* column) {
+                return CdsAux3.fieldByName(QLatin1String(column)).asString();
+            };
+            const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
+            acao.Set_codigoAcao(field("PROJATIV"));
+            acao.Set_nomeAcao(field("PROJATIVNOME"));
+            acao.Set_codigoUnidadeGestora(field("ORGAO"));
+            acao.Set_nomeUnidadeGestora(field("ORGAONOME"));
+            acao.Set_codigoUnidadeOrcamentaria(field("UNIDADE"));
+            acao.Set_nomeUnidadeOrcamentaria(field("UNIDADENOME"));
+            acao.Set_objetivo(field("OBJETIVO"));
+            acao.Set_meta(field("INDICADOR"));
+            acao.Set_unidadeMedidaMeta(field("UNIMEDIDA"));
+            acao.Set_valorMeta(formatoValor(CdsAux3.fieldByName(QStringLiteral("META")).asDecimal()));
+            acao.Set_tipoAcao(field("TIPOPROJATIV").trimmed());
+            acao.Set_dataInicio(formatoData(CdsAux3.fieldByName(QStringLiteral("DTINI")).asDate()));
+            acao.Set_dataTermino(formatoData(CdsAux3.fieldByName(QStringLiteral("DTFIM")).asDate()));
+            acao.Set_codigoFuncao(field("FUNCAO"));
+            acao.Set_codigoSubfuncao(field("SUBFUNCAO"));
+            acao.Set_valorDespesaCorrenteTesouro(0);
+            acao.Set_valorDespesaCorrenteOutras(0);
+            acao.Set_valorDespesaCapitalTesouro(0);
+            acao.Set_valorDespesaCapitalOutras(0);
+
+            // The action stays in the document whatever the checks find.
+            const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
+                              + field("PROJATIV");
+            if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
+                frame.Log_erro(kArquivo, reg,
+                               QStringLiteral(" SUBFUNCAO ") + field("SUBFUNCAO")
+                                   + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
+                               kTabelaAcoes, 0, 3);
+            if (!codigoNaLista(field("FUNCAO"), ListaFuncoes))
+                frame.Log_erro(kArquivo, reg,
+                               QStringLiteral(" FUNCAO ") + field("FUNCAO")
+                                   + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
+                               kTabelaAcoes, 0, 3);
+        }
+        if (ctx.view)
+            ctx.view->stepFile();
+    }
+
+    frame.save();
+}
+
+} // namespace qolt::xmlexport

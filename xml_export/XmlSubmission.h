@@ -1,0 +1,143 @@
+#pragma once
+// What the XML submission generators share (the generator window's side of a
+// run) and the frame every generator wraps around its body: old document and
+// log removed, a new document bound to the root remessa of its own schema, the
+// six header leaves from the entity row, the body, the write through SalvarXML
+// and the run's error flag.
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/SqlBackend.h"
+#include "platform/xml/XmlBinding.h"
+#include "xml_export/XmlErrorLog.h"
+
+#include <QDate>
+#include <QString>
+#include <stdexcept>
+
+namespace qolt::xmlexport {
+
+// The generator window's label and bars, as the run and the generators drive them.
+class XmlRunView {
+public:
+    virtual ~XmlRunView() = default;
+    virtual void setCurrentFile(const QString& caption) = 0; // shown at once
+    virtual void setFileMaximum(int maximum) = 0;
+    virtual void setFilePosition(int position) = 0;
+    virtual void stepFile() = 0;
+    virtual void setOverallMaximum(int maximum) = 0;
+    virtual void setOverallPosition(int position) = 0;
+    virtual void stepOverall() = 0;
+    virtual void focusFolder() = 0;
+};
+
+// One run of the generator window, as the generators see it.
+struct XmlGenContext {
+    explicit XmlGenContext(sql::Backend& backend) : db(backend) {}
+
+    sql::Backend& db;
+    QString folder;             // output folder text, ending with a separator
+    int ANO = 0;                // exercise year (CADCLI.MEXER)
+    int ERROS = 0;              // 1 once a generator of the run logged a problem
+    QDate today;                // date written into dataCriacao
+    XmlRunView* view = nullptr; // may be null
+
+    // Log_erro of the window: appends to <folder>log_erro_<nomearq>.dat.
+    int Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& nomearq,
+                 const QString& tabela, int seq, int erro) const
+    {
+        return XmlErrorLog(folder).Log_erro(arquiv, reg, campo, nomearq, tabela, seq, erro);
+    }
+};
+
+// The entity of the database (CADCLI.EMPRESA) has no row in TABEMPRESA.
+class XmlEntityMissing : public std::runtime_error {
+public:
+    explicit XmlEntityMissing(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Which column of the entity row gives the header's codigoOrgao.
+enum class OrgaoSource { CodAudesp, Empresa };
+
+// What differs between the documents in the frame.
+struct SubmissionKind {
+    const char* outputFile;   // "PPA.XML"
+    const char* logName;      // "PPA" -> log_erro_PPA.dat
+    OrgaoSource orgao;
+    quint32 tipoRemessa;
+    int fileBarMaximum;       // -1: the body sets it
+};
+
+inline constexpr SubmissionKind kSubmissionPPA{"PPA.XML", "PPA", OrgaoSource::CodAudesp, 1, -1};
+inline constexpr SubmissionKind kSubmissionLDO{"LDO.XML", "LDO", OrgaoSource::Empresa, 2, -1};
+inline constexpr SubmissionKind kSubmissionLOA{"LOA.XML", "LOA", OrgaoSource::Empresa, 3, 6};
+inline constexpr SubmissionKind kSubmissionAnuais{"Vodado_Anuais.XML", "Vodado_Anuais", OrgaoSource::Empresa, 3, 0};
+
+// The query of the entity that the database belongs to.
+inline constexpr const char* kEntitySql = "SELECT * FROM TABEMPRESA WHERE EMPRESA = (SELECT EMPRESA FROM CADCLI)";
+
+// Closes `cds`, points it at `db` and opens it on the select `sql` with its "?"
+// parameters bound to `params` (the whole result is read); positioned on the first row.
+void openQuery(ClientDataSet& cds, sql::Backend& db, const QString& sql, const QVariantList& params = {});
+
+// Written into sistemaGerador.
+QString sistemaGerador();
+
+// The CPF as the header carries it: every ".", "-" and "/" removed, nothing else changed.
+QString cpfGestor(const QString& cpf);
+
+// The frame of one generator call:
+//
+//   SubmissionFrame frame(ctx, kSubmissionPPA);          // old files gone, entity row read
+//   auto remessa = frame.begin<XSD_PPA::TXMLRemessa>();  // document and header
+//   ... body, frame.Log_erro(...) for each problem ...
+//   frame.save();                                        // file written, ERROS passed on
+class SubmissionFrame {
+public:
+    // Removes the old log and document, clears the problem flag, shows the file
+    // name and resets the file bar, reads the entity row. Throws XmlEntityMissing
+    // when the entity row does not exist (nothing is written then), and
+    // qolt::ConvertError when its code is not a whole number.
+    SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind);
+
+    // Creates the document (version 1.0, ISO-8859-1, nodes created on demand,
+    // indented), binds its root remessa and writes the six header leaves.
+    template<class Remessa>
+    Remessa begin()
+    {
+        prepareDocument();
+        Remessa root = m_doc.GetDocBinding<Remessa>(QStringLiteral("remessa"));
+        root.Set_codigoOrgao(m_codigoOrgao);
+        root.Set_cpfGestor(m_cpfGestor);
+        root.Set_tipoRemessa(m_kind.tipoRemessa);
+        root.Set_ano(quint32(m_ctx.ANO));
+        root.Set_dataCriacao(m_ctx.today.toString(QStringLiteral("yyyy-MM-dd")));
+        root.Set_sistemaGerador(sistemaGerador());
+        return root;
+    }
+
+    // Logs a problem into this document's log and sets the problem flag.
+    void Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& tabela,
+                  int seq, int erro);
+
+    // Writes the document (SalvarXML) and, when a problem was logged, sets ERROS.
+    void save();
+
+    // The entity row (CdsAux of the frame), open.
+    ClientDataSet& entity() { return m_entity; }
+    bool problems() const { return m_problems; }
+    xml::TXMLDocument& document() { return m_doc; }
+    XmlGenContext& context() { return m_ctx; }
+    QString outputPathText() const;
+
+private:
+    void prepareDocument();
+
+    XmlGenContext& m_ctx;
+    SubmissionKind m_kind;
+    ClientDataSet m_entity{QStringLiteral("CdsAux")};
+    quint32 m_codigoOrgao = 0;
+    QString m_cpfGestor;
+    bool m_problems = false;
+    xml::TXMLDocument m_doc;
+};
+
+} // namespace qolt::xmlexport
