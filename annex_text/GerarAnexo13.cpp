@@ -22,20 +22,6 @@ const QString kContratos = QStringLiteral("CONTRATOS");
 const QString kFornecedor = QStringLiteral("Fornecedor");
 const QString kAditamento = QStringLiteral("CONTRATOSADITAMENTO");
 
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-Decimal amount(const QVariant& v)
-{
-    if (v.isNull())
-        return Decimal();
-    if (v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    return Decimal::parse(v.toString());
-}
-
 // The supplier document without ".", "-" and "/": blanks on the left up to 14
 // characters; a longer one is written as it is.
 QString documentoField(const QString& documento)
@@ -70,6 +56,20 @@ QString textoData(const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+QString textoCampo(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+Decimal valorCampo(const QVariant& value)
+{
+    if (value.isNull())
+        return Decimal();
+    if (value.userType() == qMetaTypeId<Decimal>())
+        return value.value<Decimal>();
+    return Decimal::parse(value.toString());
 }
 
 QDate dataDe(const QVariant& value)
@@ -142,11 +142,11 @@ void GerarAnexo13(RunContext& ctx)
         "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
 
     for (const Contrato& k : contratos) {
-        const QString documento = text(k.v[0]);
-        const QString tipo = tipoPessoa(text(k.v[1]));
-        const QString processo = TamString(text(k.v[2]), 20);
-        const QString anexo38 = text(k.v[3]);
-        const QString contrato = text(k.v[4]);
+        const QString documento = textoCampo(k.v[0]);
+        const QString tipo = tipoPessoa(textoCampo(k.v[1]));
+        const QString processo = TamString(textoCampo(k.v[2]), 20);
+        const QString anexo38 = textoCampo(k.v[3]);
+        const QString contrato = textoCampo(k.v[4]);
         const QString inicio = textoData(k.v[6]);
         const QString fim = textoData(k.v[7]);
         const QString assinatura = textoData(k.v[8]);
@@ -163,7 +163,7 @@ void GerarAnexo13(RunContext& ctx)
             w.logErro(reg, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
         if (tipo == QLatin1String("1") && !vCGC.IsValid(documento.trimmed()))
             w.logErro(reg, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
-        const QString valor = w.tamValor(amount(k.v[5]), 14, reg, QStringLiteral("VALOR"));
+        const QString valor = w.tamValor(valorCampo(k.v[5]), 14, reg, QStringLiteral("VALOR"));
         if (inicio.trimmed().isEmpty())
             w.logErro(reg, CampoVazio, QStringLiteral("INICIO DA VIGENCIA"), kContratos);
         if (fim.trimmed().isEmpty())
@@ -190,14 +190,14 @@ void GerarAnexo13(RunContext& ctx)
             const QString fin = textoData(a->value(6));
             const QString ass = textoData(a->value(7));
             const QString pub = textoData(a->value(8));
-            const QString valorAditivo = w.tamValor(amount(a->value(4)), 14, r4, QStringLiteral("VALOR"));
+            const QString valorAditivo = w.tamValor(valorCampo(a->value(4)), 14, r4, QStringLiteral("VALOR"));
             if (ini.trimmed().isEmpty())
                 w.logErro(r4, CampoVazio, QStringLiteral("DATA INICIAL"), kAditamento);
             if (fin.trimmed().isEmpty())
                 w.logErro(r4, CampoVazio, QStringLiteral("DATA FINAL"), kAditamento);
-            w.writeLine(r4 + f.ANO + f.bim + TamString(text(a->value(1)), 20) + Vazio(10)
-                        + TamString(text(a->value(0)), 30) + Vazio(1) + TamString(text(a->value(2)), 16)
-                        + TamString(text(a->value(3)).left(145), 150) + QStringLiteral("00") + valorAditivo
+            w.writeLine(r4 + f.ANO + f.bim + TamString(textoCampo(a->value(1)), 20) + Vazio(10)
+                        + TamString(textoCampo(a->value(0)), 30) + Vazio(1) + TamString(textoCampo(a->value(2)), 16)
+                        + TamString(textoCampo(a->value(3)).left(145), 150) + QStringLiteral("00") + valorAditivo
                         + TamString(ini, 10) + TamString(fin, 10) + TamString(ass, 10) + TamString(pub, 10)
                         + Vazio(11) + NumeroLinha(w.seqlinha()));
             ctx.progress.processEvents();

@@ -1,6 +1,8 @@
 #pragma once
 #include "annex_text/RunContext.h"
 
+#include "platform/money/Decimal.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -20,6 +22,10 @@ void GerarAnexo13(RunContext& ctx);
 // Text of a date column as the files show it: "dd/mm/yyyy"; blank for NULL.
 // A text column is taken as it stands.
 QString textoData(const QVariant& value);
+// Text of a column; empty for NULL.
+QString textoCampo(const QVariant& value);
+// The exact amount a column holds (a text is parsed); zero for NULL.
+Decimal valorCampo(const QVariant& value);
 // The date a column holds (a text is read as "dd/mm/yyyy"); an invalid QDate
 // for NULL, blank or unreadable values.
 QDate dataDe(const QVariant& value);

@@ -1,6 +1,7 @@
 #include "app/GenerationRun.h"
 
 #include "annex_text/GerarAnexo13.h"
+#include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -136,7 +137,7 @@ const QList<RunStep>& textFileSteps()
         {QStringLiteral("rbrecbbaas"), nullptr}, // GerarAnexo01Receita
         {QStringLiteral("rbdpfbbaas"), nullptr}, // GerarAnexo02
         {QStringLiteral("rblicbbaa"), GerarAnexo13},
-        {QStringLiteral("rbempbbaa"), nullptr},  // GerarAnexo14
+        {QStringLiteral("rbempbbaa"), GerarAnexo14},
         {QStringLiteral("rbsupbbaa"), nullptr},  // GerarAnexo25
         {QStringLiteral("RbObra"), nullptr},     // GerarObras
     };
