@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=OFF
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build" -j"$(nproc)" --target vukqx make_demo
 demo="$top/demo-exercise"
 rm -rf "$demo"
 "$top/build/make_demo" "$demo"
