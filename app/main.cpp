@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "app/errors/AppException.h"
 #include "app/errors/QoltApplication.h"
+#include "platform/dialogs/QtTranslations.h"
 
 int main(int argc, char** argv)
 {
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     // installed before anything else can fail.
     qolt::QoltApplication app(argc, argv);
     qolt::installErrorTranslation();
+    qolt::installQtTranslations();
     try {
         return qolt::app::runProgram();
     } catch (...) {

@@ -259,6 +259,27 @@ RegisterGrid::RegisterGrid(ClientDataSet& cds, QList<GridColumn> columns, GridSc
     setTabKeyNavigation(true);
     setEditing(false);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterGrid::syncToDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &RegisterGrid::fitColumns);
+    fitColumns();
+}
+
+void RegisterGrid::fitColumns()
+{
+    if (m_columnsFitted)
+        return;
+    // Off-screen rows are read too: the dataset must not be mid-edit.
+    const ClientDataSet& cds = m_model->dataSet();
+    if (cds.isActive() && cds.state() != ClientDataSet::State::Browse)
+        return;
+    resizeColumnsToContents();
+    const int widest = fontMetrics().averageCharWidth() * kMaxColumnChars;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (columnWidth(c) > widest)
+            setColumnWidth(c, widest);
+    // The last column fills what is left of the grid again.
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);
+    m_columnsFitted = m_model->rowCount() > 0;
 }
 
 void RegisterGrid::setEditing(bool on)

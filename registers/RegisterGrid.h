@@ -121,6 +121,11 @@ public:
     void setEditing(bool on);
     // Puts the grid's current row where the dataset is.
     void syncToDataSet();
+    // Widens each column to its title and its texts (a column of long texts up
+    // to kMaxColumnChars characters); done on each load until the first one with
+    // rows, so the columns stay put while the user works.
+    void fitColumns();
+    static constexpr int kMaxColumnChars = 60;
 
 signals:
     void doubleClickedRow();
@@ -132,6 +137,7 @@ protected:
 private:
     DataSetTableModel* m_model;
     RegisterGridDelegate* m_delegate;
+    bool m_columnsFitted = false;
 };
 
 } // namespace qolt::registers

@@ -81,12 +81,25 @@ void paintPage(QPainter& painter, const RenderedPage& page)
     painter.restore();
 }
 
-bool printReport(const RenderedReport& report, QPrinter& printer)
+// The rendered pages place their items from the paper's corner (margins
+// included), so the printer paints from the paper's corner too. Setting a page
+// layout puts the printer back into the mode whose origin is the margins' corner,
+// hence full page comes after it.
+namespace {
+
+void preparePrinter(const RenderedReport& report, QPrinter& printer)
 {
-    printer.setFullPage(true);
     printer.setPageLayout(report.pageLayout);
+    printer.setFullPage(true);
     if (!report.title.isEmpty())
         printer.setDocName(report.title);
+}
+
+} // namespace
+
+bool printReport(const RenderedReport& report, QPrinter& printer)
+{
+    preparePrinter(report, printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -144,10 +157,7 @@ QImage renderPageImage(const RenderedReport& report, int pageIndex, int dpi)
 std::unique_ptr<QPrintPreviewDialog> createPreviewDialog(const RenderedReport& report, QPrinter& printer,
                                                          QWidget* parent)
 {
-    printer.setFullPage(true);
-    printer.setPageLayout(report.pageLayout);
-    if (!report.title.isEmpty())
-        printer.setDocName(report.title);
+    preparePrinter(report, printer);
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
     dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Visualização da Impressão") : report.title);
     dialog->resize(1000, 760);

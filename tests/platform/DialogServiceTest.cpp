@@ -1,4 +1,9 @@
 #include "platform/dialogs/DialogService.h"
+#include "platform/dialogs/QtTranslations.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace qolt;
@@ -32,4 +37,25 @@ TEST(ScriptedDialogService, RestoresTheDefaultWhenGone)
         EXPECT_EQ(DialogService::instance().chooseFolder("x", ""), "");
     }
     EXPECT_EQ(&DialogService::instance(), before);
+}
+
+TEST(QtTranslations, QtsOwnDialogsSpeakPortuguese)
+{
+    QTranslator* translator = installQtTranslations();
+    ASSERT_NE(translator, nullptr) << "qtbase_pt_BR.qm missing (package qt6-translations-l10n)";
+    // The folder dialog's labels and the print preview's page setup.
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_NE(lookIn, "Look in:");
+    EXPECT_NE(cancel, "Cancel");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+}
+
+TEST(QtTranslations, AMissingCatalogueLeavesQtInEnglish)
+{
+    QTemporaryDir empty;
+    EXPECT_EQ(installQtTranslations(empty.path()), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
 }

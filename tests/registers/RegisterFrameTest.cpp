@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -244,6 +246,42 @@ TEST(RegisterGridKeys, CodeCellsTakeOnlyDigitsAndEditingKeys)
     EXPECT_EQ(posted, 1);
     grid.setEditing(false);
     EXPECT_FALSE(grid.model().setData(grid.model().index(0, 0), QStringLiteral("43")));
+}
+
+TEST(RegisterGridColumns, TitlesAndTextsAreNotCutOff)
+{
+    ClientDataSet cds;
+    cds.addField(QStringLiteral("COD"), FieldKind::String, 10);
+    cds.addField(QStringLiteral("NOME"), FieldKind::String, 300);
+    cds.addField(QStringLiteral("CPF"), FieldKind::String, 14);
+    cds.createDataSet();
+    const QString name = QStringLiteral("PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS");
+    const QString endless = QString(200, QLatin1Char('W'));
+    for (const QString& n : {name, endless}) {
+        cds.append();
+        cds.fieldByName(QStringLiteral("COD")).setAsString(QStringLiteral("10010"));
+        cds.fieldByName(QStringLiteral("NOME")).setAsString(n);
+        cds.post();
+    }
+    cds.first();
+    RegisterGrid grid(cds,
+                      {{QStringLiteral("COD"), QStringLiteral("Cód. VUK/QX")},
+                       {QStringLiteral("NOME"), QStringLiteral("Nome da Entidade")},
+                       {QStringLiteral("CPF"), QStringLiteral("CPF do Responsável pelos Empenhos")},
+                       {QStringLiteral("COD"), QStringLiteral("Último")}}, // stretched to the grid's edge
+                      GridScheme::A);
+    grid.model().refresh();
+    const QFontMetrics header(grid.horizontalHeader()->font());
+    const QFontMetrics cells(grid.font());
+    EXPECT_GE(grid.columnWidth(0), header.horizontalAdvance(QStringLiteral("Cód. VUK/QX")));
+    EXPECT_GE(grid.columnWidth(1), cells.horizontalAdvance(name));
+    EXPECT_LE(grid.columnWidth(1), cells.averageCharWidth() * RegisterGrid::kMaxColumnChars);
+    EXPECT_GE(grid.columnWidth(2), header.horizontalAdvance(QStringLiteral("CPF do Responsável pelos Empenhos")));
+
+    // Later loads leave the widths the user may have set.
+    grid.setColumnWidth(0, 300);
+    grid.model().refresh();
+    EXPECT_EQ(grid.columnWidth(0), 300);
 }
 
 // ---- court lists, lookups and layout documents -------------------------------

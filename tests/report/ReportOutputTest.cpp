@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -151,6 +153,43 @@ TEST_F(ReportOutput, PrinterPathPaintsTheSamePages)
     EXPECT_EQ(text.count('\f'), 2);
     EXPECT_TRUE(text.contains("Página 2 de 2"));
     EXPECT_TRUE(text.contains("EXERCÍCIO: 2015"));
+}
+
+// The printer (and the preview, which paints through it) puts the ink where the
+// PDF export does: the page's margins counted once, nothing past the paper.
+TEST_F(ReportOutput, PrinterPathKeepsThePageMargins)
+{
+    if (!havePopplerTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    ASSERT_TRUE(printReport(r, printer));
+    ASSERT_TRUE(exportPdf(r, dir.filePath("exported.pdf")));
+
+    auto inkColumns = [&](const QString& pdf) {
+        const QString base = dir.filePath(QFileInfo(pdf).baseName());
+        QProcess p;
+        p.start("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, base});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        const QImage img(base + ".png");
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, img.width() - 1 - last};
+    };
+    const auto [exportedLeft, exportedRight] = inkColumns(dir.filePath("exported.pdf"));
+    const auto [printedLeft, printedRight] = inkColumns(dir.filePath("printed.pdf"));
+    const int marginPx = qRound(12 / 25.4 * 50);
+    EXPECT_NEAR(exportedLeft, marginPx, 2);
+    EXPECT_NEAR(printedLeft, exportedLeft, 2);
+    EXPECT_NEAR(printedRight, exportedRight, 2);
 }
 
 TEST_F(ReportOutput, FirstPageRendersToAnImage)
