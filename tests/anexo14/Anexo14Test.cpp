@@ -4,6 +4,7 @@
 #include "annex_text/GerarAnexo14.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/money/Decimal.h"
 
 using namespace qolt;
@@ -116,10 +117,7 @@ protected:
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        fb::Transaction tr(fx.connection());
-        fb::Statement st(fx.connection(), sql);
-        st.execute(values);
-        tr.commit();
+        qolt::fixtures::execute(fx.connection(), sql, values);
     }
 
     QString generate(const QString& bim, const RunFilter& filter = RunFilter::entity(QStringLiteral("1")))

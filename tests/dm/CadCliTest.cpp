@@ -4,6 +4,7 @@
 #include "fixtures/AccountingSchema.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 
@@ -23,14 +24,6 @@ FixtureDatabase::Options options(bool accessorColumns)
     o.demoRows = true;
     o.schema.cadcliAccessorColumns = accessorColumns;
     return o;
-}
-
-void exec(fb::Connection& conn, const QString& sql, const QVariantList& params = {})
-{
-    fb::Transaction tr(conn);
-    fb::Statement st(conn, sql);
-    st.execute(params);
-    tr.commit();
 }
 
 QString errorText(const std::function<void()>& f)
@@ -144,8 +137,9 @@ TEST(CadCli, LockDatesReadBackWhatWasWritten)
 TEST(CadCli, ParameterTableIsReadOncePerLoad)
 {
     FixtureDatabase db(options(true));
-    exec(db.connection(), QStringLiteral("insert into CONFIG_QOLT (MODULO, PARAMETRO, VALOR) values (?, ?, ?)"),
-         {QStringLiteral("VUK"), QStringLiteral("PADDED"), QStringLiteral("  valor  ")});
+    fixtures::execute(db.connection(),
+                      QStringLiteral("insert into CONFIG_QOLT (MODULO, PARAMETRO, VALOR) values (?, ?, ?)"),
+                      {QStringLiteral("VUK"), QStringLiteral("PADDED"), QStringLiteral("  valor  ")});
     TCadCli cadcli(db.connection(), -1);
     EXPECT_EQ(cadcli.RETORNA_PARAMETRO(QStringLiteral("VARODI"), QStringLiteral("RECEITA_DETALHE")),
               QStringLiteral("S"));
@@ -153,7 +147,8 @@ TEST(CadCli, ParameterTableIsReadOncePerLoad)
     EXPECT_EQ(cadcli.RETORNA_PARAMETRO(QStringLiteral("VUK"), QStringLiteral("ABSENT")), QString());
 
     // Answered from memory until the row is loaded again.
-    exec(db.connection(), QStringLiteral("update CONFIG_QOLT set VALOR = 'N' where PARAMETRO = 'RECEITA_DETALHE'"));
+    fixtures::execute(db.connection(),
+                      QStringLiteral("update CONFIG_QOLT set VALOR = 'N' where PARAMETRO = 'RECEITA_DETALHE'"));
     EXPECT_EQ(cadcli.RETORNA_PARAMETRO(QStringLiteral("VARODI"), QStringLiteral("RECEITA_DETALHE")),
               QStringLiteral("S"));
     cadcli.refreshConnection(-1);
@@ -167,9 +162,9 @@ TEST(CadCli, DatabaseNumberFilter)
     fb::Connection& conn = db.connection();
     conn.executeImmediate(QStringLiteral("ALTER TABLE CADCLI ADD DB INTEGER"));
     conn.executeImmediate(QStringLiteral("ALTER TABLE CONFIG_QOLT ADD DB INTEGER"));
-    exec(conn, QStringLiteral("update CADCLI set DB = 3"));
-    exec(conn, QStringLiteral("insert into CADCLI (DB, MEXER, EST) values (4, '2016', 'ZZ')"));
-    exec(conn, QStringLiteral("update CONFIG_QOLT set DB = 3"));
+    fixtures::execute(conn, QStringLiteral("update CADCLI set DB = 3"));
+    fixtures::execute(conn, QStringLiteral("insert into CADCLI (DB, MEXER, EST) values (4, '2016', 'ZZ')"));
+    fixtures::execute(conn, QStringLiteral("update CONFIG_QOLT set DB = 3"));
 
     // Without a database number the filter is empty whatever the structure.
     TCadCli none(conn, -1);
@@ -177,14 +172,14 @@ TEST(CadCli, DatabaseNumberFilter)
     EXPECT_EQ(none.GetDB(), -1);
 
     // Script 15343: the structure without the column DB.
-    exec(conn, QStringLiteral("update VERSAO set NROSCRIPT = 15343"));
+    fixtures::execute(conn, QStringLiteral("update VERSAO set NROSCRIPT = 15343"));
     TCadCli old(conn, 3);
     EXPECT_FALSE(old.EstruturaDB());
     EXPECT_EQ(old.NROSCRIPT(), 15343);
     EXPECT_EQ(old.FiltraDB(QStringLiteral("A"), QStringLiteral("WHERE")), QString());
 
     // Script 15344: every statement filtered by the database number.
-    exec(conn, QStringLiteral("update VERSAO set NROSCRIPT = 15344"));
+    fixtures::execute(conn, QStringLiteral("update VERSAO set NROSCRIPT = 15344"));
     TCadCli filtered(conn, 3);
     EXPECT_TRUE(filtered.EstruturaDB());
     EXPECT_EQ(filtered.FiltraDB(QStringLiteral("A"), QStringLiteral("WHERE")), QStringLiteral("  WHERE A.DB = 3 "));

@@ -9,6 +9,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/EntityForeignKeys.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbBackend.h"
@@ -65,13 +66,7 @@ protected:
         return fb::FbError(QString());
     }
 
-    void exec(const QString& sql)
-    {
-        fb::Transaction tr(db.connection());
-        fb::Statement st(db.connection(), sql);
-        st.execute();
-        tr.commit();
-    }
+    void exec(const QString& sql) { fixtures::execute(db.connection(), sql); }
 
     fixtures::FixtureDatabase db{demo()};
     ScriptedDialogService dialogs;

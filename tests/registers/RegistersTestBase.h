@@ -2,6 +2,7 @@
 // A demo accounting database, scripted dialogs and the registers' services
 // pointed at them.
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
@@ -38,10 +39,7 @@ protected:
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn());
-        qolt::fb::Statement st(conn(), sql);
-        st.execute(values);
-        tr.commit();
+        qolt::fixtures::execute(conn(), sql, values);
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {})

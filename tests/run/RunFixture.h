@@ -7,6 +7,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/firebird/FbBackend.h"
@@ -75,10 +76,7 @@ public:
     // Runs one statement with bound values in a transaction of its own.
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn());
-        qolt::fb::Statement st(conn(), sql);
-        st.execute(values);
-        tr.commit();
+        qolt::fixtures::execute(conn(), sql, values);
     }
 
     // Folder codes, the configuration folder and a datapacket store kept as

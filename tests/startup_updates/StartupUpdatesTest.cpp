@@ -2,6 +2,7 @@
 #include "app/UAguardeVista.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
@@ -14,14 +15,6 @@ using namespace qolt;
 using namespace qolt::fixtures;
 
 namespace {
-
-void run(fb::Connection& conn, const QString& sql, const QVariantList& values = {})
-{
-    fb::Transaction tr(conn);
-    fb::Statement st(conn, sql);
-    st.execute(values);
-    tr.commit();
-}
 
 // Every row of `sql` as "a|b|c" texts (NULL shown as "<null>"), in the statement's order.
 QStringList rows(fb::Connection& conn, const QString& sql, const QVariantList& values = {})
@@ -111,9 +104,9 @@ TEST_P(Fontes2016QuestionTest, AsksOnlyWhenDueAndNoChangesNothing)
     const QuestionCase c = GetParam();
     switch (c.marker) {
     case Marker::Absent: break;
-    case Marker::Mapped: run(conn(), "insert into foncodigo values ('122', 'Multas', 'P', '122')"); break;
-    case Marker::Unmapped: run(conn(), "insert into foncodigo values ('122', 'Multas', 'P', null)"); break;
-    case Marker::MappedElsewhere: run(conn(), "insert into foncodigo values ('122', 'Multas', 'P', '006')"); break;
+    case Marker::Mapped: execute(conn(), "insert into foncodigo values ('122', 'Multas', 'P', '122')"); break;
+    case Marker::Unmapped: execute(conn(), "insert into foncodigo values ('122', 'Multas', 'P', null)"); break;
+    case Marker::MappedElsewhere: execute(conn(), "insert into foncodigo values ('122', 'Multas', 'P', '006')"); break;
     }
     const QStringList before = sourcesSnapshot(conn());
 
@@ -165,8 +158,8 @@ TEST_F(Fontes2016Test, YesWritesTheCourtListAndKeepsOnlyUsedOldSources)
     int n = 0;
     for (const Referencing& r : kReferencing) {
         const QString code = QString::number(201 + n++);
-        run(conn(), "insert into foncodigo values (?, ?, 'V', ?)", {code, QStringLiteral("Fonte antiga ") + r.table, "9" + code.right(2)});
-        run(conn(), r.insert, {code});
+        execute(conn(), "insert into foncodigo values (?, ?, 'V', ?)", {code, QStringLiteral("Fonte antiga ") + r.table, "9" + code.right(2)});
+        execute(conn(), r.insert, {code});
         usedOld << code + "|Fonte antiga " + r.table + "|V|<null>";
     }
     // An old code of the list that a budget line uses keeps its row and gets the new text.
@@ -234,9 +227,9 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
 {
     // Fails on the 25th code of the list, after the old sources were deleted and
     // their court codes cleared.
-    run(conn(), "create exception e_fonte_recusada 'fonte recusada'");
-    run(conn(), "create trigger t_fonte_recusada for foncodigo before insert as begin"
-                " if (new.foncodigo = '070') then exception e_fonte_recusada; end");
+    execute(conn(), "create exception e_fonte_recusada 'fonte recusada'");
+    execute(conn(), "create trigger t_fonte_recusada for foncodigo before insert as begin"
+                    " if (new.foncodigo = '070') then exception e_fonte_recusada; end");
     const QStringList before = sourcesSnapshot(conn());
     ASSERT_TRUE(before.contains("C|101|Recursos Antigos sem Uso|P/<null>"));
     ASSERT_TRUE(before.contains("C|000|Recursos Ordinários|P/000"));
@@ -300,8 +293,8 @@ TEST(MigraChaveNota, MovesTheDigitsOfKeysOfTwoOrMoreCharacters)
     FixtureDatabase db;
     fb::Connection& conn = db.connection();
     for (int i = 0; i < cases.size(); ++i)
-        run(conn, "insert into nota (pkemp, numsub, chave_nota, nfe_chave_acesso) values (?, 1, ?, ?)",
-            {i + 1, cases[i].chave, cases[i].nfe});
+        execute(conn, "insert into nota (pkemp, numsub, chave_nota, nfe_chave_acesso) values (?, 1, ?, ?)",
+                {i + 1, cases[i].chave, cases[i].nfe});
 
     EXPECT_EQ(5, StartupUpdates::MigraChaveNota(conn));
     EXPECT_FALSE(conn.inTransaction());
@@ -325,8 +318,8 @@ TEST(MigraChaveNota, AKeyThatDoesNotFitLeavesEveryNoteAsItWas)
 {
     FixtureDatabase db;
     fb::Connection& conn = db.connection();
-    run(conn, "insert into nota (pkemp, numsub, chave_nota) values (1, 1, '12 34')");
-    run(conn, "insert into nota (pkemp, numsub, chave_nota) values (2, 1, ?)", {QString(50, QLatin1Char('9'))});
+    execute(conn, "insert into nota (pkemp, numsub, chave_nota) values (1, 1, '12 34')");
+    execute(conn, "insert into nota (pkemp, numsub, chave_nota) values (2, 1, ?)", {QString(50, QLatin1Char('9'))});
     const QStringList before = rows(conn, "select pkemp, chave_nota, coalesce(nfe_chave_acesso, '<null>') from nota order by 1");
 
     EXPECT_THROW(StartupUpdates::MigraChaveNota(conn), fb::FbError);
