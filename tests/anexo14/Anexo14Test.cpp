@@ -5,11 +5,11 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
-#include "platform/money/Decimal.h"
 
 using namespace qolt;
 using namespace qolt::anexo14;
 using qolt::fixtures::DemoData;
+using qolt::fixtures::money;
 
 namespace {
 
@@ -22,10 +22,6 @@ QString L(const QString& s, int n)
 QString B(int n)
 {
     return QString(n, QLatin1Char(' '));
-}
-QVariant money(const char* text)
-{
-    return QVariant::fromValue(Decimal::parse(QString::fromLatin1(text)));
 }
 
 const QString kChave = QStringLiteral("3516051122233300018155001000012345") + QStringLiteral("1000123458");
