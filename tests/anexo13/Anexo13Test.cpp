@@ -1,49 +1,20 @@
-#include "run/RunFixture.h"
+#include "support/AnnexFileTest.h"
+#include "support/RunFixture.h"
 
 #include "annex_text/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 
 using namespace qolt;
+using namespace annex_test;
 
 namespace {
-
-// Field builders of the expected lines: a text left-aligned and filled with
-// blanks, a text right-aligned, and a run of blanks. Each checks that the
-// value fits, so a slip in the expected layout shows at once.
-QString L(const QString& s, int n)
-{
-    EXPECT_LE(s.size(), n) << s.toStdString();
-    return s + QString(n - s.size(), QLatin1Char(' '));
-}
-QString R(const QString& s, int n)
-{
-    EXPECT_LE(s.size(), n) << s.toStdString();
-    return QString(n - s.size(), QLatin1Char(' ')) + s;
-}
-QString B(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 
 class Anexo13Test : public RunDbTest {
 protected:
     // Writes the file of bimester `bim` with `filter` and returns its text.
     QString generate(const QString& bim, const RunFilter& filter)
     {
-        AnnexFileWriter writer;
-        writer.setOutputFolder(outDir());
-        writer.beginRun();
-        RunFields f;
-        f.ANO = QStringLiteral("2016");
-        f.bim = bim;
-        f.tipo = QStringLiteral("O");
-        f.empresa = filter.empresa();
-        f.codorgao = QStringLiteral("0101");
-        f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO");
-        f.desenvolvedora = QString::fromLatin1(GenerationRun::kDesenvolvedora);
-        RunContext ctx{*db, writer, panel, f, filter, services(), nullptr, nullptr, {}, {}};
-        GerarAnexo13(ctx);
-        error2 = writer.error2();
+        error2 = runGenerator(GerarAnexo13, *db, panel, outDir(), bim, filter, services());
         return readCp1252(outDir() + QStringLiteral("A13_2016") + bim + QStringLiteral(".TXT"));
     }
 

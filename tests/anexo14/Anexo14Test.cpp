@@ -1,4 +1,5 @@
-#include "run/RunFixture.h"
+#include "support/AnnexFileTest.h"
+#include "support/RunFixture.h"
 
 #include "annex_text/Clock.h"
 #include "annex_text/GerarAnexo14.h"
@@ -8,21 +9,11 @@
 
 using namespace qolt;
 using namespace qolt::anexo14;
+using namespace annex_test;
 using qolt::fixtures::DemoData;
 using qolt::fixtures::money;
 
 namespace {
-
-// Field builders of the expected lines (each checks that the value fits).
-QString L(const QString& s, int n)
-{
-    EXPECT_LE(s.size(), n) << s.toStdString();
-    return s + QString(n - s.size(), QLatin1Char(' '));
-}
-QString B(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 
 const QString kChave = QStringLiteral("3516051122233300018155001000012345") + QStringLiteral("1000123458");
 
@@ -119,20 +110,7 @@ protected:
     QString generate(const QString& bim, const RunFilter& filter = RunFilter::entity(QStringLiteral("1")))
     {
         fb::FbBackend db(fx.connection());
-        AnnexFileWriter writer;
-        writer.setOutputFolder(out.path());
-        writer.beginRun();
-        RunFields f;
-        f.ANO = QStringLiteral("2016");
-        f.bim = bim;
-        f.tipo = QStringLiteral("O");
-        f.empresa = filter.empresa();
-        f.codorgao = QStringLiteral("0101");
-        f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO");
-        f.desenvolvedora = QString::fromLatin1(GenerationRun::kDesenvolvedora);
-        RunContext ctx{db, writer, panel, f, filter, {}, nullptr, nullptr, {}, {}};
-        GerarAnexo14(ctx);
-        error2 = writer.error2();
+        error2 = runGenerator(GerarAnexo14, db, panel, out.path(), bim, filter);
         EXPECT_FALSE(fx.connection().inTransaction()); // its own read transaction is ended
         return read(QStringLiteral("A14_2016") + bim + QStringLiteral(".TXT"));
     }

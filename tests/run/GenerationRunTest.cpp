@@ -1,4 +1,4 @@
-#include "run/RunFixture.h"
+#include "support/RunFixture.h"
 
 #include "annex_text/Clock.h"
 #include "app/GeneratedFilesList.h"
