@@ -396,6 +396,23 @@ private:
         const QDate d = dataDe(date);
         return d.isValid() && (d.month() == m_m1.toInt() || d.month() == m_m2.toInt());
     }
+    // The commitment's fields its movement records repeat.
+    static QString processoDe(const MovementStream& e) { return TamString(textoCampo(e[E_PROCESSO]), 20); }
+    static QString empenhoDe(const MovementStream& e) { return TamString(textoCampo(e[E_EMPENHO]), 15); }
+    static QString unidadeDe(const MovementStream& e) { return TamString(trimControl(textoCampo(e[E_CODLO])), 11); }
+    // Logs a movement of a commitment whose supplier has no document.
+    void checkDocumentoFornecedor(const QString& reg, const MovementStream& e, const QString& empenho)
+    {
+        if (PEGANUMERO(textoCampo(e[E_INSMF])).isEmpty())
+            m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+                        QStringLiteral("DESFOR"));
+    }
+    // Logs a note number that holds other characters than digits.
+    void checkNota(const QString& reg, const QString& nota)
+    {
+        if (Verif_AlfaNum(nota))
+            m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
+    }
 
     RunContext& m_ctx;
     AnnexFileWriter& m_w;
@@ -520,7 +537,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
     if (!inBimester(e[E_DATA_EMP]))
         return;
     const QString reg = QStringLiteral("1");
-    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    const QString empenho = empenhoDe(e);
     const QString codlo = textoCampo(e[E_CODLO]);
 
     const QStringList admins = m_entidades.value(chave(e[E_EMPRESA]));
@@ -530,7 +547,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
                     QStringLiteral("CPF Responsável pelos empenhos em VARODI/Cad. Aux./Aut. Desp./Unid. Orç. ou no "
                                    "KARU/Parâmetros / Entidade"));
 
-    QString processo = TamString(textoCampo(e[E_PROCESSO]), 20);
+    QString processo = processoDe(e);
     if (processo.trimmed().isEmpty()) {
         m_w.logErro(reg, CampoVazio, QStringLiteral("PROCESSO DO EMPENHO: ") + empenho, QStringLiteral("EMPENHO"));
         processo = TamString(empenho, 20);
@@ -611,8 +628,8 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     if (!inBimester(r[L_DATAE]))
         return;
     const QString reg = QStringLiteral("2");
-    const QString proc = TamString(textoCampo(e[E_PROCESSO]), 20);
-    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    const QString proc = processoDe(e);
+    const QString empenho = empenhoDe(e);
     const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L_NOTA]), textoCampo(r[L_SERIE]), textoCampo(r[L_NFEANT]),
                                                 textoCampo(r[L_NFE]), textoCampo(r[L_DOC]));
     const QString dataLiq = TamString(textoData(r[L_DATAE]), 10);
@@ -628,17 +645,14 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
-    if (PEGANUMERO(insmf).isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
-                    QStringLiteral("DESFOR"));
-    if (Verif_AlfaNum(doc.nota))
-        m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
+    checkDocumentoFornecedor(reg, e, empenho);
+    checkNota(reg, doc.nota);
 
     const QString valorNota = m_w.tamValor(valorCampo(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
     const QString valor = m_w.tamValor(valorCampo(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("2") + proc + empenho + proc + TamString(trimControl(textoCampo(e[E_CODLO])), 11) + doc.tipo + doc.nota
-          + doc.serie + dataNota + doc.chave + valorNota + TamString(trimControl(textoCampo(r[L_NUMSUB])), 15) + dataLiq
-          + valor + tipoPessoa(textoCampo(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
+    write(prefix("2") + proc + empenho + proc + unidadeDe(e) + doc.tipo + doc.nota + doc.serie + dataNota + doc.chave
+          + valorNota + TamString(trimControl(textoCampo(r[L_NUMSUB])), 15) + dataLiq + valor
+          + tipoPessoa(textoCampo(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
 }
 
 void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
@@ -646,8 +660,8 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
     if (!inBimester(r[P_DTLAN]))
         return;
     const QString reg = QStringLiteral("3");
-    const QString proc = TamString(textoCampo(e[E_PROCESSO]), 20);
-    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
+    const QString proc = processoDe(e);
+    const QString empenho = empenhoDe(e);
     const QStringList banco = m_contas.value(chave(r[P_CONTA]));
     const CamposPagamento c =
         camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P_CONTA]), r[P_TIPODOCFINAN], textoCampo(r[P_CHEQN]));
@@ -662,14 +676,12 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
     if (retencao.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
                     QStringLiteral("FICHA DESCONTO"));
-    if (PEGANUMERO(insmf).isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
-                    QStringLiteral("DESFOR"));
+    checkDocumentoFornecedor(reg, e, empenho);
 
     const QString valor = m_w.tamValor(valorCampo(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("3") + proc + empenho + proc + TamString(trimControl(textoCampo(e[E_CODLO])), 11)
-          + TamString(trimControl(textoCampo(r[P_NUMLIQ])), 15) + c.banco + c.agencia + c.conta + c.tipoDocumento
-          + c.cheque + data + tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
+    write(prefix("3") + proc + empenho + proc + unidadeDe(e) + TamString(trimControl(textoCampo(r[P_NUMLIQ])), 15)
+          + c.banco + c.agencia + c.conta + c.tipoDocumento + c.cheque + data
+          + tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
           + valor + retencao + Vazio(284));
 }
 
@@ -689,16 +701,13 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
     if (!inBimester(r[AL_DATAE]))
         return;
     const QString reg = QStringLiteral("5");
-    const QString empenho = TamString(textoCampo(e[E_EMPENHO]), 15);
-    if (PEGANUMERO(textoCampo(e[E_INSMF])).isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
-                    QStringLiteral("DESFOR"));
+    const QString empenho = empenhoDe(e);
+    checkDocumentoFornecedor(reg, e, empenho);
     QString nota = textoCampo(r[AL_NOTA]);
     nota.remove(QLatin1Char('.'));
-    if (Verif_AlfaNum(TamString(nota, 9)))
-        m_w.logErro(reg, 0, QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO"), QStringLiteral("LIQUIDAÇÃO"));
+    checkNota(reg, TamString(nota, 9));
     const QString valor = m_w.tamValor(valorCampo(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("5") + TamString(textoCampo(e[E_PROCESSO]), 20) + empenho + TamString(trimControl(textoCampo(e[E_CODLO])), 11)
+    write(prefix("5") + processoDe(e) + empenho + unidadeDe(e)
           + TamString(trimControl(textoCampo(r[AL_NUMSUBA])), 15) + TamString(trimControl(textoCampo(r[AL_NUMSUB])), 12)
           + Vazio(1) + valor + TamString(RetiraQuebraLinha(textoCampo(r[AL_MOTIVO])), 50)
           + TamString(textoData(r[AL_DATAE]), 10) + Vazio(294));
