@@ -31,18 +31,17 @@ QString documentoField(const QString& documento)
     return digits.length() < 14 ? TamStringEsquerda(digits, 14) : digits;
 }
 
-// "1" legal person (CNPJ), "0" natural person (CPF), nothing otherwise.
-QString tipoPessoa(const QString& tipodoc)
+} // namespace
+
+QString tipoPessoa(const QString& codtip, const QString& otherwise)
 {
-    const QString t = tipodoc.trimmed();
+    const QString t = trimControl(codtip);
     if (t == QLatin1String("01"))
         return QStringLiteral("1");
     if (t == QLatin1String("02"))
         return QStringLiteral("0");
-    return QString();
+    return otherwise;
 }
-
-} // namespace
 
 QString textoData(const QVariant& value)
 {

@@ -19,6 +19,9 @@ namespace qolt {
 // gives the same file.
 void GerarAnexo13(RunContext& ctx);
 
+// Person type of a supplier's document type (DESFOR.CODTIP): "1" for "01"
+// (CNPJ), "0" for "02" (CPF), `otherwise` for any other type and for none.
+QString tipoPessoa(const QString& codtip, const QString& otherwise = QString());
 // Text of a date column as the files show it: "dd/mm/yyyy"; blank for NULL.
 // A text column is taken as it stands.
 QString textoData(const QVariant& value);

@@ -131,18 +131,6 @@ using namespace anexo14;
 // A commitment's validity of the receipt number of the bidding annex starts after this day.
 const QDate kReceiptRequiredAfter(2016, 8, 7);
 
-// Person type of a supplier's document type: "1" CNPJ, "0" CPF, `otherwise`
-// for any other type and for a supplier without one.
-QString tipoPessoa(const QString& codtip, const QString& otherwise)
-{
-    const QString t = trimControl(codtip);
-    if (t == QLatin1String("01"))
-        return QStringLiteral("1");
-    if (t == QLatin1String("02"))
-        return QStringLiteral("0");
-    return otherwise;
-}
-
 // The commitment's process when it has one, else its number (the text is ours).
 const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END";
 
