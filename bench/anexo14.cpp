@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace qolt;
@@ -182,19 +183,16 @@ RunFields fieldsOf()
     return f;
 }
 
-Run timeGenerator(fb::Connection& conn, const QString& folder)
+// Times `work`, which writes the file `writer` holds at its end: wall and CPU
+// time, memory at the start and at the peak, the file's size and lines.
+Run measure(const AnnexFileWriter& writer, const std::function<void()>& work)
 {
-    fb::FbBackend db(conn);
-    AnnexFileWriter writer;
-    writer.setOutputFolder(folder);
-    RunProgress progress;
-    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, nullptr, {}, {}};
     resetPeak();
     const long startKb = statusKb("VmRSS:");
     const double cpu0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
-    GerarAnexo14(ctx);
+    work();
     Run r;
     r.ms = t.elapsed();
     r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
@@ -205,6 +203,16 @@ Run timeGenerator(fb::Connection& conn, const QString& folder)
     return r;
 }
 
+Run timeGenerator(fb::Connection& conn, const QString& folder)
+{
+    fb::FbBackend db(conn);
+    AnnexFileWriter writer;
+    writer.setOutputFolder(folder);
+    RunProgress progress;
+    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, nullptr, {}, {}};
+    return measure(writer, [&] { GerarAnexo14(ctx); });
+}
+
 // The same rows by one plain statement per record kind (no lookups, no
 // formatting), one line of the record's width written per row.
 Run timeFloor(fb::Connection& conn, const QString& folder)
@@ -212,15 +220,8 @@ Run timeFloor(fb::Connection& conn, const QString& folder)
     fb::FbBackend db(conn);
     AnnexFileWriter w;
     w.setOutputFolder(folder);
-    resetPeak();
-    const long startKb = statusKb("VmRSS:");
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    w.CRIAR_ARQ(QStringLiteral("FLOOR"));
-    w.writeLine(QString(407, QLatin1Char('0')) + NumeroLinha(w.seqlinha()));
     const QVariantList bim{2016, 5, 6};
-    const struct {
+    static const struct {
         const char* sql;
         int width;
         bool commitments;
@@ -245,29 +246,25 @@ Run timeFloor(fb::Connection& conn, const QString& folder)
          "WHERE EXTRACT(YEAR FROM DTLAN) = ? AND VALOR < 0 AND EXTRACT(MONTH FROM DTLAN) IN (?, ?)",
          311, false},
     };
-    db.begin();
-    for (const auto& k : kinds) {
-        auto c = db.select(QString::fromLatin1(k.sql), k.commitments ? QVariantList{2016, 6} : bim);
-        while (c->next()) {
-            const QDate d = c->value(2).toDate();
-            if (k.commitments && d.month() < 5)
-                continue;
-            QString line = c->value(0).toString() + c->value(1).toString() + c->value(3).toString();
-            line += QString(k.width - 10 - line.size(), QLatin1Char(' '));
-            w.writeLine(line + NumeroLinha(w.seqlinha()));
+    return measure(w, [&] {
+        w.CRIAR_ARQ(QStringLiteral("FLOOR"));
+        w.writeLine(QString(407, QLatin1Char('0')) + NumeroLinha(w.seqlinha()));
+        db.begin();
+        for (const auto& k : kinds) {
+            auto c = db.select(QString::fromLatin1(k.sql), k.commitments ? QVariantList{2016, 6} : bim);
+            while (c->next()) {
+                const QDate d = c->value(2).toDate();
+                if (k.commitments && d.month() < 5)
+                    continue;
+                QString line = c->value(0).toString() + c->value(1).toString() + c->value(3).toString();
+                line += QString(k.width - 10 - line.size(), QLatin1Char(' '));
+                w.writeLine(line + NumeroLinha(w.seqlinha()));
+            }
         }
-    }
-    db.commit();
-    w.writeLine(QStringLiteral("9") + QString(408, QLatin1Char(' ')) + NumeroLinha(w.seqlinha()));
-    w.FECHA_ARQ();
-    Run r;
-    r.ms = t.elapsed();
-    r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
-    r.startKb = startKb;
-    r.peakKb = peakKb();
-    r.bytes = QFileInfo(w.filePath()).size();
-    r.lines = contaLinhas(w.filePath());
-    return r;
+        db.commit();
+        w.writeLine(QStringLiteral("9") + QString(408, QLatin1Char(' ')) + NumeroLinha(w.seqlinha()));
+        w.FECHA_ARQ();
+    });
 }
 
 } // namespace
