@@ -2,6 +2,8 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
+#include "platform/sql/Transaction.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,14 +16,14 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         params.database = m_dir.filePath(QStringLiteral("TEST.FDB"));
         params.user = QStringLiteral("SYSDBA");
-        qolt::fb::Connection::createDatabase(params);
+        qolt::fb::Connection::createDatabase(params, 8192, qolt::fb::Connection::Writes::Async);
         conn.open(params);
     }
 
     // Runs `sql` with `values` in a transaction of its own.
     void run(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement st(conn, sql);
         st.execute(values);
         tr.commit();
@@ -30,7 +32,7 @@ protected:
     // First column of the first row of `sql`.
     QVariant scalar(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement st(conn, sql);
         st.execute(values);
         QVariant v = st.fetch() ? st.value(0) : QVariant();

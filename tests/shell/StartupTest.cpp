@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,12 +50,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_template = new QTemporaryDir;
-        fixtures::DemoExercise::create(s_template->path() + "/demo");
+        fixtures::DemoExercise::create(s_template->path() + "/demo", fb::Connection::Writes::Async);
         // These tests are about the window's start-up, not the one-time update of
         // the sources of funds: mark that update as done so its question stays away.
         fb::Connection c;
         c.open(fixtures::FixtureDatabase::paramsFor(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
-        fb::Transaction tr(c);
+        sql::Transaction tr(c);
         fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
                             "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
         st.execute();
@@ -95,7 +96,7 @@ protected:
     {
         fb::Connection c;
         c.open(fixtures::FixtureDatabase::paramsFor(database(year)));
-        fb::Transaction tr(c);
+        sql::Transaction tr(c);
         fb::Statement st(c, sql);
         st.execute();
         tr.commit();
