@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + QStringLiteral("/inst");
-        fixtures::DemoExercise::create(root, fb::Connection::Writes::Async);
+        fixtures::DemoExercise::createThrowaway(root);
         setProgramFolderOverride(root);
         setProgramFileOverride(root + QStringLiteral("/vukqx"));
         resetTermination();
