@@ -305,6 +305,29 @@ TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
     EXPECT_EQ(r.fields().desenvolvedora, "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE");
 }
 
+TEST_F(GenerationRunTest, EachFileReadsInsideOneReadOnlyTransactionThatEndsWithIt)
+{
+    QList<bool> inside;
+    QStringList refused;
+    auto step = [&](RunContext& ctx) {
+        inside << ctx.db.inTransaction();
+        try {
+            ctx.db.execute(QStringLiteral("UPDATE CADCLI SET MEXER = MEXER"));
+        } catch (const std::exception& e) {
+            refused << QString::fromUtf8(e.what());
+        }
+    };
+    GenerationRun r(*db, services(), panel, &list);
+    r.setTextFileSteps({{QStringLiteral("rblicbbaa"), step}, {QStringLiteral("rbempbbaa"), step}});
+    r.setExportSteps({});
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa"), QStringLiteral("rbempbbaa")})),
+              GenerationRun::Outcome::Completed);
+    EXPECT_EQ(inside, (QList<bool>{true, true}));
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("read-only"))) << refused[0].toStdString();
+    EXPECT_FALSE(conn().inTransaction());
+}
+
 TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)
 {
     RunChoices c = choices(0);
