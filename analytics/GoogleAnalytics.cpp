@@ -147,33 +147,10 @@ QString TGoogleAnalytics::URL() const { return read(m_url); }
 qint64 TGoogleAnalytics::sessionId() const { return read(m_sessionId); }
 bool TGoogleAnalytics::firstVisit() const { return read(m_firstVisit); }
 
-TGoogleAnalytics& TGoogleAnalytics::setGooglePropertyID(const QString& value)
-{
-    QMutexLocker lock(&m_mutex);
-    m_propertyId = value;
-    return *this;
-}
-
-TGoogleAnalytics& TGoogleAnalytics::setClienteID(const QString& value)
-{
-    QMutexLocker lock(&m_mutex);
-    m_clientId = value;
-    return *this;
-}
-
-TGoogleAnalytics& TGoogleAnalytics::setUserID(const QString& value)
-{
-    QMutexLocker lock(&m_mutex);
-    m_userId = value;
-    return *this;
-}
-
-TGoogleAnalytics& TGoogleAnalytics::setURL(const QString& value)
-{
-    QMutexLocker lock(&m_mutex);
-    m_url = value;
-    return *this;
-}
+TGoogleAnalytics& TGoogleAnalytics::setGooglePropertyID(const QString& value) { return write(m_propertyId, value); }
+TGoogleAnalytics& TGoogleAnalytics::setClienteID(const QString& value) { return write(m_clientId, value); }
+TGoogleAnalytics& TGoogleAnalytics::setUserID(const QString& value) { return write(m_userId, value); }
+TGoogleAnalytics& TGoogleAnalytics::setURL(const QString& value) { return write(m_url, value); }
 
 qint64 TGoogleAnalytics::currentSeconds()
 {

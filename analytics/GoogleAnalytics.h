@@ -125,6 +125,12 @@ private:
         QMutexLocker lock(&m_mutex);
         return value;
     }
+    TGoogleAnalytics& write(QString& field, const QString& value)
+    {
+        QMutexLocker lock(&m_mutex);
+        field = value;
+        return *this;
+    }
 
     mutable QMutex m_mutex;
     QString m_propertyId;

@@ -83,40 +83,41 @@ TEST(AnalyticsClient, FirstHitCarriesTheParametersInProtocolOrder)
     // No uid: the user id is empty.
     EXPECT_EQ(r.names(), (QStringList{"v", "tid", "cid", "ul", "sr", "uap", "uapv", "an", "ds", "geoid", "de", "sd",
                                       "gtm", "uaw", "_s", "sid", "sct", "seg", "_ee", "_ss", "en", "dl", "dt"}));
-    EXPECT_EQ(r.value("v"), "2");
-    EXPECT_EQ(r.value("tid"), kTestMeasurementId);
+    const QList<QPair<const char*, QByteArray>> values{
+        {"v", "2"}, {"tid", kTestMeasurementId}, {"ul", "pt-br"},
+        // Blanks as %20, never "+"; letters beyond ASCII as their UTF-8 bytes; "/" and the commas stay.
+        {"an", "Qolt%20VUK/QX%208.0.2016.1"}, {"geoid", "S%C3%83O%20TOM%C3%89%20DAS%20%C3%81GUAS,QX,Brasil"},
+        {"ds", "app"}, {"de", "UTF-8"}, {"gtm", "2oeb90"}, {"uaw", "0"}, {"_s", "1"}, {"sct", "1"}, {"seg", "1"},
+        {"_ee", "1"}, {"en", "page_view"}, {"dl", "TFrmExemplo"}, {"dt", "TFrmExemplo"}};
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(r.raw(name), value) << name;
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-7][0-8]{9}\\.\\d+$")).match(r.value("cid")).hasMatch());
     EXPECT_EQ(r.value("cid").section('.', 1), r.value("sid"));
-    EXPECT_EQ(r.value("ul"), "pt-br");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+x\\d+$")).match(r.value("sr")).hasMatch());
-    EXPECT_EQ(r.raw("an"), "Qolt%20VUK/QX%208.0.2016.1");
-    EXPECT_EQ(r.value("ds"), "app");
-    // Blanks as %20, never "+"; letters beyond ASCII as their UTF-8 bytes; the commas stay.
-    EXPECT_EQ(r.raw("geoid"), "S%C3%83O%20TOM%C3%89%20DAS%20%C3%81GUAS,QX,Brasil");
-    EXPECT_EQ(r.value("de"), "UTF-8");
     EXPECT_TRUE(r.value("sd").endsWith("-bits"));
-    EXPECT_EQ(r.value("gtm"), "2oeb90");
-    EXPECT_EQ(r.value("uaw"), "0");
-    EXPECT_EQ(r.value("_s"), "1");
-    EXPECT_EQ(r.value("sct"), "1");
-    EXPECT_EQ(r.value("seg"), "1");
-    EXPECT_EQ(r.value("_ee"), "1");
     // "1" when the hit's second is past the last hit's; the dispatch notes its
     // own time while the worker prepares, so the first hit may see either.
     EXPECT_TRUE(r.value("_ss") == "1" || r.value("_ss") == "0");
-    EXPECT_EQ(r.value("en"), "page_view");
-    EXPECT_EQ(r.value("dl"), "TFrmExemplo");
-    EXPECT_EQ(r.value("dt"), "TFrmExemplo");
 
-    EXPECT_EQ(r.header("authority"), "127.0.0.1");
-    EXPECT_EQ(r.header("accept"), "*/*");
-    EXPECT_EQ(r.header("accept-language"), "pt-BR,pt;q=0.9,en-US;q=0.8,en;q=0.7");
-    EXPECT_EQ(r.header("content-length"), "0");
-    EXPECT_EQ(r.header("sec-ch-ua"), "\"Qolt VUK/QX\";v=\"8.0.2016.1\"");
-    EXPECT_EQ(r.header("sec-ch-ua-mobile"), "?0");
-    EXPECT_EQ(r.header("sec-ch-ua-platform"), "\"Windows\"");
-    EXPECT_EQ(r.header("sec-fetch-mode"), "no-cors");
-    EXPECT_EQ(r.header("sec-fetch-site"), "cross-site");
+    const QList<QPair<QByteArray, QByteArray>> headers{
+        {"authority", "127.0.0.1"},
+        {"accept", "*/*"},
+        {"accept-language", "pt-BR,pt;q=0.9,en-US;q=0.8,en;q=0.7"},
+        {"content-length", "0"},
+        {"sec-ch-ua", "\"Qolt VUK/QX\";v=\"8.0.2016.1\""},
+        {"sec-ch-ua-mobile", "?0"},
+        {"sec-ch-ua-platform", "\"Windows\""},
+        {"sec-fetch-mode", "no-cors"},
+        {"sec-fetch-site", "cross-site"}};
+    QList<QByteArray> expectedOrder, sentOrder;
+    for (const auto& [name, value] : headers) {
+        EXPECT_EQ(r.header(name), value) << name.constData();
+        expectedOrder << name;
+    }
+    for (const auto& header : r.headers)
+        if (expectedOrder.contains(header.first.toLower()))
+            sentOrder << header.first.toLower();
+    EXPECT_EQ(sentOrder, expectedOrder);
 }
 
 TEST(AnalyticsClient, EachKindOfHitAddsItsOwnParameters)
