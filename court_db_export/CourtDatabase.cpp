@@ -489,10 +489,7 @@ void CourtDatabase::rollback()
 
 void CourtDatabase::afterCommit(std::function<void()> action)
 {
-    if (m_inTransaction)
-        m_afterCommit.add(std::move(action));
-    else
-        action();  // statements outside a transaction are committed as they run
+    m_afterCommit.add(m_inTransaction, std::move(action));
 }
 
 } // namespace qolt::courtdb

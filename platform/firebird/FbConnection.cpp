@@ -180,10 +180,7 @@ void Connection::rollback()
 
 void Connection::afterCommit(std::function<void()> action)
 {
-    if (m_tr)
-        m_afterCommit.add(std::move(action));
-    else
-        action();  // nothing is pending: what was written is committed
+    m_afterCommit.add(m_tr != 0, std::move(action));
 }
 
 void Connection::executeImmediate(const QString& sql)

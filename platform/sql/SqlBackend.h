@@ -62,7 +62,15 @@ public:
 // The after-commit actions of one connection, for the implementations.
 class CommitActions {
 public:
-    void add(std::function<void()> action) { m_actions.push_back(std::move(action)); }
+    // Keeps `action` for the running transaction's commit; with none running
+    // (what was written is committed already) runs it at once.
+    void add(bool transactionRunning, std::function<void()> action)
+    {
+        if (transactionRunning)
+            m_actions.push_back(std::move(action));
+        else
+            action();
+    }
     // Runs and forgets the actions (after a successful commit).
     void run()
     {

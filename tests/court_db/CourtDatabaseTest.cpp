@@ -250,8 +250,9 @@ TEST_F(CourtDb, RollbackLeavesTheTableAsItWas)
                 outer.commit();
         }
         EXPECT_FALSE(db.inTransaction());
-        if (!outerCommits)
+        if (!outerCommits) {
             EXPECT_EQ(contents(db, all), before);
+        }
     }
     CourtDatabase other(path);
     EXPECT_EQ(contents(other, all).size(), 2);

@@ -136,8 +136,5 @@ void SqliteTestBackend::rollback()
 
 void SqliteTestBackend::afterCommit(std::function<void()> action)
 {
-    if (m_inTx)
-        m_afterCommit.add(std::move(action));
-    else
-        action();
+    m_afterCommit.add(m_inTx, std::move(action));
 }

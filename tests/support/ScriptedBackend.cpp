@@ -24,8 +24,11 @@ void ScriptedBackend::answer(const QString& sqlStart, const QList<QVariantList>&
 {
     Rule rule{sqlStart, {}, rows};
     const qsizetype width = rows.isEmpty() ? 0 : rows.first().size();
-    for (qsizetype i = 0; i < width; ++i)
-        rule.columns.append(qolt::sql::Column{QStringLiteral("C%1").arg(i)});
+    for (qsizetype i = 0; i < width; ++i) {
+        qolt::sql::Column column;
+        column.name = QStringLiteral("C%1").arg(i);
+        rule.columns.append(column);
+    }
     m_rules.append(rule);
 }
 
@@ -67,8 +70,5 @@ void ScriptedBackend::rollback()
 
 void ScriptedBackend::afterCommit(std::function<void()> action)
 {
-    if (m_inTransaction)
-        m_afterCommit.add(std::move(action));
-    else
-        action();
+    m_afterCommit.add(m_inTransaction, std::move(action));
 }
