@@ -36,8 +36,9 @@ public:
 
 // How a transaction takes part in the database. Every transaction reads
 // committed rows, never blocks readers and waits for a conflicting writer.
-// A read-only one (for the steps that only read) holds no locks and writes
-// nothing; where the database has no such kind it is an ordinary transaction.
+// A read-only one (for the steps that only read) writes nothing and, however
+// long it reads, holds back no clean-up of old row versions; where the
+// database has no such kind it is an ordinary transaction.
 enum class TransactionMode { ReadWrite, ReadOnly };
 
 // One transaction at a time on one connection. Only sql::Transaction (the
