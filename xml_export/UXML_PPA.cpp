@@ -1,6 +1,6 @@
 #include "xml_export/UXML_PPA.h"
 
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 namespace qolt::xmlexport {
 

@@ -3,7 +3,7 @@
 #include "XmlExportTestSupport.h"
 
 #include "app/SalvarXML.h"
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 using namespace qolt::xml;
 

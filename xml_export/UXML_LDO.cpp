@@ -1,0 +1,216 @@
+#include "xml_export/UXML_LDO.h"
+
+#include "platform/sql/ReadTransaction.h"
+#include "xml_export/LdoSection.h"
+#include "xml_export/UXML_PPA.h"
+
+#include <QHash>
+
+namespace qolt::xmlexport {
+
+namespace {
+
+// Programmes marked for the LDO that an entity has in its budget lines or its
+// budget distribution, whatever the entity; the union removes duplicates.
+QString programSelect(const char* budgetTable)
+{
+    return QStringLiteral("SELECT DISTINCT A.PROGRAMA, C.NOME FROM PPA_PROGRAMA A INNER JOIN %1 B ON A.PROGRAMA = "
+                          "B.PROGRAMA INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
+                          "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.LDO = 'S'")
+        .arg(QLatin1String(budgetTable));
+}
+
+const QString kProgramSql =
+    programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 1, 2");
+
+// The year column of the plan that the exercise year selects (null outside the plan).
+QString yearColumn(const char* prefix)
+{
+    QString sql = QStringLiteral("CASE");
+    for (int i = 0; i < 4; ++i)
+        sql += QStringLiteral(" WHEN CAST((SELECT MEXER FROM CADCLI) AS INTEGER) - CAST(B.ANOINI AS INTEGER) = %1"
+                              " THEN A.%2%3")
+                   .arg(i)
+                   .arg(QLatin1String(prefix))
+                   .arg(i + 1);
+    return sql + QStringLiteral(" END");
+}
+
+// The indicators and the actions of every programme of the plan law (module PPA,
+// as the PPA document reads them: other laws' rows would mix in otherwise), read
+// once and handed to each programme by its code.
+const QString kIndicatorSql = QStringLiteral(
+    "SELECT C.PROGRAMA, A.DESCRICAO, %1 AS ESTIMADO "
+    "FROM PPA_METAS A INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.DESCRICAO")
+    .arg(yearColumn("ANO"));
+
+const QString kActionSql = QStringLiteral(
+    "SELECT C.PROGRAMA, A.PROJATIV, D.NOME AS PROJATIVNOME, %1 AS META "
+    "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
+    "INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
+    "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.PROJATIV, A.EMPRESA")
+    .arg(yearColumn("META"));
+
+// Contingent liabilities (rows 2 to 7) and the other fiscal risks (10 to 13).
+const QString kRiskSql =
+    QStringLiteral("SELECT COD, DESC1, DESC2, VANO2 FROM LDO_RISCOS WHERE (COD >= ? AND COD <= ?) ORDER BY COD");
+
+const QString kArquivo = QStringLiteral("LDO_XML");
+const QString kTabelaRiscos = QStringLiteral("LDO/DIGIT. ANEXOS/RISCOS FISCAIS");
+
+// A programme's code as the database compares it: trailing blanks do not count.
+QString programKey(const QString& code)
+{
+    QString key = code;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+struct NameAndValue {
+    QString code; // the action's code (empty for an indicator)
+    QString name;
+    QString value;
+};
+using RowsByProgram = QHash<QString, QList<NameAndValue>>;
+
+RowsByProgram readByProgram(sql::Backend& db, const QString& sql, const char* codeColumn, const char* nameColumn,
+                            const char* valueColumn)
+{
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3"));
+    openQuery(CdsAux3, db, sql);
+    RowsByProgram rows;
+    for (; !CdsAux3.eof(); CdsAux3.next()) {
+        NameAndValue row;
+        if (codeColumn)
+            row.code = CdsAux3.fieldByName(QLatin1String(codeColumn)).asString();
+        row.name = CdsAux3.fieldByName(QLatin1String(nameColumn)).asString();
+        row.value = formatoValor(CdsAux3.fieldByName(QLatin1String(valueColumn)).asDecimal());
+        rows[programKey(CdsAux3.fieldByName(QStringLiteral("PROGRAMA")).asString())].append(row);
+    }
+    return rows;
+}
+
+void gerarProgramas(SubmissionFrame& frame, const XSD_LDO::TXMLRemessa& remessa)
+{
+    XmlGenContext& ctx = frame.context();
+    ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
+    openQuery(CdsAux2, ctx.db, kProgramSql);
+    if (ctx.view)
+        ctx.view->setFileMaximum(CdsAux2.recordCount());
+    if (CdsAux2.isEmpty()) {
+        frame.Log_erro(kArquivo, QString(), QStringLiteral(" NÃO EXISTEM DADOS DE LDO PARA SEREM GERADOS."),
+                       QStringLiteral("PROGRAMAS DA LDO"), 0, 1);
+        return;
+    }
+
+    const RowsByProgram indicators = readByProgram(ctx.db, kIndicatorSql, nullptr, "DESCRICAO", "ESTIMADO");
+    const RowsByProgram actions = readByProgram(ctx.db, kActionSql, "PROJATIV", "PROJATIVNOME", "META");
+
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        const QString codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).asString();
+        const XSD_LDO::TXMLPrograma01Tipo programa = remessa.programas01().Add();
+        programa.Set_codigoPrograma(codigo);
+        programa.Set_nomePrograma(CdsAux2.fieldByName(QStringLiteral("NOME")).asString());
+
+        const QList<NameAndValue> programIndicators = indicators.value(programKey(codigo));
+        if (programIndicators.isEmpty())
+            programa.indicadoresPrograma01().Set_justificativaAusenciaIndicador(QString());
+        for (const NameAndValue& row : programIndicators) {
+            const XSD_LDO::TXMLIndicador01Tipo indicador = programa.indicadoresPrograma01().indicadores01().Add();
+            indicador.Set_nomeIndicador(row.name);
+            indicador.Set_valorEstimadoIndicador(row.value);
+        }
+        // A programme without actions has no acoes01.
+        for (const NameAndValue& row : actions.value(programKey(codigo))) {
+            const XSD_LDO::TXMLAcao01Tipo acao = programa.acoes01().Add();
+            acao.Set_codigoAcao(row.code);
+            acao.Set_nomeAcao(row.name);
+            acao.Set_valorMeta(row.value);
+        }
+        if (ctx.view)
+            ctx.view->stepFile();
+    }
+}
+
+// Fills one risk item from the current row: its description, then the measure and
+// its value (each logged when it is missing).
+template<class Risco>
+void preencherRisco(SubmissionFrame& frame, const ClientDataSet& row, const Risco& risco)
+{
+    const QString desc1 = row.fieldByName(QStringLiteral("DESC1")).asString();
+    const QString rotulo = QStringLiteral(" Risco Fiscal: \"") + desc1 + QLatin1Char('"');
+    const XSD_LDO::TXMLProvidenciaSimples02Tipo providencia = risco.providencias02().providenciaSimples02();
+
+    const QString desc2 = row.fieldByName(QStringLiteral("DESC2")).asString();
+    if (!semBrancos(desc2).isEmpty()) {
+        providencia.Set_descricaoProvidencia(desc2);
+    } else {
+        frame.Log_erro(kArquivo, rotulo, QStringLiteral(" DESCRIÇÃO DA PROVIDÊNCIA NÃO INFORMADA."), kTabelaRiscos,
+                       0, 1);
+        providencia.Set_descricaoProvidencia(QStringLiteral("Não Informado!"));
+    }
+
+    // Read as a 64-bit number: values beyond 2,147,483,647 are kept whole.
+    const qint64 valor = valorInteiro(row.fieldByName(QStringLiteral("VANO2")));
+    if (valor >= 1) {
+        providencia.Set_valor(valor);
+    } else {
+        frame.Log_erro(kArquivo, rotulo, QStringLiteral(" O VALOR DEVE SER MAIOR QUE ZERO."), kTabelaRiscos, 0, 0);
+        providencia.Set_valor(0);
+    }
+}
+
+void gerarRiscos(SubmissionFrame& frame, const XSD_LDO::TXMLRemessa& remessa)
+{
+    sql::Backend& db = frame.context().db;
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3"));
+
+    // All contingent liabilities in one passivosContingentes02, then all other risks
+    // in one demaisRiscosFiscaisPassivos02 (the schema's order).
+    openQuery(CdsAux3, db, kRiskSql, {2, 7});
+    if (!CdsAux3.isEmpty()) {
+        const XSD_LDO::TXMLPassivosContingentes02Tipo passivos =
+            remessa.riscosFiscaisProvidencias02().passivosContingentes02().Add();
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const XSD_LDO::TXMLPassivoContingente02Tipo passivo = passivos.Add();
+            passivo.Set_descricaoPassivoContingente(CdsAux3.fieldByName(QStringLiteral("DESC1")).asString());
+            preencherRisco(frame, CdsAux3, passivo);
+        }
+    }
+
+    openQuery(CdsAux3, db, kRiskSql, {10, 13});
+    if (!CdsAux3.isEmpty()) {
+        const XSD_LDO::TXMLDemaisRiscosFiscaisPassivos02Tipo demais =
+            remessa.riscosFiscaisProvidencias02().demaisRiscosFiscaisPassivos02().Add();
+        for (; !CdsAux3.eof(); CdsAux3.next()) {
+            const XSD_LDO::TXMLOutroRiscoFiscalPassivo02Tipo outro = demais.Add();
+            outro.Set_descricaoOutroRiscoFiscalPassivo(CdsAux3.fieldByName(QStringLiteral("DESC1")).asString());
+            preencherRisco(frame, CdsAux3, outro);
+        }
+    }
+}
+
+} // namespace
+
+void GerarXMLLDO(XmlGenContext& ctx)
+{
+    // Every section reads the same state of the database.
+    sql::ReadTransaction transaction(ctx.db);
+    SubmissionFrame frame(ctx, kSubmissionLDO);
+    const XSD_LDO::TXMLRemessa remessa = frame.begin<XSD_LDO::TXMLRemessa>();
+
+    gerarProgramas(frame, remessa);
+    gerarRiscos(frame, remessa);
+    GerarMetasLDO(remessa, ctx.db);
+    GerarDemonstrativosLDO(remessa, ctx.db);
+
+    transaction.commit();
+    frame.save();
+}
+
+} // namespace qolt::xmlexport
