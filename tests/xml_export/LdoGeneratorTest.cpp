@@ -154,6 +154,24 @@ TEST_F(LdoGenerator, DemoExerciseDocument)
                            "valorTransferenciasFUNDEB=180000", "valorNovasDOCC=500000"}));
 }
 
+// The hand-written schema rejects the demo document with two leaves swapped or one left out.
+TEST_F(LdoGenerator, SchemaCatchesAWrongOrder)
+{
+    generate();
+    QByteArray swapped = bytes();
+    swapped.replace("valorAumentoPermanenteReceita", "@").replace("valorTransferenciasConstitucionais",
+                                                                    "valorAumentoPermanenteReceita");
+    swapped.replace("@", "valorTransferenciasConstitucionais");
+    const QString bad = out.filePath(QStringLiteral("bad.xml"));
+    xmltest::writeBytes(bad, swapped);
+    EXPECT_TRUE(xmltest::validateLdo(bad).contains(QStringLiteral("valorTransferenciasConstitucionais")));
+
+    QByteArray missing = bytes();
+    missing.replace("<valorReservas_Ano_3>0</valorReservas_Ano_3>", "");
+    xmltest::writeBytes(bad, missing);
+    EXPECT_TRUE(xmltest::validateLdo(bad).contains(QStringLiteral("valorReservas_Ano_4")));
+}
+
 // An exercise whose LDO tables are empty: the leaf sections are still there with
 // every leaf 0 (the schema holds their order), inflation reads "0.00", the repeated
 // sections are left out, and the missing programmes are logged.
