@@ -11,12 +11,14 @@ namespace qolt::xmlexport {
 namespace {
 
 // Programmes marked for the LDO that an entity has in its budget lines or its
-// budget distribution, whatever the entity; the union removes duplicates.
+// budget distribution, whatever the entity; the union removes duplicates. A
+// programme missing from the register TABPROGRAMA comes with CADASTRO null.
 QString programSelect(const char* budgetTable)
 {
-    return QStringLiteral("SELECT DISTINCT A.PROGRAMA, C.NOME FROM PPA_PROGRAMA A INNER JOIN %1 B ON A.PROGRAMA = "
-                          "B.PROGRAMA INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
-                          "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.LDO = 'S'")
+    return QStringLiteral("SELECT DISTINCT A.PROGRAMA, C.NOME, C.PROGRAMA AS CADASTRO FROM PPA_PROGRAMA A "
+                          "INNER JOIN %1 B ON A.PROGRAMA = B.PROGRAMA "
+                          "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
+                          "LEFT JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.LDO = 'S'")
         .arg(QLatin1String(budgetTable));
 }
 
@@ -46,12 +48,15 @@ const QString kIndicatorSql = QStringLiteral(
     "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.DESCRICAO")
     .arg(yearColumn("ANO"));
 
+// An action whose entity or project/activity is not registered comes with
+// ENTIDADE or CADASTRO null: it is left out of the document and logged.
 const QString kActionSql = QStringLiteral(
-    "SELECT C.PROGRAMA, A.PROJATIV, D.NOME AS PROJATIVNOME, %1 AS META "
-    "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
+    "SELECT C.PROGRAMA, A.PROJATIV, D.NOME AS PROJATIVNOME, %1 AS META, A.EMPRESA, ENT.EMPRESA AS ENTIDADE, "
+    "D.PROJATIV AS CADASTRO "
+    "FROM PPA_ACOES A LEFT JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
     "INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
-    "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
+    "LEFT JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
     "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.PROJATIV, A.EMPRESA")
     .arg(yearColumn("META"));
 
@@ -60,6 +65,8 @@ const QString kRiskSql =
     QStringLiteral("SELECT COD, DESC1, DESC2, VANO2 FROM LDO_RISCOS WHERE (COD >= ? AND COD <= ?) ORDER BY COD");
 
 const QString kArquivo = QStringLiteral("LDO_XML");
+const QString kTabelaProgramas = QStringLiteral("PROGRAMAS DA LDO");
+const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 const QString kTabelaRiscos = QStringLiteral("LDO/DIGIT. ANEXOS/RISCOS FISCAIS");
 
 // A programme's code as the database compares it: trailing blanks do not count.
@@ -75,6 +82,7 @@ struct NameAndValue {
     QString code; // the action's code (empty for an indicator)
     QString name;
     QString value;
+    QString missing; // what a lookup did not find: the row is logged, not written
 };
 using RowsByProgram = QHash<QString, QList<NameAndValue>>;
 
@@ -90,6 +98,11 @@ RowsByProgram readByProgram(sql::Backend& db, const QString& sql, const char* co
             row.code = CdsAux3.fieldByName(QLatin1String(codeColumn)).asString();
         row.name = CdsAux3.fieldByName(QLatin1String(nameColumn)).asString();
         row.value = formatoValor(CdsAux3.fieldByName(QLatin1String(valueColumn)).asDecimal());
+        if (const Field* entity = CdsAux3.findField(QStringLiteral("ENTIDADE")); entity && entity->isNull())
+            row.missing = QStringLiteral(" ENTIDADE ") + CdsAux3.fieldByName(QStringLiteral("EMPRESA")).asString()
+                        + QStringLiteral(" NÃO CADASTRADA.");
+        else if (const Field* registered = CdsAux3.findField(QStringLiteral("CADASTRO")); registered && registered->isNull())
+            row.missing = QStringLiteral(" PROJETO/ATIVIDADE ") + row.code + QStringLiteral(" NÃO CADASTRADO.");
         rows[programKey(CdsAux3.fieldByName(QStringLiteral("PROGRAMA")).asString())].append(row);
     }
     return rows;
@@ -102,16 +115,32 @@ void gerarProgramas(SubmissionFrame& frame, const XSD_LDO::TXMLRemessa& remessa)
     openQuery(CdsAux2, ctx.db, kProgramSql);
     if (ctx.view)
         ctx.view->setFileMaximum(CdsAux2.recordCount());
-    if (CdsAux2.isEmpty()) {
+    // A programme missing from the register is logged and left out.
+    bool any = false;
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        if (!CdsAux2.fieldByName(QStringLiteral("CADASTRO")).isNull()) {
+            any = true;
+            continue;
+        }
+        frame.Log_erro(kArquivo, QStringLiteral(" PROGRAMA ") + CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).asString(),
+                       QStringLiteral(" PROGRAMA NÃO CADASTRADO."), kTabelaProgramas, 0, 3);
+    }
+    if (!any) {
         frame.Log_erro(kArquivo, QString(), QStringLiteral(" NÃO EXISTEM DADOS DE LDO PARA SEREM GERADOS."),
-                       QStringLiteral("PROGRAMAS DA LDO"), 0, 1);
+                       kTabelaProgramas, 0, 1);
         return;
     }
+    CdsAux2.first();
 
     const RowsByProgram indicators = readByProgram(ctx.db, kIndicatorSql, nullptr, "DESCRICAO", "ESTIMADO");
     const RowsByProgram actions = readByProgram(ctx.db, kActionSql, "PROJATIV", "PROJATIVNOME", "META");
 
     for (; !CdsAux2.eof(); CdsAux2.next()) {
+        if (CdsAux2.fieldByName(QStringLiteral("CADASTRO")).isNull()) {
+            if (ctx.view)
+                ctx.view->stepFile();
+            continue;
+        }
         const QString codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).asString();
         const XSD_LDO::TXMLPrograma01Tipo programa = remessa.programas01().Add();
         programa.Set_codigoPrograma(codigo);
@@ -127,6 +156,11 @@ void gerarProgramas(SubmissionFrame& frame, const XSD_LDO::TXMLRemessa& remessa)
         }
         // A programme without actions has no acoes01.
         for (const NameAndValue& row : actions.value(programKey(codigo))) {
+            if (!row.missing.isEmpty()) {
+                frame.Log_erro(kArquivo, QStringLiteral(" PROGRAMA ") + codigo + QStringLiteral(" AÇÃO ") + row.code,
+                               row.missing, kTabelaAcoes, 0, 3);
+                continue;
+            }
             const XSD_LDO::TXMLAcao01Tipo acao = programa.acoes01().Add();
             acao.Set_codigoAcao(row.code);
             acao.Set_nomeAcao(row.name);

@@ -380,8 +380,29 @@ TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
     undo.add(QStringLiteral("DELETE FROM DESORC WHERE ID = 99"));
     db.run(QStringLiteral("INSERT INTO PPA_METAS (CODMETA, CODLEI, CODPROG, DESCRICAO, ANO3) VALUES (9, 1, 9, 'Meta', 1234.5)"));
     undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODMETA = 9"));
+    // Rows a lookup finds nothing for are left out and logged: a programme missing from
+    // the register, an action of an unregistered entity, one of an unregistered project.
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA, LDO) VALUES (77, 1, '0077', 'S', 'S')"));
+    undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 77"));
+    db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (77, 1, '0077')"));
+    undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 77"));
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, META3) VALUES (1, 4, 77, '1001', 1)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE EMPRESA = 77"));
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, META3) VALUES (1, 4, 1, '2999', 1)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE PROJATIV = '2999'"));
     generate();
 
+    EXPECT_EQ(log(), (QStringList{
+                         QStringLiteral("Registro: PROGRAMA 0077  Descrição do Erro: Registro não Encontrado  "
+                                        "(Campo: PROGRAMA NÃO CADASTRADO.)  "),
+                         QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 1001  Descrição do Erro: Registro não Encontrado  "
+                                        "(Campo: ENTIDADE 77 NÃO CADASTRADA.)  "),
+                         QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 2999  Descrição do Erro: Registro não Encontrado  "
+                                        "(Campo: PROJETO/ATIVIDADE 2999 NÃO CADASTRADO.)  "),
+                     }));
+    EXPECT_EQ(ctx.ERROS, 1);
+    EXPECT_EQ(view.fileMax, 6);
+    EXPECT_EQ(view.filePos, 6);
     EXPECT_EQ(texts(QStringLiteral("codigoPrograma")), (QStringList{"0001", "0002", "0003", "0004", "9'9"}));
     EXPECT_FALSE(texts(QStringLiteral("nomeIndicador")).contains(QStringLiteral("Outra lei")));
     EXPECT_EQ(texts(QStringLiteral("valorEstimadoIndicador")),
