@@ -12,17 +12,6 @@ qint64 valorInteiro(const Field& field)
     return field.asDecimal().toInt64(Decimal::Rounding::HalfEven);
 }
 
-QString semBrancos(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 LdoSection::LdoSection(const xml::TXMLNode& section, const char* type)
     : xml::TXMLNode(section), m_type(type), m_tags(xml::ChildTags(XSD_LDO::BindingTable(), type))
 {

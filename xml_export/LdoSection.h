@@ -16,9 +16,6 @@ namespace qolt::xmlexport {
 // it: the nearest whole number, an exact half to the even neighbour; null is 0.
 qint64 valorInteiro(const Field& field);
 
-// The text without the blanks and control characters at both of its ends.
-QString semBrancos(const QString& text);
-
 class LdoSection : private xml::TXMLNode {
 public:
     // `section`: the section element; `type`: its binding type ("EvolucaoPL06Tipo").

@@ -1,5 +1,6 @@
 #include "xml_export/UXML_LDO.h"
 
+#include "annex_text/TextFormatters.h"
 #include "platform/sql/ReadTransaction.h"
 #include "xml_export/LdoSection.h"
 #include "xml_export/UXML_PPA.h"
@@ -25,19 +26,6 @@ QString programSelect(const char* budgetTable)
 const QString kProgramSql =
     programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 1, 2");
 
-// The year column of the plan that the exercise year selects (null outside the plan).
-QString yearColumn(const char* prefix)
-{
-    QString sql = QStringLiteral("CASE");
-    for (int i = 0; i < 4; ++i)
-        sql += QStringLiteral(" WHEN CAST((SELECT MEXER FROM CADCLI) AS INTEGER) - CAST(B.ANOINI AS INTEGER) = %1"
-                              " THEN A.%2%3")
-                   .arg(i)
-                   .arg(QLatin1String(prefix))
-                   .arg(i + 1);
-    return sql + QStringLiteral(" END");
-}
-
 // The indicators and the actions of every programme of the plan law (module PPA,
 // as the PPA document reads them: other laws' rows would mix in otherwise), read
 // once and handed to each programme by its code.
@@ -46,7 +34,7 @@ const QString kIndicatorSql = QStringLiteral(
     "FROM PPA_METAS A INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
     "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.DESCRICAO")
-    .arg(yearColumn("ANO"));
+    .arg(planYearColumn("ANO"));
 
 // An action whose entity or project/activity is not registered comes with
 // ENTIDADE or CADASTRO null: it is left out of the document and logged.
@@ -58,7 +46,7 @@ const QString kActionSql = QStringLiteral(
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
     "LEFT JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
     "WHERE B.MODULO = 'PPA' ORDER BY C.PROGRAMA, A.PROJATIV, A.EMPRESA")
-    .arg(yearColumn("META"));
+    .arg(planYearColumn("META"));
 
 // Contingent liabilities (rows 2 to 7) and the other fiscal risks (10 to 13).
 const QString kRiskSql =
@@ -181,7 +169,7 @@ void preencherRisco(SubmissionFrame& frame, const ClientDataSet& row, const Risc
     const XSD_LDO::TXMLProvidenciaSimples02Tipo providencia = risco.providencias02().providenciaSimples02();
 
     const QString desc2 = row.fieldByName(QStringLiteral("DESC2")).asString();
-    if (!semBrancos(desc2).isEmpty()) {
+    if (!trimControl(desc2).isEmpty()) {
         providencia.Set_descricaoProvidencia(desc2);
     } else {
         frame.Log_erro(kArquivo, rotulo, QStringLiteral(" DESCRIÇÃO DA PROVIDÊNCIA NÃO INFORMADA."), kTabelaRiscos,

@@ -163,9 +163,7 @@ TEST(LdoBinding, SchemaWantsTheLeafSections)
     // (a wrong order: LdoGenerator.SchemaCatchesAWrongOrder).
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.xml"));
-    const QByteArray header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
-                              "<codigoOrgao>1</codigoOrgao><cpfGestor/><tipoRemessa>2</tipoRemessa>"
-                              "<ano>2016</ano><dataCriacao>2016-01-01</dataCriacao><sistemaGerador/>\r\n";
+    const QByteArray header = xmltest::envelopeStart(2);
     // A document without its leaf sections is not complete.
     xmltest::writeBytes(path, header + "</remessa>\r\n");
     EXPECT_NE(xmltest::validateLdo(path), QString());

@@ -12,17 +12,8 @@ using namespace qolt::xmlexport;
 
 namespace {
 
-class LdoGenerator : public ::testing::Test {
+class LdoGenerator : public xmltest::GeneratorTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(out.isValid());
-        ctx.folder = out.path() + QLatin1Char('/');
-        ctx.ANO = 2016;
-        ctx.today = QDate(2016, 3, 1);
-        ctx.view = &view;
-    }
-
     QString path() const { return out.filePath(QStringLiteral("LDO.XML")); }
     QByteArray bytes() const { return xmltest::readBytes(path()); }
     QStringList log() const { return xmltest::latin1Lines(out.filePath(QStringLiteral("log_erro_LDO.dat"))); }
@@ -69,10 +60,6 @@ protected:
         return list;
     }
 
-    xmltest::PpaDatabase& db = xmltest::sharedDb();
-    QTemporaryDir out;
-    xmltest::RecordingView view;
-    XmlGenContext ctx{db.backend};
     QDomDocument dom;
 };
 

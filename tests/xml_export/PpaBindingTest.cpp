@@ -147,9 +147,7 @@ TEST(PpaBinding, SchemaCatchesAMisspeltOrMisplacedElement)
     // The schema check is only worth something if it rejects a wrong document.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.xml"));
-    const QByteArray header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
-                              "<codigoOrgao>1</codigoOrgao><cpfGestor/><tipoRemessa>1</tipoRemessa>"
-                              "<ano>2016</ano><dataCriacao>2016-01-01</dataCriacao><sistemaGerador/>\r\n";
+    const QByteArray header = xmltest::envelopeStart(1);
     xmltest::writeBytes(path, header + "</remessa>\r\n");
     EXPECT_EQ(xmltest::validatePpa(path), QString());
     xmltest::writeBytes(path, header + "<programas><programa><codigoPrograma/></programa></programas></remessa>");

@@ -80,6 +80,33 @@ public:
     int fileMax = -1, filePos = -1, overallMax = -1, overallPos = -1, folderFocused = 0;
 };
 
+// A generator's test: the shared demo database, a temporary output folder and the
+// run's context (exercise 2016, created on 2016-03-01) with a recording view.
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        ctx.folder = out.path() + QLatin1Char('/');
+        ctx.ANO = 2016;
+        ctx.today = QDate(2016, 3, 1);
+        ctx.view = &view;
+    }
+
+    PpaDatabase& db = sharedDb();
+    QTemporaryDir out;
+    RecordingView view;
+    qolt::xmlexport::XmlGenContext ctx{db.backend};
+};
+
+// The declaration and the six header leaves of a hand-made document, remessa left open.
+inline QByteArray envelopeStart(int tipoRemessa)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
+           "<codigoOrgao>1</codigoOrgao><cpfGestor/><tipoRemessa>" + QByteArray::number(tipoRemessa) +
+           "</tipoRemessa><ano>2016</ano><dataCriacao>2016-01-01</dataCriacao><sistemaGerador/>\r\n";
+}
+
 inline QByteArray readBytes(const QString& path)
 {
     QFile f(path);
