@@ -11,10 +11,7 @@ using namespace qolt::xml;
 
 namespace {
 
-struct TypeShape {
-    const char* type;
-    QStringList children;
-};
+using xmltest::TypeShape;
 
 // Children of the types with complex children, in schema order, as the document's tables give them.
 const TypeShape kShapes[] = {

@@ -9,10 +9,7 @@ using namespace qolt::xml;
 
 namespace {
 
-struct TypeShape {
-    const char* type;
-    QStringList children;
-};
+using xmltest::TypeShape;
 
 // Children of each type in schema order, as the document's tables give them.
 const TypeShape kShapes[] = {

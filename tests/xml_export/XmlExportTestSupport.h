@@ -80,6 +80,12 @@ public:
     int fileMax = -1, filePos = -1, overallMax = -1, overallPos = -1, folderFocused = 0;
 };
 
+// A binding type and its children's tags in schema order, as a document's tables give them.
+struct TypeShape {
+    const char* type;
+    QStringList children;
+};
+
 // A generator's test: the shared demo database, a temporary output folder and the
 // run's context (exercise 2016, created on 2016-03-01) with a recording view.
 class GeneratorTest : public ::testing::Test {
