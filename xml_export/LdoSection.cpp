@@ -52,6 +52,10 @@ void LdoSection::setText(const QString& tag, const QString& value) const
 void preencherPorCod(const LdoSection& section, sql::Backend& db, const QString& sql,
                      std::span<const LinhaCod> lines, std::span<const ColunaAno> columns)
 {
+    for (const LinhaCod& line : lines)
+        for (const ColunaAno& c : columns)
+            section.check(QString::fromUtf8(line.stem) + QLatin1String(c.suffix));
+
     ClientDataSet CdsAux3(QStringLiteral("CdsAux3"));
     openQuery(CdsAux3, db, sql);
     for (; !CdsAux3.eof(); CdsAux3.next()) {

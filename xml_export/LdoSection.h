@@ -27,10 +27,9 @@ public:
     // Throws std::logic_error for a tag the section type does not have.
     void setInt64(const QString& tag, qint64 value) const;
     void setText(const QString& tag, const QString& value) const;
-
-private:
     void check(const QString& tag) const;
 
+private:
     const char* m_type;
     QStringList m_tags;
 };
@@ -49,7 +48,8 @@ struct ColunaAno {
 
 // Reads `sql` (its rows carry COD and the columns) and writes, for each row whose
 // COD is in `lines`, every column into stem + suffix. Rows with another COD are
-// skipped; a later row with the same COD overwrites an earlier one.
+// skipped; a later row with the same COD overwrites an earlier one. Every leaf the
+// table names is checked first, so a misspelt stem fails whatever rows there are.
 void preencherPorCod(const LdoSection& section, sql::Backend& db, const QString& sql,
                      std::span<const LinhaCod> lines, std::span<const ColunaAno> columns);
 

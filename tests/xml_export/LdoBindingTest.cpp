@@ -6,6 +6,7 @@
 
 #include "app/SalvarXML.h"
 #include "xml_binding/ldo/XSD_LDO.h"
+#include "xml_export/LdoSection.h"
 
 using namespace qolt::xml;
 
@@ -164,4 +165,19 @@ TEST(LdoBinding, SchemaWantsTheLeafSections)
     // A document without its leaf sections is not complete.
     xmltest::writeBytes(path, header + "</remessa>\r\n");
     EXPECT_NE(xmltest::validateLdo(path), QString());
+}
+
+TEST(LdoBinding, SectionLeavesByTagAreChecked)
+{
+    TXMLDocument doc;
+    const auto remessa = newDocument(doc);
+    const qolt::xmlexport::LdoSection margem(remessa.margemExpansaoDespesas11(), "MargemExpansaoDespesas11Tipo");
+    margem.zeroFill();
+    margem.setInt64(QStringLiteral("valorNovasDOCC"), 5);
+    EXPECT_EQ(remessa.margemExpansaoDespesas11().valorNovasDOCC(), 5);
+    EXPECT_EQ(remessa.margemExpansaoDespesas11().ChildElementCount(), 6);
+    // A misspelt or foreign tag is refused before anything is written.
+    EXPECT_THROW(margem.setInt64(QStringLiteral("valorNovasDOC"), 1), std::logic_error);
+    EXPECT_THROW(margem.setText(QStringLiteral("valorPatrimonio_Ano_2"), QStringLiteral("1")), std::logic_error);
+    EXPECT_EQ(remessa.margemExpansaoDespesas11().ChildElementCount(), 6);
 }
