@@ -1,14 +1,10 @@
 #include "RegistersTestBase.h"
 
-#include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
-#include "app/MainWindow.h"
-#include "app/ShellWiring.h"
 #include "fixtures/DemoData.h"
-#include "fixtures/DemoExercise.h"
 #include "platform/ini/IniFile.h"
 #include "registers/KaruPath.h"
 #include "registers/UImpKaru.h"
+#include "support/WiredDemoProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,45 +87,26 @@ TEST_F(CourtPathRegisterTest, BrowseOffersTheCourtDatabaseFilesWithoutRegardToCa
 // The program as it is wired, with the configuration kept per user
 // (TERMINAL_SERVICES=S): the path the register records is the path the run of
 // "Gerar Arquivos" then reads, and the program folder's file is left alone.
-class CourtPathPerUserTest : public ::testing::Test {
+class CourtPathPerUserTest : public WiredDemoProgram {
 protected:
-    void SetUp() override
+    void prepareInstallation() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        root = tmp.path() + QStringLiteral("/inst/");
-        fixtures::DemoExercise::create(root);
         IniFile(root + QStringLiteral("QOLT.INI"))
             .writeString(QStringLiteral("QOLT"), QStringLiteral("TERMINAL_SERVICES"), QStringLiteral("S"));
-        m_appData = qgetenv("APPDATA");
         m_hadAppData = qEnvironmentVariableIsSet("APPDATA");
+        m_appData = qgetenv("APPDATA");
         qputenv("APPDATA", QFile::encodeName(tmp.path() + QStringLiteral("/usuario")));
-        app::setProgramFolderOverride(root);
-        app::setProgramFileOverride(root + QStringLiteral("vukqx"));
-        app::resetTermination();
-        window = std::make_unique<app::TFrmPrincipalvukqx>();
-        app::wireMainWindow(*window);
-        window->Conexao.beforeConnect = nullptr;
-        window->Conexao.params().database = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-        window->Conexao.params().user = QStringLiteral("SYSDBA");
-        ASSERT_TRUE(window->Conexao.open());
     }
     void TearDown() override
     {
-        window.reset();
-        registers::RegisterServices::reset();
-        app::setProgramFolderOverride({});
-        app::setProgramFileOverride({});
-        app::resetTermination();
+        WiredDemoProgram::TearDown();
         if (m_hadAppData)
             qputenv("APPDATA", m_appData);
         else
             qunsetenv("APPDATA");
     }
 
-    QTemporaryDir tmp;
-    QString root;
     ScriptedDialogService dialogs;
-    std::unique_ptr<app::TFrmPrincipalvukqx> window;
 
 private:
     QByteArray m_appData;
