@@ -13,6 +13,8 @@
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
+#include "registers/Utipocatec.h"
+#include "registers/ureceitavuk.h"
 #include "xml_export/UGeraXML.h"
 
 #include <stdexcept>
@@ -41,6 +43,7 @@ void registerApplicationForms(FormRegistry& r)
     });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
+    r.registerForm(QStringLiteral("Tfrmreceitavuk"), &registers::Tfrmreceitavuk::create);
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
     r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
@@ -50,6 +53,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
     r.registerForm(QStringLiteral("TFrmEntidade"), &registers::TFrmEntidade::create);
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
+    r.registerForm(QStringLiteral("TFrmTipoCatec"), &registers::TFrmTipoCatec::create);
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
     // Public works.
     r.registerPlaceholder(QStringLiteral("TFrmCadObra"), QStringLiteral("Cadastro da Obra"));
