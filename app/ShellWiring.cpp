@@ -13,6 +13,7 @@
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
+#include "registers/ufonte.h"
 #include "registers/Utipocatec.h"
 #include "registers/ureceitavuk.h"
 #include "xml_export/UGeraXML.h"
@@ -55,6 +56,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
     r.registerForm(QStringLiteral("TFrmTipoCatec"), &registers::TFrmTipoCatec::create);
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
+    r.registerForm(QStringLiteral("Tfrmfonte"), &registers::Tfrmfonte::create);
     // Public works.
     r.registerPlaceholder(QStringLiteral("TFrmCadObra"), QStringLiteral("Cadastro da Obra"));
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));
