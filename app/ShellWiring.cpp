@@ -10,6 +10,7 @@
 #include "app/errors/ReconcileAnalysis.h"
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "registers/Entidade.h"
+#include "registers/UDeducao.h"
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
@@ -46,6 +47,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
     r.registerForm(QStringLiteral("Tfrmreceitavuk"), &registers::Tfrmreceitavuk::create);
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
+    r.registerForm(QStringLiteral("TFrmDeducao"), &registers::TFrmDeducao::create);
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
     r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));

@@ -33,7 +33,7 @@ public:
     bool editing() const { return m_editing; }
 
     // What the buttons and the showing of the form do.
-    void formShow();
+    virtual void formShow();
     void alterarClick();
     void confirmarClick();
     void fecharClick();
@@ -48,8 +48,8 @@ protected:
     // The confirm steps shared by the registers of this kind.
     ConfirmSteps standardSteps();
 
-    void setBrowseState();
-    void setEditState();
+    virtual void setBrowseState();
+    virtual void setEditState();
     void showEvent(QShowEvent* event) override;
     void reject() override;   // Escape: what the close button does
 
