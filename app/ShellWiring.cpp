@@ -14,6 +14,7 @@
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
+#include "registers/UUnidadeOrcam.h"
 #include "registers/ufonte.h"
 #include "registers/Utipocatec.h"
 #include "registers/ureceitavuk.h"
@@ -51,6 +52,7 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
     r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
+    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), &registers::TFrmUnidadeOrcam::create);
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
     r.registerForm(QStringLiteral("TFrmFundos"), &registers::TFrmFundos::create);
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));

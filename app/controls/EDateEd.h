@@ -54,6 +54,10 @@ public:
     // Replaces the calendar when the button (or "C") is pressed.
     std::function<void()> OnBtnClick;
 
+    // Takes the typed text as leaving the edit does (a button pressed while the
+    // edit still has the focus); false when the date was refused.
+    bool commitText() { return leave(); }
+
     // Opens the calendar at the edit's date (today when empty).
     void ShowCalendar();
     QCalendarWidget* calendar() const { return m_calendar; }
