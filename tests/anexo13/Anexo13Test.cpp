@@ -134,13 +134,15 @@ TEST_F(Anexo13Test, SelectionFollowsTheEntityPartOfTheFilterOnly)
     }
 }
 
-TEST_F(Anexo13Test, SupplierMissingLeavesPersonTypeOutAndLogsTheDocument)
+TEST_F(Anexo13Test, SupplierMissingLeavesPersonTypeBlankAndLogsTheDocument)
 {
     const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("2")));
     const QStringList lines = file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4); // header, contract, its addendum, trailer
-    EXPECT_EQ(lines[1].size(), 290);
-    EXPECT_EQ(lines[1].mid(136, 14), B(14));
+    // The record keeps its length: a blank person type, then a blank document.
+    EXPECT_EQ(lines[1].size(), 291);
+    EXPECT_EQ(lines[1].mid(136, 15), B(15));
+    EXPECT_EQ(lines[1].right(10), QStringLiteral("0000000002"));
     // A negative addendum value keeps its sign first.
     EXPECT_EQ(lines[2].mid(236, 14), QStringLiteral("-0000000050000"));
     EXPECT_EQ(logText(QStringLiteral("03")),

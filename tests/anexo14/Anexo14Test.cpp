@@ -337,8 +337,11 @@ TEST_F(Anexo14Test, UnregisteredCodesAndSupplierKeepTheCommitmentAndAreLogged)
     const QString file = generate(QStringLiteral("03"));
     const QStringList r1 = records(file, QLatin1Char('1'));
     ASSERT_EQ(r1.size(), 2);
-    EXPECT_EQ(r1[1].size(), 448); // no responsible CPF, no person type
+    // No responsible CPF and no person type: both fields blank, the record keeps its length.
+    EXPECT_EQ(r1[1].size(), 459);
     EXPECT_EQ(r1[1].mid(91, 15), QStringLiteral(" 00000000000000"));
+    EXPECT_EQ(r1[1].mid(151, 11), B(11));
+    EXPECT_EQ(r1[1].mid(162, 3), QStringLiteral("001"));
     EXPECT_EQ(r1[0].mid(117, 5), B(5));
     const QString log = logText(QStringLiteral("03"));
     const QString cpf = QStringLiteral(
