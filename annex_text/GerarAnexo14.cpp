@@ -734,7 +734,7 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
     // An apportionment row that cannot be placed is left out, and said so.
     const auto leftOut = [&](const char* why) {
         m_w.logErro(reg, RegistroNaoEncontrado,
-                    QLatin1String(why) + QStringLiteral(" RATEIO_PAGAMENTO ID ") + textoCampo(r[P("ID")])
+                    QString::fromUtf8(why) + QStringLiteral(" RATEIO_PAGAMENTO ID ") + textoCampo(r[P("ID")])
                         + QStringLiteral(" ORDPG ") + textoCampo(r[P("ORDPG")]) + QStringLiteral(" EMPENHO ")
                         + textoCampo(e[E("EMPENHO")]) + QStringLiteral(" NUMSUB ") + textoCampo(r[P("NUMSUB")]),
                     QStringLiteral("RATEIO_PAGAMENTO"));

@@ -384,6 +384,81 @@ TEST_F(Anexo14Test, RunsInsideTheCallersTransactionWithoutEndingIt)
     EXPECT_EQ(lines(read(QStringLiteral("A14_201603.TXT"))).size(), 11);
 }
 
+TEST_F(Anexo14Test, CancelledInstalmentWithoutChequeGivesABlankReference)
+{
+    // The first instalment has no cheque; its cancellation row carries one of its own.
+    exec(QStringLiteral("UPDATE RATEIO_PAGAMENTO SET CHEQN = NULL WHERE ORDPG = 501 AND PKEMP = 100"));
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (501, 900, 1, ?, ?, '1001', '777')"),
+         {QDate(2016, 6, 11), money("-300.00")});
+    const QStringList r6 = records(generate(QStringLiteral("03")), QLatin1Char('6'));
+    ASSERT_EQ(r6.size(), 2);
+    EXPECT_EQ(r6[0].mid(50, 30), L(QStringLiteral("2016OB502"), 30));
+    EXPECT_EQ(r6[1].mid(50, 30), B(30));
+    EXPECT_EQ(r6[1].size(), 311);
+}
+
+TEST_F(Anexo14Test, PaymentRowsWithoutLiquidationOrDateAreLoggedNotDropped)
+{
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (71, 601, 100, 9, ?, ?, '1001', '1')"),
+         {QDate(2016, 5, 25), money("10.00")});
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (72, 602, 100, 1, NULL, ?, '1001', '2')"),
+         {money("20.00")});
+    const QString file = generate(QStringLiteral("03"));
+    EXPECT_EQ(records(file, QLatin1Char('3')).size(), 2); // the two payments that can be placed
+    const QString log = logText(QStringLiteral("03"));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Registro:3 Sequência:4 Erro:3 Descrição do Erro: Registro não Encontrado(Campo:PAGAMENTO SEM DATA: "
+        "RATEIO_PAGAMENTO ID 72 ORDPG 602 EMPENHO 100 NUMSUB 1)\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Erro:3 Descrição do Erro: Registro não Encontrado(Campo:PAGAMENTO SEM LIQUIDAÇÃO: "
+        "RATEIO_PAGAMENTO ID 71 ORDPG 601 EMPENHO 100 NUMSUB 9)\r\n")))
+        << log.toStdString();
+    // A row of another bimester is not this file's concern.
+    EXPECT_FALSE(logText(QStringLiteral("03")).contains(QStringLiteral("ID 1 ")));
+}
+
+TEST_F(Anexo14Test, ControlCharactersInEveryTextNeverSplitARecord)
+{
+    const QString dirty = QStringLiteral("X\r\nY\fZ") + QChar(u'\0') + QStringLiteral("W");
+    exec(QStringLiteral("UPDATE DESPES SET PROC = ?, LICITACAO_VUK = ?, PRODU = ? WHERE PKEMP IN (100, 101, 102, 103)"),
+         {dirty, dirty, dirty});
+    exec(QStringLiteral("UPDATE DESFOR SET INSMF = ?"), {QStringLiteral("112223\r\n\f") + QChar(u'\0') + "33000181"});
+    exec(QStringLiteral("UPDATE NOTA SET NOTA = ?, SERIE = ?, NFE_CHAVE_ACESSO = ?"),
+         {QStringLiteral("12\f3"), QStringLiteral("1\f2"), kChave.left(20) + "\r\n" + kChave.mid(22)});
+    exec(QStringLiteral("UPDATE RATEIO_PAGAMENTO SET CHEQN = ?"), {QStringLiteral("7\f7") + QChar(u'\0') + "7"});
+    exec(QStringLiteral("UPDATE DESCON SET AGENCIA = ?"), {QStringLiteral("1\f23")});
+    exec(QStringLiteral("UPDATE DESDIS SET CODLO = ?"), {QStringLiteral("02\r\n001")});
+
+    const QString file = generate(QStringLiteral("03"));
+    QFile raw(out.filePath(QStringLiteral("A14_201603.TXT")));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    const QHash<QChar, int> lengths = {{'0', 417}, {'1', 459}, {'2', 459}, {'3', 459},
+                                       {'4', 459}, {'5', 459}, {'6', 311}, {'9', 419}};
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        ASSERT_TRUE(line.endsWith('\r')) << "line " << i + 1;
+        const QByteArray body = line.left(line.size() - 1);
+        for (char c : body)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t') << "line " << i + 1;
+        ASSERT_TRUE(lengths.contains(QChar(body.at(0)))) << body.constData();
+        EXPECT_EQ(body.size(), lengths.value(QChar(body.at(0)))) << "line " << i + 1 << " kind " << body.at(0);
+        EXPECT_EQ(body.right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')).toLatin1());
+    }
+    const QString log = logText(QStringLiteral("03"));
+    for (const char* field : {"PROCESSO COM", "ANEXO38 COM", "PRODU COM", "NOTA COM", "SERIE COM", "CHEQN COM",
+                              "AGENCIA COM", "CLASS_INSTITUCIONAL COM", "PROC COM", "NFE COM", "N_DOCUMENTO COM"})
+        EXPECT_TRUE(log.contains(QStringLiteral("(Campo:") + QLatin1String(field) + " CARACTERE DE CONTROLE)"))
+            << field << "\n" << log.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Decision tables.
 
