@@ -279,6 +279,20 @@ constexpr layout::ColumnTable<12> kAnPag{{{
 }}};
 consteval int AP(std::string_view name) { return kAnPag.index(name); }
 
+// The code tables, small beside the commitments, loaded before them. Each
+// names its columns CODIGO, VALOR and, where it has a second value, VALOR2.
+const char* const kOficiais = "SELECT CODLO AS CODIGO, CPF AS VALOR FROM TABAUTORIZADOR ORDER BY CODLO, ID";
+const char* const kCategorias = "SELECT CATEC AS CODIGO, COD_VUK AS VALOR FROM TABCATEC";
+const char* const kFuncoes = "SELECT FUNCAO AS CODIGO, FUNCAO_VUK AS VALOR FROM TABFUNCAO";
+const char* const kSubfuncoes = "SELECT SUBFUNCAO AS CODIGO, SUBFUNCAO_VUK AS VALOR FROM TABSUBFUNCAO";
+const char* const kGrupos = "SELECT FONGRUPO AS CODIGO, FONGRUPOVUK AS VALOR FROM FONGRUPO";
+const char* const kCodigos = "SELECT FONCODIGO AS CODIGO, FONCODIGOVUK AS VALOR FROM FONCODIGO";
+const char* const kOrdenadores = "SELECT CODPER AS CODIGO, CPF AS VALOR FROM ORDENPER WHERE CODPER IS NOT NULL "
+                                 "ORDER BY CODPER, PERINICI DESC";
+const char* const kEntidades = "SELECT EMPRESA AS CODIGO, CPF_ADMIN1 AS VALOR, CPF_ADMIN2 AS VALOR2 FROM TABEMPRESA";
+const char* const kContas = "SELECT CONTA AS CODIGO, BANCO AS VALOR, AGENCIA AS VALOR2 FROM DESCON "
+                            "WHERE CONTA IS NOT NULL ORDER BY ID";
+
 template <std::size_t N>
 QString selectOf(const layout::ColumnTable<N>& table)
 {
@@ -359,6 +373,21 @@ Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
     s.sql += QStringLiteral("GROUP BY A.PKEMPA, A.NEMPG, COALESCE(A.PROC, A.NEMPG), B.CODLO, R.ORDPG, R.CHEQN, "
                             "R.CONTA, R.DTLAN "
                             "ORDER BY 1, 6, 3");
+    return s;
+}
+
+// The commitments of the exercise up to the bimester's last month, of the run's entity or fund.
+Statement empenhos(const RunFilter& filter, int ano, int m2, bool count = false)
+{
+    Statement s;
+    s.params = {m2, ano};
+    QString where = QLatin1String(kEmpenhosWhere);
+    filter.where(QStringLiteral("B")).appendTo(where, s.params);
+    if (count)
+        s.sql = QStringLiteral("SELECT COUNT(*) AS LINHAS ") + QLatin1String(kEmpenhosFrom) + where;
+    else
+        s.sql = selectOf(kEmp) + QLatin1String(kEmpenhosFrom) + QLatin1String(kEmpenhosJoins) + where
+            + QStringLiteral("ORDER BY A.PKEMP");
     return s;
 }
 
@@ -481,32 +510,29 @@ void Anexo14Writer::loadCodeTables()
 {
     const auto load = [this](const char* sql, auto&& add) {
         auto c = m_ctx.db.select(QString::fromLatin1(sql));
+        const int k = layout::columnIndex(*c, "CODIGO");
+        const int v = layout::columnIndex(*c, "VALOR");
+        const int v2 = layout::columnIndex(*c, "VALOR2", false);
         while (c->next())
-            add(*c);
+            add(chave(c->value(k)), textoCampo(c->value(v)), v2 < 0 ? QString() : textoCampo(c->value(v2)));
     };
     const auto first = [](QHash<QString, QString>& map) {
-        return [&map](const sql::Cursor& c) {
-            const QString k = chave(c.value(0));
+        return [&map](const QString& k, const QString& v, const QString&) {
             if (!map.contains(k))
-                map.insert(k, textoCampo(c.value(1)));
+                map.insert(k, v);
         };
     };
-    load("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID",
-         [this](const sql::Cursor& c) { m_officers[chave(c.value(0))] << textoCampo(c.value(1)); });
-    load("SELECT CATEC, COD_VUK FROM TABCATEC", first(m_categorias));
-    load("SELECT FUNCAO, FUNCAO_VUK FROM TABFUNCAO", first(m_funcoes));
-    load("SELECT SUBFUNCAO, SUBFUNCAO_VUK FROM TABSUBFUNCAO", first(m_subfuncoes));
-    load("SELECT FONGRUPO, FONGRUPOVUK FROM FONGRUPO", first(m_grupos));
-    load("SELECT FONCODIGO, FONCODIGOVUK FROM FONCODIGO", first(m_codigos));
-    load("SELECT CODPER, CPF FROM ORDENPER WHERE CODPER IS NOT NULL ORDER BY CODPER, PERINICI DESC",
-         first(m_ordenadores));
-    load("SELECT EMPRESA, CPF_ADMIN1, CPF_ADMIN2 FROM TABEMPRESA", [this](const sql::Cursor& c) {
-        m_entidades.insert(chave(c.value(0)), {textoCampo(c.value(1)), textoCampo(c.value(2))});
-    });
-    load("SELECT CONTA, BANCO, AGENCIA FROM DESCON WHERE CONTA IS NOT NULL ORDER BY ID", [this](const sql::Cursor& c) {
-        const QString k = chave(c.value(0));
+    load(kOficiais, [this](const QString& k, const QString& v, const QString&) { m_officers[k] << v; });
+    load(kCategorias, first(m_categorias));
+    load(kFuncoes, first(m_funcoes));
+    load(kSubfuncoes, first(m_subfuncoes));
+    load(kGrupos, first(m_grupos));
+    load(kCodigos, first(m_codigos));
+    load(kOrdenadores, first(m_ordenadores));
+    load(kEntidades, [this](const QString& k, const QString& v, const QString& v2) { m_entidades.insert(k, {v, v2}); });
+    load(kContas, [this](const QString& k, const QString& v, const QString& v2) {
         if (!m_contas.contains(k))
-            m_contas.insert(k, {textoCampo(c.value(1)), textoCampo(c.value(2))});
+            m_contas.insert(k, {v, v2});
     });
 }
 
@@ -522,14 +548,10 @@ void Anexo14Writer::run()
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();
 
-    QVariantList params{m2, m_ano};
-    QString where = QLatin1String(kEmpenhosWhere);
-    const SqlFragment filtro = m_ctx.filter.where(QStringLiteral("B"));
-    filtro.appendTo(where, params);
     {
-        auto count = m_ctx.db.select(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kEmpenhosFrom) + where,
-                                     params);
-        const int rows = count->next() ? count->value(0).toInt() : 0;
+        const Statement count = empenhos(m_ctx.filter, m_ano, m2, true);
+        auto c = m_ctx.db.select(count.sql, count.params);
+        const int rows = c->next() ? c->value(layout::columnIndex(*c, "LINHAS")).toInt() : 0;
         m_ctx.progress.setRecordsMaximum(rows + 2);
     }
 
@@ -549,28 +571,24 @@ void Anexo14Writer::run()
     m_ctx.progress.processEvents();
 
     {
-        MovementStream empenhos(m_ctx.db,
-                                {selectOf(kEmp) + QLatin1String(kEmpenhosFrom) + QLatin1String(kEmpenhosJoins) + where
-                                     + QStringLiteral("ORDER BY A.PKEMP"),
-                                 params},
-                                kEmp);
+        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m2), kEmp);
         MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2), kLiq);
         MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2), kPag);
         MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2), kAnEmp);
         MovementStream anLiq(m_ctx.db, anulacoesLiquidacao(m_ano, m1, m2), kAnLiq);
         MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2), kAnPag);
 
-        for (; empenhos.valid(); empenhos.next()) {
-            const qint64 pkemp = empenhos.key();
-            empenho(empenhos);
+        for (; emp.valid(); emp.next()) {
+            const qint64 pkemp = emp.key();
+            empenho(emp);
             for (; liq.at(pkemp); liq.next())
-                liquidacao(empenhos, liq);
+                liquidacao(emp, liq);
             for (; pag.at(pkemp); pag.next())
-                pagamento(empenhos, pag);
+                pagamento(emp, pag);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
-                anulacaoLiquidacao(empenhos, anLiq);
+                anulacaoLiquidacao(emp, anLiq);
             for (; anPag.at(pkemp); anPag.next())
                 anulacaoPagamento(anPag);
             m_ctx.progress.stepRecord();
@@ -851,5 +869,27 @@ void GerarAnexo14(RunContext& ctx)
 {
     Anexo14Writer(ctx).run();
 }
+
+namespace anexo14 {
+
+QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& filter)
+{
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    const int ano = fields.ANO.toInt();
+    QList<BoundStatement> out;
+    for (const char* sql : {kOficiais, kCategorias, kFuncoes, kSubfuncoes, kGrupos, kCodigos, kOrdenadores,
+                            kEntidades, kContas})
+        out.append({QString::fromLatin1(sql), {}});
+    for (const Statement& s : {empenhos(filter, ano, m2.toInt(), true), empenhos(filter, ano, m2.toInt()),
+                               liquidacoes(ano, m1.toInt(), m2.toInt()), pagamentos(ano, m1.toInt(), m2.toInt()),
+                               anulacoesEmpenho(filter, ano, m1.toInt(), m2.toInt()),
+                               anulacoesLiquidacao(ano, m1.toInt(), m2.toInt()),
+                               anulacoesPagamento(filter, ano, m1.toInt(), m2.toInt())})
+        out.append({s.sql, s.params});
+    return out;
+}
+
+} // namespace anexo14
 
 } // namespace qolt

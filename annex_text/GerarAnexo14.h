@@ -75,6 +75,14 @@ QString cpfResponsavelLiquidacao(const QString& cpfOrdenador, const QString& cpf
 // when the paying account's ledger code begins with "3111", else "CH" + cheque.
 QString referenciaPagamento(const QString& balco, int ano, const QString& ordpg, const QString& cheqn);
 
+// The statements the file is read from, in the order the generator runs them,
+// with their bound values: the benchmark fetches them as its floor.
+struct BoundStatement {
+    QString sql;
+    QVariantList params;
+};
+QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& filter);
+
 } // namespace anexo14
 
 } // namespace qolt

@@ -68,4 +68,18 @@ struct ColumnTable {
     }
 };
 
+// Index of the column `name` of a cursor, looked up once per statement (for
+// statements without a column table); -1 when it has none and `required` is
+// false, else std::logic_error.
+inline int columnIndex(const sql::Cursor& cursor, const char* name, bool required = true)
+{
+    const auto& columns = cursor.columns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    if (required)
+        throw std::logic_error(std::string("statement has no column ") + name);
+    return -1;
+}
+
 } // namespace qolt::layout
