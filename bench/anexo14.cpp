@@ -1,6 +1,7 @@
 // Times the Anexo 14 file of one bimester over a large fictional exercise
-// against the floor of the same work: the same rows fetched by one plain
-// statement per record kind and the same number of lines and bytes written.
+// against the floor of the same work, measured in the same run: (a) the
+// generator's own statements fetched with nothing done to the rows, and (b)
+// the generator's bytes written by a plain buffered writer.
 //
 //   bench_anexo14 [commitments ...]     (default 50000; several sizes show the memory)
 #include "annex_text/AnnexFileWriter.h"
@@ -183,9 +184,8 @@ RunFields fieldsOf()
     return f;
 }
 
-// Times `work`, which writes the file `writer` holds at its end: wall and CPU
-// time, memory at the start and at the peak, the file's size and lines.
-Run measure(const AnnexFileWriter& writer, const std::function<void()>& work)
+// Times `work`: wall and CPU time, resident memory at the start and at the peak.
+Run measure(const std::function<void()>& work)
 {
     resetPeak();
     const long startKb = statusKb("VmRSS:");
@@ -198,8 +198,6 @@ Run measure(const AnnexFileWriter& writer, const std::function<void()>& work)
     r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
     r.startKb = startKb;
     r.peakKb = peakKb();
-    r.bytes = QFileInfo(writer.filePath()).size();
-    r.lines = contaLinhas(writer.filePath());
     return r;
 }
 
@@ -210,61 +208,59 @@ Run timeGenerator(fb::Connection& conn, const QString& folder)
     writer.setOutputFolder(folder);
     RunProgress progress;
     RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, nullptr, {}, {}};
-    return measure(writer, [&] { GerarAnexo14(ctx); });
+    Run r = measure([&] { GerarAnexo14(ctx); });
+    r.bytes = writer.bytesWritten();
+    r.lines = writer.linesWritten();
+    return r;
 }
 
-// The same rows by one plain statement per record kind (no lookups, no
-// formatting), one line of the record's width written per row.
-Run timeFloor(fb::Connection& conn, const QString& folder)
+// Floor (a): the generator's own statements, in one read transaction, every
+// column of every row fetched and nothing done with it.
+Run timeFetch(fb::Connection& conn)
 {
     fb::FbBackend db(conn);
-    AnnexFileWriter w;
-    w.setOutputFolder(folder);
-    const QVariantList bim{2016, 5, 6};
-    static const struct {
-        const char* sql;
-        int width;
-        bool commitments;
-    } kinds[] = {
-        {"SELECT PKEMP, NEMPG, DATAE, VADEM, CAST(SUBSTRING(PRODU FROM 1 FOR 4096) AS VARCHAR(4096)) FROM DESPES "
-         "WHERE EXTRACT(YEAR FROM DATAE) = ? AND VADEM > 0 AND EXTRACT(MONTH FROM DATAE) <= ?",
-         459, true},
-        {"SELECT PKEMP, NUMSUB, DATAE, VADEM, DOC FROM VIEWLIQ "
-         "WHERE EXTRACT(YEAR FROM DATAE) = ? AND VADEM > 0 AND EXTRACT(MONTH FROM DATAE) IN (?, ?)",
-         459, false},
-        {"SELECT PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN FROM RATEIO_PAGAMENTO "
-         "WHERE EXTRACT(YEAR FROM DTLAN) = ? AND VALOR > 0 AND EXTRACT(MONTH FROM DTLAN) IN (?, ?)",
-         459, false},
-        {"SELECT PKEMPA, NEMPG, DATAE, VADEM, CAST(SUBSTRING(PRODU FROM 1 FOR 50) AS VARCHAR(50)) FROM DESPES "
-         "WHERE EXTRACT(YEAR FROM DATAE) = ? AND VADEM < 0 AND TPEM IN ('AN', 'DA') "
-         "AND EXTRACT(MONTH FROM DATAE) IN (?, ?)",
-         459, false},
-        {"SELECT PKEMP, NUMSUB, DATAE, VADEM, NUMSUBA FROM VIEWLIQ "
-         "WHERE EXTRACT(YEAR FROM DATAE) = ? AND VADEM < 0 AND EXTRACT(MONTH FROM DATAE) IN (?, ?)",
-         459, false},
-        {"SELECT PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN FROM RATEIO_PAGAMENTO "
-         "WHERE EXTRACT(YEAR FROM DTLAN) = ? AND VALOR < 0 AND EXTRACT(MONTH FROM DTLAN) IN (?, ?)",
-         311, false},
-    };
-    return measure(w, [&] {
-        w.CRIAR_ARQ(QStringLiteral("FLOOR"));
-        w.writeLine(QString(407, QLatin1Char('0')) + NumeroLinha(w.seqlinha()));
+    const QList<anexo14::BoundStatement> statements =
+        anexo14::readStatements(fieldsOf(), RunFilter::entity(QStringLiteral("0")));
+    qint64 values = 0;
+    Run r = measure([&] {
         db.begin();
-        for (const auto& k : kinds) {
-            auto c = db.select(QString::fromLatin1(k.sql), k.commitments ? QVariantList{2016, 6} : bim);
-            while (c->next()) {
-                const QDate d = c->value(2).toDate();
-                if (k.commitments && d.month() < 5)
-                    continue;
-                QString line = c->value(0).toString() + c->value(1).toString() + c->value(3).toString();
-                line += QString(k.width - 10 - line.size(), QLatin1Char(' '));
-                w.writeLine(line + NumeroLinha(w.seqlinha()));
-            }
+        for (const anexo14::BoundStatement& s : statements) {
+            auto c = db.select(s.sql, s.params);
+            const int n = int(c->columns().size());
+            while (c->next())
+                for (int i = 0; i < n; ++i)
+                    values += c->value(i).isNull() ? 0 : 1;
         }
         db.commit();
-        w.writeLine(QStringLiteral("9") + QString(408, QLatin1Char(' ')) + NumeroLinha(w.seqlinha()));
-        w.FECHA_ARQ();
     });
+    r.lines = int(values);
+    return r;
+}
+
+// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
+Run timeWrite(const QString& generated, const QString& folder)
+{
+    QFile in(generated);
+    QList<QByteArray> lines;
+    if (in.open(QIODevice::ReadOnly))
+        lines = in.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
+    Run r = measure([&] {
+        std::FILE* f = std::fopen(path.constData(), "wb");
+        if (!f)
+            return;
+        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
+        for (const QByteArray& line : lines) {
+            std::fwrite(line.constData(), 1, size_t(line.size()), f);
+            std::fputc('\n', f);
+        }
+        std::fclose(f);
+    });
+    r.lines = int(lines.size());
+    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
+    return r;
 }
 
 } // namespace
@@ -289,22 +285,31 @@ int main(int argc, char** argv)
         // Each side runs once unmeasured first, so that neither pays for the
         // first read of the tables (nor for the engine's clean-up of the rows
         // just written); then the best of three runs of each.
-        timeFloor(fx.connection(), out.path());
+        const QString generated = out.filePath(QStringLiteral("A14_201603.TXT"));
         timeGenerator(fx.connection(), out.path());
-        Run floor, gen;
+        timeFetch(fx.connection());
+        Run gen, fetch, write;
         for (int round = 0; round < 3; ++round) {
-            const Run f = timeFloor(fx.connection(), out.path());
             const Run g = timeGenerator(fx.connection(), out.path());
-            if (round == 0 || f.ms < floor.ms)
-                floor = f;
+            const Run a = timeFetch(fx.connection());
+            const Run b = timeWrite(generated, out.path());
             if (round == 0 || g.ms < gen.ms)
                 gen = g;
+            if (round == 0 || a.ms < fetch.ms)
+                fetch = a;
+            if (round == 0 || b.ms < write.ms)
+                write = b;
         }
-        std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes, RSS %ld KiB before, +%ld KiB at peak\n",
-                    gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb - gen.startKb);
-        std::printf("  floor:     %7lld ms (cpu %lld ms), %d lines, %lld bytes, RSS %ld KiB before, +%ld KiB at peak\n",
-                    floor.ms, floor.cpuMs, floor.lines, floor.bytes, floor.startKb, floor.peakKb - floor.startKb);
-        std::printf("  ratio generator / floor: %.2f\n", floor.ms ? double(gen.ms) / double(floor.ms) : 0.0);
+        const qint64 floorMs = fetch.ms + write.ms;
+        std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
+                    "(+%ld KiB)\n",
+                    gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb, gen.peakKb - gen.startKb);
+        std::printf("  floor (a) its statements fetched: %7lld ms (cpu %lld ms), %d values; peak %ld KiB (+%ld KiB)\n",
+                    fetch.ms, fetch.cpuMs, fetch.lines, fetch.peakKb, fetch.peakKb - fetch.startKb);
+        std::printf("  floor (b) its bytes written:      %7lld ms (cpu %lld ms), %d lines, %lld bytes\n", write.ms,
+                    write.cpuMs, write.lines, write.bytes);
+        std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
+        std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
         std::fflush(stdout);
     }
     return 0;
