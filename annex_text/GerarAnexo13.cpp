@@ -120,6 +120,28 @@ QDate dataDe(const QVariant& value)
     }
 }
 
+namespace anexo13 {
+
+Statements readStatements(const RunFields& fields, const RunFilter& filter)
+{
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    // Contracts signed in the bimester's months of the exercise.
+    Statements s;
+    s.contratos = QStringLiteral("SELECT ") + kContratos.selectList()
+        + QStringLiteral(" FROM CONTRATOS A LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
+                         "WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
+    s.contratosParams = {m1.toInt(), m2.toInt(), fields.ANO.toInt()};
+    filter.entityPart(QStringLiteral("A")).appendTo(s.contratos, s.contratosParams);
+    s.contratos += QStringLiteral("ORDER BY A.CODIGO");
+    s.aditivos = QStringLiteral("SELECT ") + kAditivos.selectList()
+        + QStringLiteral(" FROM CONTRATOSADITAMENTO A INNER JOIN CONTRATOS Z ON A.CONTRATO = Z.CODIGO "
+                         "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
+    return s;
+}
+
+} // namespace anexo13
+
 void GerarAnexo13(RunContext& ctx)
 {
     namespace a13 = layout::anexo13;
@@ -131,23 +153,13 @@ void GerarAnexo13(RunContext& ctx)
     ctx.progress.setRecordsMaximum(0);
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
     AnnexFileScope file(w, nome);
-    QString m1, m2;
-    RunFields::monthsOf(f.bim, m1, m2);
-
     // Every statement of the file reads in one transaction.
     ReadTransaction transaction(ctx.db);
 
-    // Contracts signed in the bimester's months of the exercise.
-    QString sql = QStringLiteral("SELECT ") + kContratos.selectList()
-        + QStringLiteral(" FROM CONTRATOS A LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
-                         "WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
-    QVariantList params{m1.toInt(), m2.toInt(), f.ANO.toInt()};
-    ctx.filter.entityPart(QStringLiteral("A")).appendTo(sql, params);
-    sql += QStringLiteral("ORDER BY A.CODIGO");
-
+    const anexo13::Statements statements = anexo13::readStatements(f, ctx.filter);
     QList<QVariantList> contratos;
     {
-        auto c = ctx.db.select(sql, params);
+        auto c = ctx.db.select(statements.contratos, statements.contratosParams);
         kContratos.check(*c);
         while (c->next()) {
             QVariantList row;
@@ -174,10 +186,6 @@ void GerarAnexo13(RunContext& ctx)
     header.write();
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
-
-    const QString aditivosSql = QStringLiteral("SELECT ") + kAditivos.selectList()
-        + QStringLiteral(" FROM CONTRATOSADITAMENTO A INNER JOIN CONTRATOS Z ON A.CONTRATO = Z.CODIGO "
-                         "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
 
     layout::RecordWriter r3(w, a13::contrato());
     layout::RecordWriter r4(w, a13::aditivo());
@@ -227,7 +235,7 @@ void GerarAnexo13(RunContext& ctx)
             .set("DOCUMENTO", semPontuacao(documento));
         r3.write();
 
-        auto a = ctx.db.select(aditivosSql, {k[cc("CONTRATO")]});
+        auto a = ctx.db.select(statements.aditivos, {k[cc("CONTRATO")]});
         kAditivos.check(*a);
         while (a->next()) {
             const QVariant ini = a->value(ca("INICIO"));

@@ -4,6 +4,8 @@
 // the generator's bytes written by a plain buffered writer.
 //
 //   bench_anexo14 [commitments ...]     (default 50000; several sizes show the memory)
+#include "bench/BenchSupport.h"
+
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/GerarAnexo14.h"
 #include "annex_text/TextFormatters.h"
@@ -28,6 +30,7 @@
 #include <string>
 
 using namespace qolt;
+using namespace bench;
 
 namespace {
 
@@ -36,43 +39,6 @@ QVariant money(qint64 centavos)
     return QVariant::fromValue(Decimal::parse(QString::number(centavos / 100) + QLatin1Char('.')
                                               + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'))));
 }
-
-// Resident memory now ("VmRSS:") or at its peak since the last reset ("VmHWM:"), in KiB.
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-long peakKb()
-{
-    return statusKb("VmHWM:");
-}
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// Inserts rows through one statement prepared once, in the open transaction.
-class Inserter {
-public:
-    Inserter(fb::Connection& conn, const QString& table, const QStringList& columns)
-    {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_st = std::make_unique<fb::Statement>(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                         .arg(table, columns.join(QStringLiteral(", ")),
-                                                              marks.join(QStringLiteral(", "))));
-    }
-    void add(const QVariantList& row) { m_st->execute(row); }
-
-private:
-    std::unique_ptr<fb::Statement> m_st;
-};
 
 // The exercise: commitments spread over January to June, each liquidated in
 // two parts (the first the month after it was made, the second on 28 June),
@@ -155,22 +121,6 @@ void buildExercise(fb::Connection& c, int n)
     tr.commit();
 }
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-struct Run {
-    qint64 ms = 0;
-    qint64 cpuMs = 0;
-    long startKb = 0;
-    long peakKb = 0;
-    qint64 bytes = 0;
-    int lines = 0;
-};
-
 RunFields fieldsOf()
 {
     RunFields f;
@@ -182,23 +132,6 @@ RunFields fieldsOf()
     f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
     f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
     return f;
-}
-
-// Times `work`: wall and CPU time, resident memory at the start and at the peak.
-Run measure(const std::function<void()>& work)
-{
-    resetPeak();
-    const long startKb = statusKb("VmRSS:");
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    work();
-    Run r;
-    r.ms = t.elapsed();
-    r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
-    r.startKb = startKb;
-    r.peakKb = peakKb();
-    return r;
 }
 
 Run timeGenerator(fb::Connection& conn, const QString& folder)
@@ -234,32 +167,6 @@ Run timeFetch(fb::Connection& conn)
         db.commit();
     });
     r.lines = int(values);
-    return r;
-}
-
-// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
-Run timeWrite(const QString& generated, const QString& folder)
-{
-    QFile in(generated);
-    QList<QByteArray> lines;
-    if (in.open(QIODevice::ReadOnly))
-        lines = in.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
-    Run r = measure([&] {
-        std::FILE* f = std::fopen(path.constData(), "wb");
-        if (!f)
-            return;
-        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, size_t(line.size()), f);
-            std::fputc('\n', f);
-        }
-        std::fclose(f);
-    });
-    r.lines = int(lines.size());
-    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
     return r;
 }
 

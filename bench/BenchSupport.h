@@ -1,0 +1,120 @@
+#pragma once
+// What the benchmarks share: resident memory and CPU time of the process,
+// rows inserted through one prepared statement, one timed piece of work, and
+// the floor of writing a file's bytes through a plain buffered writer.
+#include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbStatement.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bench {
+
+using namespace qolt;
+
+// Resident memory now ("VmRSS:") or at its peak since the last reset ("VmHWM:"), in KiB.
+inline long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+inline long peakKb()
+{
+    return statusKb("VmHWM:");
+}
+inline void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Inserts rows through one statement prepared once, in the open transaction.
+class Inserter {
+public:
+    Inserter(fb::Connection& conn, const QString& table, const QStringList& columns)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        m_st = std::make_unique<fb::Statement>(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(table, columns.join(QStringLiteral(", ")),
+                                                              marks.join(QStringLiteral(", "))));
+    }
+    void add(const QVariantList& row) { m_st->execute(row); }
+
+private:
+    std::unique_ptr<fb::Statement> m_st;
+};
+
+inline double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Run {
+    qint64 ms = 0;
+    qint64 cpuMs = 0;
+    long startKb = 0;
+    long peakKb = 0;
+    qint64 bytes = 0;
+    int lines = 0;
+};
+
+// Times `work`: wall and CPU time, resident memory at the start and at the peak.
+inline Run measure(const std::function<void()>& work)
+{
+    resetPeak();
+    const long startKb = statusKb("VmRSS:");
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    work();
+    Run r;
+    r.ms = t.elapsed();
+    r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
+    r.startKb = startKb;
+    r.peakKb = peakKb();
+    return r;
+}
+
+// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
+inline Run timeWrite(const QString& generated, const QString& folder)
+{
+    QFile in(generated);
+    QList<QByteArray> lines;
+    if (in.open(QIODevice::ReadOnly))
+        lines = in.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
+    Run r = measure([&] {
+        std::FILE* f = std::fopen(path.constData(), "wb");
+        if (!f)
+            return;
+        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
+        for (const QByteArray& line : lines) {
+            std::fwrite(line.constData(), 1, size_t(line.size()), f);
+            std::fputc('\n', f);
+        }
+        std::fclose(f);
+    });
+    r.lines = int(lines.size());
+    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
+    return r;
+}
+
+} // namespace bench

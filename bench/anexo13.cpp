@@ -1,0 +1,161 @@
+// Times the Anexo 13 contracts file of one bimester over a fictional exercise
+// against the floor of the same work, measured in the same run: (a) the
+// generator's own statements (the contracts, then the addenda of each
+// contract) fetched in one read transaction with nothing done to the rows, and
+// (b) the generator's bytes written by a plain buffered writer.
+//
+//   bench_anexo13 [contracts ...]     (default 2000 and 10000)
+#include "bench/BenchSupport.h"
+
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/GerarAnexo13.h"
+#include "annex_text/layout/ColumnTable.h"
+#include "fixtures/DemoData.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/money/Decimal.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTemporaryDir>
+
+using namespace qolt;
+using namespace bench;
+
+namespace {
+
+// Contracts signed in May and June (the third bimester) of 2016, half of them
+// with an addendum, their suppliers alternately companies and persons.
+void buildExercise(fb::Connection& c, int n)
+{
+    QList<QVariantList> suppliers;
+    for (int s = 1; s <= 200; ++s)
+        suppliers << QVariantList{s, QStringLiteral("FORNECEDOR %1").arg(s),
+                                  s % 2 ? "11.222.333/0001-81" : "529.982.247-25", s % 2 ? "01" : "02"};
+    fixtures::DemoData::insertRows(c, "DESFOR", {"CODIF", "NOME", "INSMF", "CODTIP"}, suppliers);
+    fb::Transaction tr(c);
+    Inserter contratos(c, "CONTRATOS",
+                       {"CODIGO", "EMPRESA", "CODIF", "NPROLI", "LICITACAO_VUK", "VALCON", "VIGENI", "VIGENF",
+                        "DTASSI", "DTPUBL"});
+    Inserter aditivos(c, "CONTRATOSADITAMENTO",
+                      {"CONTRATO", "TERMO", "DESCRICAO", "VALOR", "DTLAN", "DATAENCERRAMENTO"});
+    for (int i = 1; i <= n; ++i) {
+        const QDate signed_(2016, 5 + i % 2, 1 + i % 28);
+        const QString codigo = QStringLiteral("%1/2016").arg(i, 6, 10, QLatin1Char('0'));
+        contratos.add({codigo, 1, 1 + i % 200, QStringLiteral("PROC %1/2016").arg(i), QStringLiteral("REC%1").arg(i),
+                       QVariant::fromValue(Decimal::parse(QString::number(1000 + i % 977) + ".50")), signed_,
+                       QDate(2016, 12, 31), signed_, signed_.addDays(3)});
+        if (i % 2 == 0)
+            aditivos.add({codigo, QStringLiteral("1º TERMO"), QStringLiteral("PRORROGACAO DE PRAZO DO CONTRATO %1").arg(codigo),
+                          QVariant::fromValue(Decimal::parse("250.00")), signed_.addDays(10), QDate(2017, 6, 30)});
+    }
+    tr.commit();
+}
+
+RunFields fieldsOf()
+{
+    RunFields f;
+    f.ANO = QStringLiteral("2016");
+    f.bim = QStringLiteral("03");
+    f.tipo = QStringLiteral("O");
+    f.empresa = QStringLiteral("1");
+    f.codorgao = QStringLiteral("0101");
+    f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
+    f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
+    return f;
+}
+
+Run timeGenerator(fb::Connection& conn, const QString& folder)
+{
+    fb::FbBackend db(conn);
+    AnnexFileWriter writer;
+    writer.setOutputFolder(folder);
+    RunProgress progress;
+    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("1")), {}, nullptr, nullptr, {}, {}};
+    Run r = measure([&] { GerarAnexo13(ctx); });
+    r.bytes = writer.bytesWritten();
+    r.lines = writer.linesWritten();
+    return r;
+}
+
+// Floor (a): the contracts statement, then the addenda statement per contract.
+Run timeFetch(fb::Connection& conn)
+{
+    fb::FbBackend db(conn);
+    const anexo13::Statements s = anexo13::readStatements(fieldsOf(), RunFilter::entity(QStringLiteral("1")));
+    qint64 values = 0;
+    Run r = measure([&] {
+        db.begin();
+        QVariantList codes;
+        {
+            auto c = db.select(s.contratos, s.contratosParams);
+            const int n = int(c->columns().size());
+            const int codigo = layout::columnIndex(*c, "CONTRATO");
+            while (c->next()) {
+                for (int i = 0; i < n; ++i)
+                    values += c->value(i).isNull() ? 0 : 1;
+                codes << c->value(codigo);
+            }
+        }
+        for (const QVariant& code : codes) {
+            auto a = db.select(s.aditivos, {code});
+            const int n = int(a->columns().size());
+            while (a->next())
+                for (int i = 0; i < n; ++i)
+                    values += a->value(i).isNull() ? 0 : 1;
+        }
+        db.commit();
+    });
+    r.lines = int(values);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes << 2000 << 10000;
+
+    for (int n : sizes) {
+        fixtures::FixtureDatabase fx;
+        QTemporaryDir out;
+        QElapsedTimer build;
+        build.start();
+        buildExercise(fx.connection(), n);
+        std::printf("contracts %d: exercise built in %.1f s\n", n, build.elapsed() / 1000.0);
+
+        // One unmeasured run of each side first, then the best of three.
+        const QString generated = out.filePath(QStringLiteral("A13_201603.TXT"));
+        timeGenerator(fx.connection(), out.path());
+        timeFetch(fx.connection());
+        Run gen, fetch, write;
+        for (int round = 0; round < 3; ++round) {
+            const Run g = timeGenerator(fx.connection(), out.path());
+            const Run a = timeFetch(fx.connection());
+            const Run b = timeWrite(generated, out.path());
+            if (round == 0 || g.ms < gen.ms)
+                gen = g;
+            if (round == 0 || a.ms < fetch.ms)
+                fetch = a;
+            if (round == 0 || b.ms < write.ms)
+                write = b;
+        }
+        const qint64 floorMs = fetch.ms + write.ms;
+        std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
+                    "(+%ld KiB)\n",
+                    gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb, gen.peakKb - gen.startKb);
+        std::printf("  floor (a) its statements fetched: %7lld ms (cpu %lld ms), %d values; peak %ld KiB (+%ld KiB)\n",
+                    fetch.ms, fetch.cpuMs, fetch.lines, fetch.peakKb, fetch.peakKb - fetch.startKb);
+        std::printf("  floor (b) its bytes written:      %7lld ms (cpu %lld ms), %d lines, %lld bytes\n", write.ms,
+                    write.cpuMs, write.lines, write.bytes);
+        std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
+        std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
