@@ -22,6 +22,9 @@ namespace {
 // only when its validity starts after this day.
 const QDate kReceiptRequiredAfter(2016, 8, 7);
 
+// The addendum's description keeps its first characters, then fills its field.
+constexpr int kObjetoAte = 145;
+
 const QString kTabContratos = QStringLiteral("CONTRATOS");
 const QString kFornecedor = QStringLiteral("Fornecedor");
 const QString kAditamento = QStringLiteral("CONTRATOSADITAMENTO");
@@ -181,7 +184,7 @@ void GerarAnexo13(RunContext& ctx)
         .set("DATA", clock.dateText())
         .set("HORA", clock.timeText())
         .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(100))
+        .set("NOMEORGAO", f.nomeorgao.left(a13::header().width("NOMEORGAO")))
         .set("DESENVOLVEDORA", f.desenvolvedora);
     header.write();
     ctx.progress.stepRecord();
@@ -250,7 +253,7 @@ void GerarAnexo13(RunContext& ctx)
                 .set("PROCESSO", textoCampo(a->value(ca("PROCESSO"))))
                 .set("CONTRATO", textoCampo(a->value(ca("CONTRATO"))))
                 .set("ADITIVO", textoCampo(a->value(ca("ADITIVO"))))
-                .set("OBJETO", textoCampo(a->value(ca("OBJETO"))).left(145))
+                .set("OBJETO", textoCampo(a->value(ca("OBJETO"))).left(kObjetoAte))
                 .setDate("INICIO", ini)
                 .setDate("FIM", fin)
                 .setDate("ASSINATURA", a->value(ca("ASSINATURA")))

@@ -46,58 +46,52 @@ QString codigoModalidade(const QString& licit, const QString& tpem)
 DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const QString& nfeant,
                                 const QString& nfe, const QString& doc)
 {
+    const layout::RecordLayout& record = layout::anexo14::liquidacao();
     // Each liquidation starts from a blank type: a type is written only when a
     // rule of this liquidation sets it.
     QString tipo;
     QString numero = nota;
     numero.remove(QLatin1Char('.'));
-    numero = TamValor(numero.right(9), 9);
-    QString serieOut = trimControl(serie);
+    // The note number keeps its last characters.
+    numero = numero.right(record.width("NOTA"));
+    const QString serieOut = trimControl(serie);
     QString chave = PEGANUMERO(nfeant);
     if (chave.isEmpty())
         chave = PEGANUMERO(nfe);
     if (!serieOut.isEmpty()) {
         tipo = QStringLiteral("0001");
-        serieOut = TamString(serieOut, 3);
         chave = trimControl(nfe);
     }
-    if (trimControl(chave).size() == 44) {
+    // A whole access key.
+    if (trimControl(chave).size() == record.width("NFE"))
         tipo = QStringLiteral("0030");
-        serieOut = TamString(serieOut, 3);
-    }
-    chave = TamValor(chave, 44);
-    const char* porDocumento = nullptr;
     if (doc.contains(QLatin1String("RECIBO")))
-        porDocumento = "0038";
+        tipo = QStringLiteral("0038");
     else if (doc.contains(QLatin1String("BILHETE")))
-        porDocumento = "0011";
+        tipo = QStringLiteral("0011");
     else if (doc.contains(QLatin1String("FOLHA")))
-        porDocumento = "0039";
+        tipo = QStringLiteral("0039");
     else if (doc.contains(QLatin1String("OUTROS")) || doc.size() < 2 || doc.contains(QStringLiteral("DIÁRIA"))
              || doc.contains(QLatin1String("CONTRATO")))
-        porDocumento = "0041";
-    if (porDocumento) {
-        tipo = QString::fromLatin1(porDocumento);
-        serieOut = TamString(serieOut, 3);
-    }
-    return {TamString(tipo, 4), TamString(numero, 9), TamString(serieOut, 3), chave};
+        tipo = QStringLiteral("0041");
+    return {tipo, numero, serieOut, chave};
 }
 
 CamposPagamento camposPagamento(const QString& banco, const QString& agencia, const QString& conta,
                                 const QVariant& tipodocfinan, const QString& cheqn)
 {
     CamposPagamento c;
-    c.banco = TamString(trimControl(banco), 3);
+    c.banco = trimControl(banco);
     if (c.banco == QLatin1String("000"))
         c.banco = QStringLiteral("999");
-    c.agencia = TamString(trimControl(agencia).left(4), 6);
-    c.conta = TamString(trimControl(conta), 13);
+    c.agencia = trimControl(agencia).left(4);
+    c.conta = trimControl(conta);
     const QString tipo = tipodocfinan.isNull() ? QString() : trimControl(tipodocfinan.toString());
     c.tipoDocumento = tipo == QLatin1String("2")   ? QStringLiteral("002")
                       : tipo == QLatin1String("3") ? QStringLiteral("001")
                                                    : QStringLiteral("003");
-    c.cheque = TamString(cheqn, 10);
-    c.chequeVazio = c.cheque.trimmed().isEmpty();
+    c.cheque = trimControl(cheqn);
+    c.chequeVazio = c.cheque.isEmpty();
     if (c.chequeVazio)
         c.cheque = QStringLiteral("N_INFORMAD");
     return c;
@@ -115,8 +109,8 @@ QString cpfResponsavelEmpenho(const QStringList& cpfsAutorizadores, const QStrin
 
 QString cpfResponsavelLiquidacao(const QString& cpfOrdenador, const QString& cpfAdmin2)
 {
-    const QString own = TamString(PEGANUMERO(cpfOrdenador), 11);
-    return own.trimmed().isEmpty() ? TamString(PEGANUMERO(cpfAdmin2), 11) : own;
+    const QString own = PEGANUMERO(cpfOrdenador);
+    return own.isEmpty() ? PEGANUMERO(cpfAdmin2) : own;
 }
 
 QString referenciaPagamento(const QString& balco, int ano, const QString& ordpg, const QString& cheqn)
@@ -564,7 +558,7 @@ void Anexo14Writer::run()
         .set("DATA", clock.dateText())
         .set("HORA", clock.timeText())
         .set("CODORGAO", m_f.codorgao)
-        .set("NOMEORGAO", m_f.nomeorgao.left(100))
+        .set("NOMEORGAO", m_f.nomeorgao.left(a14::header().width("NOMEORGAO")))
         .set("DESENVOLVEDORA", m_f.desenvolvedora);
     header.write();
     m_ctx.progress.stepRecord();
@@ -700,7 +694,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
         .set("CATEC", catec)
         .set("FONTE", fonte + QStringLiteral("00000"))
         .set("CPF", cpf)
-        .set("PRODU", RetiraQuebraLinha(Tira_Char39(254, textoCampo(e[E("PRODU")]))));
+        .set("PRODU", RetiraQuebraLinha(Tira_Char39(r.layout().width("PRODU"), textoCampo(e[E("PRODU")]))));
     r.write();
 }
 
@@ -725,7 +719,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
     checkDocumentoFornecedor(reg, e, empenho);
-    checkNota(reg, doc.nota);
+    checkNota(reg, out.formatted("NOTA", doc.nota));
 
     out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
     prefixed(out)
@@ -827,7 +821,7 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
     checkDocumentoFornecedor(reg, e, empenho);
     QString nota = textoCampo(r[AL("NOTA")]);
     nota.remove(QLatin1Char('.'));
-    checkNota(reg, m_r2.formatted("NOTA", nota));
+    checkNota(reg, TamString(nota, m_r2.layout().width("NOTA")));
     out.set("VADEM", valorCampo(r[AL("VADEM")]));
     prefixed(out)
         .set("PROC", textoCampo(e[E("PROCESSO")]))

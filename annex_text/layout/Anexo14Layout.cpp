@@ -64,7 +64,7 @@ const RecordLayout& liquidacao()
         text("PROC_REPETIDO", 20),
         text("CODLO", 11),
         text("TIPODOCFISCAL", 4),
-        text("NOTA", 9),
+        zeros("NOTA", 9),
         text("SERIE", 3),
         date("DTNOTA"),
         zeros("NFE", 44),

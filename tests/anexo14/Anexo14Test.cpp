@@ -487,24 +487,22 @@ TEST(Anexo14Rules, ModalityCode)
 TEST(Anexo14Rules, FiscalDocumentOfALiquidation)
 {
     const QString key = kChave;
-    const QString zeros44(44, QLatin1Char('0'));
     const struct {
         const char* name;
         QString nota, serie, nfeant, nfe, doc;
         QString tipo, numero, serieOut, chave;
     } cases[] = {
-        {"series and key", "12.345", "1", "", key, "NOTA FISCAL", "0030", "000012345", "1  ", key},
-        {"series without key", "77", "A1", "", "", "NOTA FISCAL", "0001", "000000077", "A1 ", zeros44},
-        {"key in the old column", "5", "", "NFe " + key, "", "NOTA FISCAL", "0030", "000000005", "   ", key},
-        {"receipt wins over series and key", "9", "1", "", key, "RECIBO", "0038", "000000009", "1  ", key},
-        {"ticket", "9", "", "", "", "BILHETE", "0011", "000000009", "   ", zeros44},
-        {"payroll", "", "", "", "", "FOLHA", "0039", "000000000", "   ", zeros44},
-        {"allowance", "1", "", "", "", "DIÁRIA", "0041", "000000001", "   ", zeros44},
-        {"no document kind", "1", "", "", "", "", "0041", "000000001", "   ", zeros44},
-        {"no rule applies: blank type", "1", "", "", "", "NOTA FISCAL", "    ", "000000001", "   ", zeros44},
-        {"long number keeps its last nine", "1234567890123", "", "", "", "XX", "    ", "567890123", "   ",
-         zeros44},
-        {"number with a dash", "12-4", "", "", "", "XX", "    ", "0000012-4", "   ", zeros44},
+        {"series and key", "12.345", "1", "", key, "NOTA FISCAL", "0030", "12345", "1", key},
+        {"series without key", "77", " A1 ", "", "", "NOTA FISCAL", "0001", "77", "A1", ""},
+        {"key in the old column", "5", "", "NFe " + key, "", "NOTA FISCAL", "0030", "5", "", key},
+        {"receipt wins over series and key", "9", "1", "", key, "RECIBO", "0038", "9", "1", key},
+        {"ticket", "9", "", "", "", "BILHETE", "0011", "9", "", ""},
+        {"payroll", "", "", "", "", "FOLHA", "0039", "", "", ""},
+        {"allowance", "1", "", "", "", "DIÁRIA", "0041", "1", "", ""},
+        {"no document kind", "1", "", "", "", "", "0041", "1", "", ""},
+        {"no rule applies: blank type", "1", "", "", "", "NOTA FISCAL", "", "1", "", ""},
+        {"long number keeps its last nine", "1234567890123", "", "", "", "XX", "", "567890123", "", ""},
+        {"number with a dash", "12-4", "", "", "", "XX", "", "12-4", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,7 +514,7 @@ TEST(Anexo14Rules, FiscalDocumentOfALiquidation)
     }
     // A type never carries over from an earlier liquidation.
     documentoFiscal("1", "1", "", key, "RECIBO");
-    EXPECT_EQ(documentoFiscal("1", "", "", "", "NOTA FISCAL").tipo, B(4));
+    EXPECT_EQ(documentoFiscal("1", "", "", "", "NOTA FISCAL").tipo, QString());
 }
 
 TEST(Anexo14Rules, PaymentFields)
@@ -529,11 +527,11 @@ TEST(Anexo14Rules, PaymentFields)
         QString bancoOut, agenciaOut, contaOut, tipoOut, chequeOut;
         bool chequeVazio;
     } cases[] = {
-        {"plain", "001", "1234", "5678-9", 2, "123", "001", "1234  ", "5678-9       ", "002", "123       ", false},
-        {"bank 000", " 000 ", "12345-6", "1", 3, "9", "999", "1234  ", "1            ", "001", "9         ", false},
-        {"other type", "104", "1", "1", 7, "9", "104", "1     ", "1            ", "003", "9         ", false},
-        {"blank type and cheque", "104", "", "", QVariant(), " ", "104", B(6), B(13), "003", "N_INFORMAD", true},
-        {"type as text", "104", "", "", "2", "ABCDEFGHIJKL", "104", B(6), B(13), "002", "ABCDEFGHIJ", false},
+        {"plain", "001", "1234", "5678-9", 2, "123", "001", "1234", "5678-9", "002", "123", false},
+        {"bank 000", " 000 ", "12345-6", "1", 3, "9", "999", "1234", "1", "001", "9", false},
+        {"other type", "104", "1", "1", 7, "9", "104", "1", "1", "003", "9", false},
+        {"blank type and cheque", "104", "", "", QVariant(), " ", "104", "", "", "003", "N_INFORMAD", true},
+        {"type as text", "104", "", "", "2", "ABCDEFGHIJKL", "104", "", "", "002", "ABCDEFGHIJKL", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +574,7 @@ TEST(Anexo14Rules, ResponsibleCpf)
         {"named officer", "529.982.247-25", "111.444.777-35", "52998224725"},
         {"no officer: second administrator", "", "111.444.777-35", "11144477735"},
         {"officer without digits", "N/A", "111.444.777-35", "11144477735"},
-        {"nobody", "", "", B(11)},
+        {"nobody", "", "", ""},
     };
     for (const auto& c : liquidation) {
         SCOPED_TRACE(c.name);
