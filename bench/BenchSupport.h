@@ -117,4 +117,39 @@ inline Run timeWrite(const QString& generated, const QString& folder)
     return r;
 }
 
+// Times the generator against its floor: (a) its statements fetched and (b)
+// the file it wrote, `generated`, written again by the plain writer into
+// `folder`. Each side runs once unmeasured first, so that neither pays for the
+// first read of the tables (nor for the engine's clean-up of the rows just
+// written); then the best of three runs of each is printed.
+inline void compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                             const QString& generated, const QString& folder)
+{
+    generator();
+    fetchFloor();
+    Run gen, fetch, write;
+    for (int round = 0; round < 3; ++round) {
+        const Run g = generator();
+        const Run a = fetchFloor();
+        const Run b = timeWrite(generated, folder);
+        if (round == 0 || g.ms < gen.ms)
+            gen = g;
+        if (round == 0 || a.ms < fetch.ms)
+            fetch = a;
+        if (round == 0 || b.ms < write.ms)
+            write = b;
+    }
+    const qint64 floorMs = fetch.ms + write.ms;
+    std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
+                "(+%ld KiB)\n",
+                gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb, gen.peakKb - gen.startKb);
+    std::printf("  floor (a) its statements fetched: %7lld ms (cpu %lld ms), %d values; peak %ld KiB (+%ld KiB)\n",
+                fetch.ms, fetch.cpuMs, fetch.lines, fetch.peakKb, fetch.peakKb - fetch.startKb);
+    std::printf("  floor (b) its bytes written:      %7lld ms (cpu %lld ms), %d lines, %lld bytes\n", write.ms,
+                write.cpuMs, write.lines, write.bytes);
+    std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
+    std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace bench

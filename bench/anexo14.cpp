@@ -189,35 +189,9 @@ int main(int argc, char** argv)
         buildExercise(fx.connection(), n);
         std::printf("commitments %d: exercise built in %.1f s\n", n, build.elapsed() / 1000.0);
 
-        // Each side runs once unmeasured first, so that neither pays for the
-        // first read of the tables (nor for the engine's clean-up of the rows
-        // just written); then the best of three runs of each.
-        const QString generated = out.filePath(QStringLiteral("A14_201603.TXT"));
-        timeGenerator(fx.connection(), out.path());
-        timeFetch(fx.connection());
-        Run gen, fetch, write;
-        for (int round = 0; round < 3; ++round) {
-            const Run g = timeGenerator(fx.connection(), out.path());
-            const Run a = timeFetch(fx.connection());
-            const Run b = timeWrite(generated, out.path());
-            if (round == 0 || g.ms < gen.ms)
-                gen = g;
-            if (round == 0 || a.ms < fetch.ms)
-                fetch = a;
-            if (round == 0 || b.ms < write.ms)
-                write = b;
-        }
-        const qint64 floorMs = fetch.ms + write.ms;
-        std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
-                    "(+%ld KiB)\n",
-                    gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb, gen.peakKb - gen.startKb);
-        std::printf("  floor (a) its statements fetched: %7lld ms (cpu %lld ms), %d values; peak %ld KiB (+%ld KiB)\n",
-                    fetch.ms, fetch.cpuMs, fetch.lines, fetch.peakKb, fetch.peakKb - fetch.startKb);
-        std::printf("  floor (b) its bytes written:      %7lld ms (cpu %lld ms), %d lines, %lld bytes\n", write.ms,
-                    write.cpuMs, write.lines, write.bytes);
-        std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
-        std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
-        std::fflush(stdout);
+        compareWithFloor([&] { return timeGenerator(fx.connection(), out.path()); },
+                         [&] { return timeFetch(fx.connection()); }, out.filePath(QStringLiteral("A14_201603.TXT")),
+                         out.path());
     }
     return 0;
 }
