@@ -302,13 +302,4 @@ void AnnexFileWriter::logErro(const QString& reg, int erro, const QString& campo
     Log_erro(QString(), reg, m_seqlinha, tabela, campo, erro);
 }
 
-QString AnnexFileWriter::tamValor(const Decimal& valor, int tamanho, const QString& reg, const QString& campo)
-{
-    bool overflow = false;
-    const QString field = TamValor(valor, tamanho, &overflow);
-    if (overflow)
-        logErro(reg, InformacaoInvalida, campo + QLatin1Char(' ') + TextoValor(valor));
-    return field;
-}
-
 } // namespace qolt

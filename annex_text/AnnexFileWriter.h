@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/money/Decimal.h"
 
 #include <QString>
 
@@ -118,11 +117,6 @@ public:
                   const QString& campo, int erro);
     // Log_erro on the line being written (seq = seqlinha).
     void logErro(const QString& reg, int erro, const QString& campo, const QString& tabela = QString());
-
-    // TamValor of an exact amount for the line being written; an amount wider
-    // than the field is logged with code 4 on `campo` (as "<campo> <amount>")
-    // and written with its last `tamanho` characters.
-    QString tamValor(const Decimal& valor, int tamanho, const QString& reg, const QString& campo);
 
     int seqlinha() const { return m_seqlinha; }
     void setSeqlinha(int value) { m_seqlinha = value; }

@@ -1,6 +1,7 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
 #include "annex_text/TextFormatters.h"
+#include "annex_text/layout/RecordWriter.h"
 #include "app/GeneratedFilesList.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -127,12 +128,15 @@ TEST_F(AnnexFileWriterTest, ProblemMarksFileAndRunButNextFileStartsClean)
 
 TEST_F(AnnexFileWriterTest, AmountWiderThanItsFieldIsLoggedWithCode4)
 {
+    static const layout::RecordLayout record("1", {layout::literal("TIPO", "1", 1), layout::amount("VALOR")});
     writer.CRIAR_ARQ("A14_20161");
-    EXPECT_EQ(writer.tamValor(Decimal::parse("1234.56"), 14, "1", "VALOR"), "00000000123456");
+    layout::RecordWriter r(writer, record);
+    r.set("VALOR", Decimal::parse("1234.56")).write();
     EXPECT_EQ(writer.error(), 0);
-    writer.writeLine("1");
-    EXPECT_EQ(writer.tamValor(Decimal::parse("-123456789012.34"), 14, "1", "VALOR"), "12345678901234");
+    // Wider than its field: the last 14 characters, the sign lost, and logged.
+    r.set("VALOR", Decimal::parse("-123456789012.34")).write();
     writer.FECHA_ARQ();
+    EXPECT_EQ(readAll(path("A14_20161.TXT")), QByteArray("100000000123456\r\n112345678901234\r\n"));
     EXPECT_EQ(readAll(path("log_erro_A14_20161.dat")),
               QByteArray("Registro:1 Sequ\xEA" "ncia:2 Erro:4 Descri\xE7\xE3o do Erro: Informa\xE7\xE3o do Registro Inv\xE1lida"
                          "(Campo:VALOR -123456789012.34)\r\n"));
