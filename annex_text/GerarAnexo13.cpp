@@ -2,13 +2,14 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
-#include "annex_text/ReadTransaction.h"
+#include "platform/sql/ReadTransaction.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo13Layout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
 
@@ -100,12 +101,16 @@ QString textoCampo(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-Decimal valorCampo(const QVariant& value)
+Decimal valorCampo(const QVariant& value, int decimals)
 {
     if (value.isNull())
         return Decimal();
     if (value.userType() == qMetaTypeId<Decimal>())
         return value.value<Decimal>();
+    // Never through the variant's text: a double's text may be in exponent
+    // notation ("1.5e+07"), which no amount parser reads.
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+        return fieldvalue::decimalFromDouble(value.toDouble()).rounded(decimals);
     return Decimal::parse(value.toString());
 }
 
@@ -157,7 +162,7 @@ void GerarAnexo13(RunContext& ctx)
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
     AnnexFileScope file(w, nome);
     // Every statement of the file reads in one transaction.
-    ReadTransaction transaction(ctx.db);
+    sql::ReadTransaction transaction(ctx.db);
 
     const anexo13::Statements statements = anexo13::readStatements(f, ctx.filter);
     QList<QVariantList> contratos;

@@ -3,7 +3,6 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
 #include "annex_text/GerarAnexo13.h"
-#include "annex_text/ReadTransaction.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo14Layout.h"
 #include "annex_text/layout/ColumnTable.h"
@@ -11,6 +10,7 @@
 #include "app/SharedRoutines.h"
 #include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/ReadTransaction.h"
 #include "platform/sql/SqlBackend.h"
 
 #include <QHash>
@@ -537,7 +537,7 @@ void Anexo14Writer::run()
     m_ctx.progress.setRecordsMaximum(0);
     AnnexFileScope file(m_w, nome);
 
-    ReadTransaction transaction(m_ctx.db);
+    sql::ReadTransaction transaction(m_ctx.db);
     loadCodeTables();
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();

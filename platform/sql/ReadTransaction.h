@@ -1,14 +1,15 @@
 #pragma once
+// The one transaction a reading step opens around all its selects, so they see
+// one state of the database. When the backend is already inside a transaction the
+// step takes part in it and leaves it to its owner. Leaving the scope without
+// commit() rolls back (nothing was written), whatever happened.
 #include "platform/sql/SqlBackend.h"
 
-namespace qolt {
+namespace qolt::sql {
 
-// The read transaction of one generator's step: joins the connection's open
-// transaction, or begins one and ends it (commit() at the end of the reads,
-// a rollback when the step is left by an error).
 class ReadTransaction {
 public:
-    explicit ReadTransaction(sql::Backend& db) : m_db(db), m_own(!db.inTransaction())
+    explicit ReadTransaction(Backend& db) : m_db(db), m_own(!db.inTransaction())
     {
         if (m_own)
             m_db.begin();
@@ -27,13 +28,13 @@ public:
 
     void commit()
     {
-        if (m_own && m_db.inTransaction())
+        if (m_own)
             m_db.commit();
     }
 
 private:
-    sql::Backend& m_db;
+    Backend& m_db;
     bool m_own;
 };
 
-} // namespace qolt
+} // namespace qolt::sql
