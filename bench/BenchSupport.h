@@ -2,6 +2,10 @@
 // What the benchmarks share: resident memory and CPU time of the process,
 // rows inserted through one prepared statement, one timed piece of work, and
 // the floor of writing a file's bytes through a plain buffered writer.
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/RunContext.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 
@@ -9,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
@@ -117,6 +122,56 @@ inline Run timeWrite(const QString& generated, const QString& folder)
     return r;
 }
 
+// Fetches every column of every row of `cursor`, doing nothing with them;
+// returns how many values were not NULL.
+inline qint64 fetchAll(sql::Cursor& cursor)
+{
+    qint64 values = 0;
+    const int n = int(cursor.columns().size());
+    while (cursor.next())
+        for (int i = 0; i < n; ++i)
+            values += cursor.value(i).isNull() ? 0 : 1;
+    return values;
+}
+
+// The sizes given on the command line, else `defaults`.
+inline QList<int> sizesFrom(int argc, char** argv, const QList<int>& defaults)
+{
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    return sizes.isEmpty() ? defaults : sizes;
+}
+
+// The run's fields of the benchmarks: the third bimester of 2016, entity `empresa`.
+inline RunFields benchFields(const QString& empresa)
+{
+    RunFields f;
+    f.ANO = QStringLiteral("2016");
+    f.bim = QStringLiteral("03");
+    f.tipo = QStringLiteral("O");
+    f.empresa = empresa;
+    f.codorgao = QStringLiteral("0101");
+    f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
+    f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
+    return f;
+}
+
+// Times one generator over `conn` into `folder`, with the lines and bytes its writer counted.
+inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const QString& folder,
+                         const QString& empresa)
+{
+    fb::FbBackend db(conn);
+    AnnexFileWriter writer;
+    writer.setOutputFolder(folder);
+    RunProgress progress;
+    RunContext ctx{db, writer, progress, benchFields(empresa), RunFilter::entity(empresa), {}, nullptr, nullptr, {}, {}};
+    Run r = measure([&] { generator(ctx); });
+    r.bytes = writer.bytesWritten();
+    r.lines = writer.linesWritten();
+    return r;
+}
+
 // Times the generator against its floor: (a) its statements fetched and (b)
 // the file it wrote, `generated`, written again by the plain writer into
 // `folder`. Each side runs once unmeasured first, so that neither pays for the
@@ -150,6 +205,25 @@ inline void compareWithFloor(const std::function<Run()>& generator, const std::f
     std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
     std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
     std::fflush(stdout);
+}
+
+// For each size: a fresh fixture database holding `build`'s exercise of that
+// size ("<size> <what>: exercise built in ..."), then the generator against its floor.
+inline void compareSizes(const QList<int>& sizes, const char* what,
+                         const std::function<void(fb::Connection&, int)>& build, const RunStepFn& generator,
+                         const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
+                         const QString& fileName)
+{
+    for (int n : sizes) {
+        fixtures::FixtureDatabase fx;
+        QTemporaryDir out;
+        QElapsedTimer timer;
+        timer.start();
+        build(fx.connection(), n);
+        std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
+        compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
+                         [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
+    }
 }
 
 } // namespace bench

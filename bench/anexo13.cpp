@@ -52,37 +52,12 @@ void buildExercise(fb::Connection& c, int n)
     tr.commit();
 }
 
-RunFields fieldsOf()
-{
-    RunFields f;
-    f.ANO = QStringLiteral("2016");
-    f.bim = QStringLiteral("03");
-    f.tipo = QStringLiteral("O");
-    f.empresa = QStringLiteral("1");
-    f.codorgao = QStringLiteral("0101");
-    f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
-    f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
-    return f;
-}
-
-Run timeGenerator(fb::Connection& conn, const QString& folder)
-{
-    fb::FbBackend db(conn);
-    AnnexFileWriter writer;
-    writer.setOutputFolder(folder);
-    RunProgress progress;
-    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("1")), {}, nullptr, nullptr, {}, {}};
-    Run r = measure([&] { GerarAnexo13(ctx); });
-    r.bytes = writer.bytesWritten();
-    r.lines = writer.linesWritten();
-    return r;
-}
-
 // Floor (a): the contracts statement, then the addenda statement per contract.
 Run timeFetch(fb::Connection& conn)
 {
     fb::FbBackend db(conn);
-    const anexo13::Statements s = anexo13::readStatements(fieldsOf(), RunFilter::entity(QStringLiteral("1")));
+    const anexo13::Statements s =
+        anexo13::readStatements(benchFields(QStringLiteral("1")), RunFilter::entity(QStringLiteral("1")));
     qint64 values = 0;
     Run r = measure([&] {
         db.begin();
@@ -99,10 +74,7 @@ Run timeFetch(fb::Connection& conn)
         }
         for (const QVariant& code : codes) {
             auto a = db.select(s.aditivos, {code});
-            const int n = int(a->columns().size());
-            while (a->next())
-                for (int i = 0; i < n; ++i)
-                    values += a->value(i).isNull() ? 0 : 1;
+            values += fetchAll(*a);
         }
         db.commit();
     });
@@ -115,23 +87,7 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes << 2000 << 10000;
-
-    for (int n : sizes) {
-        fixtures::FixtureDatabase fx;
-        QTemporaryDir out;
-        QElapsedTimer build;
-        build.start();
-        buildExercise(fx.connection(), n);
-        std::printf("contracts %d: exercise built in %.1f s\n", n, build.elapsed() / 1000.0);
-
-        compareWithFloor([&] { return timeGenerator(fx.connection(), out.path()); },
-                         [&] { return timeFetch(fx.connection()); }, out.filePath(QStringLiteral("A13_201603.TXT")),
-                         out.path());
-    }
+    compareSizes(sizesFrom(argc, argv, {2000, 10000}), "contracts", buildExercise, GerarAnexo13, QStringLiteral("1"),
+                 timeFetch, QStringLiteral("A13_201603.TXT"));
     return 0;
 }

@@ -121,48 +121,19 @@ void buildExercise(fb::Connection& c, int n)
     tr.commit();
 }
 
-RunFields fieldsOf()
-{
-    RunFields f;
-    f.ANO = QStringLiteral("2016");
-    f.bim = QStringLiteral("03");
-    f.tipo = QStringLiteral("O");
-    f.empresa = QStringLiteral("0");
-    f.codorgao = QStringLiteral("0101");
-    f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
-    f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
-    return f;
-}
-
-Run timeGenerator(fb::Connection& conn, const QString& folder)
-{
-    fb::FbBackend db(conn);
-    AnnexFileWriter writer;
-    writer.setOutputFolder(folder);
-    RunProgress progress;
-    RunContext ctx{db, writer, progress, fieldsOf(), RunFilter::entity(QStringLiteral("0")), {}, nullptr, nullptr, {}, {}};
-    Run r = measure([&] { GerarAnexo14(ctx); });
-    r.bytes = writer.bytesWritten();
-    r.lines = writer.linesWritten();
-    return r;
-}
-
 // Floor (a): the generator's own statements, in one read transaction, every
 // column of every row fetched and nothing done with it.
 Run timeFetch(fb::Connection& conn)
 {
     fb::FbBackend db(conn);
     const QList<anexo14::BoundStatement> statements =
-        anexo14::readStatements(fieldsOf(), RunFilter::entity(QStringLiteral("0")));
+        anexo14::readStatements(benchFields(QStringLiteral("0")), RunFilter::entity(QStringLiteral("0")));
     qint64 values = 0;
     Run r = measure([&] {
         db.begin();
         for (const anexo14::BoundStatement& s : statements) {
             auto c = db.select(s.sql, s.params);
-            const int n = int(c->columns().size());
-            while (c->next())
-                for (int i = 0; i < n; ++i)
-                    values += c->value(i).isNull() ? 0 : 1;
+            values += fetchAll(*c);
         }
         db.commit();
     });
@@ -175,23 +146,7 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes << 50000;
-
-    for (int n : sizes) {
-        fixtures::FixtureDatabase fx;
-        QTemporaryDir out;
-        QElapsedTimer build;
-        build.start();
-        buildExercise(fx.connection(), n);
-        std::printf("commitments %d: exercise built in %.1f s\n", n, build.elapsed() / 1000.0);
-
-        compareWithFloor([&] { return timeGenerator(fx.connection(), out.path()); },
-                         [&] { return timeFetch(fx.connection()); }, out.filePath(QStringLiteral("A14_201603.TXT")),
-                         out.path());
-    }
+    compareSizes(sizesFrom(argc, argv, {50000}), "commitments", buildExercise, GerarAnexo14, QStringLiteral("0"), timeFetch,
+                 QStringLiteral("A14_201603.TXT"));
     return 0;
 }
