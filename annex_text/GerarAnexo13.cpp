@@ -2,7 +2,6 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
-#include "platform/sql/ReadTransaction.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo13Layout.h"
 #include "annex_text/layout/ColumnTable.h"
@@ -12,6 +11,7 @@
 #include "platform/dataset/FieldValue.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDateTime>
 
@@ -162,7 +162,7 @@ void GerarAnexo13(RunContext& ctx)
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
     AnnexFileScope file(w, nome);
     // Every statement of the file reads in one transaction.
-    sql::ReadTransaction transaction(ctx.db);
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
 
     const anexo13::Statements statements = anexo13::readStatements(f, ctx.filter);
     QList<QVariantList> contratos;

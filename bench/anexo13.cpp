@@ -14,6 +14,7 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -33,7 +34,7 @@ void buildExercise(fb::Connection& c, int n)
         suppliers << QVariantList{s, QStringLiteral("FORNECEDOR %1").arg(s),
                                   s % 2 ? "11.222.333/0001-81" : "529.982.247-25", s % 2 ? "01" : "02"};
     fixtures::DemoData::insertRows(c, "DESFOR", {"CODIF", "NOME", "INSMF", "CODTIP"}, suppliers);
-    fb::Transaction tr(c);
+    sql::Transaction tr(c);
     Inserter contratos(c, "CONTRATOS",
                        {"CODIGO", "EMPRESA", "CODIF", "NPROLI", "LICITACAO_VUK", "VALCON", "VIGENI", "VIGENF",
                         "DTASSI", "DTPUBL"});
@@ -60,7 +61,7 @@ Run timeFetch(fb::Connection& conn)
         anexo13::readStatements(benchFields(QStringLiteral("1")), RunFilter::entity(QStringLiteral("1")));
     qint64 values = 0;
     Run r = measure([&] {
-        db.begin();
+        sql::Transaction reading(db, sql::TransactionMode::ReadOnly);
         QVariantList codes;
         {
             auto c = db.select(s.contratos, s.contratosParams);
@@ -76,7 +77,7 @@ Run timeFetch(fb::Connection& conn)
             auto a = db.select(s.aditivos, {code});
             values += fetchAll(*a);
         }
-        db.commit();
+        reading.commit();
     });
     r.lines = int(values);
     return r;

@@ -15,6 +15,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -82,7 +83,7 @@ void buildExercise(fb::Connection& c, int n)
     const char* catecs[] = {"3.3.90.30.00", "3.3.90.39.00", "4.4.90.51.00"};
     const char* licits[] = {"PREGAO PRESENCIAL", "DISPENSA", "CONCORRENCIA", "CONVITE"};
     const QString chave = QStringLiteral("3516051122233300018155001000012345");
-    fb::Transaction tr(c);
+    sql::Transaction tr(c);
     Inserter despes(c, "DESPES",
                     {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
                      "PROC", "LICIT", "LICITACAO_VUK", "PRODU"});
@@ -130,12 +131,12 @@ Run timeFetch(fb::Connection& conn)
         anexo14::readStatements(benchFields(QStringLiteral("0")), RunFilter::entity(QStringLiteral("0")));
     qint64 values = 0;
     Run r = measure([&] {
-        db.begin();
+        sql::Transaction reading(db, sql::TransactionMode::ReadOnly);
         for (const anexo14::BoundStatement& s : statements) {
             auto c = db.select(s.sql, s.params);
             values += fetchAll(*c);
         }
-        db.commit();
+        reading.commit();
     });
     r.lines = int(values);
     return r;
