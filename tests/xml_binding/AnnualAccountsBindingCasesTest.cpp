@@ -162,8 +162,17 @@ TEST_P(BindingCases, FirstTouchOrderSameChildAndMissingChild)
     ASSERT_LT(tags.indexOf(c.earlier), tags.indexOf(c.later)) << "case out of table order";
     ASSERT_GE(tags.indexOf(c.earlier), 0);
 
-    // Touched in reverse table order: they stand in the order touched.
+    // The later child first.
     const QDomElement later = probe::touch(type, element, root.DocumentRef(), c.later);
+
+    // Without automatic creation a missing child is not found and nothing is created.
+    doc.SetOptions(qolt::xml::doNodeAutoIndent);
+    EXPECT_THROW(probe::touch(type, element, root.DocumentRef(), c.earlier), qolt::xml::EXMLNodeNotFound);
+    EXPECT_EQ(element.childNodes().count(), 1);
+    EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.later), later); // what exists is found
+    doc.SetOptions(qolt::xml::doNodeAutoCreate | qolt::xml::doNodeAutoIndent);
+
+    // Touched in reverse table order: they stand in the order touched.
     const QDomElement earlier = probe::touch(type, element, root.DocumentRef(), c.earlier);
     EXPECT_EQ(probe::childTags(element), (QStringList{c.later, c.earlier}));
 
@@ -171,21 +180,6 @@ TEST_P(BindingCases, FirstTouchOrderSameChildAndMissingChild)
     EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.later), later);
     EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.earlier), earlier);
     EXPECT_EQ(element.childNodes().count(), 2);
-
-    // Without automatic creation a missing child is not found and nothing is created.
-    QString missing;
-    for (const QString& tag : tags)
-        if (tag != c.later && tag != c.earlier) {
-            missing = tag;
-            break;
-        }
-    ASSERT_FALSE(missing.isEmpty());
-    doc.SetOptions(qolt::xml::doNodeAutoIndent);
-    EXPECT_THROW(probe::touch(type, element, root.DocumentRef(), missing.toLatin1()), qolt::xml::EXMLNodeNotFound)
-        << missing.toStdString();
-    EXPECT_EQ(element.childNodes().count(), 2);
-    // What exists is still found.
-    EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.later), later);
 }
 
 TEST_P(BindingCases, NoteNumberRoundTrip)
@@ -206,7 +200,7 @@ TEST_P(BindingCases, NoteNumberRoundTrip)
 
 const BindingCase kCases[] = {
     // Balance sheet, block A (assets, then liabilities and equity).
-    {"anexo14/anexoDados14/blocoAA14", "BlocoAA14Tipo", "notaA", "valorACEstoquesAnterior", nullptr},
+    {"anexo14/anexoDados14/blocoAA14", "BlocoAA14Tipo", "valorACEstoquesAnterior", "notaA", nullptr},
     {"anexo14/anexoDados14/blocoAA14", "BlocoAA14Tipo", "valorACEstoquesAnterior", "notaACClientes", "notaANCDiferido"},
     {"anexo14/anexoDados14/blocoAA14", "BlocoAA14Tipo", "valorPNCProvisoesRiscostTrabalhistaLongoPrazoAnterior",
      "notaPCObrigacoestTrabalhistaPrevidenciariasAssistenciaisPagarCurtoPrazo", "notaPL"},
