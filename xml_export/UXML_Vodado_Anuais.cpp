@@ -35,6 +35,13 @@ const QString kGroupSql = QStringLiteral(
 const QString kCategorySql = QStringLiteral(
     "SELECT REPLACE(CATEC, '.', '') AS CATEC, SUM(DOTAC) AS DOTAC FROM DESORC GROUP BY 1 ORDER BY 1");
 
+// Budget lines that reach no leaf of anexoDados01: a group without its register
+// row (the groups' query leaves such lines out) or a registered group other than
+// 1 to 6 and the contingency reserve 9. Each is logged instead of vanishing.
+const QString kUnplacedExpenseSql = QStringLiteral(
+    "SELECT B.FICHA, B.GRUPO, D.GRUPO AS REGISTRADO FROM DESORC B LEFT JOIN TABGRUPO D ON D.GRUPO = B.GRUPO"
+    " WHERE D.GRUPO IS NULL OR B.GRUPO NOT IN ('1', '2', '3', '4', '5', '6', '9') ORDER BY B.FICHA");
+
 // Whole currency units, an exact half going to the even neighbour; a null sum is 0.
 QString wholeUnits(const Decimal& amount)
 {
@@ -65,6 +72,15 @@ void GerarXMLVodadoAnuais(XmlGenContext& ctx)
     for (; !CdsAux2.eof(); CdsAux2.next())
         groups[CdsAux2.fieldByName(QStringLiteral("GRUPO")).asString().trimmed()] =
             CdsAux2.fieldByName(QStringLiteral("ORCADO")).asDecimal();
+
+    openQuery(CdsAux2, ctx.db, kUnplacedExpenseSql);
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        const bool registered = !CdsAux2.fieldByName(QStringLiteral("REGISTRADO")).isNull();
+        frame.Log_erro(QStringLiteral("VODADO_ANUAIS_XML"),
+                       QStringLiteral(" DESPESA ORÇADA FICHA ") + CdsAux2.fieldByName(QStringLiteral("FICHA")).asString(),
+                       QStringLiteral(" GRUPO ") + CdsAux2.fieldByName(QStringLiteral("GRUPO")).asString(),
+                       QStringLiteral("DESORC"), 0, registered ? 4 : 3);
+    }
 
     const auto receita = [&](const char* code) { return wholeUnits(revenue.value(QLatin1String(code))); };
     const auto grupo = [&](const char* group) { return wholeUnits(groups.value(QLatin1String(group))); };

@@ -12,8 +12,10 @@ namespace qolt::xmlexport {
 inline constexpr const char* kRevenueCodesA01[] = {"11", "12", "13", "14", "15", "16", "17",
                                                    "19", "95", "21", "22", "23", "24", "25"};
 
-// Writes <folder>Vodado_Anuais.XML. Checks no data and writes no log; database
-// and file errors are thrown before anything is written.
+// Writes <folder>Vodado_Anuais.XML. A budgeted expense line whose group is not
+// registered, or is none of the groups 1 to 6 and 9, reaches no amount of
+// anexo01: it is logged in "log_erro_Vodado_Anuais.dat" and ctx.ERROS is set.
+// Database and file errors are thrown before anything is written.
 void GerarXMLVodadoAnuais(XmlGenContext& ctx);
 
 } // namespace qolt::xmlexport

@@ -98,10 +98,13 @@ protected:
 
     // Runs the generator over the budget rows given, inside a transaction rolled
     // back afterwards, so that the shared database keeps its demo rows.
-    void generateWith(const QList<QVariantList>& revenue, const QList<QVariantList>& expense)
+    void generateWith(const QList<QVariantList>& revenue, const QList<QVariantList>& expense,
+                      const QStringList& statements = {})
     {
         db.backend.begin();
         try {
+            for (const QString& sql : statements)
+                db.backend.execute(sql);
             db.backend.execute(QStringLiteral("DELETE FROM RECDIS"));
             db.backend.execute(QStringLiteral("DELETE FROM DESORC"));
             int ficha = 900;
@@ -234,6 +237,32 @@ TEST_F(VodadoAnuais, EmptyExpenseBudgetWritesNoAnexo02)
                                 "despesaAmortizacaoDivida"})
         EXPECT_EQ(leaf(expense), QStringLiteral("0")) << expense;
     EXPECT_EQ(leaf("receitaTributaria"), QStringLiteral("10"));
+}
+
+TEST_F(VodadoAnuais, BudgetLinesThatReachNoAmountAreLogged)
+{
+    // Group 7 is not registered; 8 is, but is no group of the summary; the
+    // reserve 9 is left out by design and a line without group has no register row.
+    generateWith({}, {{"3", "3.3.90.30", fixtures::money("10.00")},
+                      {"7", "3.3.90.39", fixtures::money("20.00")},
+                      {"8", "3.3.90.40", fixtures::money("30.00")},
+                      {"9", "9.9.99.99", fixtures::money("40.00")},
+                      {QVariant(), "4.4.90.51", fixtures::money("50.00")}},
+                 {QStringLiteral("INSERT INTO TABGRUPO (GRUPO, NOME) VALUES ('8', 'Grupo 8')")});
+    ASSERT_EQ(validateAnuais(outPath()), QString());
+    EXPECT_EQ(ctx.ERROS, 1);
+    EXPECT_EQ(xmltest::latin1Lines(out.filePath(QStringLiteral("log_erro_Vodado_Anuais.dat"))),
+              (QStringList{
+                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 902  Descrição do Erro: Registro não Encontrado  "
+                                 "(Campo: GRUPO 7)  "),
+                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 903  Descrição do Erro: Informação do Registro "
+                                 "Inválida  (Campo: GRUPO 8)  "),
+                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 905  Descrição do Erro: Registro não Encontrado  "
+                                 "(Campo: GRUPO )  "),
+              }));
+    // The document is written all the same, with what the summary holds.
+    EXPECT_EQ(leaf("outrasDespesasCorrentes"), QStringLiteral("10"));
+    EXPECT_EQ(despesasA02().size(), 5);
 }
 
 TEST_F(VodadoAnuais, TheWindowsHiddenBoxRunsTheGenerator)
