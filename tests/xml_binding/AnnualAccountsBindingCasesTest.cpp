@@ -99,6 +99,21 @@ QByteArray childType(const QByteArray& type, const QByteArray& tag)
     return {};
 }
 
+// The element at `path` ("/"-separated tags from remessa, "Add" adding a list
+// item), reached through the types' accessors; `type` receives its binding type.
+QDomElement reach(const Root& root, const char* path, QByteArray& type)
+{
+    type = "Remessa";
+    QDomElement element = root.DOMElement();
+    for (const QByteArray& step : QByteArray(path).split('/')) {
+        const QByteArray next = childType(type, step);
+        element = touch(type, element, root.DocumentRef(), step);
+        EXPECT_FALSE(element.isNull()) << step.constData();
+        type = next;
+    }
+    return element;
+}
+
 QStringList childTags(const QDomElement& element)
 {
     QStringList tags;
@@ -137,14 +152,7 @@ protected:
     // The element of the case's type, reached along its path.
     QDomElement reach(QByteArray& type)
     {
-        type = "Remessa";
-        QDomElement element = root.DOMElement();
-        for (const QByteArray& step : QByteArray(GetParam().path).split('/')) {
-            const QByteArray next = probe::childType(type, step);
-            element = probe::touch(type, element, root.DocumentRef(), step);
-            EXPECT_FALSE(element.isNull()) << step.constData();
-            type = next;
-        }
+        const QDomElement element = probe::reach(root, GetParam().path, type);
         EXPECT_EQ(type, QByteArray(GetParam().type));
         return element;
     }
@@ -180,22 +188,6 @@ TEST_P(BindingCases, FirstTouchOrderSameChildAndMissingChild)
     EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.later), later);
     EXPECT_EQ(probe::touch(type, element, root.DocumentRef(), c.earlier), earlier);
     EXPECT_EQ(element.childNodes().count(), 2);
-}
-
-TEST_P(BindingCases, NoteNumberRoundTrip)
-{
-    const BindingCase& c = GetParam();
-    if (!c.line)
-        GTEST_SKIP() << c.type << " has no statement line";
-    QByteArray type;
-    const QDomElement element = reach(type);
-    for (const quint32 value : {0u, 7u, 4294967295u}) {
-        EXPECT_EQ(probe::note(type, element, root.DocumentRef(), c.line, value), value);
-        const QDomElement line = element.firstChildElement(QLatin1String(c.line));
-        EXPECT_EQ(line.attribute(QStringLiteral("numeroNota")), QString::number(value));
-        EXPECT_EQ(line.childNodes().count(), 0);
-    }
-    EXPECT_EQ(element.childNodes().count(), 1);
 }
 
 const BindingCase kCases[] = {
@@ -294,6 +286,32 @@ INSTANTIATE_TEST_SUITE_P(AnnexesAndTables, BindingCases, ::testing::ValuesIn(kCa
                              return std::to_string(info.index) + "_" + info.param.type;
                          });
 
+// The note number of a statement line, written and read back, on the lines of
+// the cases that name one.
+TEST(BindingLines, NoteNumberRoundTrip)
+{
+    int lines = 0;
+    for (const BindingCase& c : kCases) {
+        if (!c.line)
+            continue;
+        SCOPED_TRACE(c.line);
+        ++lines;
+        qolt::xml::TXMLDocument doc;
+        doc.SetOptions(qolt::xml::doNodeAutoCreate);
+        const probe::Root root = doc.GetDocBinding<probe::Root>(QStringLiteral("remessa"));
+        QByteArray type;
+        const QDomElement element = probe::reach(root, c.path, type);
+        for (const quint32 value : {0u, 7u, 4294967295u}) {
+            EXPECT_EQ(probe::note(type, element, root.DocumentRef(), c.line, value), value);
+            const QDomElement line = element.firstChildElement(QLatin1String(c.line));
+            EXPECT_EQ(line.attribute(QStringLiteral("numeroNota")), QString::number(value));
+            EXPECT_EQ(line.childNodes().count(), 0);
+        }
+        EXPECT_EQ(element.childNodes().count(), 1);
+    }
+    EXPECT_EQ(lines, 15);
+}
+
 // Lists of every part: items carry the list's item tag and the item type, Add
 // appends, Insert at 0 puts the new item first.
 TEST(BindingLists, AddAppendsInsertPutsFirst)
@@ -320,13 +338,8 @@ TEST(BindingLists, AddAppendsInsertPutsFirst)
         qolt::xml::TXMLDocument doc;
         doc.SetOptions(qolt::xml::doNodeAutoCreate);
         const probe::Root root = doc.GetDocBinding<probe::Root>(QStringLiteral("remessa"));
-        QByteArray type = "Remessa";
-        QDomElement list = root.DOMElement();
-        for (const QByteArray& step : QByteArray(l.path).split('/')) {
-            const QByteArray next = probe::childType(type, step);
-            list = probe::touch(type, list, root.DocumentRef(), step);
-            type = next;
-        }
+        QByteArray type;
+        const QDomElement list = probe::reach(root, l.path, type);
         const QDomElement first = probe::touch(type, list, root.DocumentRef(), "Add");
         const QDomElement second = probe::touch(type, list, root.DocumentRef(), "Add");
         const QDomElement inserted = probe::touch(type, list, root.DocumentRef(), "Insert0");

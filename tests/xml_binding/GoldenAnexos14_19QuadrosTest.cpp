@@ -69,43 +69,66 @@ struct Values
 
 } // namespace walk
 
-TEST(GoldenDocument, Annexes14And15)
+namespace {
+
+// The text of a new document after `fill` walked the annexes or tables it names
+// (fill(remessa, values)); `notes` receives the number of note numbers written.
+template<class Fill>
+QString walked(Fill fill, quint32* notes = nullptr)
 {
     golden::Document d;
     walk::Values v;
-    walk::fill(d.remessa.anexo14(), v);
-    walk::fill(d.remessa.anexo15(), v);
-    EXPECT_EQ(v.note, 223u); // 106 + 7 + 10 lines of annex 14, 96 + 4 of annex 15
-    EXPECT_EQ(d.doc.XMLText(), golden::expected("anexos14_15.xml"));
+    fill(d.remessa, v);
+    if (notes)
+        *notes = v.note;
+    return d.doc.XMLText();
+}
+
+} // namespace
+
+TEST(GoldenDocument, Annexes14And15)
+{
+    quint32 notes = 0;
+    const QString text = walked(
+        [](const XSD_VodadoAnuais::IXMLRemessa& r, walk::Values& v) {
+            walk::fill(r.anexo14(), v);
+            walk::fill(r.anexo15(), v);
+        },
+        &notes);
+    EXPECT_EQ(notes, 223u); // 106 + 7 + 10 lines of annex 14, 96 + 4 of annex 15
+    EXPECT_EQ(text, golden::expected("anexos14_15.xml"));
 }
 
 TEST(GoldenDocument, Annexes16To19)
 {
-    golden::Document d;
-    walk::Values v;
-    walk::fill(d.remessa.anexo16(), v);
-    walk::fill(d.remessa.anexo17(), v);
-    walk::fill(d.remessa.anexo18(), v);
-    walk::fill(d.remessa.anexo19(), v);
-    EXPECT_EQ(v.note, 87u); // the 9 + 14 + 29 + 4 + 31 lines of annex 18
-    EXPECT_EQ(d.doc.XMLText(), golden::expected("anexos16_19.xml"));
+    quint32 notes = 0;
+    const QString text = walked(
+        [](const XSD_VodadoAnuais::IXMLRemessa& r, walk::Values& v) {
+            walk::fill(r.anexo16(), v);
+            walk::fill(r.anexo17(), v);
+            walk::fill(r.anexo18(), v);
+            walk::fill(r.anexo19(), v);
+        },
+        &notes);
+    EXPECT_EQ(notes, 87u); // the 9 + 14 + 29 + 4 + 31 lines of annex 18
+    EXPECT_EQ(text, golden::expected("anexos16_19.xml"));
 }
 
 TEST(GoldenDocument, Tables01To12)
 {
-    golden::Document d;
-    walk::Values v;
-    walk::fill(d.remessa.quadro01(), v);
-    walk::fill(d.remessa.quadro02(), v);
-    walk::fill(d.remessa.quadro03(), v);
-    walk::fill(d.remessa.quadro04(), v);
-    walk::fill(d.remessa.quadro05(), v);
-    walk::fill(d.remessa.quadro06(), v);
-    walk::fill(d.remessa.quadro07(), v);
-    walk::fill(d.remessa.quadro08(), v);
-    walk::fill(d.remessa.quadro09(), v);
-    walk::fill(d.remessa.quadro10(), v);
-    walk::fill(d.remessa.quadro11(), v);
-    walk::fill(d.remessa.quadro12(), v);
-    EXPECT_EQ(d.doc.XMLText(), golden::expected("quadros.xml"));
+    const QString text = walked([](const XSD_VodadoAnuais::IXMLRemessa& r, walk::Values& v) {
+        walk::fill(r.quadro01(), v);
+        walk::fill(r.quadro02(), v);
+        walk::fill(r.quadro03(), v);
+        walk::fill(r.quadro04(), v);
+        walk::fill(r.quadro05(), v);
+        walk::fill(r.quadro06(), v);
+        walk::fill(r.quadro07(), v);
+        walk::fill(r.quadro08(), v);
+        walk::fill(r.quadro09(), v);
+        walk::fill(r.quadro10(), v);
+        walk::fill(r.quadro11(), v);
+        walk::fill(r.quadro12(), v);
+    });
+    EXPECT_EQ(text, golden::expected("quadros.xml"));
 }

@@ -30,17 +30,10 @@ const QStringList kLeavesA01{
     "receitaAmortizacaoEmprestimos", "transferenciasCapital",    "outrasReceitasCapital",
     "despesaInvestimentos",     "despesaInversoesFinanceiras",   "despesaAmortizacaoDivida"};
 
-// xmllint's complaints against the hand-written schema, or an empty text.
+// The document against the hand-written schema of what the generator writes.
 QString validateAnuais(const QString& path)
 {
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/vodado_anuais.xsd"), path});
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("xmllint did not finish");
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
-    return QString();
+    return xmltest::validateAgainst(path, "vodado_anuais.xsd");
 }
 
 class VodadoAnuais : public ::testing::Test {

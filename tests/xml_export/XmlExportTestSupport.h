@@ -102,19 +102,25 @@ inline QStringList latin1Lines(const QString& path)
     return lines;
 }
 
-// Validates `path` against the hand-written schema of the PPA document; returns
-// xmllint's complaints, or an empty text when the document is valid.
-inline QString validatePpa(const QString& path)
+// Validates `path` against the hand-written schema `schemaFile` of tests/xml_export;
+// returns xmllint's complaints, or an empty text when the document is valid.
+inline QString validateAgainst(const QString& path, const char* schemaFile)
 {
     QProcess p;
     p.start(QStringLiteral("xmllint"),
             {QStringLiteral("--noout"), QStringLiteral("--schema"),
-             QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/ppa.xsd"), path});
+             QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/") + QLatin1String(schemaFile), path});
     if (!p.waitForFinished(30000))
         return QStringLiteral("xmllint did not finish");
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
     return QString();
+}
+
+// The PPA document against its hand-written schema.
+inline QString validatePpa(const QString& path)
+{
+    return validateAgainst(path, "ppa.xsd");
 }
 
 } // namespace xmltest
