@@ -62,10 +62,9 @@ void GerarXMLVodadoAnuais(XmlGenContext& ctx)
     const QString year = QString::number(ctx.ANO);
     openQuery(CdsAux, ctx.db, kRevenueSql,
               {QStringLiteral("01.01.") + year, QStringLiteral("31.12.") + year});
-    for (; !CdsAux.eof(); CdsAux.next()) {
-        const QString code = CdsAux.fieldByName(QStringLiteral("CODRE")).asString();
-        revenue[code] = CdsAux.fieldByName(QStringLiteral("ORCADO")).asDecimal();
-    }
+    for (; !CdsAux.eof(); CdsAux.next())
+        revenue[CdsAux.fieldByName(QStringLiteral("CODRE")).asString().trimmed()] =
+            CdsAux.fieldByName(QStringLiteral("ORCADO")).asDecimal();
 
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
     openQuery(CdsAux2, ctx.db, kGroupSql);
