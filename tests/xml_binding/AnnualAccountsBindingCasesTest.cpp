@@ -44,15 +44,7 @@ QDomElement touch(const QByteArray& type, const QDomElement& element, const TXML
         return {};                                                                        \
     }
 #include "xml_binding/annual_accounts/XSD_VodadoAnuais.tables"
-#undef XSD_TYPE
-#undef XSD_END
-#undef XSD_CHILD
-#undef XSD_NOTE
-#undef XSD_REPEATED
-#undef XSD_TEXT
-#undef XSD_UINT
-#undef XSD_INT64
-#undef XSD_LIST
+#include "UndefTableMacros.inc"
     ADD_FAILURE() << "no binding type " << type.constData();
     return {};
 }
@@ -61,6 +53,7 @@ QDomElement touch(const QByteArray& type, const QDomElement& element, const TXML
 quint32 note(const QByteArray& type, const QDomElement& element, const TXMLDocRef& ref, const QByteArray& tag,
              quint32 value)
 {
+#define XSD_FAMILY(name)
 #define XSD_TYPE(T) if (type == #T) { [[maybe_unused]] const TXML##T node(element, ref);
 #define XSD_END(T) }
 #define XSD_CHILD(P, tag_, T)
@@ -71,16 +64,7 @@ quint32 note(const QByteArray& type, const QDomElement& element, const TXMLDocRe
 #define XSD_INT64(P, tag_)
 #define XSD_LIST(T, itemTag, ItemT)
 #include "xml_binding/annual_accounts/XSD_VodadoAnuais.tables"
-#undef XSD_FAMILY
-#undef XSD_TYPE
-#undef XSD_END
-#undef XSD_CHILD
-#undef XSD_NOTE
-#undef XSD_REPEATED
-#undef XSD_TEXT
-#undef XSD_UINT
-#undef XSD_INT64
-#undef XSD_LIST
+#include "UndefTableMacros.inc"
     ADD_FAILURE() << "no line " << tag.constData() << " in " << type.constData();
     return 0;
 }

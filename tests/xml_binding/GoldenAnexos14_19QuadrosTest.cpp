@@ -30,17 +30,10 @@ struct Values
 #define XSD_REPEATED(P, tag, ItemT)
 #define XSD_LIST(T, itemTag, ItemT) void fill(const TXML##T& node, Values& v);
 #include "xml_binding/annual_accounts/XSD_VodadoAnuais.tables"
-#undef XSD_TYPE
-#undef XSD_END
-#undef XSD_CHILD
-#undef XSD_TEXT
-#undef XSD_UINT
-#undef XSD_INT64
-#undef XSD_NOTE
-#undef XSD_REPEATED
-#undef XSD_LIST
+#include "UndefTableMacros.inc"
 
 // ---- their bodies: the type's children in table order
+#define XSD_FAMILY(name)
 #define XSD_TYPE(T) void fill([[maybe_unused]] const TXML##T& node, [[maybe_unused]] Values& v) {
 #define XSD_END(T) }
 #define XSD_CHILD(P, tag, T) fill(node.tag(), v);
@@ -56,16 +49,7 @@ struct Values
         fill(node.Add(), v);                                                              \
     }
 #include "xml_binding/annual_accounts/XSD_VodadoAnuais.tables"
-#undef XSD_FAMILY
-#undef XSD_TYPE
-#undef XSD_END
-#undef XSD_CHILD
-#undef XSD_TEXT
-#undef XSD_UINT
-#undef XSD_INT64
-#undef XSD_NOTE
-#undef XSD_REPEATED
-#undef XSD_LIST
+#include "UndefTableMacros.inc"
 
 } // namespace walk
 
