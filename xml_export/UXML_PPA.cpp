@@ -1,6 +1,6 @@
 #include "xml_export/UXML_PPA.h"
 
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 namespace qolt::xmlexport {
 
@@ -43,19 +43,6 @@ QString programSelect(const char* budgetTable)
 const QString kProgramSql =
     programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
 
-// The year column of the plan that the exercise year selects (null outside the plan).
-QString yearColumn(const char* prefix)
-{
-    QString sql = QStringLiteral("CASE");
-    for (int i = 0; i < 4; ++i)
-        sql += QStringLiteral(" WHEN CAST((SELECT MEXER FROM CADCLI) AS INTEGER) - CAST(B.ANOINI AS INTEGER) = %1"
-                              " THEN A.%2%3")
-                   .arg(i)
-                   .arg(QLatin1String(prefix))
-                   .arg(i + 1);
-    return sql + QStringLiteral(" END");
-}
-
 // Indicators of one programme (its code bound to the parameter).
 const QString kIndicatorSql = QStringLiteral(
     "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
@@ -65,7 +52,7 @@ const QString kIndicatorSql = QStringLiteral(
     "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
     "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
     "ORDER BY A.DESCRICAO")
-    .arg(yearColumn("ANO"));
+    .arg(planYearColumn("ANO"));
 
 // Actions of one programme, of every entity (its code bound to the parameter).
 const QString kActionSql = QStringLiteral(
@@ -89,12 +76,25 @@ const QString kActionSql = QStringLiteral(
     "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
     "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
     "ORDER BY A.PROJATIV, 3")
-    .arg(yearColumn("META"));
+    .arg(planYearColumn("META"));
 
 const QString kArquivo = QStringLiteral("PPA_XML");
 const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 
 } // namespace
+
+QString planYearColumn(const char* prefix)
+{
+    QString sql = QStringLiteral("CASE");
+    for (int i = 0; i < 4; ++i)
+        sql += QStringLiteral(" WHEN CAST((SELECT MEXER FROM CADCLI) AS INTEGER) - CAST(B.ANOINI AS INTEGER) = %1"
+                              " THEN A.%2%3")
+                   .arg(i)
+                   .arg(QLatin1String(prefix))
+                   .arg(i + 1);
+    return sql + QStringLiteral(" END");
+}
+
 
 bool codigoNaLista(const QString& code, const QString& list)
 {

@@ -11,17 +11,8 @@ using namespace qolt::xmlexport;
 
 namespace {
 
-class PpaGenerator : public ::testing::Test {
+class PpaGenerator : public xmltest::GeneratorTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(out.isValid());
-        ctx.folder = out.path() + QLatin1Char('/');
-        ctx.ANO = 2016;
-        ctx.today = QDate(2016, 3, 1);
-        ctx.view = &view;
-    }
-
     QString outPath(const char* name) const { return out.filePath(QLatin1String(name)); }
     QByteArray bytes() const { return xmltest::readBytes(outPath("PPA.XML")); }
     QStringList log() const { return xmltest::latin1Lines(outPath("log_erro_PPA.dat")); }
@@ -38,10 +29,6 @@ protected:
         return out;
     }
 
-    xmltest::PpaDatabase& db = xmltest::sharedDb();
-    QTemporaryDir out;
-    xmltest::RecordingView view;
-    XmlGenContext ctx{db.backend};
 };
 
 const QString kLogHead = QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 1001  Descrição do Erro: Registro não Encontrado  (Campo:");
