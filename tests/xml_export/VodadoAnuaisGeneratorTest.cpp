@@ -36,17 +36,8 @@ QString validateAnuais(const QString& path)
     return xmltest::validateAgainst(path, "vodado_anuais.xsd");
 }
 
-class VodadoAnuais : public ::testing::Test {
+class VodadoAnuais : public xmltest::GeneratorTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(out.isValid());
-        ctx.folder = out.path() + QLatin1Char('/');
-        ctx.ANO = 2016;
-        ctx.today = QDate(2016, 12, 30);
-        ctx.view = &view;
-    }
-
     QString outPath() const { return out.filePath(QStringLiteral("Vodado_Anuais.XML")); }
 
     // The written document, parsed (kept, so that its elements stay valid).
@@ -117,10 +108,6 @@ protected:
         db.backend.rollback();
     }
 
-    xmltest::PpaDatabase& db = xmltest::sharedDb();
-    QTemporaryDir out;
-    xmltest::RecordingView view;
-    XmlGenContext ctx{db.backend};
     mutable QDomDocument m_dom;
 };
 
@@ -139,7 +126,7 @@ TEST_F(VodadoAnuais, DemoExerciseDocument)
     EXPECT_TRUE(b.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
                              "  <codigoOrgao>1</codigoOrgao>\r\n"));
     EXPECT_TRUE(b.contains("  <tipoRemessa>3</tipoRemessa>\r\n  <ano>2016</ano>\r\n"
-                           "  <dataCriacao>2016-12-30</dataCriacao>\r\n"));
+                           "  <dataCriacao>2016-03-01</dataCriacao>\r\n"));
     EXPECT_EQ(b.count('\n'), b.count("\r\n"));
 
     // Only the header, anexo01 and anexo02.
