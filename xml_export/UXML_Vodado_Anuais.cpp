@@ -1,6 +1,6 @@
 #include "xml_export/UXML_Vodado_Anuais.h"
 
-#include "platform/sql/ReadTransaction.h"
+#include "platform/sql/Transaction.h"
 #include "xml_binding/annual_accounts/XSD_VodadoAnuais.h"
 
 #include <QHash>
@@ -54,7 +54,7 @@ QString wholeUnits(const Decimal& amount)
 void GerarXMLVodadoAnuais(XmlGenContext& ctx)
 {
     // Every read of the document sees one state of the database.
-    sql::ReadTransaction transaction(ctx.db);
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionAnuais);
     const XSD_VodadoAnuais::TXMLRemessa remessa = frame.begin<XSD_VodadoAnuais::TXMLRemessa>();
 

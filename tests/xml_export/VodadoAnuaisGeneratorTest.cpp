@@ -6,6 +6,7 @@
 
 #include "annex_text/Clock.h"
 #include "fixtures/DemoData.h"
+#include "platform/sql/Transaction.h"
 #include "platform/dialogs/DialogService.h"
 #include "xml_export/UGeraXML.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
@@ -85,27 +86,21 @@ protected:
     void generateWith(const QList<QVariantList>& revenue, const QList<QVariantList>& expense,
                       const QStringList& statements = {})
     {
-        db.backend.begin();
-        try {
-            for (const QString& sql : statements)
-                db.backend.execute(sql);
-            db.backend.execute(QStringLiteral("DELETE FROM RECDIS"));
-            db.backend.execute(QStringLiteral("DELETE FROM DESORC"));
-            int ficha = 900;
-            for (const QVariantList& r : revenue)
-                db.backend.execute(QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, PREVISAO)"
-                                                  " VALUES (?, 1, ?, ?, ?)"),
-                                   {++ficha, r.value(0), r.value(1), r.value(2)});
-            for (const QVariantList& e : expense)
-                db.backend.execute(QStringLiteral("INSERT INTO DESORC (FICHA, EMPRESA, GRUPO, CATEC, DOTAC)"
-                                                  " VALUES (?, 1, ?, ?, ?)"),
-                                   {++ficha, e.value(0), e.value(1), e.value(2)});
-            GerarXMLVodadoAnuais(ctx);
-        } catch (...) {
-            db.backend.rollback();
-            throw;
-        }
-        db.backend.rollback();
+        sql::Transaction scope(db.backend); // never committed: rolled back when it ends
+        for (const QString& statement : statements)
+            db.backend.execute(statement);
+        db.backend.execute(QStringLiteral("DELETE FROM RECDIS"));
+        db.backend.execute(QStringLiteral("DELETE FROM DESORC"));
+        int ficha = 900;
+        for (const QVariantList& r : revenue)
+            db.backend.execute(QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, PREVISAO)"
+                                              " VALUES (?, 1, ?, ?, ?)"),
+                               {++ficha, r.value(0), r.value(1), r.value(2)});
+        for (const QVariantList& e : expense)
+            db.backend.execute(QStringLiteral("INSERT INTO DESORC (FICHA, EMPRESA, GRUPO, CATEC, DOTAC)"
+                                              " VALUES (?, 1, ?, ?, ?)"),
+                               {++ficha, e.value(0), e.value(1), e.value(2)});
+        GerarXMLVodadoAnuais(ctx);
     }
 
     mutable QDomDocument m_dom;
