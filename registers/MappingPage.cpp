@@ -11,6 +11,16 @@
 
 namespace qolt::registers {
 
+FieldDef textFieldDef(const QString& name, int size, bool key, bool required)
+{
+    FieldDef d;
+    d.name = name;
+    d.size = size;
+    d.required = required;
+    d.flags.inKey = key;
+    return d;
+}
+
 MappingPage::MappingPage(fb::Connection& conexao, const MappingPageSpec& spec, QWidget* parent)
     : QWidget(parent), m_spec(spec), m_list(spec.listName)
 {

@@ -19,6 +19,9 @@ class Connection;
 
 namespace qolt::registers {
 
+// A text field of an edited list (a key column when `key`; size 0: any length).
+FieldDef textFieldDef(const QString& name, int size, bool key = false, bool required = false);
+
 struct MappingPageSpec {
     QString listName;         // the client dataset's name (cdsX)
     QString codeField;        // the court-code column, the one edited

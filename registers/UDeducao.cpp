@@ -5,7 +5,6 @@
 #include "registers/PesVUK.h"
 #include "registers/RegisterServices.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -170,26 +169,8 @@ void TFrmDeducao::pesquisarClick()
     guarded([this] {
         runLookup<TFrmPesVUK>(
             this, [](TFrmPesVUK& l) { l.filterByPrefix(QStringLiteral("9")); },
-            [this](TFrmPesVUK& l) {
-                const QString code = l.chosenCode();
-                if (code.isEmpty() || !cds().isActive() || cds().isEmpty())
-                    return;
-                if (cds().state() == ClientDataSet::State::Browse)
-                    cds().edit();
-                cds().fieldByName(QStringLiteral("COD_VUK")).setAsString(code);
-                cds().post();
-                grid().model().refresh();
-            });
+            [this](TFrmPesVUK& l) { putChosenCode(QStringLiteral("COD_VUK"), l.chosenCode()); });
     });
-}
-
-void TFrmDeducao::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        pesquisarClick();
-        return;
-    }
-    ButtonDrivenRegister::keyPressEvent(event);
 }
 
 } // namespace qolt::registers

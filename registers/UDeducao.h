@@ -25,7 +25,7 @@ public:
     // "Receitas de Dedução não configurada no Orçamento." and closes the form.
     void formShow() override;
     // "Pesquisar (F1)": picks a court deduction code in the court revenue lookup.
-    void pesquisarClick();
+    void pesquisarClick() override;
 
     // The group of the budget's first deduction by code (empty without any).
     static QString readGroup(fb::Connection& conexao);
@@ -34,7 +34,6 @@ protected:
     ConfirmMessages confirmMessages() const override;
     void setBrowseState() override;
     void setEditState() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void configureList(bool group97);

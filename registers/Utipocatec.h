@@ -3,17 +3,14 @@
 // (TABCATEC), government function (TABFUNCAO) and subfunction (TABSUBFUNCAO).
 // The three lists are edited in place and saved row by row; each has an
 // automatic mapping by code from the court's code list.
-#include "registers/CodeMapping.h"
-#include "registers/MappingPage.h"
-
-#include <QDialog>
+#include "registers/MappingRegister.h"
 
 class QPushButton;
 class QTabWidget;
 
 namespace qolt::registers {
 
-class TFrmTipoCatec : public QDialog {
+class TFrmTipoCatec : public MappingRegister {
     Q_OBJECT
 public:
     explicit TFrmTipoCatec(fb::Connection& conexao, QWidget* owner = nullptr);
@@ -23,18 +20,13 @@ public:
     MappingPage& funcoes() { return *m_funcao; }
     MappingPage& subfuncoes() { return *m_subfuncao; }
     QTabWidget* pages() const { return m_pages; }
-    QPushButton* btnSair() const { return m_sair; }
+    QPushButton* btnSair() const { return closeButton(); }
 
-    void formShow();
+    void formShow() override;
     void pageChanged(int page);
     void autoCategoryClick();
     void autoFunctionClick();
     void autoSubfunctionClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Closing (any way): the pending rows of the three lists are saved.
-    void done(int result) override;
 
 private:
     void fillReferenceMemos();
@@ -43,7 +35,6 @@ private:
     MappingPage* m_funcao;
     MappingPage* m_subfuncao;
     QTabWidget* m_pages;
-    QPushButton* m_sair;
 };
 
 } // namespace qolt::registers

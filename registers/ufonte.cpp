@@ -17,16 +17,6 @@ using sql::FieldKind;
 
 namespace {
 
-FieldDef textField(const QString& name, int size, bool key = false, bool required = false)
-{
-    FieldDef d;
-    d.name = name;
-    d.size = size;
-    d.required = required;
-    d.flags.inKey = key;
-    return d;
-}
-
 // The court's source codes under their headings (code, description).
 struct SourceLine {
     const char* code;  // null: a heading
@@ -134,13 +124,12 @@ QString Tfrmfonte::codeReferenceText()
     return lines.mid(1).join(QLatin1Char('\n'));
 }
 
-Tfrmfonte::Tfrmfonte(fb::Connection& conexao, QWidget* owner) : QDialog(owner)
+Tfrmfonte::Tfrmfonte(fb::Connection& conexao, QWidget* owner)
+    : MappingRegister(owner, QStringLiteral("frmfonte"),
+                      QStringLiteral("  Relacionamento das Fontes de Recustos do VUK - QX - KARU"))
 {
-    setObjectName(QStringLiteral("frmfonte"));
-    setWindowTitle(QStringLiteral("  Relacionamento das Fontes de Recustos do VUK - QX - KARU"));
-    auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    layout->addWidget(splitter, 1);
+    body()->addWidget(splitter, 1);
     const QString despesa = QString::fromUtf8(kLayoutDespesa);
 
     m_grupos = new MappingPage(conexao,
@@ -149,9 +138,9 @@ Tfrmfonte::Tfrmfonte(fb::Connection& conexao, QWidget* owner) : QDialog(owner)
                                splitter);
     ClientDataSet& g = m_grupos->cds();
     g.setCommandText(QStringLiteral("select * from fongrupo"));
-    g.addFieldDef(textField(QStringLiteral("FONGRUPO"), 3, true, true));
-    g.addFieldDef(textField(QStringLiteral("FONGRUPODESC"), 0, false, true));
-    g.addFieldDef(textField(QStringLiteral("FONGRUPOVUK"), 1));
+    g.addFieldDef(textFieldDef(QStringLiteral("FONGRUPO"), 3, true, true));
+    g.addFieldDef(textFieldDef(QStringLiteral("FONGRUPODESC"), 0, false, true));
+    g.addFieldDef(textFieldDef(QStringLiteral("FONGRUPOVUK"), 1));
     g.setUpdateMode(ClientDataSet::UpdateMode::WhereChanged);
     m_grupos->list().reconcileToTrataErroBanco();
     m_grupos->buildGrid({{QStringLiteral("FONGRUPO"), QStringLiteral("Fte Grupo"), true},
@@ -169,9 +158,9 @@ Tfrmfonte::Tfrmfonte(fb::Connection& conexao, QWidget* owner) : QDialog(owner)
     // Only the shown columns are loaded and the row is written by its key: the
     // table's other columns (amounts in floating point among them) never reach
     // the statement.
-    c.addFieldDef(textField(QStringLiteral("FONCODIGO"), 0, true, true));
-    c.addFieldDef(textField(QStringLiteral("FONCODIGODESC"), 0));
-    c.addFieldDef(textField(QStringLiteral("FONCODIGOVUK"), 3));
+    c.addFieldDef(textFieldDef(QStringLiteral("FONCODIGO"), 0, true, true));
+    c.addFieldDef(textFieldDef(QStringLiteral("FONCODIGODESC"), 0));
+    c.addFieldDef(textFieldDef(QStringLiteral("FONCODIGOVUK"), 3));
     c.setUpdateMode(ClientDataSet::UpdateMode::WhereChanged);
     m_codigos->list().reconcileToTrataErroBanco();
     m_codigos->buildGrid({{QStringLiteral("FONCODIGOVUK"), QStringLiteral("Fte Cod. VUK")},
@@ -184,14 +173,9 @@ Tfrmfonte::Tfrmfonte(fb::Connection& conexao, QWidget* owner) : QDialog(owner)
     m_codigos->memo()->setPlainText(codeReferenceText());
     splitter->addWidget(m_codigos);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_fechar = new QPushButton(QStringLiteral("Fecha&r"), this);
-    m_fechar->setObjectName(QStringLiteral("btncancel"));
-    m_fechar->setAutoDefault(false);
-    bottom->addWidget(m_fechar);
-    layout->addLayout(bottom);
-    connect(m_fechar, &QPushButton::clicked, this, &QDialog::reject);
+    addCloseButton(QStringLiteral("Fecha&r"), QStringLiteral("btncancel"));
+    // Closing: the group list, then the code list, post and apply what is pending.
+    saveOnClose({m_grupos, m_codigos});
     resize(900, 640);
 }
 
@@ -206,20 +190,6 @@ void Tfrmfonte::formShow()
         m_grupos->reload();
         m_codigos->reload();
     });
-}
-
-void Tfrmfonte::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
-}
-
-void Tfrmfonte::done(int result)
-{
-    guarded([this] { m_grupos->saveOnClose(); });
-    guarded([this] { m_codigos->saveOnClose(); });
-    QDialog::done(result);
 }
 
 } // namespace qolt::registers

@@ -3,15 +3,13 @@
 // source group (FONGRUPO.FONGRUPOVUK) and the court's specification code of
 // each source code (FONCODIGO.FONCODIGOVUK), typed by hand beside the court's
 // tables. Both grids are always editable and each post is saved at once.
-#include "registers/MappingPage.h"
-
-#include <QDialog>
+#include "registers/MappingRegister.h"
 
 class QPushButton;
 
 namespace qolt::registers {
 
-class Tfrmfonte : public QDialog {
+class Tfrmfonte : public MappingRegister {
     Q_OBJECT
 public:
     explicit Tfrmfonte(fb::Connection& conexao, QWidget* owner = nullptr);
@@ -19,9 +17,9 @@ public:
 
     MappingPage& grupos() { return *m_grupos; }
     MappingPage& codigos() { return *m_codigos; }
-    QPushButton* btnFechar() const { return m_fechar; }
+    QPushButton* btnFechar() const { return closeButton(); }
 
-    void formShow();
+    void formShow() override;
 
     // Warning of a source code shorter than three characters (saved all the same).
     static QString shortCodeWarning();
@@ -29,15 +27,9 @@ public:
     static QString groupReferenceText();
     static QString codeReferenceText();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Closing: the group list, then the code list, post and apply what is pending.
-    void done(int result) override;
-
 private:
     MappingPage* m_grupos;
     MappingPage* m_codigos;
-    QPushButton* m_fechar;
 };
 
 } // namespace qolt::registers

@@ -24,14 +24,6 @@ QString withoutPoints(QString text)
     return text.remove(QLatin1Char('.'));
 }
 
-QString memoText(const QString& header, const QList<CourtCode>& codes)
-{
-    QStringList lines{header};
-    for (const CourtCode& c : codes)
-        lines << c.codigo + QStringLiteral("   ") + c.descricao;
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 bool RevenueFilter::empty() const
@@ -54,13 +46,12 @@ bool RevenueFilter::accepts(const ClientDataSet& rectab) const
     return true;
 }
 
-Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner) : QDialog(owner)
+Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner)
+    : MappingRegister(owner, QStringLiteral("frmreceitavuk"),
+                      QStringLiteral("  RELACIONAMENTO DE RECEITAS ORÇAMENTÁRIAS E EXTRAS QOLT X VUK"))
 {
-    setObjectName(QStringLiteral("frmreceitavuk"));
-    setWindowTitle(QStringLiteral("  RELACIONAMENTO DE RECEITAS ORÇAMENTÁRIAS E EXTRAS QOLT X VUK"));
-    auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
-    layout->addWidget(m_pages, 1);
+    body()->addWidget(m_pages, 1);
 
     // Revenue page.
     m_receitas = new MappingPage(conexao,
@@ -71,12 +62,7 @@ Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner) : QDialo
                                  m_pages);
     ClientDataSet& rec = m_receitas->cds();
     rec.setCommandText(QStringLiteral("select * from RECTAB\r\nwhere \r\n(codre not like '9%')\r\nORDER BY CODRE"));
-    FieldDef codre;
-    codre.name = QStringLiteral("CODRE");
-    codre.size = 25;
-    codre.required = true;
-    codre.flags.inKey = true;
-    rec.addFieldDef(codre);
+    rec.addFieldDef(textFieldDef(QStringLiteral("CODRE"), 25, true, true));
     rec.addField(QStringLiteral("COD_VUK"), FieldKind::String, 25);
     rec.addField(QStringLiteral("NOMRE"), FieldKind::String, 60, true);
     rec.addField(QStringLiteral("CODRENUMERO"), FieldKind::String, 25);
@@ -158,14 +144,7 @@ Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner) : QDialo
     connect(m_retencoes->autoButton(), &QPushButton::clicked, this, [this] { autoRetentionClick(); });
     m_pages->addTab(m_retencoes, QStringLiteral("Retenção de Pagamento"));
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_sair = new QPushButton(QStringLiteral("Sair (Esc)"), this);
-    m_sair->setObjectName(QStringLiteral("BtnSair"));
-    m_sair->setAutoDefault(false);
-    bottom->addWidget(m_sair);
-    layout->addLayout(bottom);
-    connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
+    addCloseButton(QStringLiteral("Sair (Esc)"), QStringLiteral("BtnSair"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int p) { guarded([this, p] { pageChanged(p); }); });
     fillReferenceMemos();
     resize(980, 560);
@@ -178,21 +157,8 @@ QDialog* Tfrmreceitavuk::create(QWidget* owner)
 
 void Tfrmreceitavuk::fillReferenceMemos()
 {
-    // The court's published lists, as the tables folder holds them; a missing
-    // list leaves its memo empty (the mapping reports it when used).
-    const QString folder = RegisterServices::current().tablesFolderOrEmpty();
-    auto codes = [&](const char* file) {
-        ClientDataSet list;
-        try {
-            loadCourtCodeList(list, folder, QString::fromLatin1(file));
-            return courtCodesOf(list);
-        } catch (const std::exception&) {
-            return QList<CourtCode>();
-        }
-    };
-    const QList<CourtCode> revenue = codes(kListaReceitas);
     QList<CourtCode> current, intra, deductions;
-    for (const CourtCode& c : revenue) {
+    for (const CourtCode& c : readCourtCodeList(QString::fromLatin1(kListaReceitas))) {
         const QChar first = c.codigo.isEmpty() ? QChar() : c.codigo[0];
         if (first == QLatin1Char('1') || first == QLatin1Char('2'))
             current << c;
@@ -204,20 +170,13 @@ void Tfrmreceitavuk::fillReferenceMemos()
     const QString header = QStringLiteral("Código              Descrição");
     const QList<QList<CourtCode>> groups{current, intra, deductions};
     for (int i = 0; i < groups.size(); ++i)
-        static_cast<QPlainTextEdit*>(m_revenueMemos->widget(i))->setPlainText(memoText(header, groups[i]));
-    m_retencoes->memo()->setPlainText(memoText(header, codes(kListaRetencao)));
+        static_cast<QPlainTextEdit*>(m_revenueMemos->widget(i))->setPlainText(referenceText(header, groups[i]));
+    m_retencoes->memo()->setPlainText(referenceText(header, readCourtCodeList(QString::fromLatin1(kListaRetencao))));
 }
 
 void Tfrmreceitavuk::formShow()
 {
     guarded([this] { m_receitas->reload(); });
-}
-
-void Tfrmreceitavuk::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
 }
 
 void Tfrmreceitavuk::pageChanged(int page)
@@ -249,22 +208,16 @@ void Tfrmreceitavuk::sortByColumn(int column)
 
 void Tfrmreceitavuk::autoRevenueClick()
 {
-    guarded([this] {
-        runAutoMapping(m_receitas->list(), m_receitas->autoButton(),
-                       {mappingByCodeQuestion(), QString::fromLatin1(kListaReceitas),
-                        QStringLiteral("Relacionamento Automático com Sucesso!"), &mapRevenueCodes});
-    });
-    m_receitas->refresh();
+    runPageMapping(*m_receitas,
+                   {mappingByCodeQuestion(), QString::fromLatin1(kListaReceitas),
+                    QStringLiteral("Relacionamento Automático com Sucesso!"), &mapRevenueCodes});
 }
 
 void Tfrmreceitavuk::autoRetentionClick()
 {
-    guarded([this] {
-        runAutoMapping(m_retencoes->list(), m_retencoes->autoButton(),
-                       {mappingByDescriptionQuestion(), QString::fromLatin1(kListaRetencao),
-                        QStringLiteral("Relacionamento Automático com Sucesso!"), &mapRetentionSubtypes});
-    });
-    m_retencoes->refresh();
+    runPageMapping(*m_retencoes,
+                   {mappingByDescriptionQuestion(), QString::fromLatin1(kListaRetencao),
+                    QStringLiteral("Relacionamento Automático com Sucesso!"), &mapRetentionSubtypes});
 }
 
 } // namespace qolt::registers

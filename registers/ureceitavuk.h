@@ -4,10 +4,7 @@
 // retention subtype of each revenue sheet of RECDIS that payments retain into.
 // Both lists are edited in place and saved row by row; each has an automatic
 // mapping from the court's code list.
-#include "registers/CodeMapping.h"
-#include "registers/MappingPage.h"
-
-#include <QDialog>
+#include "registers/MappingRegister.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +12,7 @@ class QTabWidget;
 
 namespace qolt::registers {
 
-class Tfrmreceitavuk : public QDialog {
+class Tfrmreceitavuk : public MappingRegister {
     Q_OBJECT
 public:
     explicit Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner = nullptr);
@@ -27,9 +24,9 @@ public:
     QLineEdit* editReceitaQolt() const { return m_editQolt; }
     QLineEdit* editReceitaVuk() const { return m_editVuk; }
     QLineEdit* editDescricao() const { return m_editDescricao; }
-    QPushButton* btnSair() const { return m_sair; }
+    QPushButton* btnSair() const { return closeButton(); }
 
-    void formShow();
+    void formShow() override;
     // Selecting a page reloads its list.
     void pageChanged(int page);
     // The filter of the revenue list from the three boxes.
@@ -38,9 +35,6 @@ public:
     void autoRetentionClick();
     // Sorting by a column title: the list's index becomes that field.
     void sortByColumn(int column);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void fillReferenceMemos();
@@ -52,7 +46,6 @@ private:
     QLineEdit* m_editQolt;
     QLineEdit* m_editVuk;
     QLineEdit* m_editDescricao;
-    QPushButton* m_sair;
 };
 
 // The revenue list's filter: the conditions of the boxes whose trimmed text is
