@@ -252,12 +252,11 @@ void RegisterGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
 {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line && !line->inputMask().isEmpty()) {
+        // The literal characters after the last digit typed are dropped (a
+        // shorter code than the mask holds), and a text without digits is empty.
         QString text = line->text();
-        bool digit = false;
-        for (QChar c : text)
-            digit = digit || c.isDigit();
-        if (!digit)
-            text.clear();
+        while (!text.isEmpty() && !text.back().isDigit())
+            text.chop(1);
         model->setData(index, text, Qt::EditRole);
         return;
     }

@@ -96,8 +96,8 @@ public:
     // The court-code column of a scheme D grid (drawn on the window colour).
     void setCourtCodeField(const QString& field) { m_courtCodeField = field; }
     // The edit mask of a field's cell editor (Qt input-mask syntax; the
-    // literal characters are kept in the value). A value without any digit
-    // is stored empty.
+    // literal characters are kept in the value, up to the last digit typed).
+    // A value without any digit is stored empty.
     void setEditMask(const QString& field, const QString& mask) { m_masks.insert(field.toUpper(), mask); }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 

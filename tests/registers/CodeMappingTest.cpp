@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace qolt;
 using namespace qolt::registers;
@@ -296,6 +297,28 @@ TEST_F(CodeMappingRegisterTest, RetentionPageMapsByDescriptionAndSavesEachPostBy
     ASSERT_TRUE(setCell(m, rowWhere(m, "FICHA", "22"), "SUBTIPO_VUK", "033"));
     EXPECT_EQ(sub(22), "033");
     EXPECT_EQ(stored("SELECT NOMRE FROM RECDIS WHERE FICHA = 22", {}), QString::fromUtf8("Pensão alimentícia"));
+}
+
+TEST_F(CodeMappingRegisterTest, TheCourtCodeIsTypedAsDigitsIntoItsMask)
+{
+    Tfrmreceitavuk form(conn());
+    form.formShow();
+    RegisterGrid& grid = form.receitas().grid();
+    auto& m = grid.model();
+    const QModelIndex cell = m.index(rowWhere(m, "CODRE", "1.9.9.0.99.00"), m.columnOf("COD_VUK"));
+    struct Case {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"1990990012", "1.9.9.0.99.00.12"}, {"1a9.9", "1.9.9"}, {"", ""}};
+    for (const Case& c : cases) {
+        QStyleOptionViewItem opt;
+        std::unique_ptr<QWidget> editor(grid.delegate().createEditor(&grid, opt, cell));
+        auto* line = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_TRUE(line);
+        QTest::keyClicks(line, QString::fromLatin1(c.typed));
+        grid.delegate().setModelData(line, &m, cell);
+        EXPECT_EQ(revenueCode("1.9.9.0.99.00"), c.stored) << c.typed;  // saved at once
+    }
 }
 
 TEST_F(CodeMappingRegisterTest, FilterBoxesTakeAQuoteAsACharacter)
