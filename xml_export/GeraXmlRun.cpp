@@ -2,6 +2,7 @@
 
 #include "annex_text/Clock.h"
 #include "xml_export/UXML_LDO.h"
+#include "xml_export/UXML_LOA.h"
 #include "xml_export/UXML_PPA.h"
 
 namespace qolt::xmlexport {
@@ -33,6 +34,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
+    m_generators[size_t(XmlDocumentKind::LOA)] = GerarXMLLOA;
 }
 
 void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)

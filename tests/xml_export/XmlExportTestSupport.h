@@ -160,4 +160,9 @@ inline QString validateLdo(const QString& path)
     return validateAgainst(path, "ldo.xsd");
 }
 
+inline QString validateLoa(const QString& path)
+{
+    return validateAgainst(path, "loa.xsd");
+}
+
 } // namespace xmltest
