@@ -146,17 +146,21 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
     EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
 }
 
-// "Gerador XML" with LDO ticked on the demo exercise: a complete LDO.XML; a
-// document without a generator is reported and the run goes on.
-TEST_F(XmlRun, LdoFromTheDemoAndDocumentsWithoutAGenerator)
+// "Gerador XML" with LDO and LOA ticked on the demo exercise: both documents
+// complete; a document without a generator (the annual accounts, whose box the
+// window never shows) is reported and the run goes on.
+TEST_F(XmlRun, LdoAndLoaFromTheDemoAndADocumentWithoutAGenerator)
 {
-    EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
-    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
+    EXPECT_EQ(runner.run(folder, {false, true, true, true}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("Vodado_Anuais.XML")),
                                       DialogIcon::Warning},
                                      kSuccess}));
-    EXPECT_EQ(files(), QStringList{"LDO.XML"});
+    EXPECT_EQ(files(), (QStringList{"LDO.XML", "LOA.XML"}));
     EXPECT_EQ(xmltest::validateLdo(outPath("LDO.XML")), QString());
+    EXPECT_EQ(xmltest::validateLoa(outPath("LOA.XML")), QString());
     EXPECT_TRUE(xmltest::readBytes(outPath("LDO.XML")).contains("<dataCriacao>2016-03-01</dataCriacao>"));
+    EXPECT_TRUE(xmltest::readBytes(outPath("LOA.XML")).contains("<tipoRemessa>3</tipoRemessa>"));
+    EXPECT_EQ(view.overallMax, 3);
     EXPECT_EQ(view.overallPos, 0); // reset at the end
     EXPECT_EQ(view.filePos, 0);
 }
