@@ -409,6 +409,28 @@ ProgramasPorSubfuncao montarFuncoes(const QList<Linha>& linhas, Parte parte)
     return funcoes;
 }
 
+// Writes the tree of annex 07 or 08: `lista` gives the annex's function list
+// (touched only when there is a function), the member pointers the lists below
+// a function and a subfunction, `valores` the programme's two amounts.
+template<auto SubfuncoesDe, auto ProgramasDe, class Lista, class Valores>
+void escreverFuncoes(const ProgramasPorSubfuncao& funcoes, Lista lista, Valores valores)
+{
+    for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
+        const auto funcao = lista().Add();
+        funcao.Set_codigoFuncao(codigoFuncao);
+        for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
+            const auto subfuncao = (funcao.*SubfuncoesDe)().Add();
+            subfuncao.Set_codigoSubfuncao(codigoSubfuncao);
+            for (const auto& [codigoPrograma, p] : programas) {
+                const auto programa = (subfuncao.*ProgramasDe)().Add();
+                programa.Set_codigoPrograma(codigoPrograma);
+                programa.Set_nomePrograma(p.nome);
+                valores(programa, inteiro(p.primeiro), inteiro(p.segundo));
+            }
+        }
+    }
+}
+
 void gerarAnexo07(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linhas)
 {
     // Projects first, activities (any other kind, or none) second.
@@ -416,21 +438,12 @@ void gerarAnexo07(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linha
         projeto = l.projeto;
         return l.temPrograma && l.temAcao;
     });
-    for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
-        const XSD_LOA::TXMLFuncaoA07Tipo funcao = remessa.anexo07().funcoesA07().Add();
-        funcao.Set_codigoFuncao(codigoFuncao);
-        for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
-            const XSD_LOA::TXMLSubfuncaoA07Tipo subfuncao = funcao.subfuncoesA07().Add();
-            subfuncao.Set_codigoSubfuncao(codigoSubfuncao);
-            for (const auto& [codigoPrograma, p] : programas) {
-                const XSD_LOA::TXMLProgramaA07Tipo programa = subfuncao.programasA07().Add();
-                programa.Set_codigoPrograma(codigoPrograma);
-                programa.Set_nomePrograma(p.nome);
-                programa.Set_valorProjeto(inteiro(p.primeiro));
-                programa.Set_valorAtividade(inteiro(p.segundo));
-            }
-        }
-    }
+    escreverFuncoes<&XSD_LOA::TXMLFuncaoA07Tipo::subfuncoesA07, &XSD_LOA::TXMLSubfuncaoA07Tipo::programasA07>(
+        funcoes, [&] { return remessa.anexo07().funcoesA07(); },
+        [](const XSD_LOA::TXMLProgramaA07Tipo& programa, qint64 projeto, qint64 atividade) {
+            programa.Set_valorProjeto(projeto);
+            programa.Set_valorAtividade(atividade);
+        });
 }
 
 void gerarAnexo08(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linhas)
@@ -440,21 +453,12 @@ void gerarAnexo08(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linha
         ordinario = !l.vinculado;
         return l.temPrograma && l.temVinculo;
     });
-    for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
-        const XSD_LOA::TXMLFuncaoA08Tipo funcao = remessa.anexo08().funcoesA08().Add();
-        funcao.Set_codigoFuncao(codigoFuncao);
-        for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
-            const XSD_LOA::TXMLSubfuncaoA08Tipo subfuncao = funcao.subfuncoesA08().Add();
-            subfuncao.Set_codigoSubfuncao(codigoSubfuncao);
-            for (const auto& [codigoPrograma, p] : programas) {
-                const XSD_LOA::TXMLProgramaA08Tipo programa = subfuncao.programasA08().Add();
-                programa.Set_codigoPrograma(codigoPrograma);
-                programa.Set_nomePrograma(p.nome);
-                programa.Set_valorOrdinario(inteiro(p.primeiro));
-                programa.Set_valorVinculado(inteiro(p.segundo));
-            }
-        }
-    }
+    escreverFuncoes<&XSD_LOA::TXMLFuncaoA08Tipo::subfuncoesA08, &XSD_LOA::TXMLSubfuncaoA08Tipo::programasA08>(
+        funcoes, [&] { return remessa.anexo08().funcoesA08(); },
+        [](const XSD_LOA::TXMLProgramaA08Tipo& programa, qint64 ordinario, qint64 vinculado) {
+            programa.Set_valorOrdinario(ordinario);
+            programa.Set_valorVinculado(vinculado);
+        });
 }
 
 } // namespace

@@ -99,14 +99,7 @@ protected:
     static void SetUpTestSuite() { s_db = std::make_unique<LoaDatabase>(); }
     static void TearDownTestSuite() { s_db.reset(); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(out.isValid());
-        ctx.folder = out.path() + QLatin1Char('/');
-        ctx.ANO = 2016;
-        ctx.today = QDate(2016, 3, 1);
-        ctx.view = &view;
-    }
+    void SetUp() override { xmltest::GeneratorTest::prepareRun(ctx, out, view); }
 
     QString path() const { return out.filePath(QStringLiteral("LOA.XML")); }
     QString logPath() const { return out.filePath(QStringLiteral("log_erro_LOA.dat")); }
@@ -306,9 +299,8 @@ TEST_F(LoaDocument, DemoExercise)
 {
     xmltest::PpaDatabase& demo = xmltest::sharedDb();
     XmlGenContext demoCtx{demo.backend};
-    demoCtx.folder = ctx.folder;
-    demoCtx.ANO = 2016;
-    demoCtx.today = ctx.today;
+    xmltest::RecordingView demoView;
+    xmltest::GeneratorTest::prepareRun(demoCtx, out, demoView);
     GerarXMLLOA(demoCtx);
     ASSERT_EQ(xmltest::validateLoa(path()), QString());
     ASSERT_TRUE(bool(dom.setContent(xmltest::readBytes(path()))));
