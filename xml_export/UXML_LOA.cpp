@@ -1,6 +1,6 @@
 #include "xml_export/UXML_LOA.h"
 
-#include "platform/sql/ReadTransaction.h"
+#include "platform/sql/Transaction.h"
 #include "xml_binding/loa/XSD_LOA.h"
 
 #include <cstdlib>
@@ -466,7 +466,7 @@ void gerarAnexo08(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linha
 void GerarXMLLOA(XmlGenContext& ctx)
 {
     // Every annex reads the same state of the database.
-    sql::ReadTransaction transaction(ctx.db);
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionLOA);
     const XSD_LOA::TXMLRemessa remessa = frame.begin<XSD_LOA::TXMLRemessa>();
     const auto step = [&] {

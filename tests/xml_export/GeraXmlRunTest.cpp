@@ -147,10 +147,11 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
 }
 
 // "Gerador XML" with LDO and LOA ticked on the demo exercise: both documents
-// complete; a document without a generator (the annual accounts, whose box the
-// window never shows) is reported and the run goes on.
+// complete; a document without a generator (here the annual accounts, their
+// generator removed) is reported and the run goes on.
 TEST_F(XmlRun, LdoAndLoaFromTheDemoAndADocumentWithoutAGenerator)
 {
+    runner.setGenerator(XmlDocumentKind::Anuais, {});
     EXPECT_EQ(runner.run(folder, {false, true, true, true}), XmlRunOutcome::Finished);
     EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("Vodado_Anuais.XML")),
                                       DialogIcon::Warning},

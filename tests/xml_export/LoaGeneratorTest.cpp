@@ -8,6 +8,7 @@
 
 #include "fixtures/BudgetLevelProcedures.h"
 #include "fixtures/DemoData.h"
+#include "platform/sql/Transaction.h"
 #include "xml_export/UXML_LOA.h"
 
 #include <QDomDocument>
@@ -264,14 +265,16 @@ TEST_F(LoaDocument, AnnexTotalsWorkedOutByHand)
 
 TEST_F(LoaDocument, EmptyBudgetGivesAnexo01OfZerosAlone)
 {
-    // The rows are removed inside a transaction the generator takes part in, and put back after.
-    s_db->backend.begin();
-    s_db->backend.execute(QStringLiteral("DELETE FROM DESORC"));
-    s_db->backend.execute(QStringLiteral("DELETE FROM RECORC"));
-    s_db->backend.execute(QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO"));
-    xmltest::writeBytes(logPath(), "old log");
-    generate();
-    s_db->backend.rollback();
+    {
+        // The rows are removed inside a transaction the generator takes part in,
+        // never committed: the scope's end puts them back.
+        qolt::sql::Transaction scope(s_db->backend);
+        s_db->backend.execute(QStringLiteral("DELETE FROM DESORC"));
+        s_db->backend.execute(QStringLiteral("DELETE FROM RECORC"));
+        s_db->backend.execute(QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO"));
+        xmltest::writeBytes(logPath(), "old log");
+        generate();
+    }
 
     EXPECT_EQ(annexes(), QStringList{"anexo01"});
     EXPECT_EQ(leaves(section("anexo01"), false), QStringList(24, QStringLiteral("0")));
@@ -281,11 +284,12 @@ TEST_F(LoaDocument, EmptyBudgetGivesAnexo01OfZerosAlone)
 
 TEST_F(LoaDocument, ControlCharactersInANameBecomeBlanks)
 {
-    s_db->backend.begin();
-    s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
-                          {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA")});
-    generate();
-    s_db->backend.rollback();
+    {
+        qolt::sql::Transaction scope(s_db->backend); // never committed
+        s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
+                              {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA")});
+        generate();
+    }
 
     EXPECT_EQ(rows("programaA07").at(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA;0;1234"));
     // One element per line: the name did not split its line.
@@ -308,12 +312,14 @@ TEST_F(LoaDocument, DemoExercise)
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_EQ(demoCtx.ERROS, 0);
     EXPECT_EQ(annexes(), (QStringList{"anexo01", "anexo02", "anexo06", "anexo07", "anexo08", "anexo09"}));
-    // Groups: 1 = 820000.00 + 2345678.90; 3 = 150000.00 + 987654.32 + 80000.00.
+    // Revenue 17 = 12500000.00 + 3100000.00; the FUNDEB deduction budgeted at
+    // 2500000.00 reversed; capital transfers of 800000.50 to the even unit.
+    // Groups: 1 = 2345678.90 + 100000.00; 3 = 150000.00 + 987654.32 + 80000.00.
     EXPECT_EQ(nonZero(section("anexo01")),
               (QStringList{"receitaTributaria=420000", "transferenciasCorrentes=15600000",
-                           "deducaoTransferenciasFundeb=620000", "despesaPessoalEncargosSociais=3165679",
-                           "outrasDespesasCorrentes=1217654", "despesaInvestimentos=500000",
-                           "reservaContingencia=120000"}));
+                           "deducaoTransferenciasFundeb=-2500000", "despesaPessoalEncargosSociais=2445679",
+                           "outrasDespesasCorrentes=1217654", "transferenciasCapital=800000",
+                           "despesaInvestimentos=500000", "reservaContingencia=50000"}));
     EXPECT_EQ(rows("orgaoA09").size(), 5);
     EXPECT_EQ(rows("programaA08").size(), 6);
 }
