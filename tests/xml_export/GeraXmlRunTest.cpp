@@ -241,14 +241,15 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     form.pespClick();
     EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\\\"));
 
-    // A grayed annual-accounts box does not count; the PPA goes into the chosen folder.
+    // A grayed annual-accounts box does not count; the PPA and the LOA go into the chosen folder.
     form.edtLocal->setText(out.path() + QLatin1Char('\\'));
     form.CkPPA->setChecked(true);
+    form.CkLOA->setChecked(true);
     form.CkAnuais->setCheckState(Qt::PartiallyChecked);
     dialogs.clear();
     form.gerarClick();
     EXPECT_EQ(shown(), QList<Shown>{kSuccess});
-    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+    EXPECT_EQ(files(), (QStringList{"LOA.XML", "PPA.XML"}));
     EXPECT_EQ(form.lblArquivo->text(), QStringLiteral("Arquivo Atual"));
     EXPECT_EQ(form.p2->value(), 0);
 
