@@ -1,11 +1,10 @@
 #include "annex_text/GerarAnexo13.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/TextFormatters.h"
-#include "app/controls/EChkCNPJ.h"
-#include "app/controls/EChkCPF.h"
 #include "platform/money/Decimal.h"
+#include "platform/text/CheckDigits.h"
 #include "platform/sql/SqlBackend.h"
 
 #include <QDateTime>
@@ -89,8 +88,6 @@ void GerarAnexo13(RunContext& ctx)
 {
     AnnexFileWriter& w = ctx.writer;
     const RunFields& f = ctx.fields;
-    TEvCheckCPF vcpf;
-    TEvCheckCNPJ vCGC;
 
     ctx.progress.setRecordsMaximum(0);
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
@@ -158,9 +155,9 @@ void GerarAnexo13(RunContext& ctx)
             w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO"), kFornecedor);
         // A blank document is already logged as empty; the validators take a
         // text without digits as valid, so it is not logged twice.
-        if (tipo == QLatin1String("0") && !vcpf.IsValid(documento.trimmed()))
+        if (tipo == QLatin1String("0") && !isValidCpf(documento.trimmed()))
             w.logErro(reg, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
-        if (tipo == QLatin1String("1") && !vCGC.IsValid(documento.trimmed()))
+        if (tipo == QLatin1String("1") && !isValidCnpj(documento.trimmed()))
             w.logErro(reg, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
         const QString valor = w.tamValor(valorCampo(k.v[5]), 14, reg, QStringLiteral("VALOR"));
         if (inicio.trimmed().isEmpty())

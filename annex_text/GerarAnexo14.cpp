@@ -1,13 +1,13 @@
 #include "annex_text/GerarAnexo14.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
-#include "app/SharedRoutines.h"
-#include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/text/CheckDigits.h"
+#include "platform/text/TextRoutines.h"
 
 #include <QHash>
 

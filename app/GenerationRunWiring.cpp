@@ -24,6 +24,8 @@ RunChoices choicesFrom(const TFrmPrincipalvukqx& w)
     return c;
 }
 
+MainWindowRunPanel::MainWindowRunPanel(TFrmPrincipalvukqx& window) : m_w(window), m_wait(&window) {}
+
 void MainWindowRunPanel::clearFiles()
 {
     m_w.ListaArquivos->clear();

@@ -2,7 +2,7 @@
 #include "app/SharedRoutines.h"
 
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"

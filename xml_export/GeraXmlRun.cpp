@@ -1,6 +1,6 @@
 #include "xml_export/GeraXmlRun.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "xml_export/UXML_PPA.h"
 
 namespace qolt::xmlexport {

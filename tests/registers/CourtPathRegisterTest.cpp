@@ -2,7 +2,7 @@
 
 #include "fixtures/DemoData.h"
 #include "platform/ini/IniFile.h"
-#include "registers/KaruPath.h"
+#include "court_db_export/KaruPath.h"
 #include "registers/UImpKaru.h"
 
 #include <QDir>
@@ -10,6 +10,7 @@
 
 using namespace qolt;
 using namespace qolt::registers;
+using namespace qolt::courtdb;
 
 class CourtPathRegisterTest : public RegistersDbTest {
 protected:

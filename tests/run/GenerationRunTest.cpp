@@ -1,7 +1,6 @@
 #include "support/RunFixture.h"
 
-#include "annex_text/Clock.h"
-#include "app/GeneratedFilesList.h"
+#include "platform/system/Clock.h"
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
 #include "fixtures/RreoDatapackets.h"
@@ -29,6 +28,31 @@ QStringList allBoxes()
         boxes << s.box;
     return boxes;
 }
+
+// The list of generated files as the run fills it.
+struct RecordedFiles : GeneratedFilesSink {
+    struct Row {
+        QString name;
+        QString folder;
+        QString lines;
+        GeneratedFileState state = GeneratedFileState::SendoPreenchido;
+    };
+    int fileStarted(const QString& fileName, const QString& folder) override
+    {
+        m_rows.append({fileName, folder, QString(), GeneratedFileState::SendoPreenchido});
+        return int(m_rows.size()) - 1;
+    }
+    void fileFinished(int row, const GeneratedFileResult& result) override
+    {
+        m_rows[row].lines = QString::number(result.lines);
+        m_rows[row].state = result.state;
+    }
+    const QList<Row>& rows() const { return m_rows; }
+    const Row& row(int i) const { return m_rows.at(i); }
+
+private:
+    QList<Row> m_rows;
+};
 
 class GenerationRunTest : public RunDbTest {
 public:
@@ -80,7 +104,7 @@ public:
 
     ScriptedDialogService dialogs;
     RecordingPanel panel;
-    GeneratedFilesModel list;
+    RecordedFiles list;
     QStringList calls;
 };
 

@@ -1,6 +1,6 @@
 // The main window's panel and navigation, without a database.
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"

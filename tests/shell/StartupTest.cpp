@@ -1,6 +1,6 @@
 // Start-up of the program on a real demo installation (embedded databases).
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ShellQueries.h"

@@ -3,7 +3,7 @@
 // data, tables, configuration and output folders of one run, and a panel that
 // records what the run did to it.
 #include "annex_text/AnnexFileWriter.h"
-#include "app/GenerationRun.h"
+#include "run/GenerationRun.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"

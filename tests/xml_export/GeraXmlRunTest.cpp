@@ -2,9 +2,9 @@
 // dialog service, and the window itself for what only it does.
 #include "XmlExportTestSupport.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "fixtures/AccountingSchema.h"
-#include "xml_export/UGeraXML.h"
+#include "xml_export/forms/UGeraXML.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // document filled through every accessor checked against the hand-written schema.
 #include "XmlExportTestSupport.h"
 
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "xml_export/XSD_PPA.h"
 
 using namespace qolt::xml;

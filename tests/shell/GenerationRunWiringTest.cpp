@@ -1,6 +1,6 @@
 // The "Gerar Arquivos" button of the main window over a demo installation.
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/GeneratedFilesList.h"
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"

@@ -1,14 +1,14 @@
-#include "app/GenerationRun.h"
+#include "run/GenerationRun.h"
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
+#include "court_db_export/KaruPath.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sql/SqlBackend.h"
 
 namespace qolt {
@@ -67,6 +67,7 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.dataFolder = ctx.services.RetornaCaminho ? ctx.services.RetornaCaminho(QStringLiteral("D")) : QString();
         run.store = &store;
         run.stepProgress = ctx.stepFile;
+        run.wait = ctx.progress.waitWindow();
         exportFn(run);
     };
 }
@@ -385,11 +386,9 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         const QVariantList cli = firstRow(QStringLiteral("SELECT MEXER, CGC FROM CADCLI"), {}, 2);
         m_fields.ANO = cli.isEmpty() ? QString() : text(cli[0]);
         const QString cgc = cli.isEmpty() ? QString() : text(cli[1]);
-        const QString ini = (m_services.RetornaPastaIni ? m_services.RetornaPastaIni(QStringLiteral("QOLT.INI"))
-                                                         : QString())
-            + QStringLiteral("Qolt.ini");
-        m_fields.caminhobanco = IniFile(ini).readString(QStringLiteral("KARU") + m_fields.ANO + QLatin1Char(' ') + cgc,
-                                                         QStringLiteral("Caminho"));
+        const QString configFolder =
+            m_services.RetornaPastaIni ? m_services.RetornaPastaIni(QStringLiteral("QOLT.INI")) : QString();
+        m_fields.caminhobanco = courtdb::lerCaminhoKaru(configFolder, m_fields.ANO, cgc);
         if (m_fields.caminhobanco.trimmed().isEmpty())
             return stop(QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e "
                                        "informe!!!")),
