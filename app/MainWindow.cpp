@@ -359,25 +359,22 @@ void TFrmPrincipalvukqx::bim_refChange()
     PcGera->setCurrentIndex(0);
 }
 
-void TFrmPrincipalvukqx::setCheckBoxesByPrefix(const QString& prefix, bool state)
+void TFrmPrincipalvukqx::setTabBoxes(AnnexTab tab, bool state)
 {
-    // Radio buttons are not check boxes: they are never touched.
-    for (QCheckBox* b : findChildren<QCheckBox*>()) {
-        if (b->objectName().toUpper().startsWith(prefix))
-            b->setChecked(state);
-    }
+    for (const AnnexEntry& e : annexesOnTab(tab))
+        if (QCheckBox* b = annexBox(e.box))
+            b->setChecked(state && !e.hidden);
 }
 
 void TFrmPrincipalvukqx::CkBimTodosClick()
 {
-    setCheckBoxesByPrefix(QStringLiteral("RB"), CkBimTodos->isChecked());
-    // Anexo 42 was withdrawn in 2016.
-    RBAnx42->setChecked(false);
+    // A hidden box (Anexo 42, withdrawn in 2016) is never ticked.
+    setTabBoxes(AnnexTab::Bimonthly, CkBimTodos->isChecked());
 }
 
 void TFrmPrincipalvukqx::CkAutTodosClick()
 {
-    setCheckBoxesByPrefix(QStringLiteral("IMP"), CkAutTodos->isChecked());
+    setTabBoxes(AnnexTab::Export, CkAutTodos->isChecked());
 }
 
 void TFrmPrincipalvukqx::CkAnualTodosClick()

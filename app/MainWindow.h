@@ -5,11 +5,15 @@
 #include "app/DbConnection.h"
 #include "app/ShellQueries.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "run/AnnexCatalogue.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMainWindow>
 #include <QVariant>
 #include <functional>
+
+class QGridLayout;
 
 // The component types, so that users of the window reach its components directly.
 #include <QAction>
@@ -216,37 +220,9 @@ public:
     QTabWidget* PcGera = nullptr;
     QWidget* TsBim = nullptr;
     QWidget* TsAnual = nullptr;
-    QCheckBox* rbrecbbaas = nullptr;
-    QCheckBox* rbdesbbaas = nullptr;
-    QCheckBox* rbdpfbbaas = nullptr;
-    QCheckBox* rblicbbaa = nullptr;
-    QCheckBox* rbempbbaa = nullptr;
-    QCheckBox* RBAnx21 = nullptr;
-    QCheckBox* RbObra = nullptr;
-    QCheckBox* rbsupbbaa = nullptr;
-    QCheckBox* RBDesfor = nullptr;
-    QCheckBox* RBAnx42 = nullptr;
     QCheckBox* CkBimTodos = nullptr;
-    QCheckBox* CkAnx29 = nullptr;
-    QCheckBox* CkAnx30 = nullptr;
-    QCheckBox* CkAnx31 = nullptr;
-    QCheckBox* CkAnx32 = nullptr;
-    QCheckBox* CkAnx33 = nullptr;
-    QCheckBox* CkAnx35 = nullptr;
-    QCheckBox* CkAnx36 = nullptr;
-    QCheckBox* CkAnx37 = nullptr;
     QCheckBox* CkAnualTodos = nullptr;
     QGroupBox* GbExporta = nullptr;
-    QCheckBox* Imp3 = nullptr;
-    QCheckBox* Imp5 = nullptr;
-    QCheckBox* Imp6 = nullptr;
-    QCheckBox* Imp7 = nullptr;
-    QCheckBox* Imp11 = nullptr;
-    QCheckBox* Imp12 = nullptr;
-    QCheckBox* Imp15 = nullptr;
-    QCheckBox* Imp16 = nullptr;
-    QCheckBox* Imp26 = nullptr;
-    QCheckBox* IMPFontes = nullptr;
     QCheckBox* CkAutTodos = nullptr;
     GeneratedFilesList* ListaArquivos = nullptr; // lstArqs with its legend
     QTreeView* lstArqs = nullptr;
@@ -257,7 +233,9 @@ public:
     QLabel* vr = nullptr;     // status pane: version
     QLabel* Exerc = nullptr;  // status pane: exercise
 
-    // The eight annual boxes, in the order of the annexes.
+    // The box of an annex of the catalogue ("rblicbbaa", "Imp5"); nullptr when none.
+    QCheckBox* annexBox(const QString& box) const;
+    // The annual boxes, in the order of the annexes.
     QList<QCheckBox*> annualBoxes() const;
 
     // Title of the folder dialog of pespClick.
@@ -269,12 +247,17 @@ protected:
 
 private:
     void setupUi();
+    // Makes the boxes of one tab from the annex catalogue and lays them out
+    // column by column, `rows` to a column from `firstRow` on; returns the rows used.
+    int annexBoxesOnTab(QWidget* tab, QGridLayout* grid, AnnexTab kind, int rows, int firstRow = 0);
     void setupDataSets();
     void connectHandlers();
-    // Gives every check box whose name begins with `prefix` (upper-case compare) `state`.
-    void setCheckBoxesByPrefix(const QString& prefix, bool state);
+    // Gives every shown annex box of `tab` `state` (a hidden box stays unticked).
+    void setTabBoxes(AnnexTab tab, bool state);
     void readCadCliRow();
 
+    // The annex boxes of the three tabs, made from the annex catalogue.
+    QHash<QString, QCheckBox*> m_annexBoxes; // by lower-case box name
     bool m_firstShowDone = false;
     CadCliStartupRow m_cadcli;
 };

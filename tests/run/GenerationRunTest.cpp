@@ -323,6 +323,54 @@ TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
     EXPECT_EQ(r.fields().desenvolvedora, "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE");
 }
 
+// A ticked box whose step this version does not have is named in one message,
+// left out of the files bar and never passes for success on its own.
+TEST_F(GenerationRunTest, BoxesNotAvailableAreNamedAndNotCounted)
+{
+    struct Case {
+        const char* name;
+        QStringList ticked;
+        QStringList texts;
+        QString started;
+        QStringList calls;
+    };
+    const QString sucesso = kSucesso;
+    const Case cases[] = {
+        {"only boxes not available",
+         {"rbrecbbaas", "RBAnx21"},
+         {"Anexo 21 e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+        {"one written, one not available",
+         {"rblicbbaa", "rbrecbbaas"},
+         {"Anexo 01 (Receita) não está disponível nesta versão e não foi gerado.", sucesso},
+         "start:1",
+         {"rblicbbaa"}},
+        {"three not available",
+         {"rbrecbbaas", "RBAnx21", "rbdesbbaas"},
+         {"Anexo 21, Anexo 01 (Despesa) e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        panel.events.clear();
+        calls.clear();
+        GenerationRun r(*db, services(), panel, &list);
+        r.setTextFileSteps({{QStringLiteral("RBAnx21"), nullptr},
+                            {QStringLiteral("rbdesbbaas"), nullptr},
+                            {QStringLiteral("rbrecbbaas"), nullptr},
+                            {QStringLiteral("rblicbbaa"), [this](RunContext&) { calls << "rblicbbaa"; }}});
+        r.setExportSteps({});
+        EXPECT_EQ(r.run(choices(2, c.ticked)), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(dialogs.texts(), c.texts);
+        EXPECT_TRUE(panel.events.contains(c.started)) << panel.events.join(' ').toStdString();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(outputFiles(), QStringList());
+    }
+}
+
 TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)
 {
     RunChoices c = choices(0);

@@ -62,8 +62,8 @@ TEST_F(GerarClickTest, ChoicesComeFromTheNamedWidgets)
     w.bim_ref->setCurrentIndex(2);
     w.RBRegeracao->setChecked(true);
     w.edtLocal->setText(out);
-    w.rblicbbaa->setChecked(true);
-    w.Imp5->setChecked(true);
+    w.annexBox("rblicbbaa")->setChecked(true);
+    w.annexBox("Imp5")->setChecked(true);
     const RunChoices c = choicesFrom(w);
     EXPECT_EQ(c.filterKind, RunFilter::Kind::Fund);
     EXPECT_EQ(c.fundCode, QStringLiteral("001"));
@@ -83,7 +83,7 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
     w.bim_ref->setCurrentIndex(2);
     w.edtLocal->setText(out);
-    w.rblicbbaa->setChecked(true);
+    w.annexBox("rblicbbaa")->setChecked(true);
     w.gerar->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Erro!")});
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
