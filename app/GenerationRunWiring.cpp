@@ -118,27 +118,6 @@ void runGeneration(TFrmPrincipalvukqx& window)
 {
     MainWindowRunPanel panel(window);
     GenerationRun run(window.Conexao.backend(), programRunServices(window), panel, window.ListaArquivos);
-    // The run fields stay in the window for whatever reads them after the run.
-    struct FieldsBack {
-        TFrmPrincipalvukqx& w;
-        const GenerationRun& r;
-        ~FieldsBack()
-        {
-            const RunFields& f = r.fields();
-            if (!f.ANO.isEmpty())
-                w.ANO = f.ANO;
-            w.bim = f.bim;
-            w.tipo = f.tipo;
-            w.empresa = f.empresa;
-            w.codorgao = f.codorgao;
-            w.nomeorgao = f.nomeorgao;
-            w.error2 = r.error2();
-            mes1 = f.mes1;
-            mes2 = f.mes2;
-            desenvolvedora = f.desenvolvedora;
-            caminhobanco = f.caminhobanco;
-        }
-    } back{window, run};
     run.run(choicesFrom(window));
 }
 

@@ -60,7 +60,6 @@ bool clientLibraryPresent()
 TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : QMainWindow(parent)
 {
     setupUi();
-    setupDataSets();
     connectHandlers();
     Conexao.beforeConnect = [this](DbConnection& c) { ConexaoBeforeConnect(c); };
     ConexaoAnt.beforeConnect = [this](DbConnection& c) { ConexaoAntBeforeConnect(c); };
@@ -116,28 +115,6 @@ void TFrmPrincipalvukqx::connectHandlers()
     PnGerar->installEventFilter(this);
 }
 
-void TFrmPrincipalvukqx::setupDataSets()
-{
-    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo})
-        ds->setBackend(&Conexao.backend());
-    CdsAnt.setBackend(&ConexaoAnt.backend());
-    cdsfoncodigo.setCommandText(QStringLiteral("select * from foncodigo"));
-    cdsfongrupo.setCommandText(QStringLiteral("select * from fongrupo"));
-
-    CdsRecVUK.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
-    CdsRecVUK.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
-    FieldDef filter;
-    filter.name = QStringLiteral("CODIGO_FILTRO");
-    filter.size = 16;
-    filter.calculated = true;
-    CdsRecVUK.addFieldDef(filter);
-    CdsRecVUK.setOnCalcFields([](ClientDataSet& ds) {
-        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
-        code.remove(QLatin1Char('.'));
-        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
-    });
-}
-
 // ---- Datapacket store ------------------------------------------------------------
 
 bool TFrmPrincipalvukqx::XML_DB_EXISTE(const QString& arquivo)
@@ -170,7 +147,6 @@ void TFrmPrincipalvukqx::FormCreate()
                        + GetBuildInfo());
     }
     vr->setText(u("Versão: ") + GetBuildInfo());
-    Transacao = TransactionDescriptor{};
     // The annual tab is shown only for the sixth bimester.
     PcGera->setTabVisible(PcGera->indexOf(TsAnual), false);
 }

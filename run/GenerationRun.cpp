@@ -29,6 +29,24 @@ QString entryName(const QString& box)
     return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
 }
 
+// The court's revenue code list as the generators read it: Codigo, Descricao
+// and the calculated CODIGO_FILTRO (Codigo without its points).
+void defineRevenueCodeList(ClientDataSet& list)
+{
+    list.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
+    list.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
+    FieldDef filter;
+    filter.name = QStringLiteral("CODIGO_FILTRO");
+    filter.size = 16;
+    filter.calculated = true;
+    list.addFieldDef(filter);
+    list.setOnCalcFields([](ClientDataSet& ds) {
+        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
+        code.remove(QLatin1Char('.'));
+        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
+    });
+}
+
 bool semesterBimester(int bimestre)
 {
     return bimestre == 3 || bimestre == 6;
@@ -290,6 +308,7 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     // 1. The maker's name, the court's revenue code list, the run's error flag.
     m_fields.desenvolvedora = QString::fromLatin1(kDesenvolvedora);
     ClientDataSet recVuk(QStringLiteral("CdsRecVUK"));
+    defineRevenueCodeList(recVuk);
     recVuk.loadFromFile(LocalPath::resolve(folder(QStringLiteral("TD")) + kRevenueList));
     m_writer.beginRun();
 

@@ -371,6 +371,29 @@ TEST_F(GenerationRunTest, BoxesNotAvailableAreNamedAndNotCounted)
     }
 }
 
+// The generators get the court's revenue list open, each code also without its
+// points (CODIGO_FILTRO, at most 16 characters).
+TEST_F(GenerationRunTest, GeneratorsGetTheRevenueListWithFilterCodes)
+{
+    GenerationRun r(*db, services(), panel, &list);
+    int rows = 0;
+    QStringList mismatches;
+    r.setTextFileSteps({{QStringLiteral("rblicbbaa"), [&](RunContext& ctx) {
+                             ClientDataSet& rec = *ctx.recVuk;
+                             for (rec.first(); !rec.eof(); rec.next()) {
+                                 ++rows;
+                                 QString code = rec.fieldByName(QStringLiteral("Codigo")).asString();
+                                 const QString filter = rec.fieldByName(QStringLiteral("CODIGO_FILTRO")).asString();
+                                 if (filter != code.remove(QLatin1Char('.')).left(16) || filter.contains('.'))
+                                     mismatches << filter;
+                             }
+                         }}});
+    r.setExportSteps({});
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa")})), GenerationRun::Outcome::Completed);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(mismatches, QStringList());
+}
+
 TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)
 {
     RunChoices c = choices(0);

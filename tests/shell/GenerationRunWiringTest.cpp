@@ -91,10 +91,6 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     EXPECT_EQ(w.p2->maximum(), 1);
     EXPECT_EQ(w.p2->value(), 1);
     EXPECT_EQ(w.p1->value(), w.p1->maximum());
-    EXPECT_EQ(w.bim, QStringLiteral("03"));
-    EXPECT_EQ(w.empresa, QStringLiteral("1"));
-    EXPECT_EQ(w.error2, 1);
-    EXPECT_EQ(desenvolvedora, QStringLiteral("DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE"));
     EXPECT_TRUE(w.gerar->isEnabled());
     EXPECT_TRUE(w.cbent->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
