@@ -33,6 +33,8 @@ class QGridLayout;
 
 namespace qolt {
 class GeneratedFilesList;
+class TEvFocusColor;
+class TEvHintBalloon;
 }
 
 namespace qolt::app {
@@ -166,6 +168,12 @@ public:
     QPushButton* fechar = nullptr;
     QLabel* vr = nullptr;     // status pane: version
     QLabel* Exerc = nullptr;  // status pane: exercise
+
+    // Own non-visual components, alive as long as the window: every focused
+    // input control of every form turns money green, every hint of the
+    // application shows in a balloon.
+    TEvFocusColor* EvFocusColor2 = nullptr;
+    TEvHintBalloon* EvHintBalloon1 = nullptr;
 
     // The box of an annex of the catalogue ("rblicbbaa", "Imp5"); nullptr when none.
     QCheckBox* annexBox(const QString& box) const;

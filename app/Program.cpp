@@ -4,6 +4,7 @@
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
+#include "app/UsageAnalyticsWiring.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -35,6 +36,9 @@ TFrmPrincipalvukqx* startProgram()
 
 int runProgram()
 {
+    // Ends with the run, before main() returns: hits still on their way get a
+    // bounded time and are then cut short.
+    const auto analytics = startUsageAnalytics();
     TFrmPrincipalvukqx* window = startProgram();
     if (!window)
         return terminationExitCode();

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/NotAvailable.h"
 #include "platform/system/Clock.h"
+#include "xml_export/UXML_LDO.h"
 #include "xml_export/UXML_PPA.h"
 
 namespace qolt::xmlexport {
@@ -26,6 +27,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
 {
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
+    m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
 }
 
 void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qolt {
 
@@ -68,6 +71,25 @@ void DialogService::setInstance(DialogService* service)
     g_installed = service;
 }
 
+bool fileMatchesFilter(const QString& path, const QString& filter)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(cut + 1);
+    QStringList patterns;
+    static const QRegularExpression inParentheses(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    for (const QString& one : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = inParentheses.match(one);
+        patterns += (m.hasMatch() ? m.captured(1) : one).split(QRegularExpression(QStringLiteral("[\\s;]+")),
+                                                              Qt::SkipEmptyParts);
+    }
+    if (patterns.isEmpty())
+        return true;
+    for (const QString& p : patterns)
+        if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(name).hasMatch())
+            return true;
+    return false;
+}
+
 ScriptedDialogService::ScriptedDialogService()
 {
     setInstance(this);
@@ -93,15 +115,19 @@ QString ScriptedDialogService::chooseFolder(const QString&, const QString&)
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
-QString ScriptedDialogService::chooseOpenFile(const QString&, const QString&, const QString&)
+QString ScriptedDialogService::chooseOpenFile(const QString&, const QString&, const QString& filter)
 {
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+    m_lastFilter = filter;
+    if (m_files.isEmpty())
+        return QString();
+    const QString file = m_files.takeFirst();
+    return fileMatchesFilter(file, filter) ? file : QString();
 }
 
 bool ScriptedDialogService::openDocument(const QString& localPath)
 {
     m_opened << localPath;
-    return true;
+    return !m_openFails;
 }
 
 QStringList ScriptedDialogService::texts() const

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,7 +50,16 @@ QString WidgetDialogService::chooseFolder(const QString& title, const QString& s
 
 QString WidgetDialogService::chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
+    // Qt's own dialog: its name filters ignore case (the desktop's native dialogs
+    // may not), so "KARU2016.DB" is listed under "*.db" everywhere.
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool WidgetDialogService::openDocument(const QString& localPath)

@@ -86,6 +86,8 @@ QStringList IniFile::readLines() const
 void IniFile::writeLines(const QStringList& lines)
 {
     QSaveFile f(m_path);
+    // A folder where no new file may be made still lets its existing file be rewritten.
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error(("Cannot write " + m_path).toStdString());
     QByteArray bytes;
