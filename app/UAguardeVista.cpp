@@ -127,7 +127,7 @@ AguardeVistaScope::~AguardeVistaScope()
 void AguardeVistaWaitWindow::show(const QString& caption)
 {
     if (m_scope && m_scope->window()) {
-        m_scope->window()->Lmens1->setText(caption);
+        m_scope->window()->setWindowTitle(caption);
         return;
     }
     m_scope = std::make_unique<AguardeVistaScope>(caption, m_parent);

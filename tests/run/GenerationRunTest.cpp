@@ -541,6 +541,13 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
     EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, QStringLiteral("Arquivos Gerados com Erro!")}));
     EXPECT_EQ(r.filesMaximum(), 2);
     EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), 2);
+    // The export's wait window, shown once and closed before the panel is unlocked.
+    const qsizetype shown = panel.events.indexOf(QStringLiteral("wait:Importando Anx.05"));
+    const qsizetype closed = panel.events.indexOf(QStringLiteral("waitClosed"));
+    ASSERT_GE(shown, 0) << panel.events.join(' ').toStdString();
+    EXPECT_GT(closed, shown);
+    EXPECT_LT(closed, panel.events.indexOf(QStringLiteral("unlock")));
+    EXPECT_EQ(panel.events.count(QStringLiteral("waitClosed")), 1);
     courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
     EXPECT_GT(karu.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE BimReferencia = ?"),
                                {QStringLiteral("201603")})
