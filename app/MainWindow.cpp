@@ -4,6 +4,7 @@
 #include "app/AppConfig.h"
 #include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
+#include "app/ExerciseSettings.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
@@ -11,7 +12,6 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
-#include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 
 #include <QCheckBox>
@@ -155,12 +155,11 @@ void TFrmPrincipalvukqx::ConexaoBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const QString ini = programFolder() + QStringLiteral("qolt.ini");
-    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    const DatabaseLogin login = databaseLogin(ini);
-    connection.params().user = login.user;
-    connection.params().password = login.password;
-    connection.params().database = RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ANO + QStringLiteral(".FDB");
+    const ExerciseSettings exercise = readExerciseSettings(programFolder() + QStringLiteral("qolt.ini"));
+    ANO = exercise.ano;
+    connection.params().user = exercise.login.user;
+    connection.params().password = exercise.login.password;
+    connection.params().database = exercise.databasePath();
     Exerc->setText(u("Exerc.: ") + ANO);
 }
 
@@ -168,14 +167,13 @@ void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const QString ini = RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini");
-    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    const int year = strToInt(ANO);
-    const DatabaseLogin login = databaseLogin(ini);
-    connection.params().user = login.user;
-    connection.params().password = login.password;
-    connection.params().database =
-        RetornaCaminho(QStringLiteral("BA")) + QStringLiteral("QOLT") + QString::number(year - 1) + QStringLiteral(".FDB");
+    const ExerciseSettings exercise =
+        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini"));
+    ANO = exercise.ano;
+    const QString previous = exercise.previousDatabasePath();
+    connection.params().user = exercise.login.user;
+    connection.params().password = exercise.login.password;
+    connection.params().database = previous;
     Exerc->setText(u("Exerc.: ") + ANO);
 }
 
