@@ -164,7 +164,6 @@ private:
     bool m_waitShown = false;
     std::vector<std::unique_ptr<ClientDataSet>> m_packets;
     std::vector<Target> m_targets;
-    std::unique_ptr<qolt::sql::Backend> m_heldBackend;
 };
 
 // The standard export of an annex whose court field list gives one movement

@@ -8,6 +8,7 @@
 #include "platform/dialogs/NotAvailable.h"
 #include "platform/files/LocalPath.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 #include "run/AnnexCatalogue.h"
 
 namespace qolt {
@@ -117,6 +118,14 @@ const QList<RunStep>& exportSteps()
 {
     static const QList<RunStep> steps = stepsOf(true);
     return steps;
+}
+
+bool GenerationRun::isTextFileStep(const RunStep* step) const
+{
+    for (const RunStep& s : m_textSteps)
+        if (&s == step)
+            return true;
+    return false;
 }
 
 QList<const RunStep*> GenerationRun::tickedSteps(const RunChoices& choices, int bimestre) const
@@ -464,11 +473,20 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         m_panel.processEvents();
     };
     try {
-        // 14. The annex text files, then 15. the court database exports; each
-        // export steps the files bar when it completes.
-        for (const RunStep* step : steps)
-            if (step->call)
+        // 14. The annex text files, each reading the accounting database inside
+        // one read-only transaction; then 15. the court database exports, each
+        // stepping the files bar when it completes.
+        for (const RunStep* step : steps) {
+            if (!step->call)
+                continue;
+            if (!isTextFileStep(step)) {
                 step->call(ctx);
+                continue;
+            }
+            sql::Transaction reading(m_db, sql::TransactionMode::ReadOnly);
+            step->call(ctx);
+            reading.commit();
+        }
     } catch (...) {
         finish();
         throw;

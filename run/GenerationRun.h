@@ -95,6 +95,7 @@ private:
 
     // The ticked steps the run performs in this bimester, in their order.
     QList<const RunStep*> tickedSteps(const RunChoices& choices, int bimestre) const;
+    bool isTextFileStep(const RunStep* step) const;
     bool stop(const QString& text, const QString& focusControl = QString());
     bool checkDatapackets(const RunChoices& choices, int bimestre);
     bool checkAnexo16(int bimestre);
