@@ -4,6 +4,7 @@
 #include "platform/system/Clock.h"
 #include "xml_export/UXML_LDO.h"
 #include "xml_export/UXML_PPA.h"
+#include "xml_export/UXML_Vodado_Anuais.h"
 
 namespace qolt::xmlexport {
 
@@ -28,6 +29,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
+    m_generators[size_t(XmlDocumentKind::Anuais)] = GerarXMLVodadoAnuais;
 }
 
 void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)
