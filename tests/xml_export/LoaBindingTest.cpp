@@ -4,7 +4,7 @@
 // document in the wrong order).
 #include "XmlExportTestSupport.h"
 
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "xml_binding/loa/XSD_LOA.h"
 
 using namespace qolt::xml;
