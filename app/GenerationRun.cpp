@@ -4,6 +4,12 @@
 #include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
+#include "court_db_export/ExportarAnexo06.h"
+#include "court_db_export/ExportarAnexo07.h"
+#include "court_db_export/ExportarAnexo11.h"
+#include "court_db_export/ExportarAnexo12.h"
+#include "court_db_export/ExportarAnexo15.h"
+#include "court_db_export/ExportarAnexo16.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
@@ -150,12 +156,12 @@ const QList<RunStep>& exportSteps()
     static const QList<RunStep> steps = {
         {QStringLiteral("Imp3"), nullptr},      // EscolherRCL
         {QStringLiteral("Imp5"), courtExport(courtdb::ExportarAnexo05)},
-        {QStringLiteral("Imp6"), nullptr},      // ExportarAnexo06
-        {QStringLiteral("Imp7"), nullptr},      // ExportarAnexo07
-        {QStringLiteral("Imp15"), nullptr},     // ExportarAnexo15
-        {QStringLiteral("Imp12"), nullptr},     // ExportarAnexo12
-        {QStringLiteral("Imp16"), nullptr},     // ExportarAnexo16 (third and sixth bimesters)
-        {QStringLiteral("Imp11"), nullptr},     // ExportarAnexo11
+        {QStringLiteral("Imp6"), courtExport(courtdb::ExportarAnexo06)},
+        {QStringLiteral("Imp7"), courtExport(courtdb::ExportarAnexo07)},
+        {QStringLiteral("Imp15"), courtExport(courtdb::ExportarAnexo15)},
+        {QStringLiteral("Imp12"), courtExport(courtdb::ExportarAnexo12)},
+        {QStringLiteral("Imp16"), courtExport(courtdb::ExportarAnexo16)}, // third and sixth bimesters
+        {QStringLiteral("Imp11"), courtExport(courtdb::ExportarAnexo11)},
         {QStringLiteral("IMPFontes"), nullptr}, // ExportarFontes
         {QStringLiteral("Imp26"), nullptr},     // ExportarAnexo26
     };

@@ -27,6 +27,13 @@ void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns)
         row.fieldByName(c.target).setAsInteger(0);
 }
 
+Decimal amountOrZero(const Field& field)
+{
+    if (field.isNull() || field.asString().trimmed().isEmpty())
+        return Decimal();
+    return field.asDecimal();
+}
+
 CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
     : m_run(run), m_annex(annex), m_bimReferencia(courtdb::bimReferencia(run.ano, run.bimester))
 {

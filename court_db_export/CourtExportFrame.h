@@ -63,6 +63,9 @@ struct ColumnCopy {
 bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, const QList<ColumnCopy>& columns);
 // Sets each target column of the current row of `row` to zero.
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns);
+// A datapacket amount read as text first: empty (or NULL) gives 0, any other
+// text its exact value.
+Decimal amountOrZero(const Field& field);
 
 // The steps every court database export shares, for one annex. Use:
 //
