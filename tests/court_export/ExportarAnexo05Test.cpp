@@ -332,19 +332,19 @@ TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
     run.court = &court;
     run.courtDatabasePath = karu;
     run.ano = QStringLiteral("2016");
-    run.bimester = 1;
+    run.bimester = 3;
     run.dataFolder = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
 
     ASSERT_TRUE(ExportarAnexo05(run));
 
     CourtDatabase check(karu);
     EXPECT_EQ(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"),
-                                {QStringLiteral("201601")})
+                                {QStringLiteral("201603")})
                   .toInt(),
               CourtDatabaseBuilder::fieldNumbers(5).size());
     EXPECT_EQ(amount(check.selectValue(
                   QStringLiteral("SELECT bimatual FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ? AND campo = 22"),
-                  {QStringLiteral("201601")})),
+                  {QStringLiteral("201603")})),
               QStringLiteral("-250000.00"));
 }
 
