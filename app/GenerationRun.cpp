@@ -10,6 +10,8 @@
 #include "court_db_export/ExportarAnexo12.h"
 #include "court_db_export/ExportarAnexo15.h"
 #include "court_db_export/ExportarAnexo16.h"
+#include "court_db_export/ExportarAnexo26.h"
+#include "court_db_export/ExportarFontes.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
@@ -74,6 +76,12 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.dataFolder = ctx.services.RetornaCaminho ? ctx.services.RetornaCaminho(QStringLiteral("D")) : QString();
         run.store = &store;
         run.stepProgress = ctx.stepFile;
+        run.accounting = &ctx.db;
+        run.mes1 = ctx.fields.mes1;
+        run.mes2 = ctx.fields.mes2;
+        run.empresa = ctx.fields.empresa;
+        if (ctx.filter.kind() == RunFilter::Kind::Fund)
+            run.fundo = ctx.filter.fundo();
         exportFn(run);
     };
 }
@@ -162,8 +170,8 @@ const QList<RunStep>& exportSteps()
         {QStringLiteral("Imp12"), courtExport(courtdb::ExportarAnexo12)},
         {QStringLiteral("Imp16"), courtExport(courtdb::ExportarAnexo16)}, // third and sixth bimesters
         {QStringLiteral("Imp11"), courtExport(courtdb::ExportarAnexo11)},
-        {QStringLiteral("IMPFontes"), nullptr}, // ExportarFontes
-        {QStringLiteral("Imp26"), nullptr},     // ExportarAnexo26
+        {QStringLiteral("IMPFontes"), courtExport(courtdb::ExportarFontes)},
+        {QStringLiteral("Imp26"), courtExport(courtdb::ExportarAnexo26)},
     };
     return steps;
 }

@@ -95,11 +95,12 @@ bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyCo
     return askReplace(replaceQuestion());
 }
 
-void CourtExportFrame::showWaitWindow()
+void CourtExportFrame::showWaitWindow(const QString& caption)
 {
     m_started = true;
     if (!m_wait)
-        m_wait = std::make_unique<AguardeVistaScope>(QStringLiteral("Importando Anx.") + m_annex, m_run.waitParent);
+        m_wait = std::make_unique<AguardeVistaScope>(
+            caption.isEmpty() ? QStringLiteral("Importando Anx.") + m_annex : caption, m_run.waitParent);
 }
 
 QString CourtExportFrame::datapacketPath(const QString& fileName) const

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace qolt {
 class AguardeVistaScope;
+namespace sql {
+class Backend;
+}
 }
 
 namespace qolt::courtdb {
@@ -38,6 +41,11 @@ struct ExportRun {
     DatapacketSource* store = nullptr;   // nullptr: datapackets come from the data folder only
     std::function<void()> stepProgress;  // p2.StepIt, called once by each export that completes
     QWidget* waitParent = nullptr;       // owner of the wait window
+    // What the exports that read the accounting database need of the run.
+    sql::Backend* accounting = nullptr;  // the exercise's accounting database (Conexao)
+    QString mes1, mes2;                  // the bimester's months, "01".."12"
+    QString empresa = QStringLiteral("0"); // the entity without leading zeros; "0" consolidated
+    QString fundo;                       // the fund code of a fund run; empty otherwise
 };
 
 // Key of the court's movement tables: the exercise and the bimester in two
@@ -115,8 +123,8 @@ public:
     // or the user agreed to replace them.
     bool confirmReplace(const QString& table, const QString& keyColumn = QStringLiteral("BimReferencia"));
 
-    // The wait window with "Importando Anx.NN", until the frame ends.
-    void showWaitWindow();
+    // The wait window with "Importando Anx.NN" (or `caption`), until the frame ends.
+    void showWaitWindow(const QString& caption = QString());
 
     // Loads a datapacket into a dataset of the frame: from the store when it
     // holds the name, else from the data folder (the platform's file error
