@@ -493,3 +493,39 @@ TEST(Anexo07CodigoPoder, TruthTable)
 }
 
 } // namespace
+
+#include "fixtures/DemoExercise.h"
+
+namespace {
+
+// The demo installation: every datapacket export of the 3rd bimester writes its
+// rows into the demo's court database from the demo's data folder.
+TEST(CourtExportsDemoExercise, EveryDatapacketExportWritesTheThirdBimester)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    fixtures::DemoExercise::createThrowaway(tmp.path());
+    const QString karu = tmp.filePath(QStringLiteral("KARU/KARU2016.db"));
+    CourtDatabase court;
+    ScriptedDialogService dialogs;
+    ExportRun run;
+    run.court = &court;
+    run.courtDatabasePath = karu;
+    run.ano = QStringLiteral("2016");
+    run.bimester = 3;
+    run.dataFolder = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
+
+    for (const ExportCase& e : kExports) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(e.run(run));
+        CourtDatabase check(karu);
+        EXPECT_GT(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimreferencia = ?")
+                                        .arg(QString::fromLatin1(e.table)),
+                                    {QStringLiteral("201603")})
+                      .toInt(),
+                  0);
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+} // namespace
