@@ -16,9 +16,14 @@ bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, co
 {
     if (!packet.findKey({key}))
         return false;
+    copyColumns(packet, row, columns);
+    return true;
+}
+
+void copyColumns(const ClientDataSet& packet, ClientDataSet& row, const QList<ColumnCopy>& columns)
+{
     for (const ColumnCopy& c : columns)
         row.fieldByName(c.target).setValue(packet.fieldByName(c.source).value());
-    return true;
 }
 
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns)

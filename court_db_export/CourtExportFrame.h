@@ -69,6 +69,9 @@ struct ColumnCopy {
 // value as it is (an empty value stays empty). False, and nothing set, when
 // the packet has no such line.
 bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, const QList<ColumnCopy>& columns);
+// Copies the current line of `packet` into the current row of `row`, each
+// value as it is.
+void copyColumns(const ClientDataSet& packet, ClientDataSet& row, const QList<ColumnCopy>& columns);
 // Sets each target column of the current row of `row` to zero.
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns);
 // A datapacket amount read as text first: empty (or NULL) gives 0, any other

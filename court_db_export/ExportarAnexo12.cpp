@@ -73,12 +73,6 @@ const QList<AuxiliaryTable>& auxiliaryTables()
     return tables;
 }
 
-void copyValues(ClientDataSet& line, ClientDataSet& row, const QList<ColumnCopy>& columns)
-{
-    for (const ColumnCopy& c : columns)
-        row.fieldByName(c.target).setValue(line.fieldByName(c.source).value());
-}
-
 int numberOf(const ClientDataSet& line, const char* field)
 {
     return line.fieldByName(QString::fromLatin1(field)).asInteger();
@@ -104,9 +98,9 @@ bool ExportarAnexo12(const ExportRun& run)
         if (!campoAnexo12().findLine(lines, campo)) {
             setZeros(movement, expenditureColumns());
         } else if (isExpenditureGroup(numberOf(lines, "GRUPO"))) {
-            copyValues(lines, movement, expenditureColumns());
+            copyColumns(lines, movement, expenditureColumns());
         } else {
-            copyValues(lines, movement, revenueColumns());
+            copyColumns(lines, movement, revenueColumns());
             movement.fieldByName(QStringLiteral("LiquidadasAteoBimestre")).setAsInteger(0);
             movement.fieldByName(QStringLiteral("PercentualLiquidadoAteoBimestre")).setAsInteger(0);
         }
@@ -126,7 +120,7 @@ bool ExportarAnexo12(const ExportRun& run)
             for (const auto& f : aux.fields)
                 if (ordem == QLatin1String(f.ordem))
                     target.fieldByName(QStringLiteral("campo")).setAsInteger(f.campo);
-            copyValues(lines, target, aux.columns);
+            copyColumns(lines, target, aux.columns);
             target.post();
         }
     }

@@ -30,12 +30,6 @@ const QList<ColumnCopy>& prColumns()
     return columns;
 }
 
-void copyValues(ClientDataSet& line, ClientDataSet& row, const QList<ColumnCopy>& columns)
-{
-    for (const ColumnCopy& c : columns)
-        row.fieldByName(c.target).setValue(line.fieldByName(c.source).value());
-}
-
 // Finds one of the two lines 95 by its EXPORTAR mark ("FGTS" or empty; an
 // empty mark may have been saved as no value at all).
 bool findSharedLine(ClientDataSet& rgf, const QString& exportar)
@@ -53,15 +47,15 @@ void fillRow(int campo, ClientDataSet& row, ClientDataSet& rgf, ClientDataSet& p
     if (campo == 25 || campo == 26) {
         const QString exportar = campo == 25 ? QStringLiteral("FGTS") : QString();
         if (findSharedLine(rgf, exportar))
-            copyValues(rgf, row, rgfColumns());
+            copyColumns(rgf, row, rgfColumns());
         else
             setZeros(row, rgfColumns());
         return;
     }
     if (campoAnexo16().findLine(rgf, campo))
-        copyValues(rgf, row, rgfColumns());
+        copyColumns(rgf, row, rgfColumns());
     else if (campoAnexo16Pr().findLine(pr, campo))
-        copyValues(pr, row, prColumns());
+        copyColumns(pr, row, prColumns());
     else
         setZeros(row, rgfColumns());
 }
