@@ -1,5 +1,6 @@
 // The court database exports of Anexos 06, 07, 11, 12, 15 and 16 on the shared
 // export frame, against real SQLite court databases and real datapacket files.
+#include "CourtExportFixtures.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo06.h"
 #include "court_db_export/ExportarAnexo07.h"
@@ -56,25 +57,8 @@ const ExportCase kExports[] = {
     {"Anexo 16", ExportarAnexo16, "TABANEXO16MOVIMENTO", "16", "RGF_ANEXO02_PR.XML"},
 };
 
-class CourtExports : public ::testing::Test {
+class CourtExports : public CourtExportTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        karuPath = tmp.filePath(QStringLiteral("karu.db"));
-        CourtDatabaseBuilder::create(karuPath);
-        dataFolder = tmp.filePath(QStringLiteral("DADOS/2016/"));
-        ASSERT_TRUE(QDir().mkpath(dataFolder));
-        fixtures::writeRreoDatapackets(dataFolder, 3);
-
-        run.court = &court;
-        run.courtDatabasePath = karuPath;
-        run.ano = QStringLiteral("2016");
-        run.bimester = 3;
-        run.dataFolder = dataFolder;
-        run.stepProgress = [this] { ++steps; };
-    }
-
     void execute(const QString& sql, const QVariantList& params = {})
     {
         CourtDatabase db(karuPath);
@@ -112,14 +96,6 @@ protected:
         for (const char* ref : {"201602", "201603"})
             execute(QStringLiteral("INSERT INTO %1 (bimreferencia) VALUES (?)").arg(table), {QString::fromLatin1(ref)});
     }
-
-    QTemporaryDir tmp;
-    QString karuPath;
-    QString dataFolder;
-    CourtDatabase court;
-    ExportRun run;
-    int steps = 0;
-    ScriptedDialogService dialogs;
 };
 
 // ---------------------------------------------------------------- line-code maps
@@ -494,7 +470,6 @@ TEST(Anexo07CodigoPoder, TruthTable)
 
 } // namespace
 
-#include "fixtures/DemoExercise.h"
 
 namespace {
 
@@ -502,23 +477,13 @@ namespace {
 // rows into the demo's court database from the demo's data folder.
 TEST(CourtExportsDemoExercise, EveryDatapacketExportWritesTheThirdBimester)
 {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    fixtures::DemoExercise::createThrowaway(tmp.path());
-    const QString karu = tmp.filePath(QStringLiteral("KARU/KARU2016.db"));
-    CourtDatabase court;
+    DemoCourtRun demo;
     ScriptedDialogService dialogs;
-    ExportRun run;
-    run.court = &court;
-    run.courtDatabasePath = karu;
-    run.ano = QStringLiteral("2016");
-    run.bimester = 3;
-    run.dataFolder = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
 
     for (const ExportCase& e : kExports) {
         SCOPED_TRACE(e.name);
-        ASSERT_TRUE(e.run(run));
-        CourtDatabase check(karu);
+        ASSERT_TRUE(e.run(demo.run));
+        CourtDatabase check(demo.karu);
         EXPECT_GT(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimreferencia = ?")
                                         .arg(QString::fromLatin1(e.table)),
                                     {QStringLiteral("201603")})
