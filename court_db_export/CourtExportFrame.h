@@ -132,6 +132,9 @@ public:
     // when there is no such file); then sets the index.
     ClientDataSet& loadDatapacket(const DatapacketSpec& spec);
     void loadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec);
+    // The same, except that a datapacket neither in the store nor in the data
+    // folder gives false (the dataset closed) instead of the file error.
+    bool tryLoadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec);
     // Data folder + file name.
     QString datapacketPath(const QString& fileName) const;
 
@@ -163,6 +166,8 @@ public:
     void keepConnectionOpen() { m_keepOpen = true; }
 
 private:
+    bool readDatapacket(ClientDataSet& cds, const DatapacketSpec& spec, bool onlyWhenPresent);
+
     struct Target {
         QString table;
         QString keyColumn;
