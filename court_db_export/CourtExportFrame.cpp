@@ -9,6 +9,17 @@
 
 namespace qolt::courtdb {
 
+void DatapacketSource::save(ClientDataSet&, const QString& fullName)
+{
+    throw CourtDbError(QStringLiteral("O datapacket %1 não pode ser gravado: o armazenamento é somente de leitura.")
+                           .arg(fullName));
+}
+
+bool DatapacketSource::remove(const QString&)
+{
+    return false;
+}
+
 QString bimReferencia(const QString& ano, int bimester)
 {
     return ano + QStringLiteral("%1").arg(bimester, 2, 10, QLatin1Char('0'));

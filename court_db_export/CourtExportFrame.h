@@ -27,6 +27,11 @@ public:
     // datapacket file name; the store keys on the name part). False when the
     // store does not hold it: the export then reads the file of that name.
     virtual bool load(ClientDataSet& cds, const QString& fullName) = 0;
+    // Keeps `cds` in the store under `fullName`. A source that only reads
+    // raises CourtDbError.
+    virtual void save(ClientDataSet& cds, const QString& fullName);
+    // Removes `fullName` from the store; false when it held nothing of that name.
+    virtual bool remove(const QString& fullName);
 };
 
 // What the "Gerar Arquivos" run hands every court database export.
