@@ -1,5 +1,6 @@
 // The Anexo 03 print table: CalcDig from typed data and the monthly tables, and
 // the two formula passes, on a datapacket store kept in a folder.
+#include "RclTestSupport.h"
 #include "court_db_export/CourtExportFrame.h"
 #include "court_db_export/RclPrintTable.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -13,6 +14,7 @@
 
 using namespace qolt;
 using namespace qolt::courtdb;
+using rcl_test::FolderStore;
 
 namespace {
 
@@ -20,35 +22,6 @@ Decimal D(const char* text)
 {
     return Decimal::parse(QString::fromLatin1(text));
 }
-
-// A store whose datapackets are files of a folder, named as the full name's last part.
-class FolderStore : public DatapacketSource {
-public:
-    explicit FolderStore(const QString& folder) : m_folder(folder) {}
-    QString fileOf(const QString& fullName) const
-    {
-        return QDir(m_folder).filePath(fullName.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1));
-    }
-    bool load(ClientDataSet& cds, const QString& fullName) override
-    {
-        if (!QFile::exists(fileOf(fullName)))
-            return false;
-        cds.close();
-        cds.loadFromFile(fileOf(fullName));
-        return true;
-    }
-    void save(ClientDataSet& cds, const QString& fullName) override
-    {
-        cds.checkBrowseMode();
-        cds.saveToFile(fileOf(fullName));
-        ++saves;
-    }
-    bool remove(const QString& fullName) override { return QFile::remove(fileOf(fullName)); }
-    int saves = 0;
-
-private:
-    QString m_folder;
-};
 
 struct TypedLine {
     int seq;

@@ -1,7 +1,10 @@
 // The monthly net current revenue table: its formula rule, its dates and sign
 // rules, its line definitions by state, and the builder on real embedded
 // Firebird databases of two exercises.
+#include "RclTestSupport.h"
 #include "court_db_export/CourtExportFrame.h"
+#include "court_db_export/RclPrintTable.h"
+#include "court_db_export/RclTotals.h"
 #include "court_db_export/RclTable.h"
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
@@ -11,6 +14,7 @@
 #include "platform/money/Decimal.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -393,6 +397,55 @@ TEST_F(RclBuilder, TableAsTheClientDataSet)
     EXPECT_EQ(cds.fieldByName(QStringLiteral("VALOR1")).asDecimal(), D("4900.00"));
     EXPECT_EQ(cds.fieldByName(QStringLiteral("PREV_ATUAL")).asDecimal(), D("84500.00"));
     EXPECT_EQ(cds.fieldByName(QStringLiteral("SIGAPLRF_RO")).asString(), QStringLiteral("0103010300000000"));
+}
+
+// From the accounting databases to the yearly register: the monthly tables,
+// the print table from typed data, its formula pass and the totals; line 45
+// of the register is the sum worked out by hand from the entries.
+TEST_F(RclBuilder, FromTheAccountingDatabaseToTheTotalsRegister)
+{
+    auto current = make(2016);
+    auto previous = make(2015);
+    fb::FbBackend atual(current->connection());
+    fb::FbBackend anterior(previous->connection());
+    QTemporaryDir tmp;
+    rcl_test::FolderStore store(tmp.path());
+    const QString folder = QStringLiteral("D:\\DADOS\\");
+    {
+        ClientDataSet typed(QStringLiteral("typed"));
+        createRclPrintTable(typed);
+        const struct { int seq; const char* calculo; } lines[] = {{1, ""}, {30, ""}, {34, ""}, {37, ""}, {38, ""},
+                                                                  {45, "1+30-"}};
+        for (const auto& l : lines) {
+            typed.append();
+            typed.fieldByName(QStringLiteral("SEQ")).setAsInteger(l.seq);
+            typed.fieldByName(QStringLiteral("CALCULO")).setAsString(QString::fromLatin1(l.calculo));
+            typed.fieldByName(QStringLiteral("TPEM")).setAsString(QStringLiteral("VA"));
+            typed.post();
+        }
+        store.save(typed, folder + QStringLiteral("RREO_ANEXO03_DADOS.XML"));
+    }
+
+    const RclResult r = calculaRCL(atual, &anterior, QStringLiteral("2016"), 1, {}, &store, folder);
+    calcDig(store, folder, &*r.anterior, r.atual);
+    camposCalculadosFormula(store, folder);
+    const int month = rclReferenceMonthOf(r.dataFim);
+    const Decimal total12 = rclTotal12Meses(store, folder, month);
+    const std::optional<Decimal> totalAnterior = rclTotalAnterior(store, folder);
+    ASSERT_TRUE(totalAnterior.has_value());
+    salvaRclTot(store, folder, 2016, month, total12, *totalAnterior);
+
+    // Line 45 by hand: January 1000 - 100 (IPTU) + 5000 (FPM) - 1000 (FUNDEB
+    // deduction) = 4900; February 2000 (ISS); March to December of the
+    // previous exercise as typed (zero).
+    EXPECT_EQ(month, 2);
+    EXPECT_EQ(total12, D("6900.00"));
+    EXPECT_EQ(*totalAnterior, Decimal());
+    ClientDataSet reg(QStringLiteral("tot"));
+    ASSERT_TRUE(store.load(reg, QStringLiteral("RREO_ANEXO03_TOT.XML")));
+    ASSERT_TRUE(reg.locate(QStringLiteral("ANO"), 2016));
+    EXPECT_EQ(reg.fieldByName(QStringLiteral("BIM1")).asDecimal(), D("6900.00"));
+    EXPECT_EQ(reg.fieldByName(QStringLiteral("MES2")).asDecimal(), D("6900.00"));
 }
 
 } // namespace
