@@ -1,5 +1,6 @@
 #include "run/AnnexCatalogue.h"
 
+#include "annex_text/GerarAnexo01Receita.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
@@ -83,7 +84,8 @@ const QList<AnnexEntry>& annexCatalogue()
          Hidden, nullptr},
         {"RBAnx21", u("Anexo 21"), {}, Bim, 5, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
         {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo01Receita},
         {"rbdpfbbaas", u("Anexo 02 (Função/Sub)"), {}, Bim, 2, Counted, Locked, CourtUse::None, Always, Shown,
          nullptr},
         {"rblicbbaa", u("Anexo 13 (Contratos)"), {}, Bim, 3, Counted, Locked, CourtUse::None, Always, Shown,

@@ -24,6 +24,7 @@ enum class FieldKind {
 enum class Overflow {
     Cut,       // cut to the width (texts keep their first characters, numbers their last)
     KeepWhole, // written whole
+    Grow,      // written whole without a log line: the court's layout lets this field grow
 };
 
 struct FieldSpec {
@@ -65,6 +66,11 @@ constexpr FieldSpec text(const char* name, int width) { return {name, width, Fie
 constexpr FieldSpec textWhole(const char* name, int width)
 {
     return {name, width, FieldKind::Text, nullptr, Overflow::KeepWhole};
+}
+// A text the court's layout writes whole when longer (the record grows), not a problem.
+constexpr FieldSpec textGrowing(const char* name, int width)
+{
+    return {name, width, FieldKind::Text, nullptr, Overflow::Grow};
 }
 constexpr FieldSpec textRight(const char* name, int width) { return {name, width, FieldKind::TextRight}; }
 constexpr FieldSpec textRightWhole(const char* name, int width)
