@@ -2,6 +2,7 @@
 
 #include "annex_text/GerarAnexo01Despesa.h"
 #include "annex_text/GerarAnexo01Receita.h"
+#include "annex_text/GerarAnexo02.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
@@ -89,7 +90,7 @@ const QList<AnnexEntry>& annexCatalogue()
         {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo01Receita},
         {"rbdpfbbaas", u("Anexo 02 (Função/Sub)"), {}, Bim, 2, Counted, Locked, CourtUse::None, Always, Shown,
-         nullptr},
+         GerarAnexo02},
         {"rblicbbaa", u("Anexo 13 (Contratos)"), {}, Bim, 3, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo13},
         {"rbempbbaa", u("Anexo 14 (Emp/Liq/Pag)"), {}, Bim, 4, Counted, Locked, CourtUse::None, Always, Shown,

@@ -78,7 +78,7 @@ const RecordLayout& programa()
 {
     static const RecordLayout r("1", {
         literal("TIPO", "10", 2),
-        textGrowing("PROGRAMA", 4), // as the statement gives it
+        asGiven("PROGRAMA", 4), // as the statement gives it
         text("NOME", 255),
         filler(148),
         lineNumber(),
@@ -90,9 +90,9 @@ const RecordLayout& projetoAtividade()
 {
     static const RecordLayout r("2", {
         literal("TIPO", "20", 2),
-        textGrowing("PROGRAMA", 4),
+        asGiven("PROGRAMA", 4),
         literal("ZERO", "0", 1),
-        textGrowing("PROJATIV", 4),
+        asGiven("PROJATIV", 4),
         text("NOME", 255),
         filler(143),
         lineNumber(),

@@ -14,6 +14,7 @@ enum class FieldKind {
     Date,       // "dd/mm/yyyy", blanks when there is none
     Zeros,      // a text without points and commas, zero-filled on the left (TamValor of a text)
     Filler,     // blanks; takes no value
+    AsGiven,    // trimmed, neither padded nor cut: the record is as long as the value makes it
     Literal,    // a fixed text (the record kind, "001", "00"); takes no value
     LineNumber, // the file's line counter, zero-filled; takes no value
 };
@@ -71,6 +72,11 @@ constexpr FieldSpec textWhole(const char* name, int width)
 constexpr FieldSpec textGrowing(const char* name, int width)
 {
     return {name, width, FieldKind::Text, nullptr, Overflow::Grow};
+}
+// A code the court's layout takes as the database gives it: `width` is its usual length only.
+constexpr FieldSpec asGiven(const char* name, int width)
+{
+    return {name, width, FieldKind::AsGiven, nullptr, Overflow::Grow};
 }
 constexpr FieldSpec textRight(const char* name, int width) { return {name, width, FieldKind::TextRight}; }
 constexpr FieldSpec textRightWhole(const char* name, int width)

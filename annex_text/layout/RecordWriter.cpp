@@ -115,6 +115,8 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
     case FieldKind::Zeros:
     case FieldKind::Amount:
         return fitZeros(s, spec);
+    case FieldKind::AsGiven:
+        return s;
     case FieldKind::Filler:
         return QString(spec.width, QLatin1Char(' '));
     case FieldKind::Literal:

@@ -2,6 +2,8 @@
 #include "support/RunFixture.h"
 
 #include "annex_text/GerarAnexo01Despesa.h"
+#include "annex_text/GerarAnexo02.h"
+#include "annex_text/layout/Anexo02Layout.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo01Layout.h"
 #include "fixtures/BudgetLevelProcedures.h"
@@ -42,18 +44,18 @@ protected:
         DemoData::insertRows(
             conn(), QStringLiteral("DESDIS"),
             {"FICHA", "EMPRESA", "FUNDO", "PODER", "ORGAO", "UNIDADE", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA",
-             "PROJATIV", "CATEC", "BALCO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA"},
+             "PROJATIV", "CATEC", "BALCO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA", "MODALIDADE"},
             {
                 {201, 1, "B1", "07", "01", "001", "0701001", "71", "711", "7001", "7101", "3.3.90.30.00", "3.3.1.1",
-                 "0", "1", "000", "N"},
+                 "0", "1", "000", "N", "90"},
                 {202, 1, "0'1", "07", "02", "001", "0702001", "72", "712", "7002", "7102", "3.1.90.11.00", "3.1.1.1",
-                 "0", "1", "018", "N"},
+                 "0", "1", "018", "N", "91"},
                 {203, 2, "0'1", "07", "01", "001", "0701001", "73", "711", "7001", "7101", "9.9.99.99.99", "3.3.1.1",
-                 "0", "2", "100", "N"},
+                 "0", "2", "100", "N", QVariant()},
                 {204, 2, QVariant(), "07", "01", "001", "0701001", "71", QVariant(), QVariant(), QVariant(),
-                 "3.3.90.30.00", "3.3.1.1", "0", "1", "000", "N"},
+                 "3.3.90.30.00", "3.3.1.1", "0", "1", "000", "N", "90"},
                 {290, 1, "B1", "07", "01", "001", "0701001", "71", "711", "7001", "7101", QVariant(),
-                 "3211.1.01.00", "0", "1", "000", "S"},
+                 "3211.1.01.00", "0", "1", "000", "S", "90"},
             });
         DemoData::insertRows(conn(), QStringLiteral("DESPES"),
                              {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT",
@@ -250,6 +252,139 @@ TEST_F(Anexo01DespesaTest, AnEmptyBudgetGivesTheFrame)
     const QStringList lines = file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines[10].mid(47, 112), Z14.repeated(8));
+}
+
+// The expenditure by function and subfunction on the same budget, with an
+// intra-budget line of a function the ordinary lines use, a line without
+// function and subfunction, and a combination only carried-over payables have.
+class Anexo02Test : public Anexo01DespesaTest {
+protected:
+    void SetUp() override
+    {
+        Anexo01DespesaTest::SetUp();
+        DemoData::insertRows(
+            conn(), QStringLiteral("DESDIS"),
+            {"FICHA", "EMPRESA", "FUNDO", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA", "PROJATIV", "CATEC", "BALCO",
+             "FONCODIGO", "EXTRA", "MODALIDADE"},
+            {
+                {205, 1, "B1", "0701001", "71", "711", "7001", "7101", "3.3.91.39.00", "3.3.1.1", "000", "N", "91"},
+                {206, 1, "B1", "0701001", QVariant(), QVariant(), "7001", "7101", "3.3.90.30.00", "3.3.1.1", "000",
+                 "N", "90"},
+            });
+        DemoData::insertRows(conn(), QStringLiteral("DESPES"),
+                             {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT"},
+                             {{903, 1, 903, 290, QDate(2015, 12, 1), money("40.00"), "3.3.90.39",
+                               "74.744.7003.7103"}});
+        fixtures::BudgetLevelProcedures::insertExpenditure(
+            conn(), QDate(2016, 5, 1), QDate(2016, 6, 30),
+            {
+                {205, "3.3.91.39.00", money("77.00"), money("3.00"), money("7.00"), money("8.00"), money("1.00"),
+                 money("2.00"), money("0.00")},
+                {206, "3.3.90.30.00", money("5.00"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 QVariant()},
+            });
+    }
+
+    QString generateDpf(const RunFilter& filter)
+    {
+        error2 = runGenerator(GerarAnexo02, *db, panel, outDir(), QStringLiteral("03"), filter, services());
+        return readCp1252(outDir() + QStringLiteral("DPF0316S.TXT"));
+    }
+
+    // "function+subfunction|kind" of the "1" records, in file order.
+    static QStringList combinations(const QString& file)
+    {
+        QStringList out;
+        for (const QString& line : file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (line.startsWith(QLatin1String("1 ")))
+                out << line.mid(2, 5) + QLatin1Char('|') + line.mid(106, 1);
+        return out;
+    }
+};
+
+QString rec1(const QString& funcao, const QString& subfuncao, const QStringList& amounts, const QString& tipo,
+             int line)
+{
+    EXPECT_EQ(amounts.size(), 7);
+    return QStringLiteral("1 ") + funcao + subfuncao + B(1) + amounts.join(QString()) + tipo + B(43)
+        + NumeroLinha(line);
+}
+
+TEST_F(Anexo02Test, GoldenFileOfEntityOne)
+{
+    const QString file = generateDpf(RunFilter::entity(QStringLiteral("1")));
+    const QStringList expected = {
+        // Header: "0DESPFUNC  ", year, bimester, type, time, date, organ code as stored,
+        // organ name 100, 10 blanks, line number.
+        QStringLiteral("0DESPFUNC  ") + QStringLiteral("2016") + QStringLiteral("03") + QStringLiteral("O")
+            + QStringLiteral("14:30:00") + QStringLiteral("05/07/2016") + QStringLiteral("0101")
+            + L(QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMO"), 100) + B(10) + QStringLiteral("0000000001"),
+        // The line without function and subfunction keeps its appropriation.
+        rec1(QStringLiteral("00"), QStringLiteral("000"),
+             {QStringLiteral("00000000000500"), QStringLiteral("00000000000500"), Z14, Z14, Z14, Z14, Z14},
+             QStringLiteral("1"), 2),
+        // Ordinary and intra-budget lines of 71.711, each with its own values; the
+        // carried-over payable not liquidated in 2015 goes to the ordinary one.
+        rec1(QStringLiteral("71"), QStringLiteral("711"),
+             {QStringLiteral("00000000101000"), QStringLiteral("00000000121000"), QStringLiteral("00000000010100"),
+              QStringLiteral("00000000030100"), QStringLiteral("00000000005100"), QStringLiteral("00000000015100"),
+              QStringLiteral("00000000030000")},
+             QStringLiteral("1"), 3),
+        rec1(QStringLiteral("71"), QStringLiteral("711"),
+             {QStringLiteral("00000000007700"), QStringLiteral("00000000008000"), QStringLiteral("00000000000700"),
+              QStringLiteral("00000000000800"), QStringLiteral("00000000000100"), QStringLiteral("00000000000200"),
+              Z14},
+             QStringLiteral("2"), 4),
+        rec1(QStringLiteral("72"), QStringLiteral("712"),
+             {QStringLiteral("00000000050000"), QStringLiteral("-0000000005000"), QStringLiteral("00000000002000"),
+              QStringLiteral("00000000004000"), QStringLiteral("00000000001000"), QStringLiteral("00000000003000"),
+              Z14},
+             QStringLiteral("2"), 5),
+        // Only among the carried-over commitments: its payables alone.
+        rec1(QStringLiteral("74"), QStringLiteral("744"),
+             {Z14, Z14, Z14, Z14, Z14, Z14, QStringLiteral("00000000004000")}, QStringLiteral("1"), 6),
+        QStringLiteral("9") + B(149) + NumeroLinha(7),
+    };
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i].size(), 160) << "expected line " << i + 1;
+    for (const layout::RecordLayout* r :
+         {&layout::anexo02::header(), &layout::anexo02::detalhe(), &layout::anexo02::trailer()})
+        EXPECT_EQ(r->length(), 160) << r->kind();
+    const QStringList lines = file.split(QStringLiteral("\r\n"));
+    for (int i = 0; i < expected.size() && i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(file, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // Nothing is logged.
+    EXPECT_FALSE(QFile::exists(outDir() + QStringLiteral("log_erro_DPF0316S.dat")));
+    EXPECT_EQ(error2, 0);
+    EXPECT_EQ(panel.recordsMaximum, 5 + 2);
+    EXPECT_EQ(panel.records, 5 + 2);
+}
+
+TEST_F(Anexo02Test, FiltersSelectTheCombinationsOfTheEntityOrFund)
+{
+    struct Case {
+        const char* name;
+        RunFilter filter;
+        QStringList combinations;
+    };
+    const Case cases[] = {
+        {"entity 1", RunFilter::entity(QStringLiteral("1")),
+         {"00000|1", "71711|1", "71711|2", "72712|2", "74744|1"}},
+        {"entity 2", RunFilter::entity(QStringLiteral("2")), {"71000|1", "73711|1"}},
+        {"consolidated", RunFilter::entity(QStringLiteral("0")),
+         {"00000|1", "71000|1", "71711|1", "71711|2", "72712|2", "73711|1", "74744|1"}},
+        {"fund with a capital B", RunFilter::fund(QStringLiteral("B1")),
+         {"00000|1", "71711|1", "71711|2", "74744|1"}},
+        {"fund with an apostrophe", RunFilter::fund(QStringLiteral("0'1")), {"72712|2", "73711|1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(combinations(generateDpf(c.filter)), c.combinations);
+    }
+    // A line without modality is ordinary and keeps its appropriation.
+    const QString file = generateDpf(RunFilter::entity(QStringLiteral("2")));
+    EXPECT_TRUE(file.contains(QStringLiteral("1 73711 00000000007000")));
 }
 
 } // namespace
