@@ -2,6 +2,7 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarAnexoLDO.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -124,14 +125,14 @@ const QList<RunStep>& textFileSteps()
     // Plug a generator in by naming it beside its box.
     static const QList<RunStep> steps = {
         {QStringLiteral("RBDesfor"), nullptr},   // GerarPessoas
-        {QStringLiteral("CkAnx37"), nullptr},    // GerarAnexo37
-        {QStringLiteral("CkAnx36"), nullptr},    // GerarAnexo36
-        {QStringLiteral("CkAnx35"), nullptr},    // GerarAnexo35
-        {QStringLiteral("CkAnx33"), nullptr},    // GerarAnexo33
-        {QStringLiteral("CkAnx32"), nullptr},    // GerarAnexo32
-        {QStringLiteral("CkAnx31"), nullptr},    // GerarAnexo31
-        {QStringLiteral("CkAnx30"), nullptr},    // GerarAnexo30
-        {QStringLiteral("CkAnx29"), nullptr},    // GerarAnexo29
+        {QStringLiteral("CkAnx37"), GerarAnexo37},
+        {QStringLiteral("CkAnx36"), GerarAnexo36},
+        {QStringLiteral("CkAnx35"), GerarAnexo35},
+        {QStringLiteral("CkAnx33"), GerarAnexo33},
+        {QStringLiteral("CkAnx32"), GerarAnexo32},
+        {QStringLiteral("CkAnx31"), GerarAnexo31},
+        {QStringLiteral("CkAnx30"), GerarAnexo30},
+        {QStringLiteral("CkAnx29"), GerarAnexo29},
         {QStringLiteral("RBAnx42"), nullptr},    // GerarAnexo42
         {QStringLiteral("RBAnx21"), nullptr},    // GerarAnexo21
         {QStringLiteral("rbdesbbaas"), nullptr}, // GerarAnexo01Despesa
