@@ -113,7 +113,8 @@ void gerarAnexoLdo(RunContext& ctx, int annex)
     AnnexFileScope file(w, QStringLiteral("ANEXO") + numero);
 
     const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, m.dateFirst ? ldo::headerDateFirst() : ldo::header());
+    const layout::RecordLayout cabecalho = ldo::header(m.dateFirst, int(f.codorgao.trimmed().size()));
+    layout::RecordWriter header(w, cabecalho);
     header.set("ANEXO", QStringLiteral("0A") + numero + QLatin1Char('_'))
         .set("ANO", f.ANO)
         .set("BIM", f.bim)

@@ -12,9 +12,25 @@ constexpr FieldSpec kDetailStart = literal("TIPO", "1 ", 2);
 
 // "0A29_", the year and bimester twice, the file type, the time and the date
 // (or the date and the time), the organ code as stored, its name.
-const RecordLayout& header()
+RecordLayout header(bool dateFirst, int codorgaoWidth)
 {
-    static const RecordLayout r("0", {
+    const int codigo = codorgaoWidth > 0 ? codorgaoWidth : 1;
+    if (dateFirst)
+        return RecordLayout("0", {
+            text("ANEXO", 5),
+            text("ANO", 4),
+            text("BIM", 2),
+            text("ANO2", 4),
+            text("BIM2", 2),
+            text("TIPOARQUIVO", 1),
+            text("DATA", 10),
+            text("HORA", 8),
+            text("CODORGAO", codigo),
+            text("NOMEORGAO", 100),
+            filler(10),
+            lineNumber(),
+        });
+    return RecordLayout("0", {
         text("ANEXO", 5),
         text("ANO", 4),
         text("BIM", 2),
@@ -23,31 +39,11 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("HORA", 8),
         text("DATA", 10),
-        textWhole("CODORGAO", 4),
+        text("CODORGAO", codigo),
         text("NOMEORGAO", 100),
         filler(10),
         lineNumber(),
     });
-    return r;
-}
-
-const RecordLayout& headerDateFirst()
-{
-    static const RecordLayout r("0", {
-        text("ANEXO", 5),
-        text("ANO", 4),
-        text("BIM", 2),
-        text("ANO2", 4),
-        text("BIM2", 2),
-        text("TIPOARQUIVO", 1),
-        text("DATA", 10),
-        text("HORA", 8),
-        textWhole("CODORGAO", 4),
-        text("NOMEORGAO", 100),
-        filler(10),
-        lineNumber(),
-    });
-    return r;
 }
 
 namespace {

@@ -305,4 +305,23 @@ TEST_F(AnexoLdoTest, Up2013TheDatapacketFileIsRead)
     EXPECT_EQ(lines[2], QStringLiteral("1 10") + B(35) + QStringLiteral("00000000001234") + B(137) + line(3));
 }
 
+TEST_F(AnexoLdoTest, TheOrganCodeIsWrittenAsStored)
+{
+    rows("LDO_MARGEM", {});
+    for (const char* codigo : {"101", "10010"}) {
+        AnnexFileWriter writer;
+        writer.setOutputFolder(outDir());
+        writer.beginRun();
+        RunFields f = runFields(QStringLiteral("06"), RunFilter::entity(QStringLiteral("0")));
+        f.codorgao = QString::fromLatin1(codigo);
+        RunContext ctx{*db, writer, panel, f, RunFilter::entity(QStringLiteral("0")), services(), nullptr, nullptr, {}, {}};
+        GerarAnexo36(ctx);
+        const QString first = readCp1252(outDir() + QStringLiteral("ANEXO36.TXT")).section(QStringLiteral("\r\n"), 0, 0);
+        EXPECT_EQ(first, QStringLiteral("0A36_201606201606O") + QStringLiteral("14:30:00") + QStringLiteral("05/07/2016")
+                             + QString::fromLatin1(codigo) + L(kOrgao, 100) + B(10) + line(1));
+        EXPECT_EQ(first.size(), 156 + int(qstrlen(codigo)));
+        EXPECT_EQ(writer.error2(), 0);
+    }
+}
+
 } // namespace
