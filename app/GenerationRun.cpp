@@ -2,6 +2,7 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarAnexo42.h"
 #include "annex_text/GerarAnexoLDO.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
@@ -133,7 +134,7 @@ const QList<RunStep>& textFileSteps()
         {QStringLiteral("CkAnx31"), GerarAnexo31},
         {QStringLiteral("CkAnx30"), GerarAnexo30},
         {QStringLiteral("CkAnx29"), GerarAnexo29},
-        {QStringLiteral("RBAnx42"), nullptr},    // GerarAnexo42
+        {QStringLiteral("RBAnx42"), GerarAnexo42},
         {QStringLiteral("RBAnx21"), nullptr},    // GerarAnexo21
         {QStringLiteral("rbdesbbaas"), nullptr}, // GerarAnexo01Despesa
         {QStringLiteral("rbrecbbaas"), nullptr}, // GerarAnexo01Receita
