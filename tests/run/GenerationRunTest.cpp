@@ -512,3 +512,23 @@ TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GenerationRunTest, TheHiddenAnexo42BoxTickedWritesTheManagingUnitsFile)
+{
+    FixedClock clock(QDateTime(QDate(2016, 7, 5), QTime(9, 0, 0)));
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("RBAnx42")})), GenerationRun::Outcome::Completed);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.row(0).name, QStringLiteral("A420316.TXT"));
+    const QStringList lines = readCp1252(outDir() + QStringLiteral("A420316.TXT")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0ANEXO42   201603O09:00:0005/07/2016")));
+    // The run's entity 1 alone: its legal data and official, then its budget units.
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10000000001PREFEITURA MUNICIPAL")));
+    EXPECT_TRUE(lines[2].startsWith(QLatin1Char('2')));
+    EXPECT_EQ(lines.last(), QStringLiteral("9"));
+}
+
+} // namespace
