@@ -1,7 +1,7 @@
 #include "annex_text/GerarAnexo42.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo42Layout.h"

@@ -1,7 +1,7 @@
 #include "annex_text/GerarAnexoLDO.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/layout/AnexoLdoLayout.h"
 #include "annex_text/layout/ColumnTable.h"

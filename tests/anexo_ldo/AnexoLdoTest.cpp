@@ -2,7 +2,7 @@
 #include "support/RunFixture.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexoLDO.h"
 #include "fixtures/FixtureSql.h"
 #include "platform/dataset/ClientDataSet.h"
