@@ -14,22 +14,8 @@ constexpr FieldSpec kDetailStart = literal("TIPO", "1 ", 2);
 // (or the date and the time), the organ code as stored, its name.
 RecordLayout header(bool dateFirst, int codorgaoWidth)
 {
-    const int codigo = codorgaoWidth > 0 ? codorgaoWidth : 1;
-    if (dateFirst)
-        return RecordLayout("0", {
-            text("ANEXO", 5),
-            text("ANO", 4),
-            text("BIM", 2),
-            text("ANO2", 4),
-            text("BIM2", 2),
-            text("TIPOARQUIVO", 1),
-            text("DATA", 10),
-            text("HORA", 8),
-            text("CODORGAO", codigo),
-            text("NOMEORGAO", 100),
-            filler(10),
-            lineNumber(),
-        });
+    const FieldSpec hora = text("HORA", 8);
+    const FieldSpec data = text("DATA", 10);
     return RecordLayout("0", {
         text("ANEXO", 5),
         text("ANO", 4),
@@ -37,9 +23,9 @@ RecordLayout header(bool dateFirst, int codorgaoWidth)
         text("ANO2", 4),
         text("BIM2", 2),
         text("TIPOARQUIVO", 1),
-        text("HORA", 8),
-        text("DATA", 10),
-        text("CODORGAO", codigo),
+        dateFirst ? data : hora,
+        dateFirst ? hora : data,
+        text("CODORGAO", codorgaoWidth > 0 ? codorgaoWidth : 1),
         text("NOMEORGAO", 100),
         filler(10),
         lineNumber(),
