@@ -2,6 +2,9 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarAnexo21.h"
+#include "annex_text/GerarAnexo25.h"
+#include "annex_text/GerarPessoas.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -123,7 +126,7 @@ const QList<RunStep>& textFileSteps()
 {
     // Plug a generator in by naming it beside its box.
     static const QList<RunStep> steps = {
-        {QStringLiteral("RBDesfor"), nullptr},   // GerarPessoas
+        {QStringLiteral("RBDesfor"), GerarPessoas},
         {QStringLiteral("CkAnx37"), nullptr},    // GerarAnexo37
         {QStringLiteral("CkAnx36"), nullptr},    // GerarAnexo36
         {QStringLiteral("CkAnx35"), nullptr},    // GerarAnexo35
@@ -133,13 +136,13 @@ const QList<RunStep>& textFileSteps()
         {QStringLiteral("CkAnx30"), nullptr},    // GerarAnexo30
         {QStringLiteral("CkAnx29"), nullptr},    // GerarAnexo29
         {QStringLiteral("RBAnx42"), nullptr},    // GerarAnexo42
-        {QStringLiteral("RBAnx21"), nullptr},    // GerarAnexo21
+        {QStringLiteral("RBAnx21"), GerarAnexo21},
         {QStringLiteral("rbdesbbaas"), nullptr}, // GerarAnexo01Despesa
         {QStringLiteral("rbrecbbaas"), nullptr}, // GerarAnexo01Receita
         {QStringLiteral("rbdpfbbaas"), nullptr}, // GerarAnexo02
         {QStringLiteral("rblicbbaa"), GerarAnexo13},
         {QStringLiteral("rbempbbaa"), GerarAnexo14},
-        {QStringLiteral("rbsupbbaa"), nullptr},  // GerarAnexo25
+        {QStringLiteral("rbsupbbaa"), GerarAnexo25},
         {QStringLiteral("RbObra"), nullptr},     // GerarObras
     };
     return steps;
