@@ -147,8 +147,8 @@ TEST_F(Anexo25Test, BalanceIsTheReturnsSumNegated)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("UPDATE DESPES SET VADEM = ? WHERE PKEMP = 311"), {fixtures::money(c.first)});
-        exec(QStringLiteral("UPDATE DESPES SET VADEM = ? WHERE PKEMP = 312"), {fixtures::money(c.second)});
+        exec(QStringLiteral("UPDATE DESPES SET VADEM = ? WHERE PKEMP = 511"), {fixtures::money(c.first)});
+        exec(QStringLiteral("UPDATE DESPES SET VADEM = ? WHERE PKEMP = 512"), {fixtures::money(c.second)});
         const QStringList r2 = records(generate(RunFilter::entity(QStringLiteral("1"))), QLatin1Char('2'));
         ASSERT_EQ(r2.size(), 2);
         EXPECT_EQ(r2[0].mid(62, 14), c.saldo);
@@ -169,7 +169,7 @@ TEST_F(Anexo25Test, CpfFormatsAndTheirLogs)
          logLine(1, 2, 4, QStringLiteral("CPF 11222333/000181"))},
         {"blanks", QStringLiteral("  "), B(11), logLine(1, 2, 1, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO 301"))},
     };
-    exec(QStringLiteral("DELETE FROM DESPES WHERE PKEMP = 302"));
+    exec(QStringLiteral("DELETE FROM DESPES WHERE PKEMP = 502"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("UPDATE DESFOR SET INSMF = ? WHERE CODIF = 201"), {c.insmf});
@@ -183,7 +183,7 @@ TEST_F(Anexo25Test, CpfFormatsAndTheirLogs)
 
 TEST_F(Anexo25Test, ReturnWithoutProcessIsLogged)
 {
-    exec(QStringLiteral("UPDATE DESPES SET PROC = NULL WHERE PKEMP = 313"));
+    exec(QStringLiteral("UPDATE DESPES SET PROC = NULL WHERE PKEMP = 513"));
     const QStringList l = lines(generate(RunFilter::entity(QStringLiteral("1"))));
     ASSERT_EQ(l.size(), 6);
     // Without a process there is no first advance nor total either.
@@ -199,7 +199,7 @@ TEST_F(Anexo25Test, EmptyBimesterAndAdvancesOfValueZero)
     EXPECT_EQ(first[1], QStringLiteral("9") + B(229) + QStringLiteral("0000000002"));
     EXPECT_FALSE(QFile::exists(outDir() + QStringLiteral("log_erro_A25_201601.dat")));
 
-    exec(QStringLiteral("UPDATE DESPES SET VADEM = 0 WHERE PKEMP = 302"));
+    exec(QStringLiteral("UPDATE DESPES SET VADEM = 0 WHERE PKEMP = 502"));
     EXPECT_EQ(advances(generate(RunFilter::entity(QStringLiteral("1")))), QStringList{QStringLiteral("301")});
 }
 
