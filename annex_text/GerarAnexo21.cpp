@@ -1,7 +1,7 @@
 #include "annex_text/GerarAnexo21.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "annex_text/AnnexHeader.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo21Layout.h"
@@ -122,41 +122,19 @@ void GerarAnexo21(RunContext& ctx)
     const QString nome = QStringLiteral("A21_") + f.ANO + f.bim;
     AnnexFileScope file(w, nome);
 
-    auto readAll = [&](const QString& sql, const QVariantList& params, auto& table) {
-        QList<QVariantList> rows;
-        auto c = ctx.db.select(sql, params);
-        table.check(*c);
-        while (c->next()) {
-            QVariantList row;
-            for (std::size_t i = 0; i < table.columns.size(); ++i)
-                row << c->value(int(i));
-            rows << row;
-        }
-        return rows;
-    };
     QList<QVariantList> convenios, repasses, aditivos;
     {
         sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
         const anexo21::Statements st = anexo21::readStatements(f, ctx.filter);
-        convenios = readAll(st.convenios, st.params, kConvenios);
-        repasses = readAll(st.repasses, st.params, kRepasses);
-        aditivos = readAll(st.aditivos, st.params, kAditivos);
+        convenios = layout::readRows(ctx.db, st.convenios, st.params, kConvenios);
+        repasses = layout::readRows(ctx.db, st.repasses, st.params, kRepasses);
+        aditivos = layout::readRows(ctx.db, st.aditivos, st.params, kAditivos);
         transaction.commit();
     }
     // One step per record and for the header and the trailer.
     ctx.progress.setRecordsMaximum(int(convenios.size() + repasses.size() + aditivos.size()) + 2);
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, a21::header());
-    header.set("ARQUIVO", nome)
-        .set("ANO", f.ANO)
-        .set("BIM", f.bim)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("HORA", clock.timeText())
-        .set("DATA", clock.dateText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(a21::header().width("NOMEORGAO")));
-    header.write();
+    writeAnnexHeader(w, a21::header(), nome, f);
     ctx.progress.stepRecord();
 
     // Link map: the process number as its field holds it (cut to 10) to the

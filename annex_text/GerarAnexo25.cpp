@@ -1,7 +1,7 @@
 #include "annex_text/GerarAnexo25.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "annex_text/AnnexHeader.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo25Layout.h"
@@ -109,38 +109,16 @@ void GerarAnexo25(RunContext& ctx)
     {
         sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
         const anexo25::Statements st = anexo25::readStatements(f, ctx.filter);
-        auto a = ctx.db.select(st.adiantamentos, st.adiantamentosParams);
-        kAdiantamentos.check(*a);
-        while (a->next()) {
-            QVariantList row;
-            for (std::size_t i = 0; i < kAdiantamentos.columns.size(); ++i)
-                row << a->value(int(i));
-            adiantamentos << row;
-        }
-        auto d = ctx.db.select(st.devolucoes, st.devolucoesParams);
-        kDevolucoes.check(*d);
-        while (d->next()) {
-            QVariantList row;
-            for (std::size_t i = 0; i < kDevolucoes.columns.size(); ++i)
-                row << d->value(int(i));
+        adiantamentos = layout::readRows(ctx.db, st.adiantamentos, st.adiantamentosParams, kAdiantamentos);
+        for (const QVariantList& row :
+             layout::readRows(ctx.db, st.devolucoes, st.devolucoesParams, kDevolucoes))
             devolucoes[empenhoDe(row[dv("EMPRESA")], row[dv("EMPENHO")])] << row;
-        }
         transaction.commit();
     }
     // One step for the header, one per advance and one for the trailer.
     ctx.progress.setRecordsMaximum(int(adiantamentos.size()) + 2);
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, a25::header());
-    header.set("ARQUIVO", nome)
-        .set("ANO", f.ANO)
-        .set("BIM", f.bim)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("HORA", clock.timeText())
-        .set("DATA", clock.dateText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(a25::header().width("NOMEORGAO")));
-    header.write();
+    writeAnnexHeader(w, a25::header(), nome, f);
     ctx.progress.stepRecord();
 
     layout::RecordWriter r1(w, a25::adiantamento());

@@ -1,7 +1,7 @@
 #include "annex_text/GerarPessoas.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "annex_text/AnnexHeader.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/ColumnTable.h"
@@ -92,15 +92,7 @@ void GerarPessoas(RunContext& ctx)
     // One step for the header, one per person and one for the trailer.
     ctx.progress.setRecordsMaximum(int(pessoas.size()) + 2);
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, pes::header());
-    header.set("ARQUIVO", nome)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("DATA", clock.dateText())
-        .set("HORA", clock.timeText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(pes::header().width("NOMEORGAO")));
-    header.write();
+    writeAnnexHeader(w, pes::header(), nome, f);
     ctx.progress.stepRecord();
 
     layout::RecordWriter r1(w, pes::pessoa());

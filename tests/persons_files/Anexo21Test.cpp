@@ -12,14 +12,7 @@ const QString kZeros14 = QStringLiteral("00000000000000");
 
 class Anexo21Test : public PersonsFilesTest {
 protected:
-    QString generate(const RunFilter& filter, const QString& bim = QStringLiteral("03"))
-    {
-        return PersonsFilesTest::generate(GerarAnexo21, QStringLiteral("A21"), bim, filter);
-    }
-    QString logText(const QString& bim = QStringLiteral("03")) const
-    {
-        return PersonsFilesTest::logText(QStringLiteral("A21"), bim);
-    }
+    Anexo21Test() : PersonsFilesTest(GerarAnexo21, "A21") {}
 
     // Agreement record: kind, year, bimester, process 10, receiver's document 14,
     // receiver 50, object 150, source 38, value 14, 30 blanks, 14 zeros, 30 blanks,

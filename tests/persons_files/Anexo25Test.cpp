@@ -10,14 +10,7 @@ namespace {
 
 class Anexo25Test : public PersonsFilesTest {
 protected:
-    QString generate(const RunFilter& filter, const QString& bim = QStringLiteral("03"))
-    {
-        return PersonsFilesTest::generate(GerarAnexo25, QStringLiteral("A25"), bim, filter);
-    }
-    QString logText(const QString& bim = QStringLiteral("03")) const
-    {
-        return PersonsFilesTest::logText(QStringLiteral("A25"), bim);
-    }
+    Anexo25Test() : PersonsFilesTest(GerarAnexo25, "A25") {}
 
     // Commitment numbers of the "1" records, in file order.
     static QStringList advances(const QString& file)

@@ -15,17 +15,22 @@ protected:
         qolt::fixtures::insertPersonsAgreementsAdvancesDemoRows(conn(), kYear);
     }
 
-    // Writes the file "<prefix>_2016<bim>.TXT" and returns its text.
-    QString generate(const qolt::RunStepFn& generator, const QString& prefix, const QString& bim,
-                     const qolt::RunFilter& filter)
+    // The generator of the file "<prefix>_2016<bim>.TXT".
+    PersonsFilesTest(qolt::RunStepFn generator, const char* prefix)
+        : m_generator(std::move(generator)), m_prefix(QString::fromLatin1(prefix))
     {
-        error2 = annex_test::runGenerator(generator, *db, panel, outDir(), bim, filter, services());
-        return readCp1252(outDir() + prefix + QStringLiteral("_2016") + bim + QStringLiteral(".TXT"));
     }
 
-    QString logText(const QString& prefix, const QString& bim) const
+    // Writes the file of bimester `bim` with `filter` and returns its text.
+    QString generate(const qolt::RunFilter& filter, const QString& bim = QStringLiteral("03"))
     {
-        return readCp1252(outDir() + QStringLiteral("log_erro_") + prefix + QStringLiteral("_2016") + bim
+        error2 = annex_test::runGenerator(m_generator, *db, panel, outDir(), bim, filter, services());
+        return readCp1252(outDir() + m_prefix + QStringLiteral("_2016") + bim + QStringLiteral(".TXT"));
+    }
+
+    QString logText(const QString& bim = QStringLiteral("03")) const
+    {
+        return readCp1252(outDir() + QStringLiteral("log_erro_") + m_prefix + QStringLiteral("_2016") + bim
                           + QStringLiteral(".dat"));
     }
 
@@ -56,4 +61,8 @@ protected:
     qolt::FixedClock clock{QDateTime(QDate(2016, 7, 5), QTime(14, 30, 0))};
     RecordingPanel panel;
     int error2 = -1;
+
+private:
+    qolt::RunStepFn m_generator;
+    QString m_prefix;
 };

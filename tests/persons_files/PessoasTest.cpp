@@ -10,14 +10,7 @@ namespace {
 
 class PessoasTest : public PersonsFilesTest {
 protected:
-    QString generate(const RunFilter& filter, const QString& bim = QStringLiteral("03"))
-    {
-        return PersonsFilesTest::generate(GerarPessoas, QStringLiteral("PES"), bim, filter);
-    }
-    QString logText(const QString& bim = QStringLiteral("03")) const
-    {
-        return PersonsFilesTest::logText(QStringLiteral("PES"), bim);
-    }
+    PessoasTest() : PersonsFilesTest(GerarPessoas, "PES") {}
 
     // A person record: kind, person type, document 14, name 100, officer flag,
     // 291 blanks, line number.
