@@ -1,6 +1,6 @@
 #include "annex_text/AnnexHeader.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/layout/RecordWriter.h"
 
 namespace qolt {

@@ -7,7 +7,7 @@
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/PessoasLayout.h"
 #include "annex_text/layout/RecordWriter.h"
-#include "app/controls/CheckDigits.h"
+#include "platform/text/CheckDigits.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
 

@@ -4,7 +4,7 @@
 #include "support/AnnexFileTest.h"
 #include "support/RunFixture.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "fixtures/PersonsAgreementsAdvances.h"
 
 class PersonsFilesTest : public RunDbTest {
