@@ -93,13 +93,7 @@ TEST_F(Anexo21Test, GoldenFileOfOneEntityWithItsLog)
         QStringLiteral("9") + B(239) + QStringLiteral("0000000010"),
     };
     const QList<int> lengths = {250, 435, 435, 435, 165, 165, 165, 265, 265, 250};
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i].size(), lengths[i]) << "expected line " << i + 1;
-    const QStringList got = lines(file);
-    ASSERT_EQ(got.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-    EXPECT_EQ(file, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    expectFile(file, expected, lengths);
 
     // CV 03's commitment has no supplier, so it has no record "1": its transfer and
     // its contract's addendum are left out and logged.

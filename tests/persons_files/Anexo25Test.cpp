@@ -70,13 +70,7 @@ TEST_F(Anexo25Test, GoldenFileOfOneEntityWithItsLog)
         QStringLiteral("9") + B(229) + QStringLiteral("0000000006"),
     };
     const QList<int> lengths = {240, 301, 240, 240, 301, 240};
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i].size(), lengths[i]) << "expected line " << i + 1;
-    const QStringList got = lines(file);
-    ASSERT_EQ(got.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-    EXPECT_EQ(file, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    expectFile(file, expected, lengths);
 
     EXPECT_EQ(logText(), logLine(1, 5, 1, QStringLiteral("PROCESSO DO EMPENHO 302"))
                              + logLine(1, 5, 1, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO 302")));

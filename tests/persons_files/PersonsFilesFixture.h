@@ -46,6 +46,20 @@ protected:
         return out;
     }
 
+    // The file is the expected lines, each ended by CR LF; each expected line has
+    // the length its layout gives (`lengths`, in the same order).
+    static void expectFile(const QString& file, const QStringList& expected, const QList<int>& lengths)
+    {
+        ASSERT_EQ(lengths.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i].size(), lengths[i]) << "expected line " << i + 1;
+        const QStringList got = lines(file);
+        ASSERT_EQ(got.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+        EXPECT_EQ(file, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
     static QString logLine(int reg, int seq, int erro, const QString& campo)
     {
         const QString desc = erro == 1   ? QStringLiteral("Campo Vazio")

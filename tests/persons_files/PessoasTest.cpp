@@ -56,13 +56,7 @@ TEST_F(PessoasTest, GoldenFileOfOneEntityWithItsLog)
         person("0", "00071460238001", "MARCOS VINÍCIUS TEIXEIRA", "1", 11),
         QStringLiteral("9") + B(407) + QStringLiteral("0000000012"),
     };
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i].size(), 418) << "expected line " << i + 1;
-    const QStringList got = lines(file);
-    ASSERT_EQ(got.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
-    EXPECT_EQ(file, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    expectFile(file, expected, QList<int>(expected.size(), 418));
 
     EXPECT_EQ(logText(), logLine(1, 2, 1, QStringLiteral("CNPJ/CPF")) + logLine(1, 3, 1, QStringLiteral("CNPJ/CPF"))
                              + logLine(1, 8, 4, QStringLiteral("CPF"))
