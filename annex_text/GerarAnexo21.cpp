@@ -17,7 +17,9 @@ namespace qolt {
 
 namespace {
 
-constexpr layout::ColumnTable<9> kConvenios{{{
+// The agreement's key keeps two register rows that agree in everything else
+// apart (the rows of one agreement repeated by its commitments are one).
+constexpr layout::ColumnTable<10> kConvenios{{{
     {"NumeroProcesso", "A.PROCESSO"},
     {"CNPJRecebedor", "C.INSMF"},
     {"NomeRecebedor", "A.NUMERO"},
@@ -27,12 +29,13 @@ constexpr layout::ColumnTable<9> kConvenios{{{
     {"InicioVigencia", "A.DATA"},
     {"TerminoVigencia", "A.DTVENC"},
     {"DataPublicacao", "A.DTPUB"},
+    {"CONVENIO", "A.CONVENIO"},
 }}};
 consteval int cv(std::string_view name) { return kConvenios.index(name); }
 
 // The executed value and the rendering of accounts are those of the
 // agreement's earliest settlement (by date, then by key).
-constexpr layout::ColumnTable<8> kRepasses{{{
+constexpr layout::ColumnTable<9> kRepasses{{{
     {"Processo", "B.PROCESSO"},
     {"Conta", "B.CONTA"},
     {"DataEntregaRecurso", "B.DTVENC"},
@@ -43,6 +46,7 @@ constexpr layout::ColumnTable<8> kRepasses{{{
      "(SELECT FIRST 1 Z.VALOR FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
     {"DataPrestVodado",
      "(SELECT FIRST 1 Z.DTLAN FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
+    {"CONVENIO", "B.CONVENIO"},
 }}};
 consteval int rp(std::string_view name) { return kRepasses.index(name); }
 
@@ -95,12 +99,12 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
                          "INNER JOIN DESFOR C ON C.CODIF = D.CODIF "
                          "WHERE EXTRACT(MONTH FROM A.DATA) IN (?, ?) ")
         + porConvenio.sql
-        + QStringLiteral("ORDER BY 1, 5, 6, 2, 3, 4, 7, 8, 9");
+        + QStringLiteral("ORDER BY 1, 5, 6, 2, 3, 4, 7, 8, 9, 10");
     s.repasses = QStringLiteral("SELECT DISTINCT ") + kRepasses.selectList()
         + QStringLiteral(" FROM DESPES D INNER JOIN CONTRATOS A ON A.CODIGO = D.CONTRATO "
                          "INNER JOIN CADCONV B ON B.CONVENIO = D.CONVENIO "
                          "WHERE EXTRACT(MONTH FROM B.DATA) IN (?, ?) ")
-        + porRepasse.sql + QStringLiteral("ORDER BY 1, 4, 2, 3, 5, 6, 7, 8");
+        + porRepasse.sql + QStringLiteral("ORDER BY 1, 4, 2, 3, 5, 6, 7, 8, 9");
     s.aditivos = QStringLiteral("SELECT DISTINCT ") + kAditivos.selectList()
         + QStringLiteral(" FROM DESPES D INNER JOIN CONTRATOS C ON C.CODIGO = D.CONTRATO "
                          "INNER JOIN CONTRATOSADITAMENTO A ON A.CONTRATO = C.CODIGO "

@@ -21,6 +21,7 @@ struct Pessoa {
     QString tipo;
     QString ordena;
     QString entidade; // the entity of a treasurer; empty for a supplier
+    int vezes;        // register rows of the same person
 };
 
 const QString kFornecedor = QStringLiteral("Fornecedor");
@@ -34,10 +35,13 @@ Statement readStatement(const RunFilter& filter)
     // Suppliers: a supplier whose document is the CPF of an authorising
     // officer (by period, by budget unit or by value) is marked as one. A
     // supplier marked 'B' is blocked and left out, whatever its blocking date;
-    // every other one, a NULL mark included, is listed.
+    // every other one, a NULL mark included, is listed. Suppliers registered
+    // more than once with the same document, name and type are one person,
+    // whose register rows are counted (VEZES) so that the repetition is logged.
     Statement s;
     s.sql = QStringLiteral(
-        "SELECT DISTINCT F.INSMF AS DOC, F.NOMEFOR AS NOMEFOR, "
+        "SELECT DOC, NOMEFOR, TIPO, ORDENA, ENTIDADE, COUNT(*) AS VEZES FROM ("
+        "SELECT F.INSMF AS DOC, F.NOMEFOR AS NOMEFOR, "
         "CAST(CASE WHEN F.CODTIP = '01' THEN '1' WHEN F.CODTIP = '02' THEN '0' ELSE '' END AS VARCHAR(1)) AS TIPO, "
         "CAST(CASE WHEN COALESCE(F.INSMF, '') <> '' AND ("
         "EXISTS (SELECT 1 FROM ORDENPER P WHERE P.CPF = F.INSMF) "
@@ -45,10 +49,12 @@ Statement readStatement(const RunFilter& filter)
         "OR EXISTS (SELECT 1 FROM TABAUTORIZVALOR V WHERE V.CPF = F.INSMF)) "
         "THEN '1' ELSE '0' END AS VARCHAR(1)) AS ORDENA, "
         "CAST('' AS VARCHAR(11)) AS ENTIDADE "
-        "FROM DESFOR F WHERE F.BLOQ_OPCAO IS DISTINCT FROM 'B' "
+        "FROM DESFOR F WHERE F.BLOQ_OPCAO IS DISTINCT FROM 'B') S "
+        "GROUP BY DOC, NOMEFOR, TIPO, ORDENA, ENTIDADE "
         "UNION ALL "
-        "SELECT DISTINCT A.CPF_TESOU AS DOC, A.NOME_TESOU AS NOMEFOR, CAST('0' AS VARCHAR(1)) AS TIPO, "
-        "CAST('1' AS VARCHAR(1)) AS ORDENA, CAST(A.EMPRESA AS VARCHAR(11)) AS ENTIDADE "
+        "SELECT A.CPF_TESOU AS DOC, A.NOME_TESOU AS NOMEFOR, CAST('0' AS VARCHAR(1)) AS TIPO, "
+        "CAST('1' AS VARCHAR(1)) AS ORDENA, CAST(A.EMPRESA AS VARCHAR(11)) AS ENTIDADE, "
+        "CAST(1 AS BIGINT) AS VEZES "
         "FROM TABEMPRESA A ");
     // Only the treasurer of the run's entity; every entity's for the consolidated run.
     if (!RunFilter::isConsolidatedEntity(filter.empresa())) {
@@ -84,9 +90,11 @@ void GerarPessoas(RunContext& ctx)
         const int cTipo = layout::columnIndex(*c, "TIPO");
         const int cOrdena = layout::columnIndex(*c, "ORDENA");
         const int cEntidade = layout::columnIndex(*c, "ENTIDADE");
+        const int cVezes = layout::columnIndex(*c, "VEZES");
         while (c->next())
             pessoas << Pessoa{textoCampo(c->value(cDoc)), textoCampo(c->value(cNome)), textoCampo(c->value(cTipo)),
-                              textoCampo(c->value(cOrdena)), textoCampo(c->value(cEntidade))};
+                              textoCampo(c->value(cOrdena)), textoCampo(c->value(cEntidade)),
+                              c->value(cVezes).toInt()};
         transaction.commit();
     }
     // One step for the header, one per person and one for the trailer.
@@ -107,6 +115,9 @@ void GerarPessoas(RunContext& ctx)
             else
                 w.logErro(reg1, CampoVazio, QStringLiteral("CNPJ/CPF"), QStringLiteral("Fornecedor "));
         }
+        if (p.vezes > 1)
+            w.logErro(reg1, InformacaoInvalida,
+                      QStringLiteral("Fornecedor cadastrado %1 vezes: ").arg(p.vezes) + trimControl(p.nome), kFornecedor);
         if (tipo.isEmpty())
             w.logErro(reg1, InformacaoInvalida,
                       QStringLiteral("Tipo do Fornecedor inválido: ") + trimControl(p.nome), kFornecedor);

@@ -157,6 +157,23 @@ TEST_F(Anexo21Test, LongProcessNumberIsCutInTheRecordsAndTheMap)
     EXPECT_TRUE(logText().contains(QStringLiteral("NumeroProcesso CV 02/2016-ANEXO")));
 }
 
+TEST_F(Anexo21Test, AgreementRegisteredTwiceIsWrittenTwice)
+{
+    // A second register row equal to CV 02's in everything but its key, with its
+    // own commitment: neither row disappears; the transfers link to the first.
+    exec(QStringLiteral("INSERT INTO CADCONV (CONVENIO, EMPRESA, NUMERO, PROCESSO, ESPECIF, FONCODIGO, VALOR, DATA, "
+                        "DTVENC, DTPUB, CONTA, BALCO) SELECT 15, EMPRESA, NUMERO, PROCESSO, ESPECIF, FONCODIGO, VALOR, "
+                        "DATA, DTVENC, DTPUB, CONTA, BALCO FROM CADCONV WHERE CONVENIO = 12"));
+    exec(QStringLiteral("INSERT INTO DESPES (PKEMP, EMPRESA, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CONVENIO, "
+                        "CONTRATO) SELECT 526, EMPRESA, 326, FICHA, DATAE, CODIF, TPEM, VADEM, 15, CONTRATO "
+                        "FROM DESPES WHERE PKEMP = 523"));
+    const QString file = generate(RunFilter::entity(QStringLiteral("1")));
+    EXPECT_EQ(links(file, QLatin1Char('1')),
+              (QStringList{"CV 01/2016=00001", "CV 01/2016=00002", "CV 02/2016=00003", "CV 02/2016=00004"}));
+    EXPECT_EQ(links(file, QLatin1Char('2')),
+              (QStringList{"CV 01/2016=00001", "CV 01/2016=00001", "CV 02/2016=00003", "CV 02/2016=00003"}));
+}
+
 TEST_F(Anexo21Test, PublicationDateAndAmounts)
 {
     // A publication date is written as it is; an amount of several million keeps its cents.

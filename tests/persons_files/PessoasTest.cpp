@@ -180,6 +180,18 @@ TEST_F(PessoasTest, DocumentFormats)
     }
 }
 
+TEST_F(PessoasTest, SupplierRegisteredTwiceIsListedOnceAndLogged)
+{
+    exec(QStringLiteral("INSERT INTO DESFOR (CODIF, NOME, NOMEFOR, INSMF, CODTIP) "
+                        "SELECT 9, NOME, NOMEFOR, INSMF, CODTIP FROM DESFOR WHERE CODIF = 1"));
+    const QStringList n = names(generate(RunFilter::entity(QStringLiteral("1"))));
+    EXPECT_EQ(n.count(QStringLiteral("CONSTRUTORA ALFA LTDA")), 1);
+    EXPECT_EQ(n.size(), 10);
+    EXPECT_TRUE(logText().contains(
+        logLine(1, 5, 4, QStringLiteral("Fornecedor cadastrado 2 vezes: CONSTRUTORA ALFA LTDA"))))
+        << qPrintable(logText());
+}
+
 TEST_F(PessoasTest, ThreePersonsGiveFiveLines)
 {
     exec(QStringLiteral("DELETE FROM DESFOR WHERE CODIF <> 1 AND CODIF <> 2"));
