@@ -72,11 +72,14 @@ protected:
             conn(), QDate(2016, 11, 1), QDate(2016, 12, 31),
             {{102, "17", "FPM", money("66.66"), money("66.66"), money("1.00"), money("1.00")}});
 
+        // Two deduction codes of the same court code, one per source; the
+        // register's value is a floating-point column.
+        exec(QStringLiteral("DELETE FROM RECORC_DEDUCOES"));
         DemoData::insertRows(conn(), QStringLiteral("RECORC_DEDUCOES"),
-                             {"FICHA", "CODRE", "CODRE_REF", "COD_VUK", "VALOR"},
+                             {"FICHA", "CODRE", "CODRE_REF", "VINGRUPO", "VINCODIGO", "COD_VUK", "VALOR"},
                              {
-                                 {104, "9517201011", "9517201011", "9.1.7.2.4.01.00", money("-1000.00")},
-                                 {105, "9517201011", "9517201011", "9.1.7.2.4.01.00", money("-500.00")},
+                                 {104, "9.1.7.2.4.08", "9517201011", "001", "000", "9.1.7.2.4.01.00", -1000.0},
+                                 {105, "9.1.7.2.4.09", "9517201011", "001", "018", "9.1.7.2.4.01.00", -500.0},
                              });
         DemoData::insertRows(conn(), QStringLiteral("RECALP"), {"FICHA_DEDUZ", "DTLAN", "VALOR"},
                              {
