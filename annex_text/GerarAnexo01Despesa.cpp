@@ -10,7 +10,6 @@
 #include "annex_text/layout/RecordWriter.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
-#include "platform/system/Clock.h"
 
 #include <QHash>
 #include <array>
@@ -190,17 +189,7 @@ void GerarAnexo01Despesa(RunContext& ctx)
             restos.insert(keyOf(*c, kc), valorCampo(c->value(cr)));
     }
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, a01::despesaHeader());
-    header.set("ARQUIVO", nome)
-        .set("ANO", f.ANO)
-        .set("BIM", f.bim)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("DATA", clock.dateText())
-        .set("HORA", clock.timeText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(a01::despesaHeader().width("NOMEORGAO")));
-    header.write();
+    anexo01::escreverCabecalho(ctx, nome);
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 

@@ -61,6 +61,23 @@ QString codigoFonte(const QString& induso, const QString& grupo, const QString& 
     return (induso + grupo + codigo + QStringLiteral("00000")).left(10);
 }
 
+void escreverCabecalho(RunContext& ctx, const QString& nome)
+{
+    const RunFields& f = ctx.fields;
+    const Clock& clock = Clock::instance();
+    const layout::RecordLayout& layout = layout::anexo01::header();
+    layout::RecordWriter header(ctx.writer, layout);
+    header.set("ARQUIVO", nome)
+        .set("ANO", f.ANO)
+        .set("BIM", f.bim)
+        .set("TIPOARQUIVO", f.tipo)
+        .set("DATA", clock.dateText())
+        .set("HORA", clock.timeText())
+        .set("CODORGAO", f.codorgao)
+        .set("NOMEORGAO", f.nomeorgao.left(layout.width("NOMEORGAO")));
+    header.write();
+}
+
 RevenueStatement revenueStatement(const RunFields& f, const RunFilter& filter, const QString& prefixo)
 {
     const BimesterPeriod p = BimesterPeriod::of(f.ANO, f.bim);
@@ -89,46 +106,42 @@ RevenueStatement revenueStatement(const RunFields& f, const RunFilter& filter, c
     // The deductions by court code and source. Each subselect takes the
     // deduction lines (Y) of the same court code and the same source as the
     // group, so a code spread over two sources gives each source its own totals.
-    const QString mesmaFonte = QStringLiteral(
-        "LEFT JOIN FONGRUPO YG ON YG.FONGRUPO = Y.FONGRUPO "
-        "LEFT JOIN FONCODIGO YC ON YC.FONCODIGO = Y.FONCODIGO ");
-    const QString correlacao = QStringLiteral(
-        "WHERE W.COD_VUK = C.COD_VUK "
-        "AND Y.FONINDUSO IS NOT DISTINCT FROM B.FONINDUSO "
-        "AND YG.FONGRUPOVUK IS NOT DISTINCT FROM FG.FONGRUPOVUK "
-        "AND YC.FONCODIGOVUK IS NOT DISTINCT FROM FC.FONCODIGOVUK ");
     const SqlFragment filtroY = filter.where(QStringLiteral("Y"));
+    // COALESCE((SELECT SUM(`soma`) FROM `de` ... same code and source, the filter on Y, `periodo`), 0),
+    // the values of `periodo` bound after the filter's.
+    const auto subselect = [&](const char* soma, const char* de, const QString& periodo, const QVariantList& valores) {
+        s.sql += QStringLiteral("COALESCE((SELECT CAST(SUM(") + QLatin1String(soma)
+            + QStringLiteral(") AS NUMERIC(18,2)) ") + QLatin1String(de)
+            + QStringLiteral("LEFT JOIN FONGRUPO YG ON YG.FONGRUPO = Y.FONGRUPO "
+                             "LEFT JOIN FONCODIGO YC ON YC.FONCODIGO = Y.FONCODIGO "
+                             "WHERE W.COD_VUK = C.COD_VUK "
+                             "AND Y.FONINDUSO IS NOT DISTINCT FROM B.FONINDUSO "
+                             "AND YG.FONGRUPOVUK IS NOT DISTINCT FROM FG.FONGRUPOVUK "
+                             "AND YC.FONCODIGOVUK IS NOT DISTINCT FROM FC.FONCODIGOVUK ");
+        filtroY.appendTo(s.sql, s.params);
+        s.sql += periodo + QStringLiteral("), 0)");
+        s.params += valores;
+    };
+    const char* const creditos = "FROM RECALP Z INNER JOIN RECORC_DEDUCOES W ON W.FICHA = Z.FICHA_DEDUZ "
+                                 "INNER JOIN RECDIS Y ON Y.FICHA = Z.FICHA_DEDUZ ";
+    const char* const realizacao = "FROM RECEIT Z INNER JOIN RECDIS Y ON Y.FICHA = Z.FICHADEDUZ "
+                                   "INNER JOIN RECORC_DEDUCOES W ON W.FICHA = Y.FICHA ";
     s.sql += QStringLiteral(
         "UNION ALL "
         "SELECT CAST(C.COD_VUK AS VARCHAR(18)) AS RECEITA, B.FONINDUSO, FG.FONGRUPOVUK, FC.FONCODIGOVUK, "
-        "CAST(SUM(C.VALOR) AS NUMERIC(18,2)) AS PREV_INICIAL, "
-        "CAST(SUM(C.VALOR) AS NUMERIC(18,2)) + "
-        "COALESCE((SELECT CAST(SUM(Z.VALOR) AS NUMERIC(18,2)) FROM RECALP Z "
-        "INNER JOIN RECORC_DEDUCOES W ON W.FICHA = Z.FICHA_DEDUZ "
-        "INNER JOIN RECDIS Y ON Y.FICHA = Z.FICHA_DEDUZ ")
-        + mesmaFonte + correlacao;
-    filtroY.appendTo(s.sql, s.params);
-    s.sql += QStringLiteral("AND Z.DTLAN <= ?), 0) AS PREV_ATUAL, "
-                            "COALESCE((SELECT CAST(SUM(Z.VAREC) AS NUMERIC(18,2)) FROM RECEIT Z "
-                            "INNER JOIN RECDIS Y ON Y.FICHA = Z.FICHADEDUZ "
-                            "INNER JOIN RECORC_DEDUCOES W ON W.FICHA = Y.FICHA ")
-        + mesmaFonte + correlacao;
-    s.params << p.last;
-    filtroY.appendTo(s.sql, s.params);
-    s.sql += QStringLiteral("AND EXTRACT(MONTH FROM Z.DTLAN) IN (?, ?)), 0) AS REALIZ_BIM, "
-                            "COALESCE((SELECT CAST(SUM(Z.VAREC) AS NUMERIC(18,2)) FROM RECEIT Z "
-                            "INNER JOIN RECDIS Y ON Y.FICHA = Z.FICHADEDUZ "
-                            "INNER JOIN RECORC_DEDUCOES W ON W.FICHA = Y.FICHA ")
-        + mesmaFonte + correlacao;
-    s.params << m1.toInt() << m2.toInt();
-    filtroY.appendTo(s.sql, s.params);
-    s.sql += QStringLiteral("AND Z.DTLAN <= ?), 0) AS REALIZ_EXERC "
+        "CAST(SUM(C.VALOR) AS NUMERIC(18,2)) AS PREV_INICIAL, CAST(SUM(C.VALOR) AS NUMERIC(18,2)) + ");
+    subselect("Z.VALOR", creditos, QStringLiteral("AND Z.DTLAN <= ?"), {p.last});
+    s.sql += QStringLiteral(" AS PREV_ATUAL, ");
+    subselect("Z.VAREC", realizacao, QStringLiteral("AND EXTRACT(MONTH FROM Z.DTLAN) IN (?, ?)"),
+              {m1.toInt(), m2.toInt()});
+    s.sql += QStringLiteral(" AS REALIZ_BIM, ");
+    subselect("Z.VAREC", realizacao, QStringLiteral("AND Z.DTLAN <= ?"), {p.last});
+    s.sql += QStringLiteral(" AS REALIZ_EXERC "
                             "FROM RECORC_DEDUCOES C "
                             "INNER JOIN RECDIS B ON B.FICHA = C.FICHA "
                             "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = B.FONGRUPO "
                             "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = B.FONCODIGO "
                             "WHERE 1 = 1 ");
-    s.params << p.last;
     filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
     s.sql += QStringLiteral("GROUP BY C.COD_VUK, B.FONINDUSO, FG.FONGRUPOVUK, FC.FONCODIGOVUK "
                             "ORDER BY 1, 2, 3, 4");
@@ -172,17 +185,7 @@ void GerarAnexo01Receita(RunContext& ctx)
     }
     ctx.progress.setRecordsMaximum(int(linhas.size()) + 2);
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, a01::receitaHeader());
-    header.set("ARQUIVO", nome)
-        .set("ANO", f.ANO)
-        .set("BIM", f.bim)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("DATA", clock.dateText())
-        .set("HORA", clock.timeText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(a01::receitaHeader().width("NOMEORGAO")));
-    header.write();
+    anexo01::escreverCabecalho(ctx, nome);
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 

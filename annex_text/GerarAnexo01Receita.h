@@ -32,6 +32,8 @@ RevenueStatement revenueStatement(const RunFields& fields, const RunFilter& filt
 // The court's source code of a row: induso, group and code joined, "00000"
 // after them, first 10 characters.
 QString codigoFonte(const QString& induso, const QString& grupo, const QString& codigo);
+// Writes the header "0" of the file `nome` of either Anexo 01 file.
+void escreverCabecalho(RunContext& ctx, const QString& nome);
 } // namespace anexo01
 
 } // namespace qolt

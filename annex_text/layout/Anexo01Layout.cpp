@@ -2,11 +2,9 @@
 
 namespace qolt::layout::anexo01 {
 
-namespace {
-
-RecordLayout makeHeader()
+const RecordLayout& header()
 {
-    return RecordLayout("0", {
+    static const RecordLayout r("0", {
         literal("TIPO", "0", 1),
         text("ARQUIVO", 10),
         text("ANO", 4),
@@ -19,13 +17,6 @@ RecordLayout makeHeader()
         filler(269),
         lineNumber(),
     });
-}
-
-} // namespace
-
-const RecordLayout& receitaHeader()
-{
-    static const RecordLayout r = makeHeader();
     return r;
 }
 
@@ -65,12 +56,6 @@ const RecordLayout& trailer()
         filler(408),
         lineNumber(),
     });
-    return r;
-}
-
-const RecordLayout& despesaHeader()
-{
-    static const RecordLayout r = makeHeader();
     return r;
 }
 

@@ -169,7 +169,7 @@ TEST_F(Anexo01DespesaTest, GoldenFileOfEntityOneWithItsLog)
     };
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i].size(), 419) << "expected line " << i + 1;
-    for (const layout::RecordLayout* r : {&layout::anexo01::despesaHeader(), &layout::anexo01::programa(),
+    for (const layout::RecordLayout* r : {&layout::anexo01::header(), &layout::anexo01::programa(),
                                           &layout::anexo01::projetoAtividade(), &layout::anexo01::unidade(),
                                           &layout::anexo01::despesa(), &layout::anexo01::trailer()})
         EXPECT_EQ(r->length(), 419) << r->kind();

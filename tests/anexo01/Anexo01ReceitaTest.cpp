@@ -241,9 +241,10 @@ TEST_F(Anexo01ReceitaTest, FiltersSelectTheRevenueAndTheDeductionsOfTheEntityOrF
         SCOPED_TRACE(c.name);
         const QString file = generate(QStringLiteral("03"), c.filter);
         EXPECT_EQ(revenues(file), c.revenues);
-        if (c.revenues.contains(QStringLiteral("917240100|0100000000")))
+        if (c.revenues.contains(QStringLiteral("917240100|0100000000"))) {
             EXPECT_EQ(amounts(file, QStringLiteral("917240100"), QStringLiteral("0100000000")).toStdString(),
                       "00000000100000" "00000000110000" "00000000020000" "00000000050000");
+        }
     }
     // The consolidated IPTU: 1000 + 400, 1200 + 400, 150 + 40, 100 + 120 (no longer logged).
     const QString all = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("0")));

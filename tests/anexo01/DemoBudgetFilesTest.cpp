@@ -43,11 +43,11 @@ TEST(DemoBudgetFiles, ThirdBimesterOfEntityOneWritesEveryRecordKind)
         bool logs;
     } files[] = {
         {GerarAnexo01Receita, "A1R_201603",
-         {{"0", a01::receitaHeader().length()}, {"11", a01::receitaFonte().length()}, {"2 ", 418},
+         {{"0", a01::header().length()}, {"11", a01::receitaFonte().length()}, {"2 ", 418},
           {"9", a01::trailer().length()}},
          true},
         {GerarAnexo01Despesa, "A1D_201603",
-         {{"0", a01::despesaHeader().length()}, {"10", a01::programa().length()},
+         {{"0", a01::header().length()}, {"10", a01::programa().length()},
           {"20", a01::projetoAtividade().length()}, {"3", a01::unidade().length()}, {"4 ", a01::despesa().length()},
           {"9", a01::trailer().length()}},
          true},
