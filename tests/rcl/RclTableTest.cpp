@@ -6,6 +6,7 @@
 #include "court_db_export/RclPrintTable.h"
 #include "court_db_export/RclTotals.h"
 #include "court_db_export/RclTable.h"
+#include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
 #include "fixtures/RevenueEntries.h"
@@ -446,6 +447,49 @@ TEST_F(RclBuilder, FromTheAccountingDatabaseToTheTotalsRegister)
     ASSERT_TRUE(reg.locate(QStringLiteral("ANO"), 2016));
     EXPECT_EQ(reg.fieldByName(QStringLiteral("BIM1")).asDecimal(), D("6900.00"));
     EXPECT_EQ(reg.fieldByName(QStringLiteral("MES2")).asDecimal(), D("6900.00"));
+}
+
+// The demo installation: Calcula_RCL, CalcDig, the formula pass and the
+// totals register on the demo's exercise and data folder.
+TEST(RclDemoExercise, Line45IsTheSumOfTheDemoEntriesByHand)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    fixtures::DemoExercise::createThrowaway(tmp.path());
+    const QString data = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
+    fb::Connection conn;
+    conn.open(fixtures::FixtureDatabase::paramsFor(data + QStringLiteral("QOLT2016.FDB")));
+    fb::FbBackend atual(conn);
+    rcl_test::FolderStore store(data);
+
+    const RclResult r = calculaRCL(atual, nullptr, QStringLiteral("2016"), 3, {}, &store, data);
+    calcDig(store, data, nullptr, r.atual);
+    camposCalculadosFormula(store, data);
+
+    // The demo's only revenue entries are two deductions of the FUNDEB recorded
+    // on the FPM line, whose code ("1721010201") is none of the dotted codes of
+    // the named transfers: "Outras Transferências Correntes" (line 21), so lines
+    // 13, 1 and 45 take -400000.00 in February and -420000.00 in May.
+    const RclLine& l45 = [&]() -> const RclLine& {
+        for (const RclLine& l : r.atual)
+            if (l.seq == 45)
+                return l;
+        throw std::runtime_error("no line 45");
+    }();
+    EXPECT_EQ(l45.valores[1], D("-400000.00"));
+    EXPECT_EQ(l45.valores[4], D("-420000.00"));
+    EXPECT_EQ(l45.valores[0], Decimal());
+    // Through the print table: twelve months ending in June are the typed
+    // July..December of 2015 plus January..June of 2016 added to the typed
+    // current months of the sample.
+    ClientDataSet print(QStringLiteral("print"));
+    ASSERT_TRUE(store.load(print, QStringLiteral("RREO_ANEXO03_PRINT.XML")));
+    ASSERT_TRUE(print.locate(QStringLiteral("SEQ"), 45));
+    Decimal byHand;
+    for (int k = 7; k <= 18; ++k)
+        byHand += print.fieldByName(QStringLiteral("VALOR%1").arg(k, 2, 10, QLatin1Char('0'))).asDecimal();
+    EXPECT_EQ(rclTotal12Meses(store, data, rclReferenceMonthOf(rclDataFim(3, 2016))), byHand);
+    EXPECT_EQ(print.fieldByName(QStringLiteral("VALOR14")).asDecimal(), D("-400000.00"));
 }
 
 } // namespace
