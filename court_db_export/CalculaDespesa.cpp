@@ -84,17 +84,6 @@ const QList<std::pair<int, const char*>>& payablesConditions()
     return c;
 }
 
-Decimal amountOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return Decimal();
-    if (v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    if (v.userType() == QMetaType::Double || v.userType() == QMetaType::Float)
-        return Decimal::parse(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
-    return Decimal::parse(v.toString());
-}
-
 struct Entity {
     bool found = false;
     int empresa = 0;
@@ -140,7 +129,7 @@ QHash<int, Decimal> monthValues(sql::Backend& db, const DespesaDef& def, const Q
     QHash<int, Decimal> out;
     auto c = db.select(sql, params);
     while (c->next())
-        out[c->value(0).toInt() * 100 + c->value(1).toInt()] += amountOf(c->value(2));
+        out[c->value(0).toInt() * 100 + c->value(1).toInt()] += rclAmountOf(c->value(2));
     return out;
 }
 
@@ -294,7 +283,7 @@ QList<DespesaLine> calculaDespesa(const DespesaInput& in)
         while (c->next()) {
             const int seq = c->value(0).toInt();
             if (indexOf.contains(seq))
-                line(seq).inscExerc = amountOf(c->value(1));
+                line(seq).inscExerc = rclAmountOf(c->value(1));
         }
         tx.commit();
     }

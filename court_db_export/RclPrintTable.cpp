@@ -134,10 +134,10 @@ void recompute(DatapacketSource& store, const QString& dataFolder, bool titles)
 
 } // namespace
 
-const QList<RclPrintColumn>& rclPrintColumns()
+const QList<RclPacketColumn>& rclPrintColumns()
 {
-    static const QList<RclPrintColumn> columns = [] {
-        QList<RclPrintColumn> c = {
+    static const QList<RclPacketColumn> columns = [] {
+        QList<RclPacketColumn> c = {
             {"SEQ", FieldKind::Integer, 0},   {"CALCULO", FieldKind::String, 100},
             {"CODRE", FieldKind::String, 25}, {"RECUR", FieldKind::String, 5},
             {"NOCAT", FieldKind::String, 120}, {"TIPO", FieldKind::String, 2},
@@ -148,18 +148,19 @@ const QList<RclPrintColumn>& rclPrintColumns()
                                               "VALOR13", "VALOR14", "VALOR15", "VALOR16", "VALOR17", "VALOR18",
                                               "VALOR19", "VALOR20", "VALOR21", "VALOR22", "VALOR23", "VALOR24"};
         for (const char* v : valores)
-            c << RclPrintColumn{v, FieldKind::Decimal, 4};
-        c << RclPrintColumn{"PREV_ATUAL", FieldKind::Decimal, 4};
+            c << RclPacketColumn{v, FieldKind::Decimal, 4};
+        c << RclPacketColumn{"PREV_ATUAL", FieldKind::Decimal, 4};
         return c;
     }();
     return columns;
 }
 
-void createRclPrintTable(ClientDataSet& cds)
+void createRclPacket(ClientDataSet& cds, const QList<RclPacketColumn>& columns)
 {
     cds.close();
+    cds.setIndexFieldNames(QString());
     cds.clearFieldDefs();
-    for (const RclPrintColumn& c : rclPrintColumns()) {
+    for (const RclPacketColumn& c : columns) {
         if (c.kind == FieldKind::Decimal)
             cds.addDecimalField(QString::fromLatin1(c.name), 18, c.size);
         else
@@ -168,27 +169,26 @@ void createRclPrintTable(ClientDataSet& cds)
     cds.createDataSet();
 }
 
+void createRclPrintTable(ClientDataSet& cds)
+{
+    createRclPacket(cds, rclPrintColumns());
+}
+
 RclPrintAmounts evaluateRclPrintFormula(const QString& formula,
                                         const std::function<std::optional<RclPrintAmounts>(int seq)>& operand,
                                         bool titles)
 {
     RclPrintAmounts totals{};
-    QString text;
-    for (const QChar c : formula) {
-        if (c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('*') && c != QLatin1Char('/')) {
-            text += c;
-            continue;
-        }
+    walkRclFormula(formula, [&](const QString& text, char op) {
         bool ok = false;
         const int seq = text.toInt(&ok);
         const std::optional<RclPrintAmounts> value = ok ? operand(seq) : std::nullopt;
-        text.clear();
         if (!value)
-            continue;
+            return;
         const RclPrintAmounts& v = *value;
         for (int i = 0; i <= kRclPrintForecast; ++i) {
             const bool forecast = i == kRclPrintForecast;
-            switch (c.toLatin1()) {
+            switch (op) {
             case '+': totals[i] += v[i]; break;
             case '-': totals[i] -= v[i]; break;
             case '*':
@@ -211,7 +211,7 @@ RclPrintAmounts evaluateRclPrintFormula(const QString& formula,
             }
             totals[i] = currency(totals[i]);
         }
-    }
+    });
     return totals;
 }
 

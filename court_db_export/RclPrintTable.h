@@ -18,14 +18,16 @@ namespace qolt::courtdb {
 
 class DatapacketSource;
 
-// One column of the print table's layout.
-struct RclPrintColumn {
+// One column of a datapacket layout of the net current revenue.
+struct RclPacketColumn {
     const char* name;
     sql::FieldKind kind;
     int size;  // characters of a text; decimals of an amount
 };
+// Closes `cds` and gives it exactly the fields of `columns`, empty and open.
+void createRclPacket(ClientDataSet& cds, const QList<RclPacketColumn>& columns);
 // SEQ, CALCULO, CODRE, RECUR, NOCAT, TIPO, TPEM, SIGAPLRF_RO, VALOR01..VALOR24, PREV_ATUAL.
-const QList<RclPrintColumn>& rclPrintColumns();
+const QList<RclPacketColumn>& rclPrintColumns();
 // An empty print table of that layout (the typed data's layout).
 void createRclPrintTable(ClientDataSet& cds);
 

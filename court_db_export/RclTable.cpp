@@ -157,17 +157,6 @@ RclStep stepOf(const RclRow& r)
     return s;
 }
 
-Decimal amountOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return Decimal();
-    if (v.canConvert<Decimal>() && v.userType() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    if (v.userType() == QMetaType::Double || v.userType() == QMetaType::Float)
-        return Decimal::parse(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
-    return Decimal::parse(v.toString());
-}
-
 // The month sums of a grouped statement (columns MES, VALOR).
 std::array<Decimal, 12> monthSums(sql::Backend& db, const QString& sql)
 {
@@ -176,7 +165,7 @@ std::array<Decimal, 12> monthSums(sql::Backend& db, const QString& sql)
     while (cursor->next()) {
         const int month = cursor->value(0).toInt();
         if (month >= 1 && month <= 12)
-            out[month - 1] += amountOf(cursor->value(1));
+            out[month - 1] += rclAmountOf(cursor->value(1));
     }
     return out;
 }
@@ -184,7 +173,7 @@ std::array<Decimal, 12> monthSums(sql::Backend& db, const QString& sql)
 Decimal singleValue(sql::Backend& db, const QString& sql)
 {
     auto cursor = db.select(sql);
-    return cursor->next() ? amountOf(cursor->value(0)) : Decimal();
+    return cursor->next() ? rclAmountOf(cursor->value(0)) : Decimal();
 }
 
 QString pacsPsfCondition(PacsPsfCondition c)
@@ -277,21 +266,40 @@ QString expandRclSoma(const QString& formula)
     return out;
 }
 
-RclAmounts evaluateRclFormula(const QString& formula, const std::function<RclAmounts(int seq)>& operand)
+void walkRclFormula(const QString& formula, const std::function<void(const QString& operand, char op)>& apply)
 {
-    RclAmounts totals{};
     QString text;
     for (const QChar c : formula) {
         if (c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('*') && c != QLatin1Char('/')) {
             text += c;
             continue;
         }
+        apply(text, c.toLatin1());
+        text.clear();
+    }
+}
+
+Decimal rclAmountOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Decimal();
+    if (v.userType() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>();
+    if (v.userType() == QMetaType::Double || v.userType() == QMetaType::Float)
+        return Decimal::parse(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+    return Decimal::parse(v.toString());
+}
+
+RclAmounts evaluateRclFormula(const QString& formula, const std::function<RclAmounts(int seq)>& operand)
+{
+    RclAmounts totals{};
+    walkRclFormula(formula, [&](const QString& text, char op) {
         bool ok = false;
         const int seq = text.toInt(&ok);
         if (!ok || text.isEmpty() || !text.front().isDigit())
             throw RclError(QStringLiteral("\"%1\" não é um número de linha válido na fórmula \"%2\".").arg(text, formula));
         const RclAmounts sum = operand(seq);
-        switch (c.toLatin1()) {
+        switch (op) {
         case '+':
             for (int i = 0; i < 13; ++i)
                 totals[i] += sum[i];
@@ -317,8 +325,7 @@ RclAmounts evaluateRclFormula(const QString& formula, const std::function<RclAmo
                 totals[i] = sum[i].isZero() ? Decimal() : totals[i].divided(sum[i], 8);
             break;
         }
-        text.clear();
-    }
+    });
     return totals;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/money/Decimal.h"
 
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <array>
 #include <functional>
@@ -85,6 +86,16 @@ QList<RclStep> rclSteps(const RclSettings& settings, const QString& fundebSwitch
 
 // The formula with "SOMA(a:b)" replaced by "a+a+1+...+b+" (empty when b < a).
 QString expandRclSoma(const QString& formula);
+
+// Walks a formula of line operands: every character up to one of "+", "-",
+// "*", "/" is gathered as the operand text, and the operator closes it:
+// `apply(operand text, operator)`. Characters after the last operator are
+// ignored. Both formula rules of the net current revenue use it.
+void walkRclFormula(const QString& formula, const std::function<void(const QString& operand, char op)>& apply);
+
+// A database or datapacket value as an exact amount: NULL gives 0, a binary
+// floating-point value goes through its shortest text.
+Decimal rclAmountOf(const QVariant& value);
 
 // Evaluates a formula over line operands: each operand (a line number) is
 // closed by the operator that follows it and that operator applies to it:

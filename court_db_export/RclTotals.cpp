@@ -46,16 +46,7 @@ Decimal sumColumns(ClientDataSet& print, int from, int to)
 
 void defineRegister(ClientDataSet& cds)
 {
-    cds.close();
-    cds.setIndexFieldNames(QString());
-    cds.clearFieldDefs();
-    for (const RclTotalsColumn& c : rclTotalsColumns()) {
-        if (c.kind == FieldKind::Decimal)
-            cds.addDecimalField(QString::fromLatin1(c.name), 18, c.size);
-        else
-            cds.addField(QString::fromLatin1(c.name), c.kind, c.size);
-    }
-    cds.createDataSet();
+    createRclPacket(cds, rclTotalsColumns());
 }
 
 void appendYear(ClientDataSet& cds, int ano, bool zeros)
@@ -95,7 +86,7 @@ bool loadRegister(DatapacketSource& store, const QString& name, ClientDataSet& c
     defineRegister(cds);
     for (stored.first(); !stored.eof(); stored.next()) {
         cds.append();
-        for (const RclTotalsColumn& c : rclTotalsColumns())
+        for (const RclPacketColumn& c : rclTotalsColumns())
             if (const Field* f = stored.findField(QString::fromLatin1(c.name)))
                 cds.fieldByName(QString::fromLatin1(c.name)).setValue(f->value());
         cds.post();
@@ -105,18 +96,18 @@ bool loadRegister(DatapacketSource& store, const QString& name, ClientDataSet& c
 
 } // namespace
 
-const QList<RclTotalsColumn>& rclTotalsColumns()
+const QList<RclPacketColumn>& rclTotalsColumns()
 {
-    static const QList<RclTotalsColumn> columns = [] {
-        QList<RclTotalsColumn> c = {{"ANO", FieldKind::Integer, 0}, {"NOME", FieldKind::String, 40}};
+    static const QList<RclPacketColumn> columns = [] {
+        QList<RclPacketColumn> c = {{"ANO", FieldKind::Integer, 0}, {"NOME", FieldKind::String, 40}};
         static const char* const bims[] = {"BIM1", "BIM2", "BIM3", "BIM4", "BIM5", "BIM6"};
         for (const char* b : bims)
-            c << RclTotalsColumn{b, FieldKind::Decimal, 4};
-        c << RclTotalsColumn{"SALD_ANT", FieldKind::Decimal, 4};
+            c << RclPacketColumn{b, FieldKind::Decimal, 4};
+        c << RclPacketColumn{"SALD_ANT", FieldKind::Decimal, 4};
         static const char* const meses[] = {"MES1", "MES2", "MES3", "MES4",  "MES5",  "MES6",
                                             "MES7", "MES8", "MES9", "MES10", "MES11", "MES12"};
         for (const char* m : meses)
-            c << RclTotalsColumn{m, FieldKind::Decimal, 4};
+            c << RclPacketColumn{m, FieldKind::Decimal, 4};
         return c;
     }();
     return columns;

@@ -4,6 +4,7 @@
 // month and bimester, and the previous exercise's total, all read from line
 // 45 of the Anexo 03 print table. Nothing in the program's windows reaches
 // these operations.
+#include "court_db_export/RclPrintTable.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
 
@@ -19,14 +20,8 @@ namespace qolt::courtdb {
 
 class DatapacketSource;
 
-// One column of the register's layout.
-struct RclTotalsColumn {
-    const char* name;
-    sql::FieldKind kind;
-    int size;  // characters of a text; decimals of an amount
-};
 // ANO, NOME, BIM1..BIM6, SALD_ANT, MES1..MES12.
-const QList<RclTotalsColumn>& rclTotalsColumns();
+const QList<RclPacketColumn>& rclTotalsColumns();
 
 // The reference month of the end date "'dd.mm.yyyy'" (its fifth and sixth
 // characters); 0 when there is none (an empty end date).

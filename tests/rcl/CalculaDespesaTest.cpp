@@ -1,5 +1,6 @@
 // The personnel-expenditure demonstrative on an embedded Firebird database with
 // an executive and a legislative entity.
+#include "RclTestSupport.h"
 #include "court_db_export/CalculaDespesa.h"
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
@@ -18,10 +19,7 @@ using qolt::fixtures::RevenueEntries;
 
 namespace {
 
-Decimal D(const char* text)
-{
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using rcl_test::D;
 
 RclTable rclWith(int month, const char* value, int month2 = 0, const char* value2 = "0")
 {

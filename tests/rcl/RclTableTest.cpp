@@ -25,10 +25,7 @@ using qolt::fixtures::RevenueEntries;
 
 namespace {
 
-Decimal D(const char* text)
-{
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using rcl_test::D;
 
 // Operand lines: every month and the forecast hold the same value.
 RclAmounts flat(const char* v)

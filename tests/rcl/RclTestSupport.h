@@ -2,6 +2,7 @@
 // What the net current revenue tests share: a datapacket store kept in a folder.
 #include "court_db_export/CourtExportFrame.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/money/Decimal.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,12 @@
 namespace rcl_test {
 
 using qolt::ClientDataSet;
+
+// An exact amount from its text ("1234.56").
+inline qolt::Decimal D(const char* text)
+{
+    return qolt::Decimal::parse(QString::fromLatin1(text));
+}
 
 // A store whose datapackets are files of a folder, named as the full name's last part.
 class FolderStore : public qolt::courtdb::DatapacketSource {

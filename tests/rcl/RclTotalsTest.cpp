@@ -14,10 +14,7 @@ using rcl_test::FolderStore;
 
 namespace {
 
-Decimal D(const char* text)
-{
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using rcl_test::D;
 
 class RclTotals : public ::testing::Test {
 protected:
