@@ -117,7 +117,7 @@ RunServices programRunServices(TFrmPrincipalvukqx& window)
 void runGeneration(TFrmPrincipalvukqx& window)
 {
     MainWindowRunPanel panel(window);
-    GenerationRun run(window.Conexao.backend(), programRunServices(window), panel, window.ListaArquivos);
+    GenerationRun run(window.session().backend(), programRunServices(window), panel, window.ListaArquivos);
     run.run(choicesFrom(window));
 }
 

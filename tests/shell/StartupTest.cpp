@@ -119,7 +119,7 @@ TEST_F(StartupTest, ConnectsBothExercisesAndPreselectsTheMunicipalitysEntity)
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_TRUE(w->ConexaoAnt.connected());
-    EXPECT_EQ(w->ANO, "2016");
+    EXPECT_EQ(w->ANO(), "2016");
     EXPECT_EQ(w->Exerc->text(), "Exerc.: 2016");
     EXPECT_EQ(entityItems(*w), kDemoEntities);
     EXPECT_EQ(w->cbent->currentIndex(), 1);
