@@ -113,7 +113,7 @@ void createDataModule(TFrmPrincipalvukqx& window)
 {
     AppSession& session = window.session();
     qolt::createDataModule(session.Conexao.connection(), session.ConexaoAnt.connection(),
-                           [&session] { session.Conexao.open(); }, &session.store());
+                           [&session] { session.Conexao.open(); }, &session.store(), window.sharedSession());
 }
 
 } // namespace qolt::app

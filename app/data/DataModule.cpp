@@ -110,15 +110,21 @@ TDM::~TDM()
 }
 
 TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
-                      DatapacketStore* store)
+                      DatapacketStore* store, std::shared_ptr<void> owner)
 {
     static std::unique_ptr<TDM> instance;
+    static std::shared_ptr<void> instanceOwner;
+    // The module goes before what it works on.
     instance.reset();
+    instanceOwner = std::move(owner);
     instance = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
     // Freed with the application, once its event loop has ended.
     static bool freedAtQuit = false;
     if (auto* app = QCoreApplication::instance(); app && !freedAtQuit) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { instance.reset(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+            instance.reset();
+            instanceOwner.reset();
+        });
         freedAtQuit = true;
     }
     return *instance;

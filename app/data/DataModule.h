@@ -85,7 +85,9 @@ extern TDM* DM;
 
 // Creates the program's data module (replacing an earlier one), which lives
 // until the application's event loop ends; DM points at it.
+// `owner` (the session that holds the connections and the store) is kept alive
+// as long as the data module.
 TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
-                      DatapacketStore* store = nullptr);
+                      DatapacketStore* store = nullptr, std::shared_ptr<void> owner = {});
 
 } // namespace qolt
