@@ -5,6 +5,14 @@
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
 #include "court_db_export/ExportarAnexo05.h"
+#include "court_db_export/ExportarAnexo06.h"
+#include "court_db_export/ExportarAnexo07.h"
+#include "court_db_export/ExportarAnexo11.h"
+#include "court_db_export/ExportarAnexo12.h"
+#include "court_db_export/ExportarAnexo15.h"
+#include "court_db_export/ExportarAnexo16.h"
+#include "court_db_export/ExportarAnexo26.h"
+#include "court_db_export/ExportarFontes.h"
 #include "platform/dataset/ClientDataSet.h"
 
 #include <algorithm>
@@ -43,6 +51,12 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.store = &store;
         run.stepProgress = ctx.stepFile;
         run.wait = ctx.progress.waitWindow();
+        run.accounting = &ctx.db;
+        run.mes1 = ctx.fields.mes1;
+        run.mes2 = ctx.fields.mes2;
+        run.empresa = ctx.fields.empresa;
+        if (ctx.filter.kind() == RunFilter::Kind::Fund)
+            run.fundo = ctx.filter.fundo();
         exportFn(run);
     };
 }
@@ -98,22 +112,22 @@ const QList<AnnexEntry>& annexCatalogue()
         {"Imp5", u("Anexo 05"), u("ANEXO 05 – RESULTADO NOMINAL."), Exp, 1, Counted, Free,
          CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo05)},
         {"Imp6", u("Anexo 06"), u("ANEXO 06 – DEMONSTRATIVO DO RESULTADO PRIMÁRIO."), Exp, 2, Counted, Free,
-         CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo06)},
         {"Imp7", u("Anexo 07"), u("ANEXO 07 – DEMONSTRATIVO DOS RESTOS A PAGAR."), Exp, 3, Counted, Free,
-         CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo07)},
         {"Imp15", u("Anexo 15"), u("ANEXO 15 – DEMONSTRATIVO DE DESPESA DE PESSOAL"), Exp, 6, Counted, Free,
-         CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo15)},
         {"Imp12", u("Anexo 12"),
          u("ANEXO 12 – DEMONSTRATIVO DA RECEITA DE IMPOSTOS E DAS DESPESAS PRÓPRIAS COM SAÚDE."), Exp, 5, Counted,
-         Free, CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         Free, CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo12)},
         {"Imp16", u("Anexo 16"), u("ANEXO 16 - DEMONSTRATIVO DA DÍVIDA CONSOLIDADA LÍQUIDA."), Exp, 7, Counted, Free,
-         CourtUse::AfterRreoQuestion, Semester, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Semester, Shown, courtExport(courtdb::ExportarAnexo16)},
         {"Imp11", u("Anexo 11"), u("ANEXO 11 – DEMONSTRATIVO MDE"), Exp, 4, Counted, Free,
-         CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo11)},
         {"IMPFontes", u("Fonte de Recurso"), u("Exportar as Fonte de Recursos (Vodado >> KARU)"), Exp, 9, Counted,
-         Free, CourtUse::Plain, Always, Shown, nullptr},
+         Free, CourtUse::Plain, Always, Shown, courtExport(courtdb::ExportarFontes)},
         {"Imp26", u("Anexo 26"), u("ANEXO 26 – CADASTRO DE VARODI CORRENTES."), Exp, 8, Counted, Free,
-         CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo26)},
     };
     return table;
 }

@@ -637,4 +637,50 @@ TEST_F(GenerationRunTest, RunOfASessionReadsItsDatabaseAndItsDatapacketStore)
     EXPECT_EQ(r.fields().ANO, "2016");
 }
 
+// Every court export box of the third bimester through the run (on the demo
+// accounting rows), twice: the
+// second run replaces each annex after "Sim" and leaves the same row counts.
+TEST_F(GenerationRunTest, EveryCourtExportBoxWritesItsRowsAndARepeatReplacesThem)
+{
+    provideCourtDatabase();
+    fixtures::writeRreoDatapackets(folder("dados"), 3);
+    const QStringList boxes{"Imp5", "Imp6", "Imp7", "Imp15", "Imp12", "Imp16", "Imp11", "IMPFontes", "Imp26"};
+    const QStringList tables{"TABANEXO05MOVIMENTO", "TABANEXO06MOVIMENTO", "TABANEXO07MOVIMENTO",
+                             "TABANEXO15MOVIMENTO", "TABANEXO12MOVIMENTO", "tabAnexo12RNPInscritosDisponibilidadeCaixa",
+                             "tabAnexo12ControleRPNIDisponibilidadeCaixa", "tabAnexo12ControlePercentualMinimo",
+                             "TABANEXO16MOVIMENTO", "TABANEXO11MOVIMENTO", "Fontes", "TABANEXO26contabancaria",
+                             "TABANEXO26contaresponsavel", "FontesGovernoMunicipal"};
+    auto counts = [this, &tables] {
+        courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
+        QList<int> n;
+        for (const QString& t : tables) {
+            const QString sql = t.startsWith(QLatin1String("TABANEXO26"))
+                                    ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimestre_referencia = ?")
+                                    : t == QLatin1String("FontesGovernoMunicipal")
+                                          ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ? <> ''")
+                                          : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimreferencia = ?");
+            n << karu.selectValue(sql.arg(t), {QStringLiteral("201603")}).toInt();
+        }
+        return n;
+    };
+
+    dialogs.answerNext(Yes);
+    GenerationRun first(*db, services(), panel, &list);
+    ASSERT_EQ(first.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, kSucesso}));
+    EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), boxes.size());
+    const QList<int> written = counts();
+    // The demo town hall's sources "01000", "01002" and "01018" and its two bank accounts.
+    EXPECT_EQ(written, (QList<int>{22, 43, 4, 18, 59, 3, 2, 2, 45, 130, 3, 2, 2, 3}));
+
+    dialogs.clear();
+    for (int i = 0; i <= boxes.size(); ++i)
+        dialogs.answerNext(Yes);
+    GenerationRun second(*db, services(), panel, &list);
+    ASSERT_EQ(second.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts().size(), boxes.size() + 2);  // the run's question, one per export, the end
+    EXPECT_EQ(dialogs.texts().last(), kSucesso);
+    EXPECT_EQ(counts(), written);
+}
+
 } // namespace
