@@ -2,6 +2,8 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarAnexo42.h"
+#include "annex_text/GerarAnexoLDO.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
 #include "court_db_export/ExportarAnexo05.h"
@@ -85,16 +87,16 @@ const QList<AnnexEntry>& annexCatalogue()
     // box, caption, hint, tab, place, counted, locked, court database, semester only, hidden, step
     static const QList<AnnexEntry> table = {
         {"RBDesfor", u("Pessoas"), {}, Bim, 8, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx37", u("Anexo 37"), {}, Anual, 7, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx36", u("Anexo 36"), {}, Anual, 6, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx35", u("Anexo 35"), {}, Anual, 5, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx33", u("Anexo 33"), {}, Anual, 4, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx32", u("Anexo 32"), {}, Anual, 3, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx31", u("Anexo 31"), {}, Anual, 2, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx30", u("Anexo 30"), {}, Anual, 1, Counted, Free, CourtUse::None, Always, Shown, nullptr},
-        {"CkAnx29", u("Anexo 29"), {}, Anual, 0, Counted, Free, CourtUse::None, Always, Shown, nullptr},
+        {"CkAnx37", u("Anexo 37"), {}, Anual, 7, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo37},
+        {"CkAnx36", u("Anexo 36"), {}, Anual, 6, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo36},
+        {"CkAnx35", u("Anexo 35"), {}, Anual, 5, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo35},
+        {"CkAnx33", u("Anexo 33"), {}, Anual, 4, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo33},
+        {"CkAnx32", u("Anexo 32"), {}, Anual, 3, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo32},
+        {"CkAnx31", u("Anexo 31"), {}, Anual, 2, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo31},
+        {"CkAnx30", u("Anexo 30"), {}, Anual, 1, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo30},
+        {"CkAnx29", u("Anexo 29"), {}, Anual, 0, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo29},
         {"RBAnx42", u("Anexo 42 \n(Retirado em 2016)"), {}, Bim, 9, NotCounted, Locked, CourtUse::None, Always,
-         Hidden, nullptr},
+         Hidden, GerarAnexo42},
         {"RBAnx21", u("Anexo 21"), {}, Bim, 5, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
         {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
         {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
