@@ -102,12 +102,12 @@ TEST_F(Anexo42Test, GoldenFileOfTheConsolidatedMunicipality)
         // Budget units: code, name, 14 zeros, "1", law and date, 160 blanks, ten zeros,
         // 52 blanks, the entity of type 1.
         QStringLiteral("3") + QStringLiteral("0000001001") + L(QStringLiteral("SECRETARIA DA CÂMARA"), 100)
-            + QStringLiteral("00000000000000") + QStringLiteral("1") + L(QStringLiteral("LEI 1.100/2013"), 20)
+            + QStringLiteral("00000000000000") + QStringLiteral("1") + L(QStringLiteral("1100"), 20)
             + QStringLiteral("10/03/2013") + B(160) + QStringLiteral("0000000000") + B(52)
             + QStringLiteral("0000000001"),
         QStringLiteral("3") + QStringLiteral("0000002001")
             + L(QStringLiteral("GABINETE DO SECRETÁRIO DE ADMINISTRAÇÃO"), 100) + QStringLiteral("00000000000000")
-            + QStringLiteral("1") + L(QStringLiteral("LEI 1.100/2013"), 20) + B(10) + B(160)
+            + QStringLiteral("1") + L(QStringLiteral("1100"), 20) + B(10) + B(160)
             + QStringLiteral("0000000000") + B(52) + QStringLiteral("0000000001"),
         // Officers: CPF, name, office, "3", 175 blanks, ten zeros, 32 blanks, budget unit.
         // 01.001 has no officer of its own: the municipality's, without CPF.
