@@ -36,6 +36,13 @@ AppSession& sessionOf(QWidget* owner)
     return window->session();
 }
 
+// The factory of a register made on the exercise's connection of its owner's session.
+template <class Register>
+FormRegistry::Factory onSessionConnection()
+{
+    return [](QWidget* owner) -> QDialog* { return new Register(sessionOf(owner).Conexao.connection(), owner); };
+}
+
 } // namespace
 
 void registerApplicationForms(FormRegistry& r)
@@ -47,28 +54,24 @@ void registerApplicationForms(FormRegistry& r)
     });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
-    r.registerForm(QStringLiteral("Tfrmreceitavuk"), &registers::Tfrmreceitavuk::create);
+    r.registerForm(QStringLiteral("Tfrmreceitavuk"), onSessionConnection<registers::Tfrmreceitavuk>());
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
-    r.registerForm(QStringLiteral("TFrmDeducao"), &registers::TFrmDeducao::create);
+    r.registerForm(QStringLiteral("TFrmDeducao"), onSessionConnection<registers::TFrmDeducao>());
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
     r.registerForm(QStringLiteral("TFrmImpKaru"), [](QWidget* owner) -> QDialog* {
         return new registers::TFrmImpKaru(sessionOf(owner).Conexao.connection(),
                                           RetornaPastaIni(QStringLiteral("QOLT.INI")), owner);
     });
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
-    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), &registers::TFrmUnidadeOrcam::create);
+    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), onSessionConnection<registers::TFrmUnidadeOrcam>());
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
-    r.registerForm(QStringLiteral("TFrmFundos"), [](QWidget* owner) -> QDialog* {
-        return new registers::TFrmFundos(sessionOf(owner).Conexao.connection(), owner);
-    });
+    r.registerForm(QStringLiteral("TFrmFundos"), onSessionConnection<registers::TFrmFundos>());
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
-    r.registerForm(QStringLiteral("TFrmEntidade"), [](QWidget* owner) -> QDialog* {
-        return new registers::TFrmEntidade(sessionOf(owner).Conexao.connection(), owner);
-    });
+    r.registerForm(QStringLiteral("TFrmEntidade"), onSessionConnection<registers::TFrmEntidade>());
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
-    r.registerForm(QStringLiteral("TFrmTipoCatec"), &registers::TFrmTipoCatec::create);
+    r.registerForm(QStringLiteral("TFrmTipoCatec"), onSessionConnection<registers::TFrmTipoCatec>());
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
-    r.registerForm(QStringLiteral("Tfrmfonte"), &registers::Tfrmfonte::create);
+    r.registerForm(QStringLiteral("Tfrmfonte"), onSessionConnection<registers::Tfrmfonte>());
     // Public works.
     r.registerPlaceholder(QStringLiteral("TFrmCadObra"), QStringLiteral("Cadastro da Obra"));
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));

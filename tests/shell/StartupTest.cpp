@@ -345,6 +345,13 @@ TEST_F(StartupTest, RegistersOpenedByTheWindowWorkOnItsSessionsConnection)
         form->formShow();
         EXPECT_EQ(form->grid().model().rowCount(), rows) << c.form;
     }
+    // Every register the window opens is made without the registers' services.
+    for (const char* name : {"Tfrmreceitavuk", "TFrmDeducao", "TFrmImpKaru", "TFrmUnidadeOrcam", "TFrmTipoCatec",
+                             "Tfrmfonte"}) {
+        std::unique_ptr<QDialog> dialog;
+        EXPECT_NO_THROW(dialog.reset(FormRegistry::instance().create(name, w))) << name;
+        EXPECT_NE(dialog, nullptr) << name;
+    }
     // A window handed the same session works on the same connections.
     TFrmPrincipalvukqx second(w->sharedSession());
     EXPECT_EQ(&second.Conexao, &w->session().Conexao);
