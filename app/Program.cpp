@@ -17,8 +17,9 @@ TFrmPrincipalvukqx* startProgram()
     QCoreApplication::setApplicationName(QStringLiteral("VUKQX8_2016"));
     registerApplicationForms(FormRegistry::instance());
 
-    // The window comes first: the data module's datasets bind to its connections.
-    auto window = std::make_unique<TFrmPrincipalvukqx>();
+    // The session first (connections, exercise, datapacket store), then the
+    // window it is handed, then the data module on the session's connections.
+    auto window = std::make_unique<TFrmPrincipalvukqx>(std::make_shared<AppSession>());
     wireMainWindow(*window);
     guarded([&] { createDataModule(*window); });
     if (terminationRequested())
