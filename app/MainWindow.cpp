@@ -11,6 +11,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/FbError.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 
@@ -184,6 +185,7 @@ void TFrmPrincipalvukqx::ConexaoBeforeConnect(DbConnection& connection)
     const DatabaseLogin login = databaseLogin(ini);
     connection.params().user = login.user;
     connection.params().password = login.password;
+    connection.params().connectTimeoutSeconds = login.connectTimeoutSeconds;
     connection.params().database = RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ANO + QStringLiteral(".FDB");
     Exerc->setText(u("Exerc.: ") + ANO);
 }
@@ -198,6 +200,7 @@ void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
     const DatabaseLogin login = databaseLogin(ini);
     connection.params().user = login.user;
     connection.params().password = login.password;
+    connection.params().connectTimeoutSeconds = login.connectTimeoutSeconds;
     connection.params().database =
         RetornaCaminho(QStringLiteral("BA")) + QStringLiteral("QOLT") + QString::number(year - 1) + QStringLiteral(".FDB");
     Exerc->setText(u("Exerc.: ") + ANO);
@@ -230,6 +233,13 @@ void TFrmPrincipalvukqx::FormShow()
         try {
             if (!ConexaoAnt.open())
                 return;
+        } catch (const fb::FbError& e) {
+            // A refused login is no missing exercise: it is reported as itself
+            // (the current exercise would be refused the same way).
+            if (e.hasCode(fb::gds::LoginRefused))
+                throw;
+            DialogService::instance().showMessage(
+                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
         } catch (const std::exception&) {
             DialogService::instance().showMessage(
                 u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));

@@ -4,8 +4,10 @@
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
+#include "app/SystemTermination.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <memory>
 
@@ -35,10 +37,14 @@ TFrmPrincipalvukqx* startProgram()
 
 int runProgram()
 {
-    TFrmPrincipalvukqx* window = startProgram();
+    installSystemTermination(endAtSystemRequest);
+    QPointer<TFrmPrincipalvukqx> window = startProgram();
     if (!window)
         return terminationExitCode();
     const int code = QApplication::exec();
+    // A closed window waits for a loop that no longer runs: destroy it here, so
+    // its connections detach and roll back whatever they still hold open.
+    delete window.data();
     return terminationRequested() ? terminationExitCode() : code;
 }
 

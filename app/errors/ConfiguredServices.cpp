@@ -25,6 +25,7 @@ std::unique_ptr<fb::Connection> openConfiguredPrivateConnection()
         app::databaseLocation(app::RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ano + QStringLiteral(".FDB"));
     params.user = login.user;
     params.password = login.password;
+    params.connectTimeoutSeconds = login.connectTimeoutSeconds;
     auto conn = std::make_unique<fb::Connection>();
     conn->open(params);
     return conn;

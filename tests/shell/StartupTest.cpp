@@ -52,13 +52,7 @@ protected:
         fixtures::DemoExercise::create(s_template->path() + "/demo");
         // These tests are about the window's start-up, not the one-time update of
         // the sources of funds: mark that update as done so its question stays away.
-        fb::Connection c;
-        c.open(fixtures::FixtureDatabase::paramsFor(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
-        fb::Transaction tr(c);
-        fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
-                            "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
-        st.execute();
-        tr.commit();
+        markSourcesOfFundsUpdated(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
     }
     static void TearDownTestSuite()
     {
