@@ -540,11 +540,16 @@ void ClientDataSet::loadFromFile(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
+    loadFromBytes(bytes, path);
+}
+
+void ClientDataSet::loadFromBytes(const QByteArray& packet, const QString& sourceName)
+{
     try {
-        loadFromBytes(bytes);
+        loadFromBytes(packet);
     } catch (const DatabaseError& e) {
         // The packet's own fault, told with the file it is in.
-        raiseDatabaseError(dberr::InvalidPacketFile, path, e.message());
+        raiseDatabaseError(dberr::InvalidPacketFile, sourceName, e.message());
     }
 }
 

@@ -238,10 +238,11 @@ TEST_F(ConfigTest, EnsuredFoldersAreMadeOnlyByTheirCodes)
     EXPECT_TRUE(QFileInfo(drive + "/L/QOLT_8/DADOS/ARQ2016/IMPORTA").isDir());
 }
 
-TEST_F(ConfigTest, MissingFileGivesDefaults)
+TEST_F(ConfigTest, MissingFileLeavesThePathsWithoutTheirKeys)
 {
-    EXPECT_EQ(RetornaCaminho("D"), "ARQ\\");
-    EXPECT_EQ(RetornaCaminho("TD"), "\\TABDEF\\");
+    // No path is made up from nothing: "ARQ\" beside the working folder, "\TABDEF\" at the root.
+    EXPECT_THROW(RetornaCaminho("D"), ConfigurationError);
+    EXPECT_THROW(RetornaCaminho("TD"), ConfigurationError);
     EXPECT_EQ(RetornaPastaIni("QOLT.INI"), program);
 }
 
@@ -313,6 +314,7 @@ TEST_F(ConfigTest, ExistingPerUserCopyIsNotOverwritten)
 
 TEST_F(ConfigTest, ErrorHandlerHookRunsOnEveryReadExceptInTheServerBuild)
 {
+    writeIni(configuration("local"));
     int calls = 0;
     setInstalaAppExceptionHook([&] { ++calls; });
     RetornaPastaIni("QOLT.INI");
