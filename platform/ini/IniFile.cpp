@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace qolt {
@@ -84,7 +85,13 @@ struct FileState {
 
 struct CachedLines {
     FileState state;
+    qint64 readAtNs = 0; // system time when the lines were read
     QStringList lines;
+
+    // File times tick in steps of some milliseconds: a file changed again in the
+    // same step keeping its size looks unchanged. Lines read less than a second
+    // after the file's last change are therefore never trusted.
+    bool holds(const FileState& now) const { return now == state && state.modifiedNs + 1000000000 < readAtNs; }
 };
 
 QMutex g_cacheMutex;
@@ -93,6 +100,13 @@ QHash<QString, CachedLines> g_cache;
 qint64 nanoseconds(const struct timespec& t)
 {
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
 }
 
 // False when the file does not exist; throws when it cannot be examined.
@@ -148,9 +162,10 @@ QStringList IniFile::readLines() const
     {
         QMutexLocker lock(&g_cacheMutex);
         const auto it = g_cache.constFind(m_path);
-        if (it != g_cache.constEnd() && it->state == state)
+        if (it != g_cache.constEnd() && it->holds(state))
             return it->lines;
     }
+    const qint64 readAt = nowNs();
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
@@ -164,7 +179,7 @@ QStringList IniFile::readLines() const
     FileState after;
     if (stateOf(m_path, &after) && after == state) {
         QMutexLocker lock(&g_cacheMutex);
-        g_cache.insert(m_path, {state, lines});
+        g_cache.insert(m_path, {state, readAt, lines});
     }
     return lines;
 }
@@ -179,9 +194,10 @@ void IniFile::writeLines(const QStringList& lines)
         throw IniFileError(QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
                                .arg(m_path, reason));
     FileState state;
+    const qint64 writtenAt = nowNs();
     QMutexLocker lock(&g_cacheMutex);
     if (stateOf(m_path, &state))
-        g_cache.insert(m_path, {state, lines});
+        g_cache.insert(m_path, {state, writtenAt, lines});
     else
         g_cache.remove(m_path);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ini/IniFile.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +23,13 @@ void writeRaw(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void setModifiedAnHourAgo(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
 }
 
 QByteArray readAll(const QString& path)
@@ -128,16 +136,21 @@ TEST(IniFile, ReadOncePerStateOfTheFile)
     // A 10 MB line: decoding it for every key made the start-up take most of a minute.
     QByteArray bytes = kSettings + "Lixo=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
     writeRaw(path, bytes);
+    setModifiedAnHourAgo(path); // as a configuration file at start-up is
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(IniFile(path).readString("QOLT", "Ano"), "2016");
     EXPECT_LT(timer.elapsed(), 3000) << "each read decodes the file again";
 
-    // A change on disk is seen at the next read, even one keeping the size.
+    // A change on disk is seen at the next read, even one keeping the size, and
+    // even two changes within the same tick of the file's clock.
     bytes.replace("Ano=2016", "Ano=2017");
     writeRaw(path, bytes);
     EXPECT_EQ(IniFile(path).readString("QOLT", "Ano"), "2017");
+    bytes.replace("Ano=2017", "Ano=2019");
+    writeRaw(path, bytes);
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Ano"), "2019");
     // And a write is seen by every other reader of the file.
     IniFile(path).writeString("QOLT", "Ano", "2018");
     EXPECT_EQ(IniFile(path).readString("QOLT", "Ano"), "2018");
