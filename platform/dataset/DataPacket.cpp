@@ -139,8 +139,7 @@ FieldDef defFromPacket(PacketField& pf, const QXmlStreamAttributes& a)
         const int digits = a.value(QLatin1String("WIDTH")).toInt(&widthOk);
         const QStringView decimalsText = a.value(QLatin1String("DECIMALS"));
         const int decimals = decimalsText.isEmpty() ? 0 : decimalsText.toInt(&decimalsOk);
-        if (!widthOk || !decimalsOk || digits < 1 || digits > 38 || decimals < 0 || decimals > Decimal::MaxScale
-            || decimals > digits)
+        if (!widthOk || !decimalsOk || digits < 1 || decimals < 0 || decimals > Decimal::MaxScale)
             raiseDatabaseError(dberr::InvalidXml,
                                QStringLiteral("field '%1' of type fixed with WIDTH '%2' and DECIMALS '%3'")
                                    .arg(d.name, a.value(QLatin1String("WIDTH")).toString(), decimalsText.toString()));

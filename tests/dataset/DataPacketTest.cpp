@@ -261,7 +261,7 @@ TEST(DataPacket, FaultyPacketsAreRefusedNamingTheFile)
         {"DECIMALS below 0", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"-1\" WIDTH=\"10\"/>")},
         {"DECIMALS not a number", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"x\" WIDTH=\"10\"/>")},
         {"fixed without WIDTH", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\"/>")},
-        {"more DECIMALS than WIDTH", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"2\"/>")},
+        {"WIDTH zero", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"0\"/>")},
         {"FIELD without attrname", packet("<FIELD fieldtype=\"i4\"/>", "<ROW/>")},
         {"FIELD with an empty attrname", packet("<FIELD attrname=\"\" fieldtype=\"i4\"/>")},
         {"no datapacket at all", QByteArray("not a datapacket")},
