@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
 #include "app/SystemTermination.h"
+#include "app/UsageAnalyticsWiring.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,6 +39,9 @@ TFrmPrincipalvukqx* startProgram()
 int runProgram()
 {
     installSystemTermination(endAtSystemRequest);
+    // Ends with the run, before main() returns: hits still on their way get a
+    // bounded time and are then cut short.
+    const auto analytics = startUsageAnalytics();
     QPointer<TFrmPrincipalvukqx> window = startProgram();
     if (!window)
         return terminationExitCode();

@@ -4,9 +4,10 @@
 
 namespace qolt {
 
-bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* error)
+bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* error, InPlace inPlace)
 {
     QSaveFile f(path);
+    f.setDirectWriteFallback(inPlace == InPlace::WhenNoNewFileFits);
     auto fail = [&] {
         if (error)
             *error = f.errorString();

@@ -13,9 +13,14 @@ namespace qolt {
 // for byte as it was.
 class WholeFile {
 public:
+    // Where the folder takes no new file (so no temporary file beside the old
+    // one), the file may still be rewritten in place; a failure there leaves it cut.
+    enum class InPlace { Never, WhenNoNewFileFits };
+
     // True when the file now holds `bytes`; otherwise false with the system's
     // reason in `error` (when given).
-    static bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    static bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     InPlace inPlace = InPlace::Never);
 };
 
 } // namespace qolt

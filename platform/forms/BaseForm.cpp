@@ -40,8 +40,8 @@ QString TForm::formClassName() const
 
 const QStringList& TForm::pageViewExclusions()
 {
-    // The wait window and the carrier of the error handler are never pages.
-    static const QStringList list{QStringLiteral("TfrmAguardeVista"), QStringLiteral("TfrmAppException")};
+    // The wait window is never a page.
+    static const QStringList list{QStringLiteral("TfrmAguardeVista")};
     return list;
 }
 

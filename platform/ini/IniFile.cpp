@@ -190,7 +190,8 @@ void IniFile::writeLines(const QStringList& lines)
     for (const QString& l : lines)
         bytes += cp1252::encode(l) + "\r\n";
     QString reason;
-    if (!WholeFile::save(m_path, bytes, &reason))
+    // A folder where no new file may be made still lets its existing file be rewritten.
+    if (!WholeFile::save(m_path, bytes, &reason, WholeFile::InPlace::WhenNoNewFileFits))
         throw IniFileError(QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
                                .arg(m_path, reason));
     FileState state;

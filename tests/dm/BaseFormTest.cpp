@@ -33,6 +33,12 @@ class TfrmAguardeVista : public TForm {
 public:
     using TForm::TForm;
 };
+// The same name in another case is another class.
+class TFrmAguardeVista : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
 } // namespace qolt::basetest
 
 TEST(BaseForm, EachShowingIsOnePageViewExceptExcludedForms)
@@ -45,13 +51,20 @@ TEST(BaseForm, EachShowingIsOnePageViewExceptExcludedForms)
     EXPECT_EQ(sink.views, (QStringList{QStringLiteral("TFrmExemplo"), QStringLiteral("TFrmExemplo")}));
 
     sink.views.clear();
-    TfrmAppException carrier;
-    carrier.show();
-    carrier.hide();
     basetest::TfrmAguardeVista wait;
     wait.show();
     wait.hide();
     EXPECT_TRUE(sink.views.isEmpty());
+
+    // Only the exact name is excluded; the error handler's carrier, should it
+    // ever be shown, is a page like any other form on the base form.
+    basetest::TFrmAguardeVista otherCase;
+    otherCase.show();
+    otherCase.hide();
+    TfrmAppException carrier;
+    carrier.show();
+    carrier.hide();
+    EXPECT_EQ(sink.views, (QStringList{QStringLiteral("TFrmAguardeVista"), QStringLiteral("TfrmAppException")}));
 }
 
 #include "BaseFormTest.moc"
