@@ -11,6 +11,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
@@ -200,6 +201,25 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_EQ(entityItems(*w), kDemoEntities);
     EXPECT_EQ(w->cbent->currentIndex(), 1);
+}
+
+// A login the server refuses is no missing exercise: it is reported as itself.
+TEST_F(StartupTest, RefusedLoginIsNotTakenForAMissingPreviousExercise)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    w->ConexaoAnt.close();
+    w->Conexao.close();
+    const QString refusal = QStringLiteral("Your user name and password are not defined.");
+    w->ConexaoAnt.beforeConnect = [&](DbConnection&) {
+        throw fb::FbError(refusal, fb::gds::LoginRefused, {fb::gds::LoginRefused});
+    };
+    dialogs.clear();
+    w->FormShow();
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(refusal)) << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(dialogs.texts().front().contains(u("Não existe base do Exercício Anterior")));
+    EXPECT_FALSE(w->Conexao.connected());
 }
 
 TEST_F(StartupTest, MissingClientLibraryEndsTheProgramWithoutConnecting)
