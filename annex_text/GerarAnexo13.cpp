@@ -5,6 +5,7 @@
 #include "annex_text/TextFormatters.h"
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
 
@@ -62,12 +63,16 @@ QString textoCampo(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-Decimal valorCampo(const QVariant& value)
+Decimal valorCampo(const QVariant& value, int decimals)
 {
     if (value.isNull())
         return Decimal();
     if (value.userType() == qMetaTypeId<Decimal>())
         return value.value<Decimal>();
+    // Never through the variant's text: a double's text may be in exponent
+    // notation ("1.5e+07"), which no amount parser reads.
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+        return fieldvalue::decimalFromDouble(value.toDouble()).rounded(decimals);
     return Decimal::parse(value.toString());
 }
 

@@ -27,8 +27,11 @@ QString tipoPessoa(const QString& codtip, const QString& otherwise = QString());
 QString textoData(const QVariant& value);
 // Text of a column; empty for NULL.
 QString textoCampo(const QVariant& value);
-// The exact amount a column holds (a text is parsed); zero for NULL.
-Decimal valorCampo(const QVariant& value);
+// The exact amount a column holds (a text is parsed); zero for NULL. A value of
+// a floating-point column (DOUBLE PRECISION, FLOAT) becomes the decimal its
+// shortest text shows, in fixed notation, rounded half away from zero to the
+// `decimals` of the file's amount field.
+Decimal valorCampo(const QVariant& value, int decimals = 2);
 // The date a column holds (a text is read as "dd/mm/yyyy"); an invalid QDate
 // for NULL, blank or unreadable values.
 QDate dataDe(const QVariant& value);

@@ -7,6 +7,7 @@
 #include "app/SharedRoutines.h"
 #include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/ReadTransaction.h"
 #include "platform/sql/SqlBackend.h"
 
 #include <QHash>
@@ -331,34 +332,6 @@ private:
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
 
-// Ends a read transaction the generator started, whatever happens.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(sql::Backend& db) : m_db(db), m_own(!db.inTransaction())
-    {
-        if (m_own)
-            m_db.begin();
-    }
-    ~ReadTransaction()
-    {
-        if (m_own && m_db.inTransaction()) {
-            try {
-                m_db.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        if (m_own)
-            m_db.commit();
-    }
-
-private:
-    sql::Backend& m_db;
-    bool m_own;
-};
-
 class Anexo14Writer {
 public:
     explicit Anexo14Writer(RunContext& ctx) : m_ctx(ctx), m_w(ctx.writer), m_f(ctx.fields)
@@ -462,7 +435,7 @@ void Anexo14Writer::run()
     m_w.CRIAR_ARQ(nome);
     m_w.setSeqlinha(1);
 
-    ReadTransaction transaction(m_ctx.db);
+    sql::ReadTransaction transaction(m_ctx.db);
     loadCodeTables();
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();

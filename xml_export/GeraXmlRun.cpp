@@ -1,6 +1,7 @@
 #include "xml_export/GeraXmlRun.h"
 
 #include "annex_text/Clock.h"
+#include "xml_export/UXML_LDO.h"
 #include "xml_export/UXML_PPA.h"
 
 namespace qolt::xmlexport {
@@ -31,6 +32,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
 {
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
+    m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
 }
 
 void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)

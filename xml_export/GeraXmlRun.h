@@ -36,7 +36,7 @@ public:
     // Messages go to `dialogs`; the label and bars to `view` (may be null).
     GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view = nullptr);
 
-    // The generator of a document. PPA is GerarXMLPPA from the start; a document
+    // The generator of a document. PPA and LDO have theirs from the start; a document
     // without a generator is reported as not available when ticked.
     void setGenerator(XmlDocumentKind kind, Generator generator);
     bool hasGenerator(XmlDocumentKind kind) const;

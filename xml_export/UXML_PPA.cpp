@@ -1,6 +1,6 @@
 #include "xml_export/UXML_PPA.h"
 
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 namespace qolt::xmlexport {
 
@@ -43,8 +43,49 @@ QString programSelect(const char* budgetTable)
 const QString kProgramSql =
     programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
 
-// The year column of the plan that the exercise year selects (null outside the plan).
-QString yearColumn(const char* prefix)
+// Indicators of one programme (its code bound to the parameter).
+const QString kIndicatorSql = QStringLiteral(
+    "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
+    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\" "
+    "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
+    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
+    "ORDER BY A.DESCRICAO")
+    .arg(planYearColumn("ANO"));
+
+// Actions of one programme, of every entity (its code bound to the parameter).
+// An action whose budget unit has no TABUNIDADE row comes with a null
+// UNIDADE_CADASTRADA: it stays out of the document, but is logged.
+const QString kActionSql = QStringLiteral(
+    "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
+    "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
+    "D.INDICADOR, A.FUNCAO, A.SUBFUNCAO, "
+    "CAST(SUBSTRING(P.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
+    "CASE WHEN D.TIPO = '1' THEN 'PROJETO' "
+    "WHEN D.TIPO = '2' THEN 'ATIVIDADE' "
+    "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
+    "ELSE '' END AS TIPOPROJATIV, "
+    "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
+    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA "
+    "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
+    "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
+    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
+    "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
+    "LEFT JOIN ppa_cadunimedida M ON M.codigo = D.codcadunimedida "
+    "LEFT JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
+    "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
+    "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
+    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
+    "ORDER BY A.PROJATIV, 3")
+    .arg(planYearColumn("META"));
+
+const QString kArquivo = QStringLiteral("PPA_XML");
+const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
+
+} // namespace
+
+QString planYearColumn(const char* prefix)
 {
     QString sql = QStringLiteral("CASE");
     for (int i = 0; i < 4; ++i)
@@ -56,45 +97,6 @@ QString yearColumn(const char* prefix)
     return sql + QStringLiteral(" END");
 }
 
-// Indicators of one programme (its code bound to the parameter).
-const QString kIndicatorSql = QStringLiteral(
-    "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
-    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\" "
-    "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
-    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
-    "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.DESCRICAO")
-    .arg(yearColumn("ANO"));
-
-// Actions of one programme, of every entity (its code bound to the parameter).
-const QString kActionSql = QStringLiteral(
-    "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
-    "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
-    "D.INDICADOR, A.FUNCAO, A.SUBFUNCAO, "
-    "CAST(SUBSTRING(P.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
-    "CASE WHEN D.TIPO = '1' THEN 'PROJETO' "
-    "WHEN D.TIPO = '2' THEN 'ATIVIDADE' "
-    "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
-    "ELSE '' END AS TIPOPROJATIV, "
-    "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
-    "%1 AS META "
-    "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
-    "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
-    "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
-    "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
-    "LEFT JOIN ppa_cadunimedida M ON M.codigo = D.codcadunimedida "
-    "INNER JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
-    "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
-    "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.PROJATIV, 3")
-    .arg(yearColumn("META"));
-
-const QString kArquivo = QStringLiteral("PPA_XML");
-const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
-
-} // namespace
 
 bool codigoNaLista(const QString& code, const QString& list)
 {
@@ -175,6 +177,16 @@ void GerarXMLPPA(XmlGenContext& ctx)
             const auto field = [&](const char* column) {
                 return CdsAux3.fieldByName(QLatin1String(column)).asString();
             };
+            const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
+                              + field("PROJATIV");
+            if (CdsAux3.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
+                frame.Log_erro(kArquivo, reg,
+                               QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
+                                   + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
+                                   + QStringLiteral(") NÃO CADASTRADA; AÇÃO NÃO INCLUÍDA NO ARQUIVO."),
+                               kTabelaAcoes, 0, 3);
+                continue;
+            }
             const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
             acao.Set_codigoAcao(field("PROJATIV"));
             acao.Set_nomeAcao(field("PROJATIVNOME"));
@@ -196,9 +208,7 @@ void GerarXMLPPA(XmlGenContext& ctx)
             acao.Set_valorDespesaCapitalTesouro(0);
             acao.Set_valorDespesaCapitalOutras(0);
 
-            // The action stays in the document whatever the checks find.
-            const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
-                              + field("PROJATIV");
+            // The action stays in the document whatever the code checks find.
             if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
                 frame.Log_erro(kArquivo, reg,
                                QStringLiteral(" SUBFUNCAO ") + field("SUBFUNCAO")

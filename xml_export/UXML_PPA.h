@@ -19,6 +19,11 @@ extern const QString ListaSubfuncoes;
 // code ("2", "12") is not an entry; an empty code never is.
 bool codigoNaLista(const QString& code, const QString& list);
 
+// The SQL expression that picks, of the four plan-year columns <prefix>1 to <prefix>4
+// of the table aliased A, the one of the exercise year (CADCLI.MEXER) counted from the
+// first year of the plan law aliased B (null outside the plan's four years).
+QString planYearColumn(const char* prefix);
+
 // "#0.00": at least one digit, two decimals (half away from zero), '.' as separator.
 QString formatoValor(const Decimal& value);
 // "YYYY-MM-DD"; a null date is the zero date 1899-12-30.

@@ -23,6 +23,8 @@
 //   XSD_TEXT(P, tag)              text leaf: tag() / Set_tag(const QString&)
 //   XSD_UINT(P, tag)              unsigned 32-bit leaf: tag() / Set_tag(quint32)
 //   XSD_INT64(P, tag)             signed 64-bit leaf: tag() / Set_tag(qint64)
+//   XSD_INT64_AS(P, name, "tag")  the same for a tag that is not a C++ name (a letter
+//                                 outside ASCII, UTF-8 in the literal): name() / Set_name
 //   XSD_NOTE(P, tag)              statement line: a child of its own type
 //                                 TXML<P>_<tag> holding only the attribute numeroNota
 //                                 (numeroNota() / Set_numeroNota(quint32))

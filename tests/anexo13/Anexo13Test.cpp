@@ -191,6 +191,49 @@ TEST_F(Anexo13Test, ContractNumberWithApostropheFindsItsAddenda)
     EXPECT_EQ(lines[2].mid(84, 150), QString(145, QLatin1Char('X')) + B(5));
 }
 
+// Older versions kept contract values in DOUBLE PRECISION: each becomes the
+// exact amount its shortest text shows, rounded half away from zero to cents,
+// whatever its size (a double's own text would be "1.5e+07").
+TEST_F(Anexo13Test, AmountsOfAFloatingPointColumnAreExactCents)
+{
+    exec(QStringLiteral("ALTER TABLE CONTRATOS DROP VALCON"));
+    exec(QStringLiteral("ALTER TABLE CONTRATOS ADD VALCON DOUBLE PRECISION"));
+    struct Case {
+        const char* contract;
+        double value;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"F1", 15000000.0, "00001500000000"},
+        {"F2", 0.1 + 0.2, "00000000000030"},   // 0.30000000000000004
+        {"F3", 1e11, "10000000000000"},
+        {"F4", 2.675, "00000000000268"},       // below 2.675 in binary; the text says 2.675
+        {"F5", -1.005, "-0000000000101"},
+        {"F6", 1234.5678, "00000000123457"},
+        {"F7", 0.004999, "00000000000000"},
+    };
+    for (const Case& c : cases)
+        exec(QStringLiteral("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, NPROLI, LICITACAO_VUK, VALCON, VIGENI, "
+                            "VIGENF, DTASSI, DTPUBL) VALUES (?, 1, 1, 'P', 'R', ?, ?, ?, ?, ?)"),
+             {QString::fromLatin1(c.contract), c.value, QDate(2016, 1, 5), QDate(2016, 12, 31), QDate(2016, 1, 5),
+              QDate(2016, 1, 6)});
+
+    const QString file = generate(QStringLiteral("01"), RunFilter::entity(QStringLiteral("1")));
+    QStringList records;
+    for (const QString& line : file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1Char('3')))
+            records << line;
+    ASSERT_EQ(records.size(), int(std::size(cases)));
+    for (const QString& record : records) {
+        const QString contract = record.mid(52, 30).trimmed();
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& k) { return contract == QLatin1String(k.contract); });
+        ASSERT_NE(c, std::end(cases)) << qPrintable(contract);
+        EXPECT_EQ(record.mid(82, 14), QLatin1String(c->field)) << c->contract;
+        EXPECT_EQ(record.size(), 291) << c->contract;
+    }
+}
+
 TEST(RunFilterTest, FragmentsBindTheirValues)
 {
     struct Case {

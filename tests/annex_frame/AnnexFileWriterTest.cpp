@@ -226,6 +226,18 @@ TEST_F(GeneratedFilesListTest, DoubleClickOpensTheRowsOwnLog)
     EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("Arquivo de Log não Encontrado!"));
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
     EXPECT_EQ(dialogs.openedDocuments().size(), 1);
+
+    // A desktop that cannot open the log: the message tells where it is.
+    dialogs.clear();
+    dialogs.failOpening();
+    select(0);
+    list.lstArqsDblClick();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.caption, "Erro");
+    EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
+    EXPECT_TRUE(dialogs.shown()[0].request.text.endsWith(
+        QDir::toNativeSeparators(QDir(dir.path()).filePath("log_erro_A13_20161.dat"))))
+        << dialogs.shown()[0].request.text.toStdString();
 }
 
 TEST_F(GeneratedFilesListTest, ColumnsStatesAndClear)

@@ -234,10 +234,13 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
     ASSERT_TRUE(before.contains("C|101|Recursos Antigos sem Uso|P/<null>"));
     ASSERT_TRUE(before.contains("C|000|Recursos Ordinários|P/000"));
 
-    // As FormShow runs it: the error reaches the handler, the next step still runs.
+    // A note whose key the next start-up step moves.
+    execute(conn(), "insert into nota (pkemp, numsub, chave_nota) values (901, 1, 'NF 12-34')");
+
+    // As FormShow runs it: the error reaches the handler, and the next step, the
+    // note migration on the same connection, still runs and does its work.
     dialogs.answerNext(Yes);
     QString handled;
-    bool nextStepRan = false;
     EXPECT_FALSE(runStartupStep([&] { StartupUpdates::AtualizaFontes2016(conn(), "2016", "QX", dialogs); },
                                 [&](std::exception_ptr e) {
                                     try {
@@ -246,8 +249,11 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
                                         handled = err.message();
                                     }
                                 }));
-    EXPECT_TRUE(runStartupStep([&] { nextStepRan = true; }));
-    EXPECT_TRUE(nextStepRan);
+    int moved = -1;
+    EXPECT_TRUE(runStartupStep([&] { moved = StartupUpdates::MigraChaveNota(conn()); }));
+    EXPECT_GE(moved, 1);
+    EXPECT_EQ(QStringList{"|1234"},
+              rows(conn(), "select chave_nota, nfe_chave_acesso from nota where pkemp = 901"));
     EXPECT_TRUE(handled.contains("fonte recusada")) << handled.toStdString();
 
     EXPECT_EQ(nullptr, frmAguardeVista);

@@ -3,7 +3,6 @@
 #include "XmlExportTestSupport.h"
 
 #include "annex_text/Clock.h"
-#include "fixtures/AccountingSchema.h"
 #include "xml_export/UGeraXML.h"
 
 #include <QCheckBox>
@@ -34,28 +33,18 @@ protected:
     {
         ASSERT_TRUE(out.isValid());
         folder = out.path() + QLatin1Char('/');
-        ensureLdoTables();
     }
 
-    // The two LDO tables the structure check reads, created when the schema lacks them.
-    void ensureLdoTables()
-    {
-        for (const char* table : {"LDO_RISCOS", "LDO_RPPS"})
-            if (!fixtures::AccountingSchema::tableExists(db.conn, QLatin1String(table)))
-                db.conn.executeImmediate(QStringLiteral("CREATE TABLE %1 (COD VARCHAR(5), DESCRICAO VARCHAR(60))")
-                                             .arg(QLatin1String(table)));
-    }
-
-    // Gives the LDO tables the rows that the check looks for (or not).
-    void ldoRows(bool riscos, bool rpps, xmltest::Undo& undo)
+    // Takes away the rows of the LDO tables that the structure check looks for.
+    void spoilLdoStructure(bool riscos, bool rpps, xmltest::Undo& undo)
     {
         if (riscos) {
-            db.run(QStringLiteral("INSERT INTO LDO_RISCOS (COD, DESCRICAO) VALUES ('10', 'Demandas judiciais')"));
-            undo.add(QStringLiteral("DELETE FROM LDO_RISCOS WHERE COD = '10'"));
+            db.run(QStringLiteral("UPDATE LDO_RISCOS SET COD = 110 WHERE COD = 10"));
+            undo.add(QStringLiteral("UPDATE LDO_RISCOS SET COD = 10 WHERE COD = 110"));
         }
         if (rpps) {
-            db.run(QStringLiteral("INSERT INTO LDO_RPPS (COD, DESCRICAO) VALUES ('51', 'Receitas previdenciárias')"));
-            undo.add(QStringLiteral("DELETE FROM LDO_RPPS WHERE COD = '51'"));
+            db.run(QStringLiteral("UPDATE LDO_RPPS SET COD = 151 WHERE COD = 51"));
+            undo.add(QStringLiteral("UPDATE LDO_RPPS SET COD = 51 WHERE COD = 151"));
         }
     }
 
@@ -135,10 +124,10 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
         bool riscos, rpps;
         QString message;
     };
-    const Case cases[] = {{false, true, msg::kLdoRiscosInvalid}, {true, false, msg::kLdoRppsInvalid}};
+    const Case cases[] = {{true, false, msg::kLdoRiscosInvalid}, {false, true, msg::kLdoRppsInvalid}};
     for (const Case& c : cases) {
         xmltest::Undo undo(db);
-        ldoRows(c.riscos, c.rpps, undo);
+        spoilLdoStructure(c.riscos, c.rpps, undo);
         xmltest::writeBytes(outPath("LDO.XML"), "earlier LDO");
         QFile::remove(outPath("PPA.XML"));
         dialogs.clear();
@@ -157,17 +146,17 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
     EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
 }
 
-TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
+// "Gerador XML" with LDO ticked on the demo exercise: a complete LDO.XML; a
+// document without a generator is reported and the run goes on.
+TEST_F(XmlRun, LdoFromTheDemoAndDocumentsWithoutAGenerator)
 {
-    xmltest::Undo undo(db);
-    ldoRows(true, true, undo);
     EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
-    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LDO.XML")),
-                                      DialogIcon::Warning},
-                                     {QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
                                       DialogIcon::Warning},
                                      kSuccess}));
-    EXPECT_EQ(files(), QStringList());
+    EXPECT_EQ(files(), QStringList{"LDO.XML"});
+    EXPECT_EQ(xmltest::validateLdo(outPath("LDO.XML")), QString());
+    EXPECT_TRUE(xmltest::readBytes(outPath("LDO.XML")).contains("<dataCriacao>2016-03-01</dataCriacao>"));
     EXPECT_EQ(view.overallPos, 0); // reset at the end
     EXPECT_EQ(view.filePos, 0);
 }

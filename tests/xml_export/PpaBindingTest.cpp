@@ -3,16 +3,13 @@
 #include "XmlExportTestSupport.h"
 
 #include "app/SalvarXML.h"
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 using namespace qolt::xml;
 
 namespace {
 
-struct TypeShape {
-    const char* type;
-    QStringList children;
-};
+using xmltest::TypeShape;
 
 // Children of each type in schema order, as the document's tables give them.
 const TypeShape kShapes[] = {
@@ -147,9 +144,7 @@ TEST(PpaBinding, SchemaCatchesAMisspeltOrMisplacedElement)
     // The schema check is only worth something if it rejects a wrong document.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.xml"));
-    const QByteArray header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
-                              "<codigoOrgao>1</codigoOrgao><cpfGestor/><tipoRemessa>1</tipoRemessa>"
-                              "<ano>2016</ano><dataCriacao>2016-01-01</dataCriacao><sistemaGerador/>\r\n";
+    const QByteArray header = xmltest::envelopeStart(1);
     xmltest::writeBytes(path, header + "</remessa>\r\n");
     EXPECT_EQ(xmltest::validatePpa(path), QString());
     xmltest::writeBytes(path, header + "<programas><programa><codigoPrograma/></programa></programas></remessa>");

@@ -80,6 +80,39 @@ public:
     int fileMax = -1, filePos = -1, overallMax = -1, overallPos = -1, folderFocused = 0;
 };
 
+// A binding type and its children's tags in schema order, as a document's tables give them.
+struct TypeShape {
+    const char* type;
+    QStringList children;
+};
+
+// A generator's test: the shared demo database, a temporary output folder and the
+// run's context (exercise 2016, created on 2016-03-01) with a recording view.
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        ctx.folder = out.path() + QLatin1Char('/');
+        ctx.ANO = 2016;
+        ctx.today = QDate(2016, 3, 1);
+        ctx.view = &view;
+    }
+
+    PpaDatabase& db = sharedDb();
+    QTemporaryDir out;
+    RecordingView view;
+    qolt::xmlexport::XmlGenContext ctx{db.backend};
+};
+
+// The declaration and the six header leaves of a hand-made document, remessa left open.
+inline QByteArray envelopeStart(int tipoRemessa)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
+           "<codigoOrgao>1</codigoOrgao><cpfGestor/><tipoRemessa>" + QByteArray::number(tipoRemessa) +
+           "</tipoRemessa><ano>2016</ano><dataCriacao>2016-01-01</dataCriacao><sistemaGerador/>\r\n";
+}
+
 inline QByteArray readBytes(const QString& path)
 {
     QFile f(path);
@@ -102,19 +135,29 @@ inline QStringList latin1Lines(const QString& path)
     return lines;
 }
 
-// Validates `path` against the hand-written schema of the PPA document; returns
-// xmllint's complaints, or an empty text when the document is valid.
-inline QString validatePpa(const QString& path)
+// Validates `path` against a hand-written schema of this folder ("ppa.xsd");
+// returns xmllint's complaints, or an empty text when the document is valid.
+inline QString validateAgainst(const QString& path, const char* schema)
 {
     QProcess p;
     p.start(QStringLiteral("xmllint"),
             {QStringLiteral("--noout"), QStringLiteral("--schema"),
-             QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/ppa.xsd"), path});
+             QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/") + QLatin1String(schema), path});
     if (!p.waitForFinished(30000))
         return QStringLiteral("xmllint did not finish");
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
     return QString();
+}
+
+inline QString validatePpa(const QString& path)
+{
+    return validateAgainst(path, "ppa.xsd");
+}
+
+inline QString validateLdo(const QString& path)
+{
+    return validateAgainst(path, "ldo.xsd");
 }
 
 } // namespace xmltest

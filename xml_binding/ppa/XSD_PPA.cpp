@@ -1,7 +1,7 @@
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 namespace XSD_PPA {
-#define XSD_TABLES "xml_export/XSD_PPA.def"
+#define XSD_TABLES "xml_binding/ppa/XSD_PPA.def"
 #include "platform/xml/XmlBindingDefine.inc"
 #undef XSD_TABLES
 } // namespace XSD_PPA

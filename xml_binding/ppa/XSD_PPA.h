@@ -14,7 +14,7 @@
 #include "platform/xml/XmlBindingTable.h"
 
 namespace XSD_PPA {
-#define XSD_TABLES "xml_export/XSD_PPA.def"
+#define XSD_TABLES "xml_binding/ppa/XSD_PPA.def"
 #include "platform/xml/XmlBindingDeclare.inc"
 #undef XSD_TABLES
 } // namespace XSD_PPA
