@@ -5,7 +5,7 @@
 #include "platform/firebird/FbError.h"
 #include "app/SalvarXML.h"
 #include "xml_export/UXML_PPA.h"
-#include "xml_export/XSD_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 #include <QDomDocument>
 
