@@ -7,8 +7,8 @@
 #include "app/SharedRoutines.h"
 #include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
-#include "platform/sql/ReadTransaction.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 
 #include <QHash>
 
@@ -435,7 +435,7 @@ void Anexo14Writer::run()
     m_w.CRIAR_ARQ(nome);
     m_w.setSeqlinha(1);
 
-    sql::ReadTransaction transaction(m_ctx.db);
+    sql::Transaction transaction(m_ctx.db, sql::TransactionMode::ReadOnly);
     loadCodeTables();
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();

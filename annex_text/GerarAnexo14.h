@@ -20,7 +20,7 @@ namespace qolt {
 // commitment they belong to, and merged with the commitments as they stream,
 // so the work and the memory do not depend on running statements per
 // commitment. The generator reads inside the connection's open transaction, or
-// in a read transaction of its own that it ends.
+// in a read-only transaction of its own that it ends.
 //
 // Every commitment is written once with its own amount: lookups that could
 // match several rows (categories, sources, officers of a unit, tender rows)

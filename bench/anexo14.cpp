@@ -12,6 +12,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -115,7 +116,7 @@ void buildExercise(fb::Connection& c, int n)
     const char* catecs[] = {"3.3.90.30.00", "3.3.90.39.00", "4.4.90.51.00"};
     const char* licits[] = {"PREGAO PRESENCIAL", "DISPENSA", "CONCORRENCIA", "CONVITE"};
     const QString chave = QStringLiteral("3516051122233300018155001000012345");
-    fb::Transaction tr(c);
+    sql::Transaction tr(c);
     Inserter despes(c, "DESPES",
                     {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
                      "PROC", "LICIT", "LICITACAO_VUK", "PRODU"});
@@ -249,7 +250,7 @@ Run timeFloor(fb::Connection& conn, const QString& folder)
     return measure(w, [&] {
         w.CRIAR_ARQ(QStringLiteral("FLOOR"));
         w.writeLine(QString(407, QLatin1Char('0')) + NumeroLinha(w.seqlinha()));
-        db.begin();
+        sql::Transaction reading(db, sql::TransactionMode::ReadOnly);
         for (const auto& k : kinds) {
             auto c = db.select(QString::fromLatin1(k.sql), k.commitments ? QVariantList{2016, 6} : bim);
             while (c->next()) {
@@ -261,7 +262,7 @@ Run timeFloor(fb::Connection& conn, const QString& folder)
                 w.writeLine(line + NumeroLinha(w.seqlinha()));
             }
         }
-        db.commit();
+        reading.commit();
         w.writeLine(QStringLiteral("9") + QString(408, QLatin1Char(' ')) + NumeroLinha(w.seqlinha()));
         w.FECHA_ARQ();
     });

@@ -3,6 +3,7 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QString>
 #include <ostream>
@@ -19,7 +20,7 @@ inline void markSourcesOfFundsUpdated(const QString& database)
 {
     qolt::fb::Connection c;
     c.open(qolt::fixtures::FixtureDatabase::paramsFor(database));
-    qolt::fb::Transaction tr(c);
+    qolt::sql::Transaction tr(c);
     qolt::fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
                               "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
     st.execute();

@@ -60,7 +60,7 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         SCOPED_TRACE(c.name);
         QTemporaryDir tmp;
         const QString root = tmp.path() + "/demo/";
-        fixtures::DemoExercise::create(root);
+        fixtures::DemoExercise::createThrowaway(root);
         IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
         const QString database = root + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
         if (!c.questionOpen)

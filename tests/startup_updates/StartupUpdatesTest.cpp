@@ -6,6 +6,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QStringList>
 #include <ostream>
@@ -20,7 +21,7 @@ namespace {
 QStringList rows(fb::Connection& conn, const QString& sql, const QVariantList& values = {})
 {
     QStringList out;
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, sql);
     st.execute(values);
     while (st.fetch()) {
@@ -166,7 +167,7 @@ TEST_F(Fontes2016Test, YesWritesTheCourtListAndKeepsOnlyUsedOldSources)
     ASSERT_FALSE(rows(conn(), "select 1 from desdis where foncodigo = '000'").isEmpty());
 
     const QVariantList cadcli = [&] {
-        fb::Transaction tr(conn());
+        sql::Transaction tr(conn());
         fb::Statement st(conn(), "select mexer, est from cadcli");
         st.execute();
         st.fetch();
@@ -305,7 +306,7 @@ TEST(MigraChaveNota, MovesTheDigitsOfKeysOfTwoOrMoreCharacters)
     EXPECT_EQ(5, StartupUpdates::MigraChaveNota(conn));
     EXPECT_FALSE(conn.inTransaction());
 
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, "select chave_nota, nfe_chave_acesso from nota where pkemp = ? and numsub = 1");
     for (int i = 0; i < cases.size(); ++i) {
         st.execute({i + 1});

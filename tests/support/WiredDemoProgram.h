@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + QStringLiteral("/inst/");
-        qolt::fixtures::DemoExercise::create(root);
+        qolt::fixtures::DemoExercise::createThrowaway(root);
         prepareInstallation();
         qolt::app::setProgramFolderOverride(root);
         qolt::app::setProgramFileOverride(root + QStringLiteral("vukqx"));
