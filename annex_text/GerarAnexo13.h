@@ -19,6 +19,17 @@ namespace qolt {
 // gives the same file.
 void GerarAnexo13(RunContext& ctx);
 
+namespace anexo13 {
+// The statements the file is read from: the bimester's contracts, and the
+// addenda of one contract (bound to the contract's number), run per contract.
+struct Statements {
+    QString contratos;
+    QVariantList contratosParams;
+    QString aditivos;
+};
+Statements readStatements(const RunFields& fields, const RunFilter& filter);
+} // namespace anexo13
+
 // Person type of a supplier's document type (DESFOR.CODTIP): "1" for "01"
 // (CNPJ), "0" for "02" (CPF), `otherwise` for any other type and for none.
 QString tipoPessoa(const QString& codtip, const QString& otherwise = QString());
