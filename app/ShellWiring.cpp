@@ -1,19 +1,19 @@
 #include "app/ShellWiring.h"
 
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/FormRegistry.h"
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "app/StartupUpdates.h"
 #include "app/data/DataModule.h"
 #include "app/errors/ReconcileAnalysis.h"
-#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "registers/Entidade.h"
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
-#include "xml_export/UGeraXML.h"
+#include "xml_export/forms/UGeraXML.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
 #include "court_db_export/CourtExportFrame.h"
 
-#include "app/UAguardeVista.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/sql/Transaction.h"
+#include "platform/system/WaitWindow.h"
 
 namespace qolt::courtdb {
 
@@ -36,7 +36,8 @@ CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
 
 CourtExportFrame::~CourtExportFrame()
 {
-    m_wait.reset();
+    if (m_waitShown && m_run.wait)
+        m_run.wait->close();
     for (auto& p : m_packets)
         p->close();
     for (auto& t : m_targets)
@@ -91,8 +92,9 @@ bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyCo
 void CourtExportFrame::showWaitWindow()
 {
     m_started = true;
-    if (!m_wait)
-        m_wait = std::make_unique<AguardeVistaScope>(QStringLiteral("Importando Anx.") + m_annex, m_run.waitParent);
+    if (!m_waitShown && m_run.wait)
+        m_run.wait->show(QStringLiteral("Importando Anx.") + m_annex);
+    m_waitShown = true;
 }
 
 QString CourtExportFrame::datapacketPath(const QString& fileName) const

@@ -9,10 +9,8 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace qolt {
-class AguardeVistaScope;
+class WaitWindow;
 }
 
 namespace qolt::courtdb {
@@ -37,7 +35,7 @@ struct ExportRun {
     QString dataFolder;                  // RetornaCaminho("D")
     DatapacketSource* store = nullptr;   // nullptr: datapackets come from the data folder only
     std::function<void()> stepProgress;  // p2.StepIt, called once by each export that completes
-    QWidget* waitParent = nullptr;       // owner of the wait window
+    WaitWindow* wait = nullptr;          // the run's wait window; nullptr: none shown
 };
 
 // Key of the court's movement tables: the exercise and the bimester in two
@@ -163,7 +161,7 @@ private:
     bool m_started = false;
     bool m_keepOpen = false;
     QString m_refused;  // the court's reason for the first refused row
-    std::unique_ptr<AguardeVistaScope> m_wait;
+    bool m_waitShown = false;
     std::vector<std::unique_ptr<ClientDataSet>> m_packets;
     std::vector<Target> m_targets;
 };

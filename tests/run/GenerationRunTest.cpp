@@ -1,7 +1,6 @@
 #include "support/RunFixture.h"
 
-#include "annex_text/Clock.h"
-#include "app/GeneratedFilesList.h"
+#include "platform/system/Clock.h"
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
 #include "fixtures/RreoDatapackets.h"
@@ -29,6 +28,31 @@ QStringList allBoxes()
         boxes << s.box;
     return boxes;
 }
+
+// The list of generated files as the run fills it.
+struct RecordedFiles : GeneratedFilesSink {
+    struct Row {
+        QString name;
+        QString folder;
+        QString lines;
+        GeneratedFileState state = GeneratedFileState::SendoPreenchido;
+    };
+    int fileStarted(const QString& fileName, const QString& folder) override
+    {
+        m_rows.append({fileName, folder, QString(), GeneratedFileState::SendoPreenchido});
+        return int(m_rows.size()) - 1;
+    }
+    void fileFinished(int row, const GeneratedFileResult& result) override
+    {
+        m_rows[row].lines = QString::number(result.lines);
+        m_rows[row].state = result.state;
+    }
+    const QList<Row>& rows() const { return m_rows; }
+    const Row& row(int i) const { return m_rows.at(i); }
+
+private:
+    QList<Row> m_rows;
+};
 
 class GenerationRunTest : public RunDbTest {
 public:
@@ -80,7 +104,7 @@ public:
 
     ScriptedDialogService dialogs;
     RecordingPanel panel;
-    GeneratedFilesModel list;
+    RecordedFiles list;
     QStringList calls;
 };
 
@@ -305,6 +329,77 @@ TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
     EXPECT_EQ(r.fields().desenvolvedora, "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE");
 }
 
+// A ticked box whose step this version does not have is named in one message,
+// left out of the files bar and never passes for success on its own.
+TEST_F(GenerationRunTest, BoxesNotAvailableAreNamedAndNotCounted)
+{
+    struct Case {
+        const char* name;
+        QStringList ticked;
+        QStringList texts;
+        QString started;
+        QStringList calls;
+    };
+    const QString sucesso = kSucesso;
+    const Case cases[] = {
+        {"only boxes not available",
+         {"rbrecbbaas", "RBAnx21"},
+         {"Anexo 21 e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+        {"one written, one not available",
+         {"rblicbbaa", "rbrecbbaas"},
+         {"Anexo 01 (Receita) não está disponível nesta versão e não foi gerado.", sucesso},
+         "start:1",
+         {"rblicbbaa"}},
+        {"three not available",
+         {"rbrecbbaas", "RBAnx21", "rbdesbbaas"},
+         {"Anexo 21, Anexo 01 (Despesa) e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        panel.events.clear();
+        calls.clear();
+        GenerationRun r(*db, services(), panel, &list);
+        r.setTextFileSteps({{QStringLiteral("RBAnx21"), nullptr},
+                            {QStringLiteral("rbdesbbaas"), nullptr},
+                            {QStringLiteral("rbrecbbaas"), nullptr},
+                            {QStringLiteral("rblicbbaa"), [this](RunContext&) { calls << "rblicbbaa"; }}});
+        r.setExportSteps({});
+        EXPECT_EQ(r.run(choices(2, c.ticked)), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(dialogs.texts(), c.texts);
+        EXPECT_TRUE(panel.events.contains(c.started)) << panel.events.join(' ').toStdString();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(outputFiles(), QStringList());
+    }
+}
+
+// The generators get the court's revenue list open, each code also without its
+// points (CODIGO_FILTRO, at most 16 characters).
+TEST_F(GenerationRunTest, GeneratorsGetTheRevenueListWithFilterCodes)
+{
+    GenerationRun r(*db, services(), panel, &list);
+    int rows = 0;
+    QStringList mismatches;
+    r.setTextFileSteps({{QStringLiteral("rblicbbaa"), [&](RunContext& ctx) {
+                             ClientDataSet& rec = *ctx.recVuk;
+                             for (rec.first(); !rec.eof(); rec.next()) {
+                                 ++rows;
+                                 QString code = rec.fieldByName(QStringLiteral("Codigo")).asString();
+                                 const QString filter = rec.fieldByName(QStringLiteral("CODIGO_FILTRO")).asString();
+                                 if (filter != code.remove(QLatin1Char('.')).left(16) || filter.contains('.'))
+                                     mismatches << filter;
+                             }
+                         }}});
+    r.setExportSteps({});
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa")})), GenerationRun::Outcome::Completed);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(mismatches, QStringList());
+}
+
 TEST_F(GenerationRunTest, EachFileReadsInsideOneReadOnlyTransactionThatEndsWithIt)
 {
     QList<bool> inside;
@@ -475,6 +570,13 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
     EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, QStringLiteral("Arquivos Gerados com Erro!")}));
     EXPECT_EQ(r.filesMaximum(), 2);
     EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), 2);
+    // The export's wait window, shown once and closed before the panel is unlocked.
+    const qsizetype shown = panel.events.indexOf(QStringLiteral("wait:Importando Anx.05"));
+    const qsizetype closed = panel.events.indexOf(QStringLiteral("waitClosed"));
+    ASSERT_GE(shown, 0) << panel.events.join(' ').toStdString();
+    EXPECT_GT(closed, shown);
+    EXPECT_LT(closed, panel.events.indexOf(QStringLiteral("unlock")));
+    EXPECT_EQ(panel.events.count(QStringLiteral("waitClosed")), 1);
     courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
     EXPECT_GT(karu.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE BimReferencia = ?"),
                                {QStringLiteral("201603")})

@@ -2,8 +2,9 @@
 // dialog service, and the window itself for what only it does.
 #include "XmlExportTestSupport.h"
 
-#include "annex_text/Clock.h"
-#include "xml_export/UGeraXML.h"
+#include "fixtures/AccountingSchema.h"
+#include "platform/system/Clock.h"
+#include "xml_export/forms/UGeraXML.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -138,7 +139,7 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
         EXPECT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
         EXPECT_EQ(xmltest::readBytes(outPath("LDO.XML")), QByteArray("earlier LDO"));
         EXPECT_EQ(view.label, QStringLiteral("PPA.XML")); // the label keeps the last document
-        EXPECT_EQ(view.overallMax, 3);
+        EXPECT_EQ(view.overallMax, 2); // LOA is not available: the PPA and the LDO count
         EXPECT_EQ(view.overallPos, 1);
     }
     // The message pieces are joined by single carriage returns.
@@ -146,12 +147,53 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
     EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
 }
 
+// Ticked documents without a generator are named in one message and left out
+// of the overall bar; a run of only such documents writes nothing and does not
+// end with the success message.
+TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
+{
+    struct Case {
+        const char* name;
+        XmlSelection selection;
+        QList<Shown> shown;
+        QStringList files;
+        int overallMax;
+    };
+    const Case cases[] = {
+        {"LOA only",
+         {false, false, true, false},
+         {{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
+           DialogIcon::Warning}},
+         {},
+         0},
+        {"PPA and LOA",
+         {true, false, true, false},
+         {{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
+           DialogIcon::Warning},
+          kSuccess},
+         {"PPA.XML"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outPath("PPA.XML"));
+        dialogs.clear();
+        view.overallMax = -1;
+        EXPECT_EQ(runner.run(folder, c.selection), XmlRunOutcome::Finished);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(files(), c.files);
+        EXPECT_EQ(view.overallMax, c.overallMax);
+        EXPECT_EQ(view.overallPos, 0); // reset at the end
+        EXPECT_EQ(view.filePos, 0);
+    }
+}
+
 // "Gerador XML" with LDO ticked on the demo exercise: a complete LDO.XML; a
 // document without a generator is reported and the run goes on.
 TEST_F(XmlRun, LdoFromTheDemoAndDocumentsWithoutAGenerator)
 {
     EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
-    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
                                       DialogIcon::Warning},
                                      kSuccess}));
     EXPECT_EQ(files(), QStringList{"LDO.XML"});

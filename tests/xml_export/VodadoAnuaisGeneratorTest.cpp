@@ -4,11 +4,11 @@
 // the run of the XML window with its hidden box ticked.
 #include "XmlExportTestSupport.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "fixtures/DemoData.h"
 #include "platform/sql/Transaction.h"
 #include "platform/dialogs/DialogService.h"
-#include "xml_export/UGeraXML.h"
+#include "xml_export/forms/UGeraXML.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 
 namespace qolt {
 

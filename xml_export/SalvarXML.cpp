@@ -1,4 +1,4 @@
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 
 #include <QRegularExpression>
 #include "platform/files/WholeFile.h"

@@ -1,16 +1,15 @@
-#include "app/GenerationRun.h"
+#include "run/GenerationRun.h"
 
-#include "annex_text/GerarAnexo13.h"
-#include "annex_text/GerarAnexo14.h"
 #include "court_db_export/CourtDatabase.h"
-#include "court_db_export/ExportarAnexo05.h"
+#include "court_db_export/KaruPath.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/dialogs/NotAvailable.h"
 #include "platform/files/LocalPath.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
+#include "run/AnnexCatalogue.h"
 
 namespace qolt {
 
@@ -21,55 +20,32 @@ namespace {
 const QString kAtencao = QStringLiteral("Atenção");
 const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
 
-// The export boxes that need the court system's database.
-const QStringList kExportBoxes = {
-    QStringLiteral("Imp3"),  QStringLiteral("Imp5"),  QStringLiteral("Imp6"),  QStringLiteral("Imp7"),
-    QStringLiteral("Imp11"), QStringLiteral("Imp12"), QStringLiteral("Imp15"), QStringLiteral("Imp16"),
-    QStringLiteral("Imp26"), QStringLiteral("IMPFontes")};
-
-// Boxes counted for the files progress bar (Imp16 only in the semester's bimesters).
-const QStringList kCountedBoxes = {
-    QStringLiteral("rbdesbbaas"), QStringLiteral("rbrecbbaas"), QStringLiteral("rbdpfbbaas"),
-    QStringLiteral("rblicbbaa"),  QStringLiteral("rbempbbaa"),  QStringLiteral("rbsupbbaa"),
-    QStringLiteral("RbObra"),     QStringLiteral("RBAnx21"),    QStringLiteral("RBDesfor"),
-    QStringLiteral("CkAnx29"),    QStringLiteral("CkAnx30"),    QStringLiteral("CkAnx31"),
-    QStringLiteral("CkAnx32"),    QStringLiteral("CkAnx33"),    QStringLiteral("CkAnx35"),
-    QStringLiteral("CkAnx36"),    QStringLiteral("CkAnx37"),    QStringLiteral("Imp5"),
-    QStringLiteral("Imp6"),       QStringLiteral("Imp3"),       QStringLiteral("Imp7"),
-    QStringLiteral("Imp15"),      QStringLiteral("Imp11"),      QStringLiteral("Imp12"),
-    QStringLiteral("Imp26"),      QStringLiteral("IMPFontes")};
-
-// The datapacket store of the run as the exports read it.
-class StoreSource : public courtdb::DatapacketSource {
-public:
-    explicit StoreSource(const RunServices& services) : m_services(services) {}
-    bool load(ClientDataSet& cds, const QString& fullName) override
-    {
-        if (!m_services.XML_DB_EXISTE || !m_services.LOAD_XML_DB || !m_services.XML_DB_EXISTE(fullName))
-            return false;
-        m_services.LOAD_XML_DB(cds, fullName);
-        return true;
-    }
-
-private:
-    const RunServices& m_services;
-};
-
-// A court database export as a step of the run.
-RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
+// A box as the user knows it: its caption, the exports marked as such.
+QString entryName(const QString& box)
 {
-    return [exportFn](RunContext& ctx) {
-        StoreSource store(ctx.services);
-        courtdb::ExportRun run;
-        run.court = ctx.court;
-        run.courtDatabasePath = ctx.fields.caminhobanco;
-        run.ano = ctx.fields.ANO;
-        run.bimester = ctx.fields.bimestre();
-        run.dataFolder = ctx.services.RetornaCaminho ? ctx.services.RetornaCaminho(QStringLiteral("D")) : QString();
-        run.store = &store;
-        run.stepProgress = ctx.stepFile;
-        exportFn(run);
-    };
+    const AnnexEntry* e = annexEntry(box);
+    if (!e)
+        return box;
+    const QString caption = e->caption.simplified();
+    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
+}
+
+// The court's revenue code list as the generators read it: Codigo, Descricao
+// and the calculated CODIGO_FILTRO (Codigo without its points).
+void defineRevenueCodeList(ClientDataSet& list)
+{
+    list.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
+    list.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
+    FieldDef filter;
+    filter.name = QStringLiteral("CODIGO_FILTRO");
+    filter.size = 16;
+    filter.calculated = true;
+    list.addFieldDef(filter);
+    list.setOnCalcFields([](ClientDataSet& ds) {
+        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
+        code.remove(QLatin1Char('.'));
+        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
+    });
 }
 
 bool semesterBimester(int bimestre)
@@ -119,47 +95,53 @@ private:
     int m_next = 0;
 };
 
+namespace {
+
+QList<RunStep> stepsOf(bool exports)
+{
+    QList<RunStep> steps;
+    for (const AnnexEntry& e : annexCatalogue())
+        if ((e.tab == AnnexTab::Export) == exports)
+            steps << RunStep{e.box, e.step};
+    return steps;
+}
+
+} // namespace
+
 const QList<RunStep>& textFileSteps()
 {
-    // Plug a generator in by naming it beside its box.
-    static const QList<RunStep> steps = {
-        {QStringLiteral("RBDesfor"), nullptr},   // GerarPessoas
-        {QStringLiteral("CkAnx37"), nullptr},    // GerarAnexo37
-        {QStringLiteral("CkAnx36"), nullptr},    // GerarAnexo36
-        {QStringLiteral("CkAnx35"), nullptr},    // GerarAnexo35
-        {QStringLiteral("CkAnx33"), nullptr},    // GerarAnexo33
-        {QStringLiteral("CkAnx32"), nullptr},    // GerarAnexo32
-        {QStringLiteral("CkAnx31"), nullptr},    // GerarAnexo31
-        {QStringLiteral("CkAnx30"), nullptr},    // GerarAnexo30
-        {QStringLiteral("CkAnx29"), nullptr},    // GerarAnexo29
-        {QStringLiteral("RBAnx42"), nullptr},    // GerarAnexo42
-        {QStringLiteral("RBAnx21"), nullptr},    // GerarAnexo21
-        {QStringLiteral("rbdesbbaas"), nullptr}, // GerarAnexo01Despesa
-        {QStringLiteral("rbrecbbaas"), nullptr}, // GerarAnexo01Receita
-        {QStringLiteral("rbdpfbbaas"), nullptr}, // GerarAnexo02
-        {QStringLiteral("rblicbbaa"), GerarAnexo13},
-        {QStringLiteral("rbempbbaa"), GerarAnexo14},
-        {QStringLiteral("rbsupbbaa"), nullptr},  // GerarAnexo25
-        {QStringLiteral("RbObra"), nullptr},     // GerarObras
-    };
+    static const QList<RunStep> steps = stepsOf(false);
     return steps;
 }
 
 const QList<RunStep>& exportSteps()
 {
-    static const QList<RunStep> steps = {
-        {QStringLiteral("Imp3"), nullptr},      // EscolherRCL
-        {QStringLiteral("Imp5"), courtExport(courtdb::ExportarAnexo05)},
-        {QStringLiteral("Imp6"), nullptr},      // ExportarAnexo06
-        {QStringLiteral("Imp7"), nullptr},      // ExportarAnexo07
-        {QStringLiteral("Imp15"), nullptr},     // ExportarAnexo15
-        {QStringLiteral("Imp12"), nullptr},     // ExportarAnexo12
-        {QStringLiteral("Imp16"), nullptr},     // ExportarAnexo16 (third and sixth bimesters)
-        {QStringLiteral("Imp11"), nullptr},     // ExportarAnexo11
-        {QStringLiteral("IMPFontes"), nullptr}, // ExportarFontes
-        {QStringLiteral("Imp26"), nullptr},     // ExportarAnexo26
-    };
+    static const QList<RunStep> steps = stepsOf(true);
     return steps;
+}
+
+bool GenerationRun::isTextFileStep(const RunStep* step) const
+{
+    for (const RunStep& s : m_textSteps)
+        if (&s == step)
+            return true;
+    return false;
+}
+
+QList<const RunStep*> GenerationRun::tickedSteps(const RunChoices& choices, int bimestre) const
+{
+    QList<const RunStep*> ticked;
+    for (const QList<RunStep>* list : {&m_textSteps, &m_exportSteps}) {
+        for (const RunStep& step : *list) {
+            if (!choices.isTicked(step.box))
+                continue;
+            const AnnexEntry* entry = annexEntry(step.box);
+            if (entry && entry->semesterOnly && !semesterBimester(bimestre))
+                continue;
+            ticked << &step;
+        }
+    }
+    return ticked;
 }
 
 GenerationRun::GenerationRun(sql::Backend& db, RunServices services, RunPanel& panel, GeneratedFilesSink* files,
@@ -335,6 +317,7 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     // 1. The maker's name, the court's revenue code list, the run's error flag.
     m_fields.desenvolvedora = QString::fromLatin1(kDesenvolvedora);
     ClientDataSet recVuk(QStringLiteral("CdsRecVUK"));
+    defineRevenueCodeList(recVuk);
     recVuk.loadFromFile(LocalPath::resolve(folder(QStringLiteral("TD")) + kRevenueList));
     m_writer.beginRun();
 
@@ -367,10 +350,10 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     // 5. The court system's database.
     bool anyExport = false;
     bool anyQuestionedExport = false;
-    for (const QString& box : kExportBoxes) {
-        if (choices.isTicked(box)) {
+    for (const AnnexEntry& e : annexCatalogue()) {
+        if (e.court != CourtUse::None && choices.isTicked(e.box)) {
             anyExport = true;
-            if (box != QLatin1String("IMPFontes"))
+            if (e.court == CourtUse::AfterRreoQuestion)
                 anyQuestionedExport = true;
         }
     }
@@ -386,11 +369,9 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         const QVariantList cli = firstRow(QStringLiteral("SELECT MEXER, CGC FROM CADCLI"), {}, 2);
         m_fields.ANO = cli.isEmpty() ? QString() : text(cli[0]);
         const QString cgc = cli.isEmpty() ? QString() : text(cli[1]);
-        const QString ini = (m_services.RetornaPastaIni ? m_services.RetornaPastaIni(QStringLiteral("QOLT.INI"))
-                                                         : QString())
-            + QStringLiteral("Qolt.ini");
-        m_fields.caminhobanco = IniFile(ini).readString(QStringLiteral("KARU") + m_fields.ANO + QLatin1Char(' ') + cgc,
-                                                         QStringLiteral("Caminho"));
+        const QString configFolder =
+            m_services.RetornaPastaIni ? m_services.RetornaPastaIni(QStringLiteral("QOLT.INI")) : QString();
+        m_fields.caminhobanco = courtdb::lerCaminhoKaru(configFolder, m_fields.ANO, cgc);
         if (m_fields.caminhobanco.trimmed().isEmpty())
             return stop(QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e "
                                        "informe!!!")),
@@ -455,12 +436,17 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     }
     m_fields.nomeorgao = nome;
 
-    // 12. Progress.
-    for (const QString& box : kCountedBoxes)
-        if (choices.isTicked(box))
+    // 12. Progress: the ticked boxes this version writes; the others are named
+    // at the end and left out of the count.
+    const QList<const RunStep*> steps = tickedSteps(choices, bimestre);
+    QStringList notAvailable;
+    for (const RunStep* step : steps) {
+        const AnnexEntry* entry = annexEntry(step->box);
+        if (!step->call)
+            notAvailable << entryName(step->box);
+        else if (!entry || entry->counted)
             ++m_filesMaximum;
-    if (choices.isTicked(QStringLiteral("Imp16")) && semesterBimester(bimestre))
-        ++m_filesMaximum;
+    }
     m_panel.startFiles(m_filesMaximum);
 
     // 13. Lock the panel while the files are written.
@@ -487,22 +473,19 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         m_panel.processEvents();
     };
     try {
-        // 14. The annex text files.
-        // Each file reads the accounting database inside one read-only transaction.
-        for (const RunStep& step : m_textSteps) {
-            if (!step.call || !choices.isTicked(step.box))
+        // 14. The annex text files, each reading the accounting database inside
+        // one read-only transaction; then 15. the court database exports, each
+        // stepping the files bar when it completes.
+        for (const RunStep* step : steps) {
+            if (!step->call)
                 continue;
+            if (!isTextFileStep(step)) {
+                step->call(ctx);
+                continue;
+            }
             sql::Transaction reading(m_db, sql::TransactionMode::ReadOnly);
-            step.call(ctx);
+            step->call(ctx);
             reading.commit();
-        }
-        // 15. The court database exports; each steps the files bar when it completes.
-        for (const RunStep& step : m_exportSteps) {
-            if (!step.call || !choices.isTicked(step.box))
-                continue;
-            if (step.box == QLatin1String("Imp16") && !semesterBimester(bimestre))
-                continue;
-            step.call(ctx);
         }
     } catch (...) {
         finish();
@@ -510,7 +493,13 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     }
     finish();
 
-    // 18. One message for the whole run.
+    // 18. One message for the whole run; a run whose every ticked box is not
+    // available in this version wrote nothing and does not say it succeeded.
+    if (!notAvailable.isEmpty()) {
+        dialogs.inform(kAtencao, notAvailableMessage(notAvailable), DialogIcon::Warning);
+        if (notAvailable.size() == steps.size())
+            return Outcome::Completed;
+    }
     if (m_writer.error2() == 1)
         dialogs.inform(QStringLiteral("ERRO"), QStringLiteral("Arquivos Gerados com Erro!"), DialogIcon::Error);
     else

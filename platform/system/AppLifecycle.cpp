@@ -1,4 +1,4 @@
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 
 #include "platform/dialogs/DialogService.h"
 

@@ -44,8 +44,8 @@ public:
     virtual void focus(const QString& control) { (void)control; }
 };
 
-// One box of the panel and what it runs; null while that generator or export
-// is not part of the program yet.
+// One box of the panel and what it runs (from the annex catalogue); null while
+// that generator or export is not part of the program yet.
 struct RunStep {
     QString box;
     RunStepFn call;
@@ -93,6 +93,9 @@ public:
 private:
     class FilesSink;
 
+    // The ticked steps the run performs in this bimester, in their order.
+    QList<const RunStep*> tickedSteps(const RunChoices& choices, int bimestre) const;
+    bool isTextFileStep(const RunStep* step) const;
     bool stop(const QString& text, const QString& focusControl = QString());
     bool checkDatapackets(const RunChoices& choices, int bimestre);
     bool checkAnexo16(int bimestre);

@@ -1,6 +1,6 @@
-#include "demonstratives/FrmAnexos012_2016.h"
-#include "demonstratives/FormTitle.h"
-#include "demonstratives/FrmModelo23.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FormTitle.h"
+#include "demonstratives/forms/FrmModelo23.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 // The submission-file writer: line adjustments, ISO-8859-1 bytes, CR LF, and the
 // file replaced only by a complete one.
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 
 #include <QDir>
 #include <QFile>

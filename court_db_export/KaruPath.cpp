@@ -1,8 +1,8 @@
-#include "registers/KaruPath.h"
+#include "court_db_export/KaruPath.h"
 
 #include "platform/ini/IniFile.h"
 
-namespace qolt::registers {
+namespace qolt::courtdb {
 
 namespace {
 const QString kIniName = QStringLiteral("QOLT.ini");
@@ -27,4 +27,4 @@ void gravarCaminhoKaru(const QString& configFolder, const QString& exercise, con
     ini.writeString(karuSection(exercise, cnpj), kKey, path);
 }
 
-} // namespace qolt::registers
+} // namespace qolt::courtdb

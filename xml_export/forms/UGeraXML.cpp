@@ -1,7 +1,7 @@
-#include "xml_export/UGeraXML.h"
+#include "xml_export/forms/UGeraXML.h"
 
-#include "app/AppLifecycle.h"
-#include "app/SharedRoutines.h"
+#include "platform/forms/FocusKeys.h"
+#include "platform/system/AppLifecycle.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

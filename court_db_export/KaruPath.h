@@ -6,7 +6,7 @@
 // the same configuration folder, so they always see one value.
 #include <QString>
 
-namespace qolt::registers {
+namespace qolt::courtdb {
 
 // "KARU" + exercise + " " + CNPJ.
 QString karuSection(const QString& exercise, const QString& cnpj);
@@ -20,4 +20,4 @@ QString lerCaminhoKaru(const QString& configFolder, const QString& exercise, con
 void gravarCaminhoKaru(const QString& configFolder, const QString& exercise, const QString& cnpj,
                        const QString& path);
 
-} // namespace qolt::registers
+} // namespace qolt::courtdb

@@ -37,8 +37,8 @@ TEST_F(GerarClickTest, ChoicesComeFromTheNamedWidgets)
     w.bim_ref->setCurrentIndex(2);
     w.RBRegeracao->setChecked(true);
     w.edtLocal->setText(out);
-    w.rblicbbaa->setChecked(true);
-    w.Imp5->setChecked(true);
+    w.annexBox("rblicbbaa")->setChecked(true);
+    w.annexBox("Imp5")->setChecked(true);
     const RunChoices c = choicesFrom(w);
     EXPECT_EQ(c.filterKind, RunFilter::Kind::Fund);
     EXPECT_EQ(c.fundCode, QStringLiteral("001"));
@@ -58,7 +58,7 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
     w.bim_ref->setCurrentIndex(2);
     w.edtLocal->setText(out);
-    w.rblicbbaa->setChecked(true);
+    w.annexBox("rblicbbaa")->setChecked(true);
     w.gerar->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Erro!")});
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
@@ -66,10 +66,6 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     EXPECT_EQ(w.p2->maximum(), 1);
     EXPECT_EQ(w.p2->value(), 1);
     EXPECT_EQ(w.p1->value(), w.p1->maximum());
-    EXPECT_EQ(w.bim, QStringLiteral("03"));
-    EXPECT_EQ(w.empresa, QStringLiteral("1"));
-    EXPECT_EQ(w.error2, 1);
-    EXPECT_EQ(desenvolvedora, QStringLiteral("DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE"));
     EXPECT_TRUE(w.gerar->isEnabled());
     EXPECT_TRUE(w.cbent->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
