@@ -1,6 +1,6 @@
 #include "app/SystemTermination.h"
 
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/MainWindow.h"
 #include "platform/firebird/FbClient.h"
 

@@ -2,7 +2,7 @@
 // and the datapackets report the failure and leave the old file byte for byte.
 #include "support/SmallDisk.h"
 
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/files/WholeFile.h"
