@@ -3,6 +3,7 @@
 #include "platform/dialogs/NotAvailable.h"
 #include "platform/system/Clock.h"
 #include "xml_export/UXML_LDO.h"
+#include "xml_export/UXML_LOA.h"
 #include "xml_export/UXML_PPA.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
 
@@ -29,6 +30,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
+    m_generators[size_t(XmlDocumentKind::LOA)] = GerarXMLLOA;
     m_generators[size_t(XmlDocumentKind::Anuais)] = GerarXMLVodadoAnuais;
 }
 

@@ -36,9 +36,9 @@ public:
     // Messages go to `dialogs`; the label and bars to `view` (may be null).
     GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view = nullptr);
 
-    // The generator of a document. PPA, LDO and the annual accounts have theirs from
-    // the start; ticked documents without a generator are named in one message at
-    // the end, and a run that had only such documents does not end with the
+    // The generator of a document. Every document has its own from the start (a test
+    // may remove one); ticked documents without a generator are named in one message
+    // at the end, and a run that had only such documents does not end with the
     // success message.
     void setGenerator(XmlDocumentKind kind, Generator generator);
     bool hasGenerator(XmlDocumentKind kind) const;

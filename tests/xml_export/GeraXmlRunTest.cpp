@@ -134,12 +134,13 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
         dialogs.clear();
 
         EXPECT_EQ(runner.run(folder, {true, true, true, false}), XmlRunOutcome::LdoStructureInvalid);
-        // Only the structure message: no end message, LOA not reached.
+        // Only the structure message: no end message, LOA not reached (nor written).
         EXPECT_EQ(shown(), (QList<Shown>{{QString(), c.message, DialogIcon::Warning}}));
         EXPECT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
         EXPECT_EQ(xmltest::readBytes(outPath("LDO.XML")), QByteArray("earlier LDO"));
+        EXPECT_FALSE(QFile::exists(outPath("LOA.XML")));
         EXPECT_EQ(view.label, QStringLiteral("PPA.XML")); // the label keeps the last document
-        EXPECT_EQ(view.overallMax, 2); // LOA is not available: the PPA and the LDO count
+        EXPECT_EQ(view.overallMax, 3); // the PPA, the LDO and the LOA count
         EXPECT_EQ(view.overallPos, 1);
     }
     // The message pieces are joined by single carriage returns.
@@ -147,11 +148,12 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
     EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
 }
 
-// Ticked documents without a generator are named in one message and left out
-// of the overall bar; a run of only such documents writes nothing and does not
-// end with the success message.
+// Ticked documents without a generator (here the LOA, its generator removed) are
+// named in one message and left out of the overall bar; a run of only such
+// documents writes nothing and does not end with the success message.
 TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
 {
+    runner.setGenerator(XmlDocumentKind::LOA, {});
     struct Case {
         const char* name;
         XmlSelection selection;
@@ -188,17 +190,23 @@ TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
     }
 }
 
-// "Gerador XML" with LDO ticked on the demo exercise: a complete LDO.XML; a
-// document without a generator is reported and the run goes on.
-TEST_F(XmlRun, LdoFromTheDemoAndDocumentsWithoutAGenerator)
+// "Gerador XML" with LDO and LOA ticked on the demo exercise: both documents
+// complete; a document without a generator (here the annual accounts, their
+// generator removed) is reported and the run goes on.
+TEST_F(XmlRun, LdoAndLoaFromTheDemoAndADocumentWithoutAGenerator)
 {
-    EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
-    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
+    runner.setGenerator(XmlDocumentKind::Anuais, {});
+    EXPECT_EQ(runner.run(folder, {false, true, true, true}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"),
+                                      QStringLiteral("Vodado_Anuais.XML não está disponível nesta versão e não foi gerado."),
                                       DialogIcon::Warning},
                                      kSuccess}));
-    EXPECT_EQ(files(), QStringList{"LDO.XML"});
+    EXPECT_EQ(files(), (QStringList{"LDO.XML", "LOA.XML"}));
     EXPECT_EQ(xmltest::validateLdo(outPath("LDO.XML")), QString());
+    EXPECT_EQ(xmltest::validateLoa(outPath("LOA.XML")), QString());
     EXPECT_TRUE(xmltest::readBytes(outPath("LDO.XML")).contains("<dataCriacao>2016-03-01</dataCriacao>"));
+    EXPECT_TRUE(xmltest::readBytes(outPath("LOA.XML")).contains("<tipoRemessa>3</tipoRemessa>"));
+    EXPECT_EQ(view.overallMax, 2); // the annual accounts left out
     EXPECT_EQ(view.overallPos, 0); // reset at the end
     EXPECT_EQ(view.filePos, 0);
 }
@@ -278,14 +286,15 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     form.pespClick();
     EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\\\"));
 
-    // A grayed annual-accounts box does not count; the PPA goes into the chosen folder.
+    // A grayed annual-accounts box does not count; the PPA and the LOA go into the chosen folder.
     form.edtLocal->setText(out.path() + QLatin1Char('\\'));
     form.CkPPA->setChecked(true);
+    form.CkLOA->setChecked(true);
     form.CkAnuais->setCheckState(Qt::PartiallyChecked);
     dialogs.clear();
     form.gerarClick();
     EXPECT_EQ(shown(), QList<Shown>{kSuccess});
-    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+    EXPECT_EQ(files(), (QStringList{"LOA.XML", "PPA.XML"}));
     EXPECT_EQ(form.lblArquivo->text(), QStringLiteral("Arquivo Atual"));
     EXPECT_EQ(form.p2->value(), 0);
 
