@@ -18,6 +18,7 @@ void applyLogin(DbConnection& connection, const ExerciseSettings& settings, cons
 {
     connection.params().user = settings.login.user;
     connection.params().password = settings.login.password;
+    connection.params().connectTimeoutSeconds = settings.login.connectTimeoutSeconds;
     connection.params().database = database;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/FbError.h"
 #include "platform/system/BuildInfo.h"
 
 #include <QCheckBox>
@@ -198,6 +199,13 @@ void TFrmPrincipalvukqx::FormShow()
         try {
             if (!ConexaoAnt.open())
                 return;
+        } catch (const fb::FbError& e) {
+            // A refused login is no missing exercise: it is reported as itself
+            // (the current exercise would be refused the same way).
+            if (e.hasCode(fb::gds::LoginRefused))
+                throw;
+            DialogService::instance().showMessage(
+                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
         } catch (const std::exception&) {
             DialogService::instance().showMessage(
                 u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));

@@ -6,6 +6,7 @@
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
@@ -225,4 +226,18 @@ TEST_F(Store, MainWindowAndDataModuleWorkOnTheSessionsOneStore)
     EXPECT_FALSE(window.XML_DB_EXISTE(data(QStringLiteral("NADA.XML"))));
     // The engine's view of the store answers the same.
     EXPECT_TRUE(window.session().datapackets().XML_DB_EXISTE(data(QStringLiteral("Outro.xml"))));
+}
+
+TEST_F(Store, ACorruptPacketIsReportedWithItsName)
+{
+    writeFile(QStringLiteral("RREO_ANEXO05.XML"), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+    ClientDataSet cds;
+    try {
+        store.LOAD_XML_DB(cds, data(QStringLiteral("RREO_ANEXO05.XML")));
+        FAIL() << "a corrupt packet was loaded";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("RREO_ANEXO05.XML"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Invalid XML datapacket"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(cds.isActive());
 }

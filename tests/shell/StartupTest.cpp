@@ -13,6 +13,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
@@ -46,13 +47,7 @@ protected:
         fixtures::DemoExercise::createThrowaway(s_template->path() + "/demo");
         // These tests are about the window's start-up, not the one-time update of
         // the sources of funds: mark that update as done so its question stays away.
-        fb::Connection c;
-        c.open(fixtures::FixtureDatabase::paramsFor(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
-        sql::Transaction tr(c);
-        fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
-                            "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
-        st.execute();
-        tr.commit();
+        markSourcesOfFundsUpdated(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
     }
     static void TearDownTestSuite()
     {
@@ -200,6 +195,25 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_EQ(entityItems(*w), kDemoEntities);
     EXPECT_EQ(w->cbent->currentIndex(), 1);
+}
+
+// A login the server refuses is no missing exercise: it is reported as itself.
+TEST_F(StartupTest, RefusedLoginIsNotTakenForAMissingPreviousExercise)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    w->ConexaoAnt.close();
+    w->Conexao.close();
+    const QString refusal = QStringLiteral("Your user name and password are not defined.");
+    w->ConexaoAnt.beforeConnect = [&](DbConnection&) {
+        throw fb::FbError(refusal, fb::gds::LoginRefused, {fb::gds::LoginRefused});
+    };
+    dialogs.clear();
+    w->FormShow();
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(refusal)) << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(dialogs.texts().front().contains(u("Não existe base do Exercício Anterior")));
+    EXPECT_FALSE(w->Conexao.connected());
 }
 
 TEST_F(StartupTest, MissingClientLibraryEndsTheProgramWithoutConnecting)
