@@ -2,6 +2,7 @@
 
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarObras.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
 #include "court_db_export/ExportarAnexo05.h"
@@ -91,7 +92,7 @@ const QList<AnnexEntry>& annexCatalogue()
         {"rbempbbaa", u("Anexo 14 (Emp/Liq/Pag)"), {}, Bim, 4, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo14},
         {"rbsupbbaa", u("Anexo 25 (SUPBBAA)"), {}, Bim, 7, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, GerarObras},
 
         {"Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"), Exp, 0, Counted,
          Free, CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
