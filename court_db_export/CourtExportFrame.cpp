@@ -16,15 +16,27 @@ bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, co
 {
     if (!packet.findKey({key}))
         return false;
+    copyColumns(packet, row, columns);
+    return true;
+}
+
+void copyColumns(const ClientDataSet& packet, ClientDataSet& row, const QList<ColumnCopy>& columns)
+{
     for (const ColumnCopy& c : columns)
         row.fieldByName(c.target).setValue(packet.fieldByName(c.source).value());
-    return true;
 }
 
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns)
 {
     for (const ColumnCopy& c : columns)
         row.fieldByName(c.target).setAsInteger(0);
+}
+
+Decimal amountOrZero(const Field& field)
+{
+    if (field.isNull() || field.asString().trimmed().isEmpty())
+        return Decimal();
+    return field.asDecimal();
 }
 
 CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
@@ -89,11 +101,11 @@ bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyCo
     return askReplace(replaceQuestion());
 }
 
-void CourtExportFrame::showWaitWindow()
+void CourtExportFrame::showWaitWindow(const QString& caption)
 {
     m_started = true;
     if (!m_waitShown && m_run.wait)
-        m_run.wait->show(QStringLiteral("Importando Anx.") + m_annex);
+        m_run.wait->show(caption.isEmpty() ? QStringLiteral("Importando Anx.") + m_annex : caption);
     m_waitShown = true;
 }
 

@@ -53,6 +53,8 @@ public:
     // `hint` is where the search starts (fields are mostly filled in their order).
     int indexOf(const char* name, int hint = 0) const;
     int width(const char* name) const { return at(indexOf(name)).width; }
+    // Whether the record has a field `name`.
+    bool contains(const char* name) const;
 
 private:
     const char* m_kind;

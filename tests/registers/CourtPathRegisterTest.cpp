@@ -147,10 +147,8 @@ TEST_F(CourtPathPerUserTest, TheRunReadsWhatTheRegisterRecorded)
     w.gerar->click();
     for (const QString& text : dialogs.texts())
         EXPECT_FALSE(text.startsWith(QStringLiteral("Caminho do banco do Karu"))) << text.toStdString();
-    // The run passed its checks and reached its end.
-    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(
-                                   "Fonte de Recurso (exportação para o Karu) não está disponível nesta versão e "
-                                   "não foi gerado.")});
+    // The run passed its checks, exported the sources into the moved file and reached its end.
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Sucesso!")});
 }
 
 TEST(KaruPath, SectionNameHoldsTheExerciseABlankAndTheCnpjAsStored)

@@ -620,3 +620,98 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
 }
 
 } // namespace
+
+namespace {
+
+// Every court export box of the third bimester through the run (on the demo
+// accounting rows), twice: the
+// second run replaces each annex after "Sim" and leaves the same row counts.
+TEST_F(GenerationRunTest, EveryCourtExportBoxWritesItsRowsAndARepeatReplacesThem)
+{
+    provideCourtDatabase();
+    fixtures::writeRreoDatapackets(folder("dados"), 3);
+    const QStringList boxes{"Imp5", "Imp6", "Imp7", "Imp15", "Imp12", "Imp16", "Imp11", "IMPFontes", "Imp26"};
+    const QStringList tables{"TABANEXO05MOVIMENTO", "TABANEXO06MOVIMENTO", "TABANEXO07MOVIMENTO",
+                             "TABANEXO15MOVIMENTO", "TABANEXO12MOVIMENTO", "tabAnexo12RNPInscritosDisponibilidadeCaixa",
+                             "tabAnexo12ControleRPNIDisponibilidadeCaixa", "tabAnexo12ControlePercentualMinimo",
+                             "TABANEXO16MOVIMENTO", "TABANEXO11MOVIMENTO", "Fontes", "TABANEXO26contabancaria",
+                             "TABANEXO26contaresponsavel", "FontesGovernoMunicipal"};
+    auto counts = [this, &tables] {
+        courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
+        QList<int> n;
+        for (const QString& t : tables) {
+            const QString sql = t.startsWith(QLatin1String("TABANEXO26"))
+                                    ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimestre_referencia = ?")
+                                    : t == QLatin1String("FontesGovernoMunicipal")
+                                          ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ? <> ''")
+                                          : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimreferencia = ?");
+            n << karu.selectValue(sql.arg(t), {QStringLiteral("201603")}).toInt();
+        }
+        return n;
+    };
+
+    dialogs.answerNext(Yes);
+    GenerationRun first(*db, services(), panel, &list);
+    ASSERT_EQ(first.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, kSucesso}));
+    EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), boxes.size());
+    const QList<int> written = counts();
+    // The demo town hall's sources "01000", "01002" and "01018" and its two bank accounts.
+    EXPECT_EQ(written, (QList<int>{22, 43, 4, 18, 59, 3, 2, 2, 45, 130, 3, 2, 2, 3}));
+
+    dialogs.clear();
+    for (int i = 0; i <= boxes.size(); ++i)
+        dialogs.answerNext(Yes);
+    GenerationRun second(*db, services(), panel, &list);
+    ASSERT_EQ(second.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts().size(), boxes.size() + 2);  // the run's question, one per export, the end
+    EXPECT_EQ(dialogs.texts().last(), kSucesso);
+    EXPECT_EQ(counts(), written);
+}
+
+TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)
+{
+    FixedClock clock(QDateTime(QDate(2017, 1, 20), QTime(8, 15, 0)));
+    const QStringList boxes = {"CkAnx29", "CkAnx30", "CkAnx31", "CkAnx32",
+                               "CkAnx33", "CkAnx35", "CkAnx36", "CkAnx37"};
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(5, boxes)), GenerationRun::Outcome::Completed);
+    QStringList names;
+    for (int i = 0; i < list.rows().size(); ++i)
+        names << list.row(i).name;
+    // In the run's order.
+    EXPECT_EQ(names, (QStringList{"ANEXO37.TXT", "ANEXO36.TXT", "ANEXO35.TXT", "ANEXO33.TXT", "ANEXO32.TXT",
+                                  "ANEXO31.TXT", "ANEXO30.TXT", "ANEXO29.TXT"}));
+    for (const QString& name : names) {
+        const QStringList lines =
+            readCp1252(outDir() + name).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3) << name.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0A") + name.mid(5, 2) + QStringLiteral("_20160620160")))
+            << lines.first().toStdString();
+    }
+    // The demo's long risk measure is cut and logged; the other seven files have no log.
+    EXPECT_TRUE(outputFiles().contains(QStringLiteral("log_erro_ANEXO37.dat")));
+    EXPECT_EQ(outputFiles().size(), 9) << outputFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenerationRunTest, TheHiddenAnexo42BoxTickedWritesTheManagingUnitsFile)
+{
+    FixedClock clock(QDateTime(QDate(2016, 7, 5), QTime(9, 0, 0)));
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("RBAnx42")})), GenerationRun::Outcome::Completed);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.row(0).name, QStringLiteral("A420316.TXT"));
+    const QStringList lines = readCp1252(outDir() + QStringLiteral("A420316.TXT")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0ANEXO42   201603O09:00:0005/07/2016")));
+    // The run's entity 1 alone: its legal data and official, then its budget units.
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10000000001PREFEITURA MUNICIPAL")));
+    EXPECT_TRUE(lines[2].startsWith(QLatin1Char('2')));
+    EXPECT_EQ(lines.last(), QStringLiteral("9"));
+}
+
+} // namespace
