@@ -1,6 +1,7 @@
 #include "annex_text/GerarObras.h"
 
 #include "annex_text/AnnexFileWriter.h"
+#include "annex_text/AnnexHeader.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/ColumnTable.h"
@@ -8,7 +9,6 @@
 #include "annex_text/layout/RecordWriter.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
-#include "platform/system/Clock.h"
 
 namespace qolt {
 
@@ -77,28 +77,6 @@ constexpr layout::ColumnTable<10> kAditivos{{{
     {"ART", "A.ART"},
     {"MOTIVO", "A.MOTIVO"},
 }}};
-
-// The rows of one statement, read by the column table's names.
-template <std::size_t N>
-class Rows {
-public:
-    Rows(sql::Backend& db, const layout::ColumnTable<N>& table, const QString& statement, const QVariantList& params)
-    {
-        auto c = db.select(statement, params);
-        table.check(*c);
-        while (c->next()) {
-            QVariantList row;
-            row.reserve(qsizetype(N));
-            for (std::size_t i = 0; i < N; ++i)
-                row << c->value(int(i));
-            m_rows << row;
-        }
-    }
-    const QList<QVariantList>& rows() const { return m_rows; }
-
-private:
-    QList<QVariantList> m_rows;
-};
 
 // Fills the record's fields named like the table's columns, each as its field's
 // kind asks; a number field that held other characters than digits is logged.
@@ -210,20 +188,11 @@ void GerarObras(RunContext& ctx)
     // Every statement of the file reads in one transaction.
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
 
-    const Rows obrasRows(ctx.db, kObras, s.obras, s.obrasParams);
+    const QList<QVariantList> obrasRows = layout::readRows(ctx.db, s.obras, s.obrasParams, kObras);
     // One step for the header, one per record and one for the trailer.
-    ctx.progress.setRecordsMaximum(int(obrasRows.rows().size()) + 2);
+    ctx.progress.setRecordsMaximum(int(obrasRows.size()) + 2);
 
-    const Clock& clock = Clock::instance();
-    layout::RecordWriter header(w, lo::header());
-    header.set("ANO", f.ANO)
-        .set("BIM", f.bim)
-        .set("TIPOARQUIVO", f.tipo)
-        .set("HORA", clock.timeText())
-        .set("DATA", clock.dateText())
-        .set("CODORGAO", f.codorgao)
-        .set("NOMEORGAO", f.nomeorgao.left(lo::header().width("NOMEORGAO")));
-    header.write();
+    writeAnnexHeader(w, lo::header(), QStringLiteral("OBRAS"), f);
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 
@@ -239,19 +208,17 @@ void GerarObras(RunContext& ctx)
         ctx.progress.processEvents();
     };
 
-    writeAll(lo::obra(), kObras, obrasRows.rows(), kObra);
-
-    const Rows contratos(ctx.db, kContratos, s.contratos, s.contratosParams);
-    ctx.progress.setRecordsMaximum(int(contratos.rows().size()) + 2);
-    writeAll(lo::contrato(), kContratos, contratos.rows(), kContrato);
-
-    const Rows acompanhamentos(ctx.db, kAcompanhamentos, s.acompanhamentos, s.acompanhamentosParams);
-    ctx.progress.setRecordsMaximum(int(acompanhamentos.rows().size()) + 2);
-    writeAll(lo::acompanhamento(), kAcompanhamentos, acompanhamentos.rows(), kAcompanhamento);
-
-    const Rows aditivos(ctx.db, kAditivos, s.aditivos, s.aditivosParams);
-    ctx.progress.setRecordsMaximum(int(aditivos.rows().size()) + 2);
-    writeAll(lo::aditivo(), kAditivos, aditivos.rows(), kAditivo);
+    writeAll(lo::obra(), kObras, obrasRows, kObra);
+    // Each further statement: its rows, the bar's new maximum, its records.
+    const auto next = [&](const layout::RecordLayout& recordLayout, const auto& table, const QString& statement,
+                          const QVariantList& params, const QString& tabela) {
+        const QList<QVariantList> rows = layout::readRows(ctx.db, statement, params, table);
+        ctx.progress.setRecordsMaximum(int(rows.size()) + 2);
+        writeAll(recordLayout, table, rows, tabela);
+    };
+    next(lo::contrato(), kContratos, s.contratos, s.contratosParams, kContrato);
+    next(lo::acompanhamento(), kAcompanhamentos, s.acompanhamentos, s.acompanhamentosParams, kAcompanhamento);
+    next(lo::aditivo(), kAditivos, s.aditivos, s.aditivosParams, kAditivo);
     transaction.commit();
 
     layout::RecordWriter trailer(w, lo::trailer());
