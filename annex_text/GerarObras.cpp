@@ -154,23 +154,20 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     filter.entityPart(QStringLiteral("B")).appendTo(s.contratos, s.contratosParams);
     s.contratos += QStringLiteral("ORDER BY A.CODIGO");
 
-    // Events and addenda by their date.
-    const QVariantList byDate{m1.toInt(), m2.toInt(), ano.toInt()};
-    s.acompanhamentos = QStringLiteral("SELECT ") + kAcompanhamentos.selectList()
-        + QStringLiteral(" FROM VUKQX_ACOMPOBRA A INNER JOIN VUKQX_CONTOBRA B ON B.CODIGO = A.CODCONTOBRA "
-                         "INNER JOIN VUKQX_OBRA C ON C.CODIGO = B.CODOBRA "
-                         "WHERE EXTRACT(MONTH FROM A.DATAEVENTO) IN (?, ?) AND EXTRACT(YEAR FROM A.DATAEVENTO) = ? ");
-    s.acompanhamentosParams = byDate;
-    filter.entityPart(QStringLiteral("C")).appendTo(s.acompanhamentos, s.acompanhamentosParams);
-    s.acompanhamentos += QStringLiteral("ORDER BY A.CODIGO");
-
-    s.aditivos = QStringLiteral("SELECT ") + kAditivos.selectList()
-        + QStringLiteral(" FROM VUKQX_ADITOBRA A INNER JOIN VUKQX_CONTOBRA B ON B.CODIGO = A.CODCONTOBRA "
-                         "INNER JOIN VUKQX_OBRA C ON C.CODIGO = B.CODOBRA "
-                         "WHERE EXTRACT(MONTH FROM A.DATAADITIVO) IN (?, ?) AND EXTRACT(YEAR FROM A.DATAADITIVO) = ? ");
-    s.aditivosParams = byDate;
-    filter.entityPart(QStringLiteral("C")).appendTo(s.aditivos, s.aditivosParams);
-    s.aditivos += QStringLiteral("ORDER BY A.CODIGO");
+    // Events and addenda by their date, through their contract's work.
+    const auto byDate = [&](const QString& columns, const char* table, const char* dateColumn, QString& sql,
+                            QVariantList& params) {
+        sql = QStringLiteral("SELECT %1 FROM %2 A INNER JOIN VUKQX_CONTOBRA B ON B.CODIGO = A.CODCONTOBRA "
+                             "INNER JOIN VUKQX_OBRA C ON C.CODIGO = B.CODOBRA "
+                             "WHERE EXTRACT(MONTH FROM A.%3) IN (?, ?) AND EXTRACT(YEAR FROM A.%3) = ? ")
+                  .arg(columns, QLatin1String(table), QLatin1String(dateColumn));
+        params = {m1.toInt(), m2.toInt(), ano.toInt()};
+        filter.entityPart(QStringLiteral("C")).appendTo(sql, params);
+        sql += QStringLiteral("ORDER BY A.CODIGO");
+    };
+    byDate(kAcompanhamentos.selectList(), "VUKQX_ACOMPOBRA", "DATAEVENTO", s.acompanhamentos,
+           s.acompanhamentosParams);
+    byDate(kAditivos.selectList(), "VUKQX_ADITOBRA", "DATAADITIVO", s.aditivos, s.aditivosParams);
     return s;
 }
 
