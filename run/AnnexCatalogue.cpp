@@ -1,5 +1,8 @@
 #include "run/AnnexCatalogue.h"
 
+#include "annex_text/GerarAnexo01Despesa.h"
+#include "annex_text/GerarAnexo01Receita.h"
+#include "annex_text/GerarAnexo02.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
 #include "annex_text/GerarObras.h"
@@ -102,10 +105,12 @@ const QList<AnnexEntry>& annexCatalogue()
         {"RBAnx42", u("Anexo 42 \n(Retirado em 2016)"), {}, Bim, 9, NotCounted, Locked, CourtUse::None, Always,
          Hidden, GerarAnexo42},
         {"RBAnx21", u("Anexo 21"), {}, Bim, 5, Counted, Locked, CourtUse::None, Always, Shown, GerarAnexo21},
-        {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo01Despesa},
+        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo01Receita},
         {"rbdpfbbaas", u("Anexo 02 (Função/Sub)"), {}, Bim, 2, Counted, Locked, CourtUse::None, Always, Shown,
-         nullptr},
+         GerarAnexo02},
         {"rblicbbaa", u("Anexo 13 (Contratos)"), {}, Bim, 3, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo13},
         {"rbempbbaa", u("Anexo 14 (Emp/Liq/Pag)"), {}, Bim, 4, Counted, Locked, CourtUse::None, Always, Shown,

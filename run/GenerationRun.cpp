@@ -15,21 +15,6 @@ namespace qolt {
 
 const char* const GenerationRun::kDesenvolvedora = "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE";
 
-namespace {
-
-const QString kAtencao = QStringLiteral("Atenção");
-const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
-
-// A box as the user knows it: its caption, the exports marked as such.
-QString entryName(const QString& box)
-{
-    const AnnexEntry* e = annexEntry(box);
-    if (!e)
-        return box;
-    const QString caption = e->caption.simplified();
-    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
-}
-
 // The court's revenue code list as the generators read it: Codigo, Descricao
 // and the calculated CODIGO_FILTRO (Codigo without its points).
 void defineRevenueCodeList(ClientDataSet& list)
@@ -46,6 +31,21 @@ void defineRevenueCodeList(ClientDataSet& list)
         code.remove(QLatin1Char('.'));
         ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
     });
+}
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
+
+// A box as the user knows it: its caption, the exports marked as such.
+QString entryName(const QString& box)
+{
+    const AnnexEntry* e = annexEntry(box);
+    if (!e)
+        return box;
+    const QString caption = e->caption.simplified();
+    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
 }
 
 bool semesterBimester(int bimestre)

@@ -64,6 +64,11 @@ const QList<RunStep>& exportSteps();
 // ends the run: the exports' cleanups run, the panel is unlocked and the
 // cursor restored, and the error is raised again for the application-wide
 // handler.
+// Defines the fields of the court's revenue code list (CdsRecVUK) as the
+// generators read it: Codigo, Descricao and the calculated CODIGO_FILTRO
+// (Codigo without its points).
+void defineRevenueCodeList(ClientDataSet& list);
+
 class GenerationRun {
 public:
     enum class Outcome {

@@ -37,7 +37,7 @@ QString cleaned(const QString& value, bool* mended)
 QString fitLeft(const QString& s, const FieldSpec& spec)
 {
     if (s.size() > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.left(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
     QString out = s;
     out.append(QString(spec.width - s.size(), QLatin1Char(' ')));
     return out;
@@ -46,7 +46,7 @@ QString fitLeft(const QString& s, const FieldSpec& spec)
 QString fitRight(const QString& s, const FieldSpec& spec)
 {
     if (s.size() > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.left(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
     return QString(spec.width - s.size(), QLatin1Char(' ')) + s;
 }
 
@@ -58,7 +58,7 @@ QString fitZeros(QString s, const FieldSpec& spec)
     s.remove(QLatin1Char(','));
     const qsizetype n = s.size();
     if (n > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.right(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.right(spec.width);
     const QString zerosText(spec.width - n, QLatin1Char('0'));
     if (s.startsWith(QLatin1Char('-')))
         return QLatin1Char('-') + zerosText + s.mid(1);
@@ -102,8 +102,12 @@ QString dateText(const QDate& date)
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
 {
     QString s = cleaned(value, mended);
-    if (overflow)
-        *overflow = contentLength(spec, s) > spec.width;
+    if (overflow) {
+        // A code taken as the database gives it keeps its own length, so the
+        // record's length changes whenever it is not the usual width: say so.
+        const qsizetype n = contentLength(spec, s);
+        *overflow = spec.kind == FieldKind::AsGiven ? n != spec.width : n > spec.width;
+    }
     switch (spec.kind) {
     case FieldKind::Text:
         s.replace(QLatin1Char('\''), QLatin1Char(' '));
@@ -115,6 +119,8 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
     case FieldKind::Zeros:
     case FieldKind::Amount:
         return fitZeros(s, spec);
+    case FieldKind::AsGiven:
+        return s;
     case FieldKind::Filler:
         return QString(spec.width, QLatin1Char(' '));
     case FieldKind::Literal:
