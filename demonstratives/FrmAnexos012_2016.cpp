@@ -1,6 +1,10 @@
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "demonstratives/FormTitle.h"
 #include "demonstratives/FrmModelo23.h"
+#include "demonstratives/Modelo05Report.h"
+#include "demonstratives/Modelo22Report.h"
+#include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro05Report.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QHBoxLayout>
@@ -159,6 +163,18 @@ void TFrmAnexos012_2016::executarLinha(int row)
         return;
     case 1:
         imprimirQuadro02();
+        return;
+    case 2:
+        Quadro03Report(m_db).imprimir(this);
+        return;
+    case 4:
+        Quadro05Report(m_db).imprimir(this);
+        return;
+    case 10:
+        Modelo05Report(m_db).imprimir(this);
+        return;
+    case 12:
+        Modelo22Report(m_db).imprimir(this);
         return;
     case 13:
         abrirModelo23();

@@ -2,6 +2,7 @@
 // One demo accounting database (schema, DemoData rows and the unpaid
 // commitments' rows) shared by the tests of a suite; they only read it.
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/Resolution012Demo.h"
 #include "fixtures/UnpaidCommitmentsDemo.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/money/Decimal.h"
@@ -26,6 +27,7 @@ protected:
         o.demoRows = true;
         s_db = std::make_unique<qolt::fixtures::FixtureDatabase>(o);
         qolt::fixtures::UnpaidCommitmentsDemo::insert(s_db->connection(), 2016);
+        qolt::fixtures::Resolution012Demo::insert(s_db->connection(), 2016);
         s_backend = std::make_unique<qolt::fb::FbBackend>(s_db->connection());
     }
     static void TearDownTestSuite()

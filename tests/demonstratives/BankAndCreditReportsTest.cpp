@@ -1,0 +1,216 @@
+#include "DemonstrativesTestSupport.h"
+#include "support/PdfTools.h"
+#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/Modelo05Report.h"
+#include "demonstratives/Modelo22Report.h"
+#include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro05Report.h"
+#include "fixtures/DemoData.h"
+#include "fixtures/FixtureSql.h"
+#include "platform/dataset/DataErrors.h"
+#include "platform/dialogs/DialogService.h"
+
+#include <QTemporaryDir>
+
+using namespace qolt;
+using namespace qolt::demonstratives;
+
+namespace {
+
+using test_support::pdfText;
+
+class BankAndCredit : public demonstratives_test::DemoDatabase {
+protected:
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+
+    // The texts that follow `first` on its page.
+    static QStringList rowAt(const report::RenderedReport& r, const QString& first, int count, int skip = 0)
+    {
+        for (const report::RenderedPage& p : r.pages) {
+            const QStringList texts = p.texts();
+            int at = -1;
+            for (int n = 0; n <= skip; ++n) {
+                at = texts.indexOf(first, at + 1);
+                if (at < 0)
+                    break;
+            }
+            if (at >= 0)
+                return texts.mid(at, count);
+        }
+        return {};
+    }
+    static QStringList named(const report::RenderedReport& r, const QString& name)
+    {
+        QStringList found;
+        for (const report::RenderedPage& p : r.pages)
+            for (const report::PageItem* item : p.named(name))
+                found << item->text;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(BankAndCredit, Quadro03BalancesByAccountAndSource)
+{
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(2);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Portrait);
+    const QStringList texts = r.allTexts();
+    for (const QString& t : {fixtures::DemoData::Municipality, QStringLiteral("QUADRO 03"), Quadro03Report::Titulo,
+                             QStringLiteral("Saldos em 31/12/2016"), QStringLiteral("Conta-Corrente"),
+                             QStringLiteral("Aplicação Financeira"), QStringLiteral("Conciliado"), QStringLiteral("SOMA")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+
+    // Current account and investment of the same source on one line; the cash
+    // detail (class 3111) and the entry of the next exercise left out.
+    EXPECT_EQ(rowAt(r, QStringLiteral("12345-6"), 5),
+              (QStringList{"12345-6", "0.1.000", "67.654,33", "150.000,00", "217.654,33"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("6789-0"), 5),
+              (QStringList{"6789-0", "0.1.001", "1.500,50", "0,00", "1.500,50"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("6789-0"), 5, 1),
+              (QStringList{"6789-0", "0.1.018", "200.000,10", "0,00", "200.000,10"}));
+    // No current-account number: the account's own code.
+    EXPECT_EQ(rowAt(r, QStringLiteral("237"), 6),
+              (QStringList{"237", "2003", "0.1.002", "0,00", "27.499,75", "27.499,75"}));
+    EXPECT_EQ(named(r, "somaDISPONIVEL"), QStringList{"269.154,93"});
+    EXPECT_EQ(named(r, "somaAPLICACAO"), QStringList{"177.499,75"});
+    EXPECT_EQ(named(r, "somaSALDO"), QStringList{"446.654,68"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(BankAndCredit, Modelo05ListsEachAccountWithItsPurposes)
+{
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(10);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_TRUE(r.allTexts().contains(Modelo05Report::Titulo));
+    // One line per account; each source's description once, whatever the order.
+    EXPECT_EQ(rowAt(r, QStringLiteral("001"), 3), (QStringList{"001", "1234-5", "2001"}));
+    const QStringList fundeb = rowAt(r, QStringLiteral("104"), 4);
+    ASSERT_EQ(fundeb.size(), 4);
+    EXPECT_EQ(fundeb.mid(0, 3), (QStringList{"104", "0456", "2002"}));
+    QStringList purposes = fundeb[3].split(QStringLiteral(", "));
+    purposes.sort();
+    EXPECT_EQ(purposes, (QStringList{QStringLiteral("FUNDEB 60%"), QStringLiteral("Receita de Impostos - Educação")}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("2001"), 2), (QStringList{"2001", QStringLiteral("Recursos Ordinários")}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("2003"), 2),
+              (QStringList{"2003", QStringLiteral("Receita de Impostos - Saúde")}));
+}
+
+TEST_F(BankAndCredit, Quadro05BlocksAndAllocationMovement)
+{
+    // The initial budget of the exercise (the demo leaves DESORC to the plan documents).
+    fixtures::execute(s_db->connection(), QStringLiteral("INSERT INTO DESORC (ID, DOTAC) VALUES (?, ?)"),
+                      {9001, fixtures::money("2000000.00")});
+    fixtures::execute(s_db->connection(), QStringLiteral("INSERT INTO DESORC (ID, DOTAC) VALUES (?, ?)"),
+                      {9002, fixtures::money("1000000.00")});
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(4);
+    fixtures::execute(s_db->connection(), QStringLiteral("DELETE FROM DESORC WHERE ID IN (9001, 9002)"));
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Landscape);
+    const QStringList texts = r.allTexts();
+    for (const QString& t : {fixtures::DemoData::Municipality, QStringLiteral("QUADRO Nº 5"),
+                             Quadro05Report::TituloA + QStringLiteral(" 1234/2015"),
+                             QStringLiteral("BLOCO C – DOTAÇÃO ORÇAMENTÁRIA - MOVIMENTAÇÃO"),
+                             QStringLiteral("Total Contabilizado (Anexo 11 Consolidado)")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+
+    // Block A: supplementary credits per decree (surplus, excess, cancellation, credit operation).
+    // (the paper's column is left for the user to fill)
+    EXPECT_EQ(rowAt(r, QStringLiteral("15"), 7),
+              (QStringList{"15", "02/03/2016", "", "20.000,00", "0,00", "15.000,00", "0,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("22"), 7),
+              (QStringList{"22", "15/06/2016", "", "0,00", "32.500,50", "0,00", "10.000,00"}));
+    EXPECT_EQ(named(r, "totASUPERAVIT"), QStringList{"20.000,00"});
+    EXPECT_EQ(named(r, "totAEXCESSO"), QStringList{"32.500,50"});
+    EXPECT_EQ(named(r, "totAANULACAO"), QStringList{"15.000,00"});
+    EXPECT_EQ(named(r, "totAOPERACAO"), QStringList{"10.000,00"});
+    // Block B: special and extraordinary credits with their law.
+    EXPECT_EQ(rowAt(r, QStringLiteral("1301/2016"), 9),
+              (QStringList{"1301/2016", "31", "05/08/2016", "", "0,00", "0,00", "50.000,00", "0,00", "ESPECIAL"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1310/2016"), 9),
+              (QStringList{"1310/2016", "40", "03/10/2016", "", "0,00", "7.250,25", "0,00", "0,00",
+                           QStringLiteral("EXTRAORDINÁRIO")}));
+    EXPECT_EQ(named(r, "totBANULACAO"), QStringList{"50.000,00"});
+    EXPECT_EQ(named(r, "totBEXCESSO"), QStringList{"7.250,25"});
+    // Block C: 3.000.000,00 + 134.750,75 - 65.000,00.
+    const QStringList expected[] = {{"3.000.000,00"}, {"134.750,75"}, {"77.500,50"}, {"50.000,00"},
+                                    {"7.250,25"},     {"-65.000,00"}, {"3.069.750,75"}};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(named(r, QStringLiteral("varItem%1").arg(i + 1)), expected[i]) << i + 1;
+}
+
+TEST_F(BankAndCredit, Quadro05BlockCLinesMatchedByCaption)
+{
+    // Rows of block C's statement matched by caption: a row whose text names
+    // no line changes nothing; the final budget is (1) + (2) + (3).
+    ClientDataSet rows(QStringLiteral("c"));
+    openQuery(rows, db(),
+              QStringLiteral("SELECT 1 AS ORDEM, CAST('(1) ORÇAMENTO INICIAL - LOA ' AS VARCHAR(37)) AS DESCRICAO, "
+                             "CAST(500.00 AS NUMERIC(18,2)) AS VALOR FROM RDB$DATABASE UNION ALL "
+                             "SELECT 2, CAST('outra linha' AS VARCHAR(37)), CAST(7.00 AS NUMERIC(18,2)) FROM RDB$DATABASE "
+                             "UNION ALL SELECT 6, CAST('(3) Anulações de Dotações(deduzir)' AS VARCHAR(37)), "
+                             "CAST(-20.50 AS NUMERIC(18,2)) FROM RDB$DATABASE"));
+    const std::array<Decimal, 7> v = Quadro05Report::valoresBlocoC(rows);
+    EXPECT_EQ(v[0].toString(2), "500.00");
+    EXPECT_EQ(v[1].toString(2), "0.00");
+    EXPECT_EQ(v[5].toString(2), "-20.50");
+    EXPECT_EQ(v[6].toString(2), "479.50");
+}
+
+TEST_F(BankAndCredit, Modelo22CreditsThenTheirCancellations)
+{
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(12);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_TRUE(r.allTexts().contains(Modelo22Report::Titulo));
+    // Decree 15: the credits, largest first, then the negative cancellation.
+    EXPECT_EQ(rowAt(r, QStringLiteral("1234"), 7),
+              (QStringList{"1234", "15", "02/03/2016", "Suplementar", QStringLiteral("Superávit Financeiro"),
+                           "02.001 - 04.122.0001.2001", "20.000,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1234"), 7, 1),
+              (QStringList{"1234", "15", "02/03/2016", "Suplementar", QStringLiteral("Anulação Total ou Parcial"),
+                           "04.001 - 10.301.0003.2003", "15.000,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1234"), 7, 2),
+              (QStringList{"1234", "15", "02/03/2016", "Suplementar", QStringLiteral("Anulação Total ou Parcial"),
+                           "03.001 - 12.361.0002.2002", "-15.000,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1301"), 7),
+              (QStringList{"1301", "31", "05/08/2016", "Especial", QStringLiteral("Anulação Total ou Parcial"),
+                           "05.001 - 26.782.0004.1001", "50.000,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1310"), 7),
+              (QStringList{"1310", "40", "03/10/2016", QStringLiteral("Extraordinário"),
+                           QStringLiteral("Excesso de Arrecadação"), "01.001 - 01.031.0001.2001", "7.250,25"}));
+}
+
+TEST_F(BankAndCredit, PdfsCarryTheSameText)
+{
+    if (!test_support::havePopplerTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    PdfReportPresenter pdf(dir.path());
+    ReportPresenter::setInstance(&pdf);
+    TFrmAnexos012_2016 window(db());
+    for (int row : {2, 4, 10, 12})
+        window.executarLinha(row);
+    ReportPresenter::setInstance(&reports);
+    ASSERT_EQ(pdf.writtenFiles().size(), 4);
+    const QStringList expected[] = {
+        {"QUADRO 03", "12345-6", "217.654,33", "446.654,68", "SOMA"},
+        {"CRÉDITOS ADICIONAIS", "TOTAL - R$", "32.500,50", "134.750,75", "EXTRAORDINÁRIO"},
+        {"MODELO 05 - RELAÇÃO DAS VARODI BANCÁRIAS", "Recursos Ordinários", "1234-5"},
+        {"MODELO 22 - DEMONSTRATIVO DE CRÉDITOS ADICIONAIS", "-15.000,00", "Superávit Financeiro"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QString text = pdfText(pdf.writtenFiles()[i]);
+        for (const QString& t : expected[i])
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    }
+}
