@@ -4,6 +4,7 @@
 #include "demonstratives/Modelo05Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro04Report.h"
 #include "demonstratives/Quadro05Report.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -166,6 +167,9 @@ void TFrmAnexos012_2016::executarLinha(int row)
         return;
     case 2:
         Quadro03Report(m_db).imprimir(this);
+        return;
+    case 3:
+        Quadro04Report(m_db).imprimir(this);
         return;
     case 4:
         Quadro05Report(m_db).imprimir(this);

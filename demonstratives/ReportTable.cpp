@@ -27,14 +27,11 @@ void headerCell(report::Band& band, const QString& caption, const QRectF& r, qre
 }
 } // namespace
 
-qreal addTable(report::Section& section, const QList<ReportColumn>& columns, const TableStyle& style,
-               const QString& prefix)
+qreal addColumnHeader(report::Band& band, const QList<ReportColumn>& columns, const TableStyle& style,
+                      const QString& prefix)
 {
-    const bool spans = hasSpans(columns);
-    const qreal top = spans ? style.headerRow / 2 + 1 : 0;
-    section.columnHeader().setHeight(top + style.headerRow);
-    section.detail().setHeight(style.detailRow);
-
+    const qreal top = hasSpans(columns) ? style.headerRow / 2 + 1 : 0;
+    band.setHeight(top + style.headerRow);
     qreal x = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const ReportColumn& c = columns[i];
@@ -42,11 +39,23 @@ qreal addTable(report::Section& section, const QList<ReportColumn>& columns, con
             qreal spanWidth = 0;
             for (int j = i; j < columns.size() && columns[j].span == c.span; ++j)
                 spanWidth += columns[j].width;
-            headerCell(section.columnHeader(), c.span, {x, 0, spanWidth, top}, style.pointSize, {});
+            headerCell(band, c.span, {x, 0, spanWidth, top}, style.pointSize, {});
         }
         const qreal y = c.span.isEmpty() ? 0 : top;
-        headerCell(section.columnHeader(), c.caption, {x, y, c.width, top + style.headerRow - y}, style.pointSize,
+        headerCell(band, c.caption, {x, y, c.width, top + style.headerRow - y}, style.pointSize,
                    prefix.isEmpty() ? QString() : prefix + QStringLiteral("Col%1").arg(i));
+        x += c.width;
+    }
+    return x;
+}
+
+qreal addTable(report::Section& section, const QList<ReportColumn>& columns, const TableStyle& style,
+               const QString& prefix)
+{
+    const qreal width = addColumnHeader(section.columnHeader(), columns, style, prefix);
+    section.detail().setHeight(style.detailRow);
+    qreal x = 0;
+    for (const ReportColumn& c : columns) {
         if (!c.field.isEmpty()) {
             report::DataField* f = section.detail().addField(c.field, {x, 0.3, c.width, style.detailRow - 0.3},
                                                              c.format, c.align | Qt::AlignVCenter);
@@ -56,7 +65,7 @@ qreal addTable(report::Section& section, const QList<ReportColumn>& columns, con
         x += c.width;
     }
     section.detail().addRule(style.detailRow, 0.05);
-    return x;
+    return width;
 }
 
 qreal addTotals(report::Band& band, const QList<ReportColumn>& columns, const QString& caption,

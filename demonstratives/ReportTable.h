@@ -28,6 +28,11 @@ struct TableStyle {
     bool wrapDetail = false;  // long texts wrap and the line grows
 };
 
+// The boxed column header alone, at the top of `band` (which it sizes);
+// returns the total width.
+qreal addColumnHeader(report::Band& band, const QList<ReportColumn>& columns, const TableStyle& style = {},
+                      const QString& prefix = {});
+
 // Column header in the section's column-header band and one detail line per
 // row; returns the total width. Header labels are named "<prefix>Col<n>".
 qreal addTable(report::Section& section, const QList<ReportColumn>& columns, const TableStyle& style = {},

@@ -4,6 +4,7 @@
 #include "demonstratives/Modelo05Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro04Report.h"
 #include "demonstratives/Quadro05Report.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureSql.h"
@@ -198,19 +199,80 @@ TEST_F(BankAndCredit, PdfsCarryTheSameText)
     PdfReportPresenter pdf(dir.path());
     ReportPresenter::setInstance(&pdf);
     TFrmAnexos012_2016 window(db());
-    for (int row : {2, 4, 10, 12})
+    for (int row : {2, 3, 4, 10, 12})
         window.executarLinha(row);
     ReportPresenter::setInstance(&reports);
-    ASSERT_EQ(pdf.writtenFiles().size(), 4);
+    ASSERT_EQ(pdf.writtenFiles().size(), 5);
     const QStringList expected[] = {
         {"QUADRO 03", "12345-6", "217.654,33", "446.654,68", "SOMA"},
+        {"QUADRO Nº 4", "RESTOS A PAGAR", "EXERCÍCIO: 2015", "490.810,90", "DEPARTAMENTO DE VIAS URBANAS"},
         {"CRÉDITOS ADICIONAIS", "TOTAL - R$", "32.500,50", "134.750,75", "EXTRAORDINÁRIO"},
         {"MODELO 05 - RELAÇÃO DAS VARODI BANCÁRIAS", "Recursos Ordinários", "1234-5"},
         {"MODELO 22 - DEMONSTRATIVO DE CRÉDITOS ADICIONAIS", "-15.000,00", "Superávit Financeiro"},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const QString text = pdfText(pdf.writtenFiles()[i]);
         for (const QString& t : expected[i])
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
     }
+}
+
+TEST_F(BankAndCredit, Quadro04OutsideTheBudget)
+{
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(3);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Landscape);
+    const QStringList texts = r.allTexts();
+    for (const QString& t : {fixtures::DemoData::Municipality, QStringLiteral("QUADRO Nº 4"), Quadro04Report::Titulo,
+                             QStringLiteral("SALDO DO EXERCÍCIO ANTERIOR (a)"), QStringLiteral("MOVIMENTO DO EXERCÍCIO"),
+                             QStringLiteral("APLICAÇÕES (VARODI DO ATIVO)"), QStringLiteral("ORIGENS (VARODI DO PASSIVO)")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    // The six blocks in order, each with its title, with or without rows.
+    int last = -1;
+    for (const char* title : {"ADIANTAMENTOS", "OUTROS VALORES", "RESTOS A PAGAR", "DEPÓSITOS",
+                              "DÉBITOS DE TESOURARIA", "OUTRAS OBRIGAÇÕES"}) {
+        const int at = texts.indexOf(QString::fromUtf8(title));
+        EXPECT_GT(at, last) << title;
+        last = at;
+    }
+    // Accounts: one line per title, summed; a record with EXTRA 0 left out.
+    EXPECT_EQ(rowAt(r, QStringLiteral("ADIANTAMENTOS A SERVIDORES"), 5),
+              (QStringList{"ADIANTAMENTOS A SERVIDORES", "1.000,00", "5.200,00", "4.700,00", "1.500,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("CONSIGNAÇÕES - INSS"), 5),
+              (QStringList{"CONSIGNAÇÕES - INSS", "0,00", "45.678,90", "40.000,00", "5.678,90"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("OUTRAS OBRIGAÇÕES A PAGAR"), 5),
+              (QStringList{"OUTRAS OBRIGAÇÕES A PAGAR", "300,00", "0,00", "0,00", "300,00"}));
+    // The treasury-debt block prints its title and no lines.
+    const int debts = texts.indexOf(QStringLiteral("DÉBITOS DE TESOURARIA"));
+    EXPECT_EQ(texts.value(debts + 1), QStringLiteral("OUTRAS OBRIGAÇÕES"));
+
+    // Unpaid commitments: earlier years' balance written off by payments and
+    // cancellations (which add to the write-off), the exercise's registered
+    // ones by unit.
+    EXPECT_EQ(rowAt(r, QStringLiteral("EXERCÍCIO: 2015"), 5),
+              (QStringList{"EXERCÍCIO: 2015", "88.600,00", "0,00", "88.600,00", "0,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("05.001"), 6),
+              (QStringList{"05.001", QStringLiteral("DEPARTAMENTO DE VIAS URBANAS"), "62.300,00", "0,00", "62.300,00",
+                           "0,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("02.001"), 6),
+              (QStringList{"02.001", QStringLiteral("GABINETE DO SECRETÁRIO DE ADMINISTRAÇÃO"), "5.400,00", "0,00",
+                           "5.400,00", "0,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("EXERCÍCIO: 2016"), 5),
+              (QStringList{"EXERCÍCIO: 2016", "0,00", "490.810,90", "0,00", "490.810,90"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("04.001"), 6, 1),
+              (QStringList{"04.001", QStringLiteral("FUNDO MUNICIPAL DE SAÚDE"), "0,00", "33.400,90", "0,00",
+                           "33.400,90"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("03.001"), 6),
+              (QStringList{"03.001", QStringLiteral("DEPARTAMENTO DE ENSINO FUNDAMENTAL"), "0,00", "95.000,00", "0,00",
+                           "95.000,00"}));
+}
+
+TEST_F(BankAndCredit, Quadro04UnpaidStatementBindsEveryDate)
+{
+    const QString sql = Quadro04Report::sqlRPagar();
+    EXPECT_EQ(sql.count(QLatin1Char('?')), Quadro04Report::parametrosRPagar({}, {}).size());
+    EXPECT_FALSE(sql.contains(QStringLiteral("2016")));
+    EXPECT_FALSE(sql.contains(QStringLiteral("31.12")));
 }
