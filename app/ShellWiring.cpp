@@ -58,7 +58,17 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
-    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* { return new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner); });
+    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* {
+        auto* w = new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner);
+        demonstratives::DemonstrativeServices services;
+        services.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
+        services.XML_DB_EXISTE = [](const QString& arquivo) { return FrmPrincipalvukqx->XML_DB_EXISTE(arquivo); };
+        services.LOAD_XML_DB = [](ClientDataSet& cds, const QString& arquivo) {
+            FrmPrincipalvukqx->LOAD_XML_DB(cds, arquivo);
+        };
+        w->setServices(std::move(services));
+        return w;
+    });
 }
 
 void wireMainWindow(TFrmPrincipalvukqx& window)

@@ -6,6 +6,7 @@
 #include "demonstratives/Quadro03Report.h"
 #include "demonstratives/Quadro04Report.h"
 #include "demonstratives/Quadro05Report.h"
+#include "demonstratives/Quadro06Report.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QHBoxLayout>
@@ -174,6 +175,9 @@ void TFrmAnexos012_2016::executarLinha(int row)
     case 4:
         Quadro05Report(m_db).imprimir(this);
         return;
+    case 5:
+        imprimirQuadro06();
+        return;
     case 10:
         Modelo05Report(m_db).imprimir(this);
         return;
@@ -201,6 +205,16 @@ void TFrmAnexos012_2016::imprimirQuadro02()
     form->setJustificationsVisible(false);
     form->lerCadCli();
     form->btnokClick();
+}
+
+void TFrmAnexos012_2016::imprimirQuadro06()
+{
+    DialogService::instance().inform(
+        QStringLiteral("AVISO"),
+        QStringLiteral("Primeiramente realize a impressão do último bimestre do relatório \r Dorvo >> RREO >> ANEXO 08 - "
+                       "Receitas e Despesas com Manutenção e Desenvolvimento do Ensino."),
+        DialogIcon::Information);
+    Quadro06Report(m_db, m_services).imprimir(this);
 }
 
 void TFrmAnexos012_2016::abrirModelo23()

@@ -28,6 +28,7 @@ protected:
         s_db = std::make_unique<qolt::fixtures::FixtureDatabase>(o);
         qolt::fixtures::UnpaidCommitmentsDemo::insert(s_db->connection(), 2016);
         qolt::fixtures::Resolution012Demo::insert(s_db->connection(), 2016);
+        qolt::fixtures::Resolution012Demo::insertEducation(s_db->connection(), 2016);
         s_backend = std::make_unique<qolt::fb::FbBackend>(s_db->connection());
     }
     static void TearDownTestSuite()
