@@ -1,6 +1,7 @@
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "demonstratives/FormTitle.h"
 #include "demonstratives/FrmModelo23.h"
+#include "demonstratives/FrmQuadro7.h"
 #include "demonstratives/Modelo05Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Quadro03Report.h"
@@ -178,6 +179,11 @@ void TFrmAnexos012_2016::executarLinha(int row)
     case 5:
         imprimirQuadro06();
         return;
+    case 6: {
+        TFrmQuadro7 form(m_db, m_services, this);
+        runModal(form);
+        return;
+    }
     case 10:
         Modelo05Report(m_db).imprimir(this);
         return;

@@ -168,7 +168,7 @@ TEST_F(Quadro02, WindowDispatchByRow)
 
     // No selection, the separator and rows whose demonstrative is not there: nothing.
     window.lstMensaisClick();
-    for (int row : {9, 6, 7, 8, 11})
+    for (int row : {9, 7, 8, 11})
         window.executarLinha(row);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(reports.count(), 0);
