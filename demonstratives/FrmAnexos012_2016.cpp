@@ -3,6 +3,7 @@
 #include "demonstratives/FrmModelo23.h"
 #include "demonstratives/FrmQuadro7.h"
 #include "demonstratives/Modelo05Report.h"
+#include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Quadro03Report.h"
 #include "demonstratives/Quadro04Report.h"
@@ -186,6 +187,9 @@ void TFrmAnexos012_2016::executarLinha(int row)
     }
     case 10:
         Modelo05Report(m_db).imprimir(this);
+        return;
+    case 11:
+        Modelo20Report(m_db).imprimir(this);
         return;
     case 12:
         Modelo22Report(m_db).imprimir(this);

@@ -2,6 +2,7 @@
 #include "support/PdfTools.h"
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "demonstratives/Modelo05Report.h"
+#include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Quadro03Report.h"
 #include "demonstratives/Quadro04Report.h"
@@ -275,4 +276,55 @@ TEST_F(BankAndCredit, Quadro04UnpaidStatementBindsEveryDate)
     EXPECT_EQ(sql.count(QLatin1Char('?')), Quadro04Report::parametrosRPagar({}, {}).size());
     EXPECT_FALSE(sql.contains(QStringLiteral("2016")));
     EXPECT_FALSE(sql.contains(QStringLiteral("31.12")));
+}
+
+TEST_F(BankAndCredit, Modelo20ActionsWithBudgetAndTargets)
+{
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(11);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Landscape);
+    const QStringList texts = r.allTexts();
+    EXPECT_TRUE(texts.contains(Modelo20Report::Titulo));
+    // Program line with its sums ahead, then the action: allocation with its
+    // changes, liquidated, percentage, product, planned target of the plan's
+    // third year (two entities' actions add up), achieved target, comment, measure.
+    EXPECT_EQ(rowAt(r, QStringLiteral("PROGRAMA: 0001 - GESTÃO ADMINISTRATIVA"), 5),
+              (QStringList{"PROGRAMA: 0001 - GESTÃO ADMINISTRATIVA", "267.250,25", "27.870,35", "56,00", "0,00"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL"), 9),
+              (QStringList{"2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL", "267.250,25", "27.870,35",
+                           "Servidores capacitados no ano", "56,00", "0,00", "", "SERVIDOR CAPACITADO", "10,43"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("2003 - ATENÇÃO BÁSICA À SAÚDE"), 9),
+              (QStringList{"2003 - ATENÇÃO BÁSICA À SAÚDE", "1.035.154,82", "53.400,90", "Atendimentos realizados",
+                           "24.500,50", "26.000,00", QStringLiteral("Meta superada com a nova unidade de saúde."),
+                           "ATENDIMENTO", "5,16"}));
+    EXPECT_EQ(rowAt(r, QStringLiteral("1001 - PAVIMENTAÇÃO DE VIAS URBANAS"), 9).value(8), "27,27");
+    // Programs in order.
+    EXPECT_LT(texts.indexOf(QStringLiteral("2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL")),
+              texts.indexOf(QStringLiteral("2002 - MANUTENÇÃO DO ENSINO FUNDAMENTAL")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("2002 - MANUTENÇÃO DO ENSINO FUNDAMENTAL")),
+              texts.indexOf(QStringLiteral("2003 - ATENÇÃO BÁSICA À SAÚDE")));
+}
+
+TEST(Modelo20, PercentageOfTheAuthorisedAllocation)
+{
+    const struct {
+        QVariant liquidado;
+        QVariant dotacao;
+        const char* expected;   // null: printed empty
+    } cases[] = {
+        {QVariant::fromValue(Decimal::parse("150000.00")), QVariant::fromValue(Decimal::parse("550000.00")), "27.2727"},
+        {QVariant::fromValue(Decimal::parse("0.00")), QVariant::fromValue(Decimal::parse("550000.00")), nullptr},
+        {QVariant(), QVariant::fromValue(Decimal::parse("10.00")), nullptr},
+        {QVariant::fromValue(Decimal::parse("100.00")), QVariant::fromValue(Decimal::parse("0.00")), "0"},
+        {QVariant::fromValue(Decimal::parse("-50.00")), QVariant::fromValue(Decimal::parse("200.00")), "-25.0000"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Decimal> p = Modelo20Report::percentual(c.liquidado, c.dotacao);
+        if (!c.expected)
+            EXPECT_FALSE(p.has_value());
+        else
+            EXPECT_EQ(p.value_or(Decimal(999)).toString(), QString::fromLatin1(c.expected));
+    }
 }

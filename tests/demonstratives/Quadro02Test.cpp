@@ -168,7 +168,7 @@ TEST_F(Quadro02, WindowDispatchByRow)
 
     // No selection, the separator and rows whose demonstrative is not there: nothing.
     window.lstMensaisClick();
-    for (int row : {9, 7, 8, 11})
+    for (int row : {9, 7, 8})
         window.executarLinha(row);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(reports.count(), 0);
@@ -186,9 +186,9 @@ TEST_F(Quadro02, WindowDispatchByRow)
 
     // A registered demonstrative runs from its row.
     int runs = 0;
-    TFrmAnexos012_2016::setRowAction(11, [&runs](TFrmAnexos012_2016&) { ++runs; });
-    window.executarLinha(11);
-    TFrmAnexos012_2016::setRowAction(11, {});
+    TFrmAnexos012_2016::setRowAction(8, [&runs](TFrmAnexos012_2016&) { ++runs; });
+    window.executarLinha(8);
+    TFrmAnexos012_2016::setRowAction(8, {});
     EXPECT_EQ(runs, 1);
 
     // Row 13 opens the Modelo 23 form modally and frees it afterwards.
