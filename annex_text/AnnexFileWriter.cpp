@@ -8,20 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace qolt {
 
-namespace {
-
-void writeAndFlush(QFile& file, const QString& text)
-{
-    const QByteArray bytes = cp1252::encode(text);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw AnnexFileError(QStringLiteral("Erro de E/S ao gravar o arquivo %1: %2")
-                                 .arg(file.fileName(), file.errorString())
-                                 .toStdString());
-}
-
-} // namespace
 
 QString generatedFileStateText(GeneratedFileState state)
 {
@@ -105,11 +97,31 @@ QString tamanhoKb(qint64 bytes)
     return QString::number(q) + QStringLiteral(" Kb");
 }
 
+namespace {
+
+// Bytes gathered before they go to the disk in one write.
+constexpr qsizetype kChunk = 64 * 1024;
+const QString kTemporary = QStringLiteral(".tmp");
+
+QString ioError(const QString& what, const QString& path, const QString& why)
+{
+    return QStringLiteral("Erro de E/S ao %1 o arquivo %2: %3").arg(what, path, why);
+}
+
+} // namespace
+
+// One file being written under its temporary name.
+struct AnnexFileWriter::Output {
+    QFile file;
+    QString finalName; // the name it takes in the folder once complete
+    QByteArray buffer;
+};
+
 AnnexFileWriter::AnnexFileWriter(GeneratedFilesSink* sink) : m_sink(sink) {}
 
 AnnexFileWriter::~AnnexFileWriter()
 {
-    closeFile();
+    abandon();
 }
 
 void AnnexFileWriter::setOutputFolder(const QString& edtLocal)
@@ -119,7 +131,7 @@ void AnnexFileWriter::setOutputFolder(const QString& edtLocal)
 
 bool AnnexFileWriter::isOpen() const
 {
-    return m_file && m_file->isOpen();
+    return m_file && m_file->file.isOpen();
 }
 
 QString AnnexFileWriter::filePath() const
@@ -137,77 +149,150 @@ QString AnnexFileWriter::numeroLinha() const
     return NumeroLinha(m_seqlinha);
 }
 
-void AnnexFileWriter::closeFile()
+bool AnnexFileWriter::writeBytes(QFileDevice& device, const QByteArray& bytes)
 {
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
+    return device.write(bytes) == bytes.size();
+}
+
+void AnnexFileWriter::finishRow(GeneratedFileState state)
+{
+    if (!m_rowOpen)
+        return;
+    m_rowOpen = false;
+    if (!m_sink || m_ilst < 0)
+        return;
+    GeneratedFileResult result;
+    result.date = Clock::instance().dateText();
+    result.state = state;
+    if (state == GeneratedFileState::ProblemasAoRecuperar) {
+        result.lines = 0;
+        result.size = tamanhoKb(0);
+    } else {
+        result.lines = m_lines;
+        result.size = tamanhoKb(m_bytes);
     }
+    m_sink->fileFinished(m_ilst, result);
+}
+
+void AnnexFileWriter::abandon() noexcept
+{
+    try {
+        for (std::unique_ptr<Output>* out : {&m_file, &m_log}) {
+            if (!*out)
+                continue;
+            (*out)->file.close();
+            (*out)->file.remove();
+            out->reset();
+        }
+        finishRow(GeneratedFileState::ProblemasAoRecuperar);
+    } catch (...) {
+    }
+}
+
+void AnnexFileWriter::fail(const QString& message)
+{
+    abandon();
+    throw AnnexFileError(message.toStdString());
+}
+
+void AnnexFileWriter::flushFile(Output& out)
+{
+    if (out.buffer.isEmpty())
+        return;
+    if (!writeBytes(out.file, out.buffer))
+        fail(ioError(QStringLiteral("gravar"), out.finalName, out.file.errorString()));
+    out.buffer.resize(0);
 }
 
 void AnnexFileWriter::CRIAR_ARQ(const QString& arqu)
 {
-    closeFile();
+    abandon();
     m_error = 0;
     m_arq = arqu + QStringLiteral(".TXT");
     m_descErro = arqu;
     m_seqlinha = 1;
-
-    const QString logText = m_folder + QStringLiteral("log_erro_") + m_descErro + QStringLiteral(".dat");
-    const QString fileText = m_folder + m_arq;
-    // A stale log must never stand beside a clean new file.
-    if (!LocalPath::removeFile(logText))
-        throw AnnexFileError(QStringLiteral("Erro de E/S ao excluir o arquivo %1").arg(LocalPath::resolve(logText)).toStdString());
-    if (!LocalPath::removeFile(fileText))
-        throw AnnexFileError(QStringLiteral("Erro de E/S ao excluir o arquivo %1").arg(LocalPath::resolve(fileText)).toStdString());
+    m_lines = 0;
+    m_bytes = 0;
 
     m_ilst = m_sink ? m_sink->fileStarted(m_arq, m_folder) : -1;
+    m_rowOpen = true;
 
-    m_file = std::make_unique<QFile>(LocalPath::resolve(fileText));
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString why = m_file->errorString();
-        m_file.reset();
-        throw AnnexFileError(QStringLiteral("Erro de E/S ao criar o arquivo %1: %2")
-                                 .arg(LocalPath::resolve(fileText), why)
-                                 .toStdString());
-    }
+    m_file = std::make_unique<Output>();
+    m_file->finalName = LocalPath::resolve(m_folder) + m_arq;
+    m_file->file.setFileName(m_file->finalName + kTemporary);
+    m_file->buffer.reserve(kChunk + 4096);
+    if (!m_file->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(ioError(QStringLiteral("criar"), m_file->finalName, m_file->file.errorString()));
 }
 
 void AnnexFileWriter::writeLine(const QString& line)
 {
     if (!isOpen())
         throw std::logic_error("writeLine without a started annex file");
-    writeAndFlush(*m_file, line + QStringLiteral("\r\n"));
+    QByteArray& buffer = m_file->buffer;
+    cp1252::appendEncoded(buffer, line);
+    buffer.append("\r\n", 2);
+    m_bytes += line.size() + 2;
+    ++m_lines;
     ++m_seqlinha;
+    if (buffer.size() >= kChunk)
+        flushFile(*m_file);
 }
 
 void AnnexFileWriter::FECHA_ARQ()
 {
-    const QString path = filePath();
-    closeFile();
+    if (!isOpen())
+        throw std::logic_error("FECHA_ARQ without a started annex file");
+    for (Output* out : {m_file.get(), m_log.get()}) {
+        if (!out)
+            continue;
+        flushFile(*out);
+        out->file.close();
+        if (out->file.error() != QFileDevice::NoError)
+            fail(ioError(QStringLiteral("gravar"), out->finalName, out->file.errorString()));
+    }
 
-    GeneratedFileResult result;
-    result.lines = contaLinhas(path);
-    result.date = Clock::instance().dateText();
-    const QFileInfo info(path);
-    result.size = info.exists() ? tamanhoKb(info.size()) : QStringLiteral("1 Kb");
-    result.state = m_error != 0 ? GeneratedFileState::CriadoComErros : GeneratedFileState::GeradoComSucesso;
-    if (m_sink && m_ilst >= 0)
-        m_sink->fileFinished(m_ilst, result);
+    // The complete file and log take the place of the old ones; a name that
+    // differs only in case is the old file too.
+    const auto putInPlace = [this](Output& out, const QString& nameText) {
+        const QString stale = LocalPath::resolve(nameText);
+        if (std::rename(QFile::encodeName(out.file.fileName()).constData(),
+                        QFile::encodeName(out.finalName).constData())
+            != 0)
+            fail(ioError(QStringLiteral("gravar"), out.finalName, QString::fromLocal8Bit(std::strerror(errno))));
+        if (stale != out.finalName)
+            QFile::remove(stale);
+    };
+    const QString logText = m_folder + QStringLiteral("log_erro_") + m_descErro + QStringLiteral(".dat");
+    if (m_log) {
+        putInPlace(*m_log, logText);
+    } else if (!LocalPath::removeFile(logText)) {
+        // A stale log must never stand beside a clean new file.
+        fail(ioError(QStringLiteral("excluir"), LocalPath::resolve(logText), QString()));
+    }
+    putInPlace(*m_file, m_folder + m_arq);
+    m_file.reset();
+    m_log.reset();
+    finishRow(m_error != 0 ? GeneratedFileState::CriadoComErros : GeneratedFileState::GeradoComSucesso);
 }
 
 void AnnexFileWriter::Log_erro(const QString& /*arquiv*/, const QString& reg, int seq, const QString& tabela,
                                const QString& campo, int erro)
 {
-    if (m_descErro.isEmpty())
+    if (!isOpen())
         throw std::logic_error("Log_erro without a started annex file");
-    QFile log(logPath());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw AnnexFileError(QStringLiteral("Erro de E/S ao gravar o arquivo %1: %2")
-                                 .arg(log.fileName(), log.errorString())
-                                 .toStdString());
-    writeAndFlush(log, logErroLinha(reg, seq, tabela, campo, erro) + QStringLiteral("\r\n"));
-    log.close();
+    if (!m_log) {
+        m_log = std::make_unique<Output>();
+        m_log->finalName = LocalPath::resolve(m_folder) + QStringLiteral("log_erro_") + m_descErro
+            + QStringLiteral(".dat");
+        m_log->file.setFileName(m_log->finalName + kTemporary);
+        if (!m_log->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            fail(ioError(QStringLiteral("criar"), m_log->finalName, m_log->file.errorString()));
+    }
+    cp1252::appendEncoded(m_log->buffer, logErroLinha(reg, seq, tabela, campo, erro));
+    m_log->buffer.append("\r\n", 2);
+    if (m_log->buffer.size() >= kChunk)
+        flushFile(*m_log);
     ++m_error;
     m_error2 = 1;
 }
@@ -215,15 +300,6 @@ void AnnexFileWriter::Log_erro(const QString& /*arquiv*/, const QString& reg, in
 void AnnexFileWriter::logErro(const QString& reg, int erro, const QString& campo, const QString& tabela)
 {
     Log_erro(QString(), reg, m_seqlinha, tabela, campo, erro);
-}
-
-QString AnnexFileWriter::tamValor(const Decimal& valor, int tamanho, const QString& reg, const QString& campo)
-{
-    bool overflow = false;
-    const QString field = TamValor(valor, tamanho, &overflow);
-    if (overflow)
-        logErro(reg, InformacaoInvalida, campo + QLatin1Char(' ') + TextoValor(valor));
-    return field;
 }
 
 } // namespace qolt

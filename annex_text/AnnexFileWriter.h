@@ -1,12 +1,11 @@
 #pragma once
-#include "platform/money/Decimal.h"
 
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
 
-class QFile;
+class QFileDevice;
 
 namespace qolt {
 
@@ -69,14 +68,23 @@ int contaLinhas(const QString& nomeDoArquivo);
 QString tamanhoKb(qint64 bytes);
 
 // Writes one annex text file at a time: CP1252, every line ended by CR LF,
-// one write and one flush per line, with its validation log beside it.
+// with its validation log beside it.
 //
-// For each file: CRIAR_ARQ(name); (seqlinha is 1); writeLine(header + NumeroLinha(seqlinha())) ...;
-// Log_erro(...) for each problem; writeLine(trailer); FECHA_ARQ().
+// The file and its log are written under temporary names in the output folder
+// ("<name>.tmp") through a buffer, every write checked; FECHA_ARQ puts them in
+// place of the old file and log only when everything was written, so a full
+// disk or a bad folder never leaves a cut file under the name the user
+// uploads. On a failure the temporary files are removed, an older complete
+// file stays as it was, the file's row takes the state ProblemasAoRecuperar
+// and AnnexFileError is raised.
+//
+// For each file: CRIAR_ARQ(name) (or an AnnexFileScope); writeLine(...) for the
+// header, the records and the trailer (the line number is seqlinha());
+// Log_erro(...) for each problem; FECHA_ARQ().
 class AnnexFileWriter {
 public:
     explicit AnnexFileWriter(GeneratedFilesSink* sink = nullptr);
-    ~AnnexFileWriter();
+    virtual ~AnnexFileWriter();
     AnnexFileWriter(const AnnexFileWriter&) = delete;
     AnnexFileWriter& operator=(const AnnexFileWriter&) = delete;
 
@@ -88,13 +96,18 @@ public:
     // Start of a run: clears the run's error flag `error2`.
     void beginRun() { m_error2 = 0; }
 
-    // Starts the file `arqu` + ".TXT": removes its old log and the old file,
-    // lists it as being filled, creates it empty and sets seqlinha to 1.
+    // Starts the file `arqu` + ".TXT": lists it as being filled and creates its
+    // temporary file empty; seqlinha is 1. A file still open is abandoned.
     void CRIAR_ARQ(const QString& arqu);
-    // Closes the file and lists its line count, date, size and state.
+    // Writes what is buffered, puts the file and its log in place of the old
+    // ones (an old log goes when this file logged nothing) and lists the line
+    // count, date, size and state.
     void FECHA_ARQ();
+    // Ends the current file without keeping it: removes its temporary files
+    // and marks its row ProblemasAoRecuperar. Nothing happens without an open file.
+    void abandon() noexcept;
 
-    // Writes `line` + CR LF in CP1252 with one write and one flush, then raises seqlinha.
+    // Appends `line` + CR LF in CP1252 to the file, then raises seqlinha.
     void writeLine(const QString& line);
 
     // Appends one problem to the current file's log and counts it. `reg` is the
@@ -104,11 +117,6 @@ public:
                   const QString& campo, int erro);
     // Log_erro on the line being written (seq = seqlinha).
     void logErro(const QString& reg, int erro, const QString& campo, const QString& tabela = QString());
-
-    // TamValor of an exact amount for the line being written; an amount wider
-    // than the field is logged with code 4 on `campo` (as "<campo> <amount>")
-    // and written with its last `tamanho` characters.
-    QString tamValor(const Decimal& valor, int tamanho, const QString& reg, const QString& campo);
 
     int seqlinha() const { return m_seqlinha; }
     void setSeqlinha(int value) { m_seqlinha = value; }
@@ -121,12 +129,22 @@ public:
     int error() const { return m_error; }             // problems of the current file
     int error2() const { return m_error2; }           // 1 once any file of the run logged a problem
     int ilst() const { return m_ilst; }               // row of the current file (-1 without a sink)
-    // Local paths of the current file and of its log.
+    int linesWritten() const { return m_lines; }      // lines of the current (or last closed) file
+    qint64 bytesWritten() const { return m_bytes; }   // its size in bytes
+    // Local paths of the current file and of its log, under their final names.
     QString filePath() const;
     QString logPath() const;
 
+protected:
+    // Writes `bytes` to `device`; false when not all of them were written.
+    // (Tests stand a failing device in here.)
+    virtual bool writeBytes(QFileDevice& device, const QByteArray& bytes);
+
 private:
-    void closeFile();
+    struct Output;
+    void flushFile(Output& out);
+    [[noreturn]] void fail(const QString& message);
+    void finishRow(GeneratedFileState state);
 
     GeneratedFilesSink* m_sink = nullptr;
     QString m_folder;
@@ -135,8 +153,36 @@ private:
     int m_error = 0;
     int m_error2 = 0;
     int m_ilst = -1;
+    bool m_rowOpen = false;
     int m_seqlinha = 1;
-    std::unique_ptr<QFile> m_file;
+    int m_lines = 0;
+    qint64 m_bytes = 0;
+    std::unique_ptr<Output> m_file;
+    std::unique_ptr<Output> m_log;
+};
+
+// One annex file of a generator: started on construction, abandoned (its
+// temporary files removed, the old file left as it was) when the scope is left
+// without close(), as when a database error ends the generator.
+class AnnexFileScope {
+public:
+    AnnexFileScope(AnnexFileWriter& writer, const QString& arqu) : m_w(writer) { m_w.CRIAR_ARQ(arqu); }
+    ~AnnexFileScope()
+    {
+        if (!m_closed)
+            m_w.abandon();
+    }
+    AnnexFileScope(const AnnexFileScope&) = delete;
+    AnnexFileScope& operator=(const AnnexFileScope&) = delete;
+    void close()
+    {
+        m_closed = true;
+        m_w.FECHA_ARQ();
+    }
+
+private:
+    AnnexFileWriter& m_w;
+    bool m_closed = false;
 };
 
 } // namespace qolt

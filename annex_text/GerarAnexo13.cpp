@@ -3,10 +3,15 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
 #include "annex_text/TextFormatters.h"
+#include "annex_text/layout/Anexo13Layout.h"
+#include "annex_text/layout/ColumnTable.h"
+#include "annex_text/layout/RecordWriter.h"
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
+#include "platform/dataset/FieldValue.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDateTime>
 
@@ -18,17 +23,51 @@ namespace {
 // only when its validity starts after this day.
 const QDate kReceiptRequiredAfter(2016, 8, 7);
 
-const QString kContratos = QStringLiteral("CONTRATOS");
+// The addendum's description keeps its first characters, then fills its field.
+constexpr int kObjetoAte = 145;
+
+const QString kTabContratos = QStringLiteral("CONTRATOS");
 const QString kFornecedor = QStringLiteral("Fornecedor");
 const QString kAditamento = QStringLiteral("CONTRATOSADITAMENTO");
 
-// The supplier document without ".", "-" and "/": blanks on the left up to 14
-// characters; a longer one is written as it is.
-QString documentoField(const QString& documento)
+constexpr layout::ColumnTable<10> kContratos{{{
+    {"DOCUMENTO", "B.INSMF"},
+    {"TIPODOC", "B.CODTIP"},
+    {"PROCESSO", "A.NPROLI"},
+    {"ANEXO38", "A.LICITACAO_VUK"},
+    {"CONTRATO", "A.CODIGO"},
+    {"VALOR", "A.VALCON"},
+    {"DATA_INICIO", "A.VIGENI"},
+    {"DATA_FIM", "A.VIGENF"},
+    {"DATA_ASS", "A.DTASSI"},
+    {"DATA_PUB", "A.DTPUBL"},
+}}};
+consteval int cc(std::string_view name) { return kContratos.index(name); }
+
+constexpr layout::ColumnTable<9> kAditivos{{{
+    {"CONTRATO", "A.CONTRATO"},
+    {"PROCESSO", "Z.NPROLI"},
+    {"ADITIVO", "A.TERMO"},
+    {"OBJETO", "A.DESCRICAO"},
+    {"VALOR", "A.VALOR"},
+    {"INICIO", "A.DTLAN"},
+    {"FIM", "A.DATAENCERRAMENTO"},
+    {"ASSINATURA", "A.DTLAN"},
+    {"PUBL", "A.DTLAN"},
+}}};
+consteval int ca(std::string_view name) { return kAditivos.index(name); }
+
+// The supplier document without ".", "-" and "/".
+QString semPontuacao(const QString& documento)
 {
     QString digits = documento;
     digits.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
-    return digits.length() < 14 ? TamStringEsquerda(digits, 14) : digits;
+    return digits;
+}
+
+bool blankDate(const QVariant& value)
+{
+    return textoData(value).trimmed().isEmpty();
 }
 
 } // namespace
@@ -49,9 +88,9 @@ QString textoData(const QVariant& value)
         return QString();
     switch (value.userType()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return layout::dateText(value.toDate());
     case QMetaType::QDateTime:
-        return value.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        return layout::dateText(value.toDateTime().date());
     default:
         return value.toString();
     }
@@ -62,12 +101,16 @@ QString textoCampo(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-Decimal valorCampo(const QVariant& value)
+Decimal valorCampo(const QVariant& value, int decimals)
 {
     if (value.isNull())
         return Decimal();
     if (value.userType() == qMetaTypeId<Decimal>())
         return value.value<Decimal>();
+    // Never through the variant's text: a double's text may be in exponent
+    // notation ("1.5e+07"), which no amount parser reads.
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+        return fieldvalue::decimalFromDouble(value.toDouble()).rounded(decimals);
     return Decimal::parse(value.toString());
 }
 
@@ -85,8 +128,31 @@ QDate dataDe(const QVariant& value)
     }
 }
 
+namespace anexo13 {
+
+Statements readStatements(const RunFields& fields, const RunFilter& filter)
+{
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    // Contracts signed in the bimester's months of the exercise.
+    Statements s;
+    s.contratos = QStringLiteral("SELECT ") + kContratos.selectList()
+        + QStringLiteral(" FROM CONTRATOS A LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
+                         "WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
+    s.contratosParams = {m1.toInt(), m2.toInt(), fields.ANO.toInt()};
+    filter.entityPart(QStringLiteral("A")).appendTo(s.contratos, s.contratosParams);
+    s.contratos += QStringLiteral("ORDER BY A.CODIGO");
+    s.aditivos = QStringLiteral("SELECT ") + kAditivos.selectList()
+        + QStringLiteral(" FROM CONTRATOSADITAMENTO A INNER JOIN CONTRATOS Z ON A.CONTRATO = Z.CODIGO "
+                         "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
+    return s;
+}
+
+} // namespace anexo13
+
 void GerarAnexo13(RunContext& ctx)
 {
+    namespace a13 = layout::anexo13;
     AnnexFileWriter& w = ctx.writer;
     const RunFields& f = ctx.fields;
     TEvCheckCPF vcpf;
@@ -94,120 +160,121 @@ void GerarAnexo13(RunContext& ctx)
 
     ctx.progress.setRecordsMaximum(0);
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
-    w.CRIAR_ARQ(nome);
-    w.setSeqlinha(1);
-    QString m1, m2;
-    RunFields::monthsOf(f.bim, m1, m2);
+    AnnexFileScope file(w, nome);
+    // Every statement of the file reads in one transaction.
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
 
-    // Contracts signed in the bimester's months of the exercise.
-    QString sql = QStringLiteral(
-        "SELECT B.INSMF AS DOCUMENTO, B.CODTIP AS TIPODOC, A.NPROLI AS PROCESSO, A.LICITACAO_VUK AS ANEXO38, "
-        "A.CODIGO AS CONTRATO, A.VALCON AS VALOR, A.VIGENI AS DATA_INICIO, A.VIGENF AS DATA_FIM, "
-        "A.DTASSI AS DATA_ASS, A.DTPUBL AS DATA_PUB "
-        "FROM CONTRATOS A LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
-        "WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
-    QVariantList params{m1.toInt(), m2.toInt(), f.ANO.toInt()};
-    ctx.filter.entityPart(QStringLiteral("A")).appendTo(sql, params);
-    sql += QStringLiteral("ORDER BY A.CODIGO");
-
-    struct Contrato {
-        QVariantList v;
-    };
-    QList<Contrato> contratos;
+    const anexo13::Statements statements = anexo13::readStatements(f, ctx.filter);
+    QList<QVariantList> contratos;
     {
-        auto c = ctx.db.select(sql, params);
+        auto c = ctx.db.select(statements.contratos, statements.contratosParams);
+        kContratos.check(*c);
         while (c->next()) {
-            Contrato k;
-            for (int i = 0; i < 10; ++i)
-                k.v << c->value(i);
-            contratos << k;
+            QVariantList row;
+            row.reserve(kContratos.columns.size());
+            for (std::size_t i = 0; i < kContratos.columns.size(); ++i)
+                row << c->value(int(i));
+            contratos << row;
         }
     }
     // One step for the header, one per contract and one for the trailer.
     ctx.progress.setRecordsMaximum(int(contratos.size()) + 2);
 
-    // Header.
     const Clock& clock = Clock::instance();
-    w.writeLine(QStringLiteral("0") + nome + f.ANO + f.bim + f.tipo + clock.dateText() + clock.timeText()
-                + f.codorgao + TamString(f.nomeorgao.left(100), 100) + Vazio(2)
-                + TamString(f.desenvolvedora, 100) + Vazio(27) + NumeroLinha(1));
+    layout::RecordWriter header(w, a13::header());
+    header.set("ARQUIVO", nome)
+        .set("ANO", f.ANO)
+        .set("BIM", f.bim)
+        .set("TIPOARQUIVO", f.tipo)
+        .set("DATA", clock.dateText())
+        .set("HORA", clock.timeText())
+        .set("CODORGAO", f.codorgao)
+        .set("NOMEORGAO", f.nomeorgao.left(a13::header().width("NOMEORGAO")))
+        .set("DESENVOLVEDORA", f.desenvolvedora);
+    header.write();
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 
-    const QString aditivosSql = QStringLiteral(
-        "SELECT A.CONTRATO AS CONTRATO, Z.NPROLI AS PROCESSO, A.TERMO AS ADITIVO, A.DESCRICAO AS OBJETO, "
-        "A.VALOR AS VALOR, A.DTLAN AS INICIO, A.DATAENCERRAMENTO AS FIM, A.DTLAN AS ASSINATURA, A.DTLAN AS PUBL "
-        "FROM CONTRATOSADITAMENTO A INNER JOIN CONTRATOS Z ON A.CONTRATO = Z.CODIGO "
-        "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
+    layout::RecordWriter r3(w, a13::contrato());
+    layout::RecordWriter r4(w, a13::aditivo());
+    const QString reg3 = QStringLiteral("3");
+    const QString reg4 = QStringLiteral("4");
+    for (const QVariantList& k : contratos) {
+        const QString documento = textoCampo(k[cc("DOCUMENTO")]);
+        const QString tipo = tipoPessoa(textoCampo(k[cc("TIPODOC")]));
+        const QString processo = textoCampo(k[cc("PROCESSO")]);
+        const QString anexo38 = textoCampo(k[cc("ANEXO38")]);
+        const QVariant inicio = k[cc("DATA_INICIO")];
 
-    for (const Contrato& k : contratos) {
-        const QString documento = textoCampo(k.v[0]);
-        const QString tipo = tipoPessoa(textoCampo(k.v[1]));
-        const QString processo = TamString(textoCampo(k.v[2]), 20);
-        const QString anexo38 = textoCampo(k.v[3]);
-        const QString contrato = textoCampo(k.v[4]);
-        const QString inicio = textoData(k.v[6]);
-        const QString fim = textoData(k.v[7]);
-        const QString assinatura = textoData(k.v[8]);
-        const QString publicacao = textoData(k.v[9]);
-        const QString reg = QStringLiteral("3");
-
-        if (processo.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("PROCESSO"), kContratos);
+        if (r3.formatted("PROCESSO", processo).trimmed().isEmpty())
+            w.logErro(reg3, CampoVazio, QStringLiteral("PROCESSO"), kTabContratos);
         if (documento.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO"), kFornecedor);
+            w.logErro(reg3, CampoVazio, QStringLiteral("DOCUMENTO"), kFornecedor);
         // A blank document is already logged as empty; the validators take a
         // text without digits as valid, so it is not logged twice.
         if (tipo == QLatin1String("0") && !vcpf.IsValid(documento.trimmed()))
-            w.logErro(reg, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
+            w.logErro(reg3, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
         if (tipo == QLatin1String("1") && !vCGC.IsValid(documento.trimmed()))
-            w.logErro(reg, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
-        const QString valor = w.tamValor(valorCampo(k.v[5]), 14, reg, QStringLiteral("VALOR"));
-        if (inicio.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("INICIO DA VIGENCIA"), kContratos);
-        if (fim.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("FINAL DA VIGENCIA"), kContratos);
-        if (assinatura.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("DATA DA ASSINATURA"), kContratos);
-        if (publicacao.trimmed().isEmpty())
-            w.logErro(reg, CampoVazio, QStringLiteral("DATA DE PUBLICACAO"), kContratos);
+            w.logErro(reg3, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
+        r3.set("CONTRATO", textoCampo(k[cc("CONTRATO")])).set("VALOR", valorCampo(k[cc("VALOR")]));
+        if (blankDate(inicio))
+            w.logErro(reg3, CampoVazio, QStringLiteral("INICIO DA VIGENCIA"), kTabContratos);
+        if (blankDate(k[cc("DATA_FIM")]))
+            w.logErro(reg3, CampoVazio, QStringLiteral("FINAL DA VIGENCIA"), kTabContratos);
+        if (blankDate(k[cc("DATA_ASS")]))
+            w.logErro(reg3, CampoVazio, QStringLiteral("DATA DA ASSINATURA"), kTabContratos);
+        if (blankDate(k[cc("DATA_PUB")]))
+            w.logErro(reg3, CampoVazio, QStringLiteral("DATA DE PUBLICACAO"), kTabContratos);
         // Without a readable start of validity there is nothing to compare: the
         // empty start is logged above and the receipt is not checked.
-        const QDate inicioData = dataDe(k.v[6]);
+        const QDate inicioData = dataDe(inicio);
         if (anexo38.trimmed().isEmpty() && inicioData.isValid() && inicioData > kReceiptRequiredAfter)
-            w.logErro(reg, CampoVazio, QStringLiteral("Nº RECIBO ANEXO 38"), kContratos);
+            w.logErro(reg3, CampoVazio, QStringLiteral("Nº RECIBO ANEXO 38"), kTabContratos);
 
-        w.writeLine(reg + f.ANO + f.bim + TamString(anexo38, 14) + processo + Vazio(11) + TamString(contrato, 30)
-                    + valor + TamString(inicio, 10) + TamString(fim, 10) + TamString(assinatura, 10)
-                    + TamString(publicacao, 10) + tipo + documentoField(documento) + Vazio(130)
-                    + NumeroLinha(w.seqlinha()));
+        r3.set("ANO", f.ANO)
+            .set("BIM", f.bim)
+            .set("ANEXO38", anexo38)
+            .set("PROCESSO", processo)
+            .setDate("DATA_INICIO", inicio)
+            .setDate("DATA_FIM", k[cc("DATA_FIM")])
+            .setDate("DATA_ASS", k[cc("DATA_ASS")])
+            .setDate("DATA_PUB", k[cc("DATA_PUB")])
+            .set("TIPODOC", tipo)
+            .set("DOCUMENTO", semPontuacao(documento));
+        r3.write();
 
-        auto a = ctx.db.select(aditivosSql, {k.v[4]});
+        auto a = ctx.db.select(statements.aditivos, {k[cc("CONTRATO")]});
+        kAditivos.check(*a);
         while (a->next()) {
-            const QString r4 = QStringLiteral("4");
-            const QString ini = textoData(a->value(5));
-            const QString fin = textoData(a->value(6));
-            const QString ass = textoData(a->value(7));
-            const QString pub = textoData(a->value(8));
-            const QString valorAditivo = w.tamValor(valorCampo(a->value(4)), 14, r4, QStringLiteral("VALOR"));
-            if (ini.trimmed().isEmpty())
-                w.logErro(r4, CampoVazio, QStringLiteral("DATA INICIAL"), kAditamento);
-            if (fin.trimmed().isEmpty())
-                w.logErro(r4, CampoVazio, QStringLiteral("DATA FINAL"), kAditamento);
-            w.writeLine(r4 + f.ANO + f.bim + TamString(textoCampo(a->value(1)), 20) + Vazio(10)
-                        + TamString(textoCampo(a->value(0)), 30) + Vazio(1) + TamString(textoCampo(a->value(2)), 16)
-                        + TamString(textoCampo(a->value(3)).left(145), 150) + QStringLiteral("00") + valorAditivo
-                        + TamString(ini, 10) + TamString(fin, 10) + TamString(ass, 10) + TamString(pub, 10)
-                        + Vazio(11) + NumeroLinha(w.seqlinha()));
+            const QVariant ini = a->value(ca("INICIO"));
+            const QVariant fin = a->value(ca("FIM"));
+            r4.set("VALOR", valorCampo(a->value(ca("VALOR"))));
+            if (blankDate(ini))
+                w.logErro(reg4, CampoVazio, QStringLiteral("DATA INICIAL"), kAditamento);
+            if (blankDate(fin))
+                w.logErro(reg4, CampoVazio, QStringLiteral("DATA FINAL"), kAditamento);
+            r4.set("ANO", f.ANO)
+                .set("BIM", f.bim)
+                .set("PROCESSO", textoCampo(a->value(ca("PROCESSO"))))
+                .set("CONTRATO", textoCampo(a->value(ca("CONTRATO"))))
+                .set("ADITIVO", textoCampo(a->value(ca("ADITIVO"))))
+                .set("OBJETO", textoCampo(a->value(ca("OBJETO"))).left(kObjetoAte))
+                .setDate("INICIO", ini)
+                .setDate("FIM", fin)
+                .setDate("ASSINATURA", a->value(ca("ASSINATURA")))
+                .setDate("PUBL", a->value(ca("PUBL")));
+            r4.write();
             ctx.progress.processEvents();
         }
         ctx.progress.stepRecord();
         ctx.progress.processEvents();
     }
+    transaction.commit();
 
-    w.writeLine(QStringLiteral("9") + Vazio(280) + NumeroLinha(w.seqlinha()));
+    layout::RecordWriter trailer(w, a13::trailer());
+    trailer.write();
     ctx.progress.stepRecord();
-    w.FECHA_ARQ();
+    file.close();
 }
 
 } // namespace qolt

@@ -19,6 +19,17 @@ namespace qolt {
 // gives the same file.
 void GerarAnexo13(RunContext& ctx);
 
+namespace anexo13 {
+// The statements the file is read from: the bimester's contracts, and the
+// addenda of one contract (bound to the contract's number), run per contract.
+struct Statements {
+    QString contratos;
+    QVariantList contratosParams;
+    QString aditivos;
+};
+Statements readStatements(const RunFields& fields, const RunFilter& filter);
+} // namespace anexo13
+
 // Person type of a supplier's document type (DESFOR.CODTIP): "1" for "01"
 // (CNPJ), "0" for "02" (CPF), `otherwise` for any other type and for none.
 QString tipoPessoa(const QString& codtip, const QString& otherwise = QString());
@@ -27,8 +38,11 @@ QString tipoPessoa(const QString& codtip, const QString& otherwise = QString());
 QString textoData(const QVariant& value);
 // Text of a column; empty for NULL.
 QString textoCampo(const QVariant& value);
-// The exact amount a column holds (a text is parsed); zero for NULL.
-Decimal valorCampo(const QVariant& value);
+// The exact amount a column holds (a text is parsed); zero for NULL. A value of
+// a floating-point column (DOUBLE PRECISION, FLOAT) becomes the decimal its
+// shortest text shows, in fixed notation, rounded half away from zero to the
+// `decimals` of the file's amount field.
+Decimal valorCampo(const QVariant& value, int decimals = 2);
 // The date a column holds (a text is read as "dd/mm/yyyy"); an invalid QDate
 // for NULL, blank or unreadable values.
 QDate dataDe(const QVariant& value);

@@ -4,11 +4,14 @@
 #include "annex_text/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
+#include "annex_text/layout/Anexo14Layout.h"
+#include "annex_text/layout/ColumnTable.h"
+#include "annex_text/layout/RecordWriter.h"
 #include "app/SharedRoutines.h"
 #include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
-#include "platform/sql/ReadTransaction.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 
 #include <QHash>
 
@@ -43,58 +46,52 @@ QString codigoModalidade(const QString& licit, const QString& tpem)
 DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const QString& nfeant,
                                 const QString& nfe, const QString& doc)
 {
+    const layout::RecordLayout& record = layout::anexo14::liquidacao();
     // Each liquidation starts from a blank type: a type is written only when a
     // rule of this liquidation sets it.
     QString tipo;
     QString numero = nota;
     numero.remove(QLatin1Char('.'));
-    numero = TamValor(numero.right(9), 9);
-    QString serieOut = trimControl(serie);
+    // The note number keeps its last characters.
+    numero = numero.right(record.width("NOTA"));
+    const QString serieOut = trimControl(serie);
     QString chave = PEGANUMERO(nfeant);
     if (chave.isEmpty())
         chave = PEGANUMERO(nfe);
     if (!serieOut.isEmpty()) {
         tipo = QStringLiteral("0001");
-        serieOut = TamString(serieOut, 3);
         chave = trimControl(nfe);
     }
-    if (trimControl(chave).size() == 44) {
+    // A whole access key.
+    if (trimControl(chave).size() == record.width("NFE"))
         tipo = QStringLiteral("0030");
-        serieOut = TamString(serieOut, 3);
-    }
-    chave = TamValor(chave, 44);
-    const char* porDocumento = nullptr;
     if (doc.contains(QLatin1String("RECIBO")))
-        porDocumento = "0038";
+        tipo = QStringLiteral("0038");
     else if (doc.contains(QLatin1String("BILHETE")))
-        porDocumento = "0011";
+        tipo = QStringLiteral("0011");
     else if (doc.contains(QLatin1String("FOLHA")))
-        porDocumento = "0039";
+        tipo = QStringLiteral("0039");
     else if (doc.contains(QLatin1String("OUTROS")) || doc.size() < 2 || doc.contains(QStringLiteral("DIÁRIA"))
              || doc.contains(QLatin1String("CONTRATO")))
-        porDocumento = "0041";
-    if (porDocumento) {
-        tipo = QString::fromLatin1(porDocumento);
-        serieOut = TamString(serieOut, 3);
-    }
-    return {TamString(tipo, 4), TamString(numero, 9), TamString(serieOut, 3), chave};
+        tipo = QStringLiteral("0041");
+    return {tipo, numero, serieOut, chave};
 }
 
 CamposPagamento camposPagamento(const QString& banco, const QString& agencia, const QString& conta,
                                 const QVariant& tipodocfinan, const QString& cheqn)
 {
     CamposPagamento c;
-    c.banco = TamString(trimControl(banco), 3);
+    c.banco = trimControl(banco);
     if (c.banco == QLatin1String("000"))
         c.banco = QStringLiteral("999");
-    c.agencia = TamString(trimControl(agencia).left(4), 6);
-    c.conta = TamString(trimControl(conta), 13);
+    c.agencia = trimControl(agencia).left(4);
+    c.conta = trimControl(conta);
     const QString tipo = tipodocfinan.isNull() ? QString() : trimControl(tipodocfinan.toString());
     c.tipoDocumento = tipo == QLatin1String("2")   ? QStringLiteral("002")
                       : tipo == QLatin1String("3") ? QStringLiteral("001")
                                                    : QStringLiteral("003");
-    c.cheque = TamString(cheqn, 10);
-    c.chequeVazio = c.cheque.trimmed().isEmpty();
+    c.cheque = trimControl(cheqn);
+    c.chequeVazio = c.cheque.isEmpty();
     if (c.chequeVazio)
         c.cheque = QStringLiteral("N_INFORMAD");
     return c;
@@ -112,8 +109,8 @@ QString cpfResponsavelEmpenho(const QStringList& cpfsAutorizadores, const QStrin
 
 QString cpfResponsavelLiquidacao(const QString& cpfOrdenador, const QString& cpfAdmin2)
 {
-    const QString own = TamString(PEGANUMERO(cpfOrdenador), 11);
-    return own.trimmed().isEmpty() ? TamString(PEGANUMERO(cpfAdmin2), 11) : own;
+    const QString own = PEGANUMERO(cpfOrdenador);
+    return own.isEmpty() ? PEGANUMERO(cpfAdmin2) : own;
 }
 
 QString referenciaPagamento(const QString& balco, int ano, const QString& ordpg, const QString& cheqn)
@@ -136,14 +133,42 @@ const QDate kReceiptRequiredAfter(2016, 8, 7);
 const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END";
 
 // ---------------------------------------------------------------------------
-// Statements. Each movement statement leads with the key of the commitment the
-// row belongs to and is ordered by it, so it can be merged with the commitments.
+// Statements. Each leads with the key of the commitment the row belongs to and
+// is ordered by it, so it can be merged with the commitments; its columns are
+// read by name through its column table.
 
-enum EmpCol {
-    E_PKEMP, E_EMPENHO, E_PROCESSO, E_TIPOEMPENHO, E_CATEC, E_CATEC_ANT, E_PRODU, E_FONINDUSO, E_FONGRUPO,
-    E_FONCODIGO, E_CODTIP, E_INSMF, E_FORNECEDOR, E_DATA_EMP, E_ANEXO38, E_LICIT, E_TPEM, E_EMPRESA, E_DTLIC,
-    E_VALOR, E_CODLO, E_FUNCAO, E_SUBFUNCAO, E_PROGRAMATICA
-};
+// One row per commitment. The court's codes, the entity's administrators and
+// the officers are looked up in the code tables loaded beforehand; the source
+// is the commitment's own before its budget line's; the tender date is the
+// earliest event of the tender.
+constexpr layout::ColumnTable<24> kEmp{{{
+    {"PKEMP", "A.PKEMP"},
+    {"EMPENHO", "A.NEMPG"},
+    {"PROCESSO", "CASE WHEN (A.PROC IS NOT NULL AND A.PROC <> '') THEN A.PROC ELSE A.NEMPG END"},
+    {"TIPOEMPENHO",
+     "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END"},
+    {"CATEC", "A.CATEC"},
+    {"CATEC_ANT", "A.CATEC_ANT"},
+    {"PRODU", "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096))"},
+    {"FONINDUSO", "B.FONINDUSO"},
+    {"FONGRUPO", "COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO)"},
+    {"FONCODIGO", "COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO)"},
+    {"CODTIP", "D.CODTIP"},
+    {"INSMF", "D.INSMF"},
+    {"FORNECEDOR", "D.CODIF"},
+    {"DATA_EMP", "A.DATAE"},
+    {"ANEXO38", "A.LICITACAO_VUK"},
+    {"LICIT", "A.LICIT"},
+    {"TPEM", "A.TPEM"},
+    {"EMPRESA", "B.EMPRESA"},
+    {"DTLIC", "(SELECT MIN(CL.DATAE) FROM CADLIC CL WHERE CL.NUMLIC = A.NUMLIC)"},
+    {"VALOR_EMP", "A.VADEM"},
+    {"CLASS_INSTITUCIONAL", "B.CODLO"},
+    {"FUNCAO", "B.FUNCAO"},
+    {"SUBFUNCAO", "B.SUBFUNCAO"},
+    {"CLASS_PROGRAMATICA", "'0' || B.PROGRAMA || '0' || B.PROJATIV"},
+}}};
+consteval int E(std::string_view name) { return kEmp.index(name); }
 
 const char* const kEmpenhosFrom =
     "FROM DESPES A "
@@ -153,104 +178,172 @@ const char* const kEmpenhosWhere =
     "WHERE B.EXTRA = 'N' AND CAST(A.VADEM AS NUMERIC(14,2)) > 0.00 "
     "AND EXTRACT(MONTH FROM A.DATAE) <= ? AND EXTRACT(YEAR FROM A.DATAE) = ? ";
 
-// One row per commitment. The court's codes, the entity's administrators and
-// the officers are looked up in the code tables loaded beforehand; the source
-// is the commitment's own before its budget line's; the tender date is the
-// earliest event of the tender.
-const char* const kEmpenhosSelect =
-    "SELECT A.PKEMP, A.NEMPG AS EMPENHO, "
-    "CASE WHEN (A.PROC IS NOT NULL AND A.PROC <> '') THEN A.PROC ELSE A.NEMPG END AS PROCESSO, "
-    "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END "
-    "AS TIPOEMPENHO, A.CATEC, A.CATEC_ANT, "
-    "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096)) AS PRODU, "
-    "B.FONINDUSO, COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO) AS FONGRUPO, "
-    "COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO) AS FONCODIGO, D.CODTIP, D.INSMF, D.CODIF AS FORNECEDOR, "
-    "A.DATAE AS DATA_EMP, A.LICITACAO_VUK AS ANEXO38, A.LICIT, A.TPEM, B.EMPRESA, "
-    "(SELECT MIN(CL.DATAE) FROM CADLIC CL WHERE CL.NUMLIC = A.NUMLIC) AS DTLIC, "
-    "A.VADEM AS VALOR_EMP, B.CODLO AS CLASS_INSTITUCIONAL, B.FUNCAO, B.SUBFUNCAO, "
-    "'0' || B.PROGRAMA || '0' || B.PROJATIV AS CLASS_PROGRAMATICA ";
-
 const char* const kEmpenhosJoins = "LEFT JOIN DESFOR D ON D.CODIF = A.CODIF ";
 
 // The liquidations, payments and liquidation cancellations of a commitment take
 // its process, number, budget unit, supplier and entity from the commitment's
 // own row: they are written only under a commitment of the selection, whose
 // budget line passed the run filter.
-enum LiqCol {
-    L_PKEMP, L_NOTA, L_DTNOTA, L_VALORNOTA, L_SERIE, L_NFE, L_NFEANT, L_NUMSUB, L_DATAE, L_VADEM, L_CODPER, L_DOC
-};
+constexpr layout::ColumnTable<12> kLiq{{{
+    {"PKEMP", "V.PKEMP"},
+    {"NOTA", "N.NOTA"},
+    {"DTNOTA", "N.DTLAN"},
+    {"VALORNOTA", "N.VALOR"},
+    {"SERIE", "N.SERIE"},
+    {"NFE", "N.NFE_CHAVE_ACESSO"},
+    {"NFEANT", "N.CHAVE_NOTA"},
+    {"NUMSUB", "V.NUMSUB"},
+    {"DATAE", "V.DATAE"},
+    {"VADEM", "V.VADEM"},
+    {"CODPER", "V.CODPER"},
+    {"DOC", "V.DOC"},
+}}};
+consteval int L(std::string_view name) { return kLiq.index(name); }
 
-enum PagCol {
-    P_PKEMP, P_NUMLIQ, P_CONTA, P_CHEQN, P_VALOR, P_DTLAN, P_TIPODOCFINAN, P_TIPORETENCAO
-};
+constexpr layout::ColumnTable<7> kAnLiq{{{
+    {"PKEMP", "V.PKEMP"},
+    {"NOTA", "N.NOTA"},
+    {"NUMSUB", "V.NUMSUB"},
+    {"DATAE", "V.DATAE"},
+    {"VADEM", "V.VADEM * -1"},
+    {"NUMSUBA", "V.NUMSUBA"},
+    {"MOTIVO", "CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50))"},
+}}};
+consteval int AL(std::string_view name) { return kAnLiq.index(name); }
 
-enum AnEmpCol { AE_PKEMP, AE_EMPENHO, AE_PROCESSO, AE_CODLO, AE_NOTA, AE_VALOR, AE_MOTIVO, AE_DATA };
+// LIQUIDACAO is blank for an apportionment row whose liquidation is missing.
+constexpr layout::ColumnTable<12> kPag{{{
+    {"PKEMP", "R.PKEMP"},
+    {"ID", "R.ID"},
+    {"ORDPG", "R.ORDPG"},
+    {"NUMSUB", "R.NUMSUB"},
+    {"LIQUIDACAO", "DS.PKEMP"},
+    {"NUMLIQ", "DS.NUMLIQ"},
+    {"CONTA", "R.CONTA"},
+    {"CHEQN", "R.CHEQN"},
+    {"VALOR", "R.VALOR"},
+    {"DTLAN", "R.DTLAN"},
+    {"TIPODOCFINAN", "R.TIPODOCFINAN"},
+    {"TIPORETENCAO", "CASE WHEN R.FICHAREC IS NULL THEN '000' ELSE RD.SUBTIPO_VUK END"},
+}}};
+consteval int P(std::string_view name) { return kPag.index(name); }
 
-enum AnLiqCol { AL_PKEMP, AL_NOTA, AL_NUMSUB, AL_DATAE, AL_VADEM, AL_NUMSUBA, AL_MOTIVO };
+constexpr layout::ColumnTable<8> kAnEmp{{{
+    {"PKEMP", "Z.PKEMP"},
+    {"EMPENHO_ANULACAO", "Z.NEMPG"},
+    {"PROCESSO", "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END"},
+    {"CODLO", "A.CODLO"},
+    {"NOTA_ANULACAO", "Z.NEMPG"},
+    {"VALOR_ANULACAO", "SUM(D.VADEM) * -1"},
+    {"MOTIVO_ANULACAO", "CAST(SUBSTRING(D.PRODU FROM 1 FOR 50) AS VARCHAR(50))"},
+    {"DATA_ANULACAO", "D.DATAE"},
+}}};
+consteval int AE(std::string_view name) { return kAnEmp.index(name); }
 
-enum AnPagCol { AP_PKEMP, AP_REFERENCIA, AP_ORDPG, AP_CHEQN, AP_BALCO, AP_DATA, AP_NOTA, AP_EMPENHO, AP_PROC,
-                AP_CODLO, AP_VALOR };
+// The reference is that of the cancelled payment itself: the commitment's
+// payment with the cancelled order (PAGAMENTO_ANULADO is blank when there is
+// none); the note is that of the liquidation that order paid for this
+// commitment, else the commitment's first note.
+constexpr layout::ColumnTable<12> kAnPag{{{
+    {"PKEMP", "A.PKEMPA"},
+    {"NUMEROOBCHEQUE",
+     "(SELECT FIRST 1 CASE WHEN SUBSTRING((SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = Z.CONTA "
+     "ORDER BY X.ID) FROM 1 FOR 4) = '3111' THEN EXTRACT(YEAR FROM Z.DTLAN) || 'OB' || Z.ORDPG "
+     "ELSE 'CH' || Z.CHEQN END "
+     "FROM RATEIO_PAGAMENTO Z WHERE Z.PKEMP = A.PKEMPA AND Z.ORDPG = R.ORDPG AND Z.VALOR > 0 "
+     "ORDER BY Z.DTLAN, Z.ID)"},
+    {"ORDPG", "R.ORDPG"},
+    {"CHEQN", "R.CHEQN"},
+    {"BALCO", "(SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = R.CONTA ORDER BY X.ID)"},
+    {"DATAANULA", "CAST(R.DTLAN AS DATE)"},
+    {"NOTAANULA",
+     "COALESCE((SELECT FIRST 1 N.NOTA FROM NOTA N "
+     "INNER JOIN VIEWLIQ Z ON Z.PKEMP = N.PKEMP AND N.NUMSUB = Z.NUMSUB "
+     "INNER JOIN DESSUB Y ON Y.PKEMP = Z.PKEMP AND Y.NUMLIQ = Z.NUMSUB "
+     "INNER JOIN SUBORD S ON S.PKEMP = Y.PKEMP AND S.NUMSUB = Y.NUMSUB "
+     "WHERE S.ORDPG = R.ORDPG AND S.PKEMP = A.PKEMPA ORDER BY N.NUMSUB), "
+     "(SELECT FIRST 1 N.NOTA FROM NOTA N WHERE N.PKEMP = A.PKEMPA ORDER BY N.NUMSUB))"},
+    {"NUMEROEMPENHO", "A.NEMPG"},
+    {"PROC", "COALESCE(A.PROC, A.NEMPG)"},
+    {"CODLO", "B.CODLO"},
+    {"VALORANULA", "SUM(R.VALOR) * -1"},
+    {"PAGAMENTO_ANULADO",
+     "(SELECT FIRST 1 Z.ID FROM RATEIO_PAGAMENTO Z WHERE Z.PKEMP = A.PKEMPA AND Z.ORDPG = R.ORDPG "
+     "AND Z.VALOR > 0 ORDER BY Z.DTLAN, Z.ID)"},
+}}};
+consteval int AP(std::string_view name) { return kAnPag.index(name); }
+
+// The code tables, small beside the commitments, loaded before them. Each
+// names its columns CODIGO, VALOR and, where it has a second value, VALOR2.
+const char* const kOficiais = "SELECT CODLO AS CODIGO, CPF AS VALOR FROM TABAUTORIZADOR ORDER BY CODLO, ID";
+const char* const kCategorias = "SELECT CATEC AS CODIGO, COD_VUK AS VALOR FROM TABCATEC";
+const char* const kFuncoes = "SELECT FUNCAO AS CODIGO, FUNCAO_VUK AS VALOR FROM TABFUNCAO";
+const char* const kSubfuncoes = "SELECT SUBFUNCAO AS CODIGO, SUBFUNCAO_VUK AS VALOR FROM TABSUBFUNCAO";
+const char* const kGrupos = "SELECT FONGRUPO AS CODIGO, FONGRUPOVUK AS VALOR FROM FONGRUPO";
+const char* const kCodigos = "SELECT FONCODIGO AS CODIGO, FONCODIGOVUK AS VALOR FROM FONCODIGO";
+const char* const kOrdenadores = "SELECT CODPER AS CODIGO, CPF AS VALOR FROM ORDENPER WHERE CODPER IS NOT NULL "
+                                 "ORDER BY CODPER, PERINICI DESC";
+const char* const kEntidades = "SELECT EMPRESA AS CODIGO, CPF_ADMIN1 AS VALOR, CPF_ADMIN2 AS VALOR2 FROM TABEMPRESA";
+const char* const kContas = "SELECT CONTA AS CODIGO, BANCO AS VALOR, AGENCIA AS VALOR2 FROM DESCON "
+                            "WHERE CONTA IS NOT NULL ORDER BY ID";
+
+template <std::size_t N>
+QString selectOf(const layout::ColumnTable<N>& table)
+{
+    return QStringLiteral("SELECT ") + table.selectList() + QLatin1Char(' ');
+}
 
 struct Statement {
     QString sql;
     QVariantList params;
 };
 
-Statement liquidacoes(int ano, int m1, int m2, bool anulacoes)
+Statement liquidacoes(int ano, int m1, int m2)
 {
-    Statement s;
-    if (!anulacoes) {
-        s.sql = QStringLiteral(
-            "SELECT V.PKEMP, N.NOTA, N.DTLAN AS DTNOTA, N.VALOR AS VALORNOTA, N.SERIE, N.NFE_CHAVE_ACESSO AS NFE, "
-            "N.CHAVE_NOTA AS NFEANT, V.NUMSUB, V.DATAE, V.VADEM, V.CODPER, V.DOC "
-            "FROM VIEWLIQ V "
-            "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
-            "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) > 0.00 "
-            "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ");
-    } else {
-        s.sql = QStringLiteral(
-            "SELECT V.PKEMP, N.NOTA, V.NUMSUB, V.DATAE, V.VADEM * -1 AS VADEM, V.NUMSUBA, "
-            "CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO "
-            "FROM VIEWLIQ V "
-            "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
-            "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
-            "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
-            "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) ");
-    }
-    s.params = {ano, m1, m2};
-    s.sql += QStringLiteral("ORDER BY V.PKEMP, V.NUMSUB");
-    return s;
+    return {selectOf(kLiq)
+                + QStringLiteral("FROM VIEWLIQ V "
+                                 "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+                                 "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) > 0.00 "
+                                 "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) "
+                                 "ORDER BY V.PKEMP, V.NUMSUB"),
+            {ano, m1, m2}};
 }
 
+Statement anulacoesLiquidacao(int ano, int m1, int m2)
+{
+    return {selectOf(kAnLiq)
+                + QStringLiteral("FROM VIEWLIQ V "
+                                 "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
+                                 "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
+                                 "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
+                                 "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) "
+                                 "ORDER BY V.PKEMP, V.NUMSUB"),
+            {ano, m1, m2}};
+}
+
+// The bimester's payments, and the apportionment rows without a date (they
+// belong to no bimester and are logged, as are rows whose liquidation is missing).
 Statement pagamentos(int ano, int m1, int m2)
 {
-    Statement s;
-    s.sql = QStringLiteral(
-        "SELECT R.PKEMP, DS.NUMLIQ, R.CONTA, R.CHEQN, R.VALOR, R.DTLAN, R.TIPODOCFINAN, "
-        "CASE WHEN R.FICHAREC IS NULL THEN '000' ELSE RD.SUBTIPO_VUK END AS TIPORETENCAO "
-        "FROM RATEIO_PAGAMENTO R "
-        "INNER JOIN DESSUB DS ON DS.PKEMP = R.PKEMP AND DS.NUMSUB = R.NUMSUB "
-        "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
-        "WHERE EXTRACT(YEAR FROM R.DTLAN) = ? AND CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 "
-        "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) "
-        "ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID");
-    s.params = {ano, m1, m2};
-    return s;
+    return {selectOf(kPag)
+                + QStringLiteral("FROM RATEIO_PAGAMENTO R "
+                                 "LEFT JOIN DESSUB DS ON DS.PKEMP = R.PKEMP AND DS.NUMSUB = R.NUMSUB "
+                                 "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
+                                 "WHERE CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 AND (R.DTLAN IS NULL OR "
+                                 "(EXTRACT(YEAR FROM R.DTLAN) = ? AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?))) "
+                                 "ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID"),
+            {ano, m1, m2}};
 }
 
 Statement anulacoesEmpenho(const RunFilter& filter, int ano, int m1, int m2)
 {
     Statement s;
-    s.sql = QStringLiteral(
-                "SELECT Z.PKEMP, Z.NEMPG AS EMPENHO_ANULACAO, %1 AS PROCESSO, A.CODLO, Z.NEMPG AS NOTA_ANULACAO, "
-                "SUM(D.VADEM) * -1 AS VALOR_ANULACAO, "
-                "CAST(SUBSTRING(D.PRODU FROM 1 FOR 50) AS VARCHAR(50)) AS MOTIVO_ANULACAO, D.DATAE AS DATA_ANULACAO "
-                "FROM DESPES D "
-                "INNER JOIN DESDIS A ON A.FICHA = D.FICHA "
-                "INNER JOIN DESPES Z ON Z.PKEMP = D.PKEMPA "
-                "WHERE A.EXTRA = 'N' AND CAST(D.VADEM AS NUMERIC(14,2)) < 0.00 AND D.TPEM IN ('AN', 'DA') "
-                "AND EXTRACT(MONTH FROM D.DATAE) IN (?, ?) AND EXTRACT(YEAR FROM D.DATAE) = ? ")
-                .arg(QLatin1String(kProcesso));
+    s.sql = selectOf(kAnEmp)
+        + QStringLiteral("FROM DESPES D "
+                         "INNER JOIN DESDIS A ON A.FICHA = D.FICHA "
+                         "INNER JOIN DESPES Z ON Z.PKEMP = D.PKEMPA "
+                         "WHERE A.EXTRA = 'N' AND CAST(D.VADEM AS NUMERIC(14,2)) < 0.00 AND D.TPEM IN ('AN', 'DA') "
+                         "AND EXTRACT(MONTH FROM D.DATAE) IN (?, ?) AND EXTRACT(YEAR FROM D.DATAE) = ? ");
     s.params = {m1, m2, ano};
     filter.where(QStringLiteral("A")).appendTo(s.sql, s.params);
     s.sql += QStringLiteral("GROUP BY Z.PKEMP, Z.NEMPG, %1, A.CODLO, D.DATAE, "
@@ -263,30 +356,12 @@ Statement anulacoesEmpenho(const RunFilter& filter, int ano, int m1, int m2)
 Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
 {
     Statement s;
-    // The reference is that of the cancelled payment itself: the commitment's
-    // payment with the cancelled order; the note is that of the liquidation that
-    // order paid for this commitment, else the commitment's first note.
-    s.sql = QStringLiteral(
-        "SELECT A.PKEMPA, "
-        "(SELECT FIRST 1 CASE WHEN SUBSTRING((SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = Z.CONTA "
-        "ORDER BY X.ID) FROM 1 FOR 4) = '3111' THEN EXTRACT(YEAR FROM Z.DTLAN) || 'OB' || Z.ORDPG "
-        "ELSE 'CH' || Z.CHEQN END "
-        "FROM RATEIO_PAGAMENTO Z WHERE Z.PKEMP = A.PKEMPA AND Z.ORDPG = R.ORDPG AND Z.VALOR > 0 "
-        "ORDER BY Z.DTLAN, Z.ID) AS NUMEROOBCHEQUE, "
-        "R.ORDPG, R.CHEQN, (SELECT FIRST 1 X.BALCO FROM DESCON X WHERE X.CONTA = R.CONTA ORDER BY X.ID) AS BALCO, "
-        "CAST(R.DTLAN AS DATE) AS DATAANULA, "
-        "COALESCE((SELECT FIRST 1 N.NOTA FROM NOTA N "
-        "INNER JOIN VIEWLIQ Z ON Z.PKEMP = N.PKEMP AND N.NUMSUB = Z.NUMSUB "
-        "INNER JOIN DESSUB Y ON Y.PKEMP = Z.PKEMP AND Y.NUMLIQ = Z.NUMSUB "
-        "INNER JOIN SUBORD S ON S.PKEMP = Y.PKEMP AND S.NUMSUB = Y.NUMSUB "
-        "WHERE S.ORDPG = R.ORDPG AND S.PKEMP = A.PKEMPA ORDER BY N.NUMSUB), "
-        "(SELECT FIRST 1 N.NOTA FROM NOTA N WHERE N.PKEMP = A.PKEMPA ORDER BY N.NUMSUB)) AS NOTAANULA, "
-        "A.NEMPG AS NUMEROEMPENHO, COALESCE(A.PROC, A.NEMPG) AS PROC, B.CODLO, SUM(R.VALOR) * -1 AS VALORANULA "
-        "FROM RATEIO_PAGAMENTO R "
-        "INNER JOIN DESPES A ON A.PKEMP = R.PKEMP "
-        "INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-        "WHERE B.EXTRA = 'N' AND A.PKEMPA IS NOT NULL AND CAST(R.VALOR AS NUMERIC(14,2)) < 0.00 "
-        "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) AND EXTRACT(YEAR FROM R.DTLAN) = ? ");
+    s.sql = selectOf(kAnPag)
+        + QStringLiteral("FROM RATEIO_PAGAMENTO R "
+                         "INNER JOIN DESPES A ON A.PKEMP = R.PKEMP "
+                         "INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
+                         "WHERE B.EXTRA = 'N' AND A.PKEMPA IS NOT NULL AND CAST(R.VALOR AS NUMERIC(14,2)) < 0.00 "
+                         "AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?) AND EXTRACT(YEAR FROM R.DTLAN) = ? ");
     s.params = {m1, m2, ano};
     filter.where(QStringLiteral("B")).appendTo(s.sql, s.params);
     s.sql += QStringLiteral("GROUP BY A.PKEMPA, A.NEMPG, COALESCE(A.PROC, A.NEMPG), B.CODLO, R.ORDPG, R.CHEQN, "
@@ -295,11 +370,32 @@ Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
     return s;
 }
 
+// The commitments of the exercise up to the bimester's last month, of the run's entity or fund.
+Statement empenhos(const RunFilter& filter, int ano, int m2, bool count = false)
+{
+    Statement s;
+    s.params = {m2, ano};
+    QString where = QLatin1String(kEmpenhosWhere);
+    filter.where(QStringLiteral("B")).appendTo(where, s.params);
+    if (count)
+        s.sql = QStringLiteral("SELECT COUNT(*) AS LINHAS ") + QLatin1String(kEmpenhosFrom) + where;
+    else
+        s.sql = selectOf(kEmp) + QLatin1String(kEmpenhosFrom) + QLatin1String(kEmpenhosJoins) + where
+            + QStringLiteral("ORDER BY A.PKEMP");
+    return s;
+}
+
 // Rows of one movement statement, ordered by commitment key, consumed while
 // the commitments stream by.
 class MovementStream {
 public:
-    MovementStream(sql::Backend& db, const Statement& s) : m_cursor(db.select(s.sql, s.params)) { advance(); }
+    template <std::size_t N>
+    MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
+        : m_cursor(db.select(s.sql, s.params))
+    {
+        columns.check(*m_cursor);
+        advance();
+    }
 
     // True while the current row belongs to commitment `key`; rows of earlier
     // keys (commitments outside the selection) are passed over.
@@ -334,7 +430,11 @@ private:
 
 class Anexo14Writer {
 public:
-    explicit Anexo14Writer(RunContext& ctx) : m_ctx(ctx), m_w(ctx.writer), m_f(ctx.fields)
+    explicit Anexo14Writer(RunContext& ctx)
+        : m_ctx(ctx), m_w(ctx.writer), m_f(ctx.fields), m_r1(m_w, layout::anexo14::empenho()),
+          m_r2(m_w, layout::anexo14::liquidacao()), m_r3(m_w, layout::anexo14::pagamento()),
+          m_r4(m_w, layout::anexo14::anulacaoEmpenho()), m_r5(m_w, layout::anexo14::anulacaoLiquidacao()),
+          m_r6(m_w, layout::anexo14::anulacaoPagamento())
     {
         RunFields::monthsOf(m_f.bim, m_m1, m_m2);
         m_ano = m_f.ANO.toInt();
@@ -350,21 +450,25 @@ private:
     void anulacaoEmpenho(const MovementStream& r);
     void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
-    QString prefix(const char* reg) const { return QLatin1String(reg) + m_f.ANO + m_f.bim; }
-    void write(const QString& line) { m_w.writeLine(line + NumeroLinha(m_w.seqlinha())); }
+    // The year and bimester every detail record starts with.
+    layout::RecordWriter& prefixed(layout::RecordWriter& r) const
+    {
+        return r.set("ANO", m_f.ANO).set("BIM", m_f.bim);
+    }
     bool inBimester(const QVariant& date) const
     {
         const QDate d = dataDe(date);
         return d.isValid() && (d.month() == m_m1.toInt() || d.month() == m_m2.toInt());
     }
-    // The commitment's fields its movement records repeat.
-    static QString processoDe(const MovementStream& e) { return TamString(textoCampo(e[E_PROCESSO]), 20); }
-    static QString empenhoDe(const MovementStream& e) { return TamString(textoCampo(e[E_EMPENHO]), 15); }
-    static QString unidadeDe(const MovementStream& e) { return TamString(trimControl(textoCampo(e[E_CODLO])), 11); }
+    // The commitment's number as its field holds it, for the log texts.
+    QString empenhoDe(const MovementStream& e) const
+    {
+        return m_r1.formatted("EMPENHO", textoCampo(e[E("EMPENHO")]));
+    }
     // Logs a movement of a commitment whose supplier has no document.
     void checkDocumentoFornecedor(const QString& reg, const MovementStream& e, const QString& empenho)
     {
-        if (PEGANUMERO(textoCampo(e[E_INSMF])).isEmpty())
+        if (PEGANUMERO(textoCampo(e[E("INSMF")])).isEmpty())
             m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                         QStringLiteral("DESFOR"));
     }
@@ -380,6 +484,7 @@ private:
     const RunFields& m_f;
     QString m_m1, m_m2;
     int m_ano = 0;
+    layout::RecordWriter m_r1, m_r2, m_r3, m_r4, m_r5, m_r6;
     // Code tables, small beside the commitments, keyed by their trimmed codes.
     // Where a code has several rows the first one (in the order given) is taken.
     QHash<QString, QStringList> m_officers;      // budget unit -> CPFs of its officers, in registration order
@@ -399,87 +504,85 @@ void Anexo14Writer::loadCodeTables()
 {
     const auto load = [this](const char* sql, auto&& add) {
         auto c = m_ctx.db.select(QString::fromLatin1(sql));
+        const int k = layout::columnIndex(*c, "CODIGO");
+        const int v = layout::columnIndex(*c, "VALOR");
+        const int v2 = layout::columnIndex(*c, "VALOR2", false);
         while (c->next())
-            add(*c);
+            add(chave(c->value(k)), textoCampo(c->value(v)), v2 < 0 ? QString() : textoCampo(c->value(v2)));
     };
     const auto first = [](QHash<QString, QString>& map) {
-        return [&map](const sql::Cursor& c) {
-            const QString k = chave(c.value(0));
+        return [&map](const QString& k, const QString& v, const QString&) {
             if (!map.contains(k))
-                map.insert(k, textoCampo(c.value(1)));
+                map.insert(k, v);
         };
     };
-    load("SELECT CODLO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID",
-         [this](const sql::Cursor& c) { m_officers[chave(c.value(0))] << textoCampo(c.value(1)); });
-    load("SELECT CATEC, COD_VUK FROM TABCATEC", first(m_categorias));
-    load("SELECT FUNCAO, FUNCAO_VUK FROM TABFUNCAO", first(m_funcoes));
-    load("SELECT SUBFUNCAO, SUBFUNCAO_VUK FROM TABSUBFUNCAO", first(m_subfuncoes));
-    load("SELECT FONGRUPO, FONGRUPOVUK FROM FONGRUPO", first(m_grupos));
-    load("SELECT FONCODIGO, FONCODIGOVUK FROM FONCODIGO", first(m_codigos));
-    load("SELECT CODPER, CPF FROM ORDENPER WHERE CODPER IS NOT NULL ORDER BY CODPER, PERINICI DESC",
-         first(m_ordenadores));
-    load("SELECT EMPRESA, CPF_ADMIN1, CPF_ADMIN2 FROM TABEMPRESA", [this](const sql::Cursor& c) {
-        m_entidades.insert(chave(c.value(0)), {textoCampo(c.value(1)), textoCampo(c.value(2))});
-    });
-    load("SELECT CONTA, BANCO, AGENCIA FROM DESCON WHERE CONTA IS NOT NULL ORDER BY ID", [this](const sql::Cursor& c) {
-        const QString k = chave(c.value(0));
+    load(kOficiais, [this](const QString& k, const QString& v, const QString&) { m_officers[k] << v; });
+    load(kCategorias, first(m_categorias));
+    load(kFuncoes, first(m_funcoes));
+    load(kSubfuncoes, first(m_subfuncoes));
+    load(kGrupos, first(m_grupos));
+    load(kCodigos, first(m_codigos));
+    load(kOrdenadores, first(m_ordenadores));
+    load(kEntidades, [this](const QString& k, const QString& v, const QString& v2) { m_entidades.insert(k, {v, v2}); });
+    load(kContas, [this](const QString& k, const QString& v, const QString& v2) {
         if (!m_contas.contains(k))
-            m_contas.insert(k, {textoCampo(c.value(1)), textoCampo(c.value(2))});
+            m_contas.insert(k, {v, v2});
     });
 }
 
 void Anexo14Writer::run()
 {
+    namespace a14 = layout::anexo14;
     const QString nome = QStringLiteral("A14_") + m_f.ANO + m_f.bim;
     m_ctx.progress.setRecordsMaximum(0);
-    m_w.CRIAR_ARQ(nome);
-    m_w.setSeqlinha(1);
+    AnnexFileScope file(m_w, nome);
 
-    sql::ReadTransaction transaction(m_ctx.db);
+    sql::Transaction transaction(m_ctx.db, sql::TransactionMode::ReadOnly);
     loadCodeTables();
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();
 
-    QVariantList params{m2, m_ano};
-    QString where = QLatin1String(kEmpenhosWhere);
-    const SqlFragment filtro = m_ctx.filter.where(QStringLiteral("B"));
-    filtro.appendTo(where, params);
     {
-        auto count = m_ctx.db.select(QStringLiteral("SELECT COUNT(*) ") + QLatin1String(kEmpenhosFrom) + where,
-                                     params);
-        const int rows = count->next() ? count->value(0).toInt() : 0;
+        const Statement count = empenhos(m_ctx.filter, m_ano, m2, true);
+        auto c = m_ctx.db.select(count.sql, count.params);
+        const int rows = c->next() ? c->value(layout::columnIndex(*c, "LINHAS")).toInt() : 0;
         m_ctx.progress.setRecordsMaximum(rows + 2);
     }
 
     const Clock& clock = Clock::instance();
-    m_w.writeLine(QStringLiteral("0") + TamString(nome, 10) + m_f.ANO + m_f.bim + m_f.tipo + clock.dateText()
-                  + clock.timeText() + TamString(m_f.codorgao, 4) + TamString(m_f.nomeorgao.left(100), 100)
-                  + Vazio(1) + TamString(m_f.desenvolvedora, 100) + Vazio(166) + NumeroLinha(1));
+    layout::RecordWriter header(m_w, a14::header());
+    header.set("ARQUIVO", nome)
+        .set("ANO", m_f.ANO)
+        .set("BIM", m_f.bim)
+        .set("TIPOARQUIVO", m_f.tipo)
+        .set("DATA", clock.dateText())
+        .set("HORA", clock.timeText())
+        .set("CODORGAO", m_f.codorgao)
+        .set("NOMEORGAO", m_f.nomeorgao.left(a14::header().width("NOMEORGAO")))
+        .set("DESENVOLVEDORA", m_f.desenvolvedora);
+    header.write();
     m_ctx.progress.stepRecord();
     m_ctx.progress.processEvents();
 
     {
-        MovementStream empenhos(m_ctx.db, {QLatin1String(kEmpenhosSelect) + QLatin1String(kEmpenhosFrom)
-                                               + QLatin1String(kEmpenhosJoins) + where
-                                               + QStringLiteral("ORDER BY A.PKEMP"),
-                                           params});
-        MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2, false));
-        MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2));
-        MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2));
-        MovementStream anLiq(m_ctx.db, liquidacoes(m_ano, m1, m2, true));
-        MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2));
+        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m2), kEmp);
+        MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2), kLiq);
+        MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2), kPag);
+        MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2), kAnEmp);
+        MovementStream anLiq(m_ctx.db, anulacoesLiquidacao(m_ano, m1, m2), kAnLiq);
+        MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2), kAnPag);
 
-        for (; empenhos.valid(); empenhos.next()) {
-            const qint64 pkemp = empenhos.key();
-            empenho(empenhos);
+        for (; emp.valid(); emp.next()) {
+            const qint64 pkemp = emp.key();
+            empenho(emp);
             for (; liq.at(pkemp); liq.next())
-                liquidacao(empenhos, liq);
+                liquidacao(emp, liq);
             for (; pag.at(pkemp); pag.next())
-                pagamento(empenhos, pag);
+                pagamento(emp, pag);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
-                anulacaoLiquidacao(empenhos, anLiq);
+                anulacaoLiquidacao(emp, anLiq);
             for (; anPag.at(pkemp); anPag.next())
                 anulacaoPagamento(anPag);
             m_ctx.progress.stepRecord();
@@ -488,88 +591,84 @@ void Anexo14Writer::run()
     }
     transaction.commit();
 
-    m_w.writeLine(QStringLiteral("9") + Vazio(408) + NumeroLinha(m_w.seqlinha()));
+    layout::RecordWriter(m_w, a14::trailer()).write();
     m_ctx.progress.stepRecord();
-    m_w.FECHA_ARQ();
+    file.close();
 }
 
 void Anexo14Writer::empenho(const MovementStream& e)
 {
-    if (!inBimester(e[E_DATA_EMP]))
+    if (!inBimester(e[E("DATA_EMP")]))
         return;
     const QString reg = QStringLiteral("1");
+    layout::RecordWriter& r = m_r1;
     const QString empenho = empenhoDe(e);
-    const QString codlo = textoCampo(e[E_CODLO]);
+    const QString codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
 
-    const QStringList admins = m_entidades.value(chave(e[E_EMPRESA]));
+    const QStringList admins = m_entidades.value(chave(e[E("EMPRESA")]));
     const QString cpf = cpfResponsavelEmpenho(m_officers.value(trimControl(codlo)), admins.value(0));
     if (cpf.trimmed().isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("CPF Responsável pelos empenhos em VARODI/Cad. Aux./Aut. Desp./Unid. Orç. ou no "
                                    "KARU/Parâmetros / Entidade"));
 
-    QString processo = processoDe(e);
-    if (processo.trimmed().isEmpty()) {
+    QString processo = textoCampo(e[E("PROCESSO")]);
+    if (r.formatted("PROCESSO", processo).trimmed().isEmpty()) {
         m_w.logErro(reg, CampoVazio, QStringLiteral("PROCESSO DO EMPENHO: ") + empenho, QStringLiteral("EMPENHO"));
-        processo = TamString(empenho, 20);
+        processo = empenho;
     }
 
-    const QString tipoEmpenho = TamString(textoCampo(e[E_TIPOEMPENHO]), 1);
     // The current category before the one carried over from an earlier exercise.
-    auto categoria = m_categorias.constFind(chave(e[E_CATEC]));
+    auto categoria = m_categorias.constFind(chave(e[E("CATEC")]));
     if (categoria == m_categorias.cend())
-        categoria = m_categorias.constFind(chave(e[E_CATEC_ANT]));
-    const QString catec =
-        TamString(PEGANUMERO(categoria == m_categorias.cend() ? QString() : categoria.value()), 8);
+        categoria = m_categorias.constFind(chave(e[E("CATEC_ANT")]));
+    const QString catec = PEGANUMERO(categoria == m_categorias.cend() ? QString() : categoria.value());
     if (categoria == m_categorias.cend())
         m_w.logErro(reg, RegistroNaoEncontrado,
                     QStringLiteral("CATEGORIA ECONÔMICA DO EMPENHO SEM CÓDIGO VUK: ") + empenho,
                     QStringLiteral("TABCATEC"));
 
-    const QString fonte = trimControl(textoCampo(e[E_FONINDUSO]) + m_grupos.value(chave(e[E_FONGRUPO]))
-                                      + m_codigos.value(chave(e[E_FONCODIGO])));
+    const QString fonte = trimControl(textoCampo(e[E("FONINDUSO")]) + m_grupos.value(chave(e[E("FONGRUPO")]))
+                                      + m_codigos.value(chave(e[E("FONCODIGO")])));
     if (fonte.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK NÃO INFORMADO "),
                     QStringLiteral("FICHA DE DESPESA"));
 
     // Blank for a supplier without document type (or without a row), "9" for a type other than CNPJ and CPF.
     const QString tipoFor =
-        TamString(e[E_CODTIP].isNull() ? QString() : tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")), 1);
+        e[E("CODTIP")].isNull() ? QString() : tipoPessoa(textoCampo(e[E("CODTIP")]), QStringLiteral("9"));
     if (tipoFor == QLatin1String("9"))
         m_w.logErro(reg, InformacaoInvalida, QStringLiteral("TIPO DE FORNECEDOR INVALIDO DO EMPENHO: ") + empenho,
                     QStringLiteral("EMPENHO"));
 
-    if (e[E_FORNECEDOR].isNull())
+    if (e[E("FORNECEDOR")].isNull())
         m_w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("FORNECEDOR DO EMPENHO: ") + empenho,
                     QStringLiteral("FORNECEDOR"));
-    const QString documento = e[E_INSMF].isNull() ? QStringLiteral("00000000000000") : textoCampo(e[E_INSMF]);
+    const QString documento = e[E("INSMF")].isNull() ? QStringLiteral("00000000000000") : textoCampo(e[E("INSMF")]);
     QString docSemPontos = documento;
     docSemPontos.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
-    const QString docField = TamValor(docSemPontos, 14);
     if (PEGANUMERO(documento).isEmpty()) {
         m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO: ") + empenho,
                     QStringLiteral("FORNECEDOR"));
     } else if (tipoFor == QLatin1String("1") && !isValidCnpj(documento)) {
-        m_w.Log_erro(QString(), reg, m_w.seqlinha(), docField, QStringLiteral(" CNPJ"), ReceitaNaoEncontradaTabela);
+        m_w.Log_erro(QString(), reg, m_w.seqlinha(), r.formatted("N_DOCUMENTO", docSemPontos), QStringLiteral(" CNPJ"),
+                     ReceitaNaoEncontradaTabela);
     } else if (tipoFor == QLatin1String("0") && !isValidCpf(documento)) {
-        m_w.Log_erro(QString(), reg, m_w.seqlinha(), docField, QStringLiteral(" CPF"), ReceitaNaoEncontradaTabela);
+        m_w.Log_erro(QString(), reg, m_w.seqlinha(), r.formatted("N_DOCUMENTO", docSemPontos), QStringLiteral(" CPF"),
+                     ReceitaNaoEncontradaTabela);
     }
 
-    const QString modalidade = codigoModalidade(textoCampo(e[E_LICIT]), textoCampo(e[E_TPEM]));
-    const QString anexo38 = TamString(textoCampo(e[E_ANEXO38]), 10);
-    const QDate dataEmp = dataDe(e[E_DATA_EMP]);
-    if (anexo38.trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kReceiptRequiredAfter
+    const QString modalidade = codigoModalidade(textoCampo(e[E("LICIT")]), textoCampo(e[E("TPEM")]));
+    const QString anexo38 = textoCampo(e[E("ANEXO38")]);
+    const QDate dataEmp = dataDe(e[E("DATA_EMP")]);
+    if (r.formatted("ANEXO38", anexo38).trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kReceiptRequiredAfter
         && modalidade.toInt() < 38)
         m_w.logErro(reg, CampoVazio, QStringLiteral("Nº RECIBO ANEXO 38"), QStringLiteral("EMPENHO"));
 
-    const QString data = TamString(textoData(e[E_DATA_EMP]), 10);
-    QString dataLic = TamString(textoData(e[E_DTLIC]), 10);
-    if (dataLic.trimmed().isEmpty())
-        dataLic = data;
-    const QString valor = m_w.tamValor(valorCampo(e[E_VALOR]), 14, reg, QStringLiteral("VALOR"));
+    r.set("VALOR_EMP", valorCampo(e[E("VALOR_EMP")]));
 
-    const QString funcao = m_funcoes.value(chave(e[E_FUNCAO]));
-    const QString subfuncao = m_subfuncoes.value(chave(e[E_SUBFUNCAO]));
+    const QString funcao = m_funcoes.value(chave(e[E("FUNCAO")]));
+    const QString subfuncao = m_subfuncoes.value(chave(e[E("SUBFUNCAO")]));
     if (trimControl(funcao).isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"FUNÇÃO\" DO VUK NÃO INFORMADA"),
                     QStringLiteral("EMPENHO"));
@@ -577,118 +676,185 @@ void Anexo14Writer::empenho(const MovementStream& e)
         m_w.logErro(reg, CampoVazio, QStringLiteral("FUNCIONAL PROGRAMÁTICA: \"SUBFUNÇÃO\" DO VUK NÃO INFORMADA"),
                     QStringLiteral("EMPENHO"));
 
-    const QString descricao = TamString(RetiraQuebraLinha(Tira_Char39(254, textoCampo(e[E_PRODU]))), 254);
-    write(prefix("1") + processo + modalidade + anexo38 + dataLic + empenho + tipoEmpenho + data + valor + tipoFor
-          + docField + TamString(codlo, 11) + TamString(funcao + subfuncao, 5)
-          + TamString(textoCampo(e[E_PROGRAMATICA]), 10) + catec + QStringLiteral("1")
-          + TamValor(fonte + QStringLiteral("00000"), 10) + cpf + QStringLiteral("001") + descricao + Vazio(30));
+    // The tender date is the commitment's when the tender has none.
+    const QVariant dtlic = textoData(e[E("DTLIC")]).trimmed().isEmpty() ? e[E("DATA_EMP")] : e[E("DTLIC")];
+    prefixed(r)
+        .set("PROCESSO", processo)
+        .set("MODALIDADE", modalidade)
+        .set("ANEXO38", anexo38)
+        .setDate("DTLIC", dtlic)
+        .set("EMPENHO", textoCampo(e[E("EMPENHO")]))
+        .set("TIPOEMPENHO", textoCampo(e[E("TIPOEMPENHO")]))
+        .setDate("DATA_EMP", e[E("DATA_EMP")])
+        .set("TIPOFOR", tipoFor)
+        .set("N_DOCUMENTO", docSemPontos)
+        .set("CLASS_INSTITUCIONAL", codlo)
+        .set("FUNCAO_SUBFUNCAO", funcao + subfuncao)
+        .set("CLASS_PROGRAMATICA", textoCampo(e[E("CLASS_PROGRAMATICA")]))
+        .set("CATEC", catec)
+        .set("FONTE", fonte + QStringLiteral("00000"))
+        .set("CPF", cpf)
+        .set("PRODU", RetiraQuebraLinha(Tira_Char39(r.layout().width("PRODU"), textoCampo(e[E("PRODU")]))));
+    r.write();
 }
 
 void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
 {
-    if (!inBimester(r[L_DATAE]))
+    if (!inBimester(r[L("DATAE")]))
         return;
     const QString reg = QStringLiteral("2");
-    const QString proc = processoDe(e);
+    layout::RecordWriter& out = m_r2;
+    const QString proc = textoCampo(e[E("PROCESSO")]);
     const QString empenho = empenhoDe(e);
-    const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L_NOTA]), textoCampo(r[L_SERIE]), textoCampo(r[L_NFEANT]),
-                                                textoCampo(r[L_NFE]), textoCampo(r[L_DOC]));
-    const QString dataLiq = TamString(textoData(r[L_DATAE]), 10);
-    QString dataNota = TamString(textoData(r[L_DTNOTA]), 10);
-    if (dataNota.trimmed().isEmpty())
-        dataNota = dataLiq;
-    const QString cpfOrdenador = m_ordenadores.value(chave(r[L_CODPER]));
-    const QString cpfAdmin2 = m_entidades.value(chave(e[E_EMPRESA])).value(1);
+    const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L("NOTA")]), textoCampo(r[L("SERIE")]),
+                                                textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
+                                                textoCampo(r[L("DOC")]));
+    const QVariant dataNota = textoData(r[L("DTNOTA")]).trimmed().isEmpty() ? r[L("DATAE")] : r[L("DTNOTA")];
+    const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
+    const QString cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
-    const QString insmf = textoCampo(e[E_INSMF]);
 
-    if (TamString(PEGANUMERO(cpfOrdenador), 11).trimmed().isEmpty() && trimControl(cpfAdmin2).isEmpty())
+    if (PEGANUMERO(cpfOrdenador).isEmpty() && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
     checkDocumentoFornecedor(reg, e, empenho);
-    checkNota(reg, doc.nota);
+    checkNota(reg, out.formatted("NOTA", doc.nota));
 
-    const QString valorNota = m_w.tamValor(valorCampo(r[L_VALORNOTA]), 14, reg, QStringLiteral("VALOR DA NOTA"));
-    const QString valor = m_w.tamValor(valorCampo(r[L_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("2") + proc + empenho + proc + unidadeDe(e) + doc.tipo + doc.nota + doc.serie + dataNota + doc.chave
-          + valorNota + TamString(trimControl(textoCampo(r[L_NUMSUB])), 15) + dataLiq + valor
-          + tipoPessoa(textoCampo(e[E_CODTIP]), QString()) + TamValor(PEGANUMERO(insmf), 14) + cpf + Vazio(227));
+    out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
+    prefixed(out)
+        .set("PROC", proc)
+        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("PROC_REPETIDO", proc)
+        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("TIPODOCFISCAL", doc.tipo)
+        .set("NOTA", doc.nota)
+        .set("SERIE", doc.serie)
+        .setDate("DTNOTA", dataNota)
+        .set("NFE", doc.chave)
+        .set("NUMSUB", textoCampo(r[L("NUMSUB")]))
+        .setDate("DATAE", r[L("DATAE")])
+        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QString()))
+        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("CPF", cpf);
+    out.write();
 }
 
 void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
 {
-    if (!inBimester(r[P_DTLAN]))
-        return;
     const QString reg = QStringLiteral("3");
-    const QString proc = processoDe(e);
+    // An apportionment row that cannot be placed is left out, and said so.
+    const auto leftOut = [&](const char* why) {
+        m_w.logErro(reg, RegistroNaoEncontrado,
+                    QString::fromUtf8(why) + QStringLiteral(" RATEIO_PAGAMENTO ID ") + textoCampo(r[P("ID")])
+                        + QStringLiteral(" ORDPG ") + textoCampo(r[P("ORDPG")]) + QStringLiteral(" EMPENHO ")
+                        + textoCampo(e[E("EMPENHO")]) + QStringLiteral(" NUMSUB ") + textoCampo(r[P("NUMSUB")]),
+                    QStringLiteral("RATEIO_PAGAMENTO"));
+    };
+    if (r[P("DTLAN")].isNull()) {
+        leftOut("PAGAMENTO SEM DATA:");
+        return;
+    }
+    if (!inBimester(r[P("DTLAN")]))
+        return;
+    if (r[P("LIQUIDACAO")].isNull()) {
+        leftOut("PAGAMENTO SEM LIQUIDAÇÃO:");
+        return;
+    }
+    layout::RecordWriter& out = m_r3;
+    const QString proc = textoCampo(e[E("PROCESSO")]);
     const QString empenho = empenhoDe(e);
-    const QStringList banco = m_contas.value(chave(r[P_CONTA]));
-    const CamposPagamento c =
-        camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P_CONTA]), r[P_TIPODOCFINAN], textoCampo(r[P_CHEQN]));
-    const QString data = TamString(textoData(r[P_DTLAN]), 10);
-    const QString retencao = trimControl(textoCampo(r[P_TIPORETENCAO]));
-    const QString insmf = textoCampo(e[E_INSMF]);
+    const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
+    const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
+                                              r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
+    const QString retencao = trimControl(textoCampo(r[P("TIPORETENCAO")]));
 
     if (c.chequeVazio)
         m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
-    if (data.trimmed().isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("DATA DE PAGAMENTO"), QStringLiteral("RATEIO_PAGAMENTO"));
     if (retencao.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
                     QStringLiteral("FICHA DESCONTO"));
     checkDocumentoFornecedor(reg, e, empenho);
 
-    const QString valor = m_w.tamValor(valorCampo(r[P_VALOR]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("3") + proc + empenho + proc + unidadeDe(e) + TamString(trimControl(textoCampo(r[P_NUMLIQ])), 15)
-          + c.banco + c.agencia + c.conta + c.tipoDocumento + c.cheque + data
-          + tipoPessoa(textoCampo(e[E_CODTIP]), QStringLiteral("9")) + TamValor(PEGANUMERO(insmf), 14)
-          + valor + retencao + Vazio(284));
+    out.set("VALOR", valorCampo(r[P("VALOR")]));
+    prefixed(out)
+        .set("PROC", proc)
+        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("PROC_REPETIDO", proc)
+        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("NUMLIQ", textoCampo(r[P("NUMLIQ")]))
+        .set("BANCO", c.banco)
+        .set("AGENCIA", c.agencia)
+        .set("CONTA", c.conta)
+        .set("TIPODOCFINAN", c.tipoDocumento)
+        .set("CHEQN", c.cheque)
+        .setDate("DTLAN", r[P("DTLAN")])
+        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QStringLiteral("9")))
+        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("TIPORETENCAO", retencao);
+    out.write();
 }
 
 void Anexo14Writer::anulacaoEmpenho(const MovementStream& r)
 {
-    if (!inBimester(r[AE_DATA]))
+    if (!inBimester(r[AE("DATA_ANULACAO")]))
         return;
-    const QString valor = m_w.tamValor(valorCampo(r[AE_VALOR]), 14, QStringLiteral("4"), QStringLiteral("VALOR"));
-    write(prefix("4") + TamString(textoCampo(r[AE_PROCESSO]), 20) + TamString(textoCampo(r[AE_EMPENHO]), 15)
-          + TamString(textoCampo(r[AE_CODLO]), 11) + TamString(textoCampo(r[AE_NOTA]), 12) + Vazio(1) + valor
-          + TamString(RetiraQuebraLinha(textoCampo(r[AE_MOTIVO])), 50) + TamString(textoData(r[AE_DATA]), 10)
-          + Vazio(309));
+    layout::RecordWriter& out = m_r4;
+    out.set("VALOR_ANULACAO", valorCampo(r[AE("VALOR_ANULACAO")]));
+    prefixed(out)
+        .set("PROCESSO", textoCampo(r[AE("PROCESSO")]))
+        .set("EMPENHO_ANULACAO", textoCampo(r[AE("EMPENHO_ANULACAO")]))
+        .set("CODLO", textoCampo(r[AE("CODLO")]))
+        .set("NOTA_ANULACAO", textoCampo(r[AE("NOTA_ANULACAO")]))
+        .set("MOTIVO_ANULACAO", RetiraQuebraLinha(textoCampo(r[AE("MOTIVO_ANULACAO")])))
+        .setDate("DATA_ANULACAO", r[AE("DATA_ANULACAO")]);
+    out.write();
 }
 
 void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementStream& r)
 {
-    if (!inBimester(r[AL_DATAE]))
+    if (!inBimester(r[AL("DATAE")]))
         return;
     const QString reg = QStringLiteral("5");
+    layout::RecordWriter& out = m_r5;
     const QString empenho = empenhoDe(e);
     checkDocumentoFornecedor(reg, e, empenho);
-    QString nota = textoCampo(r[AL_NOTA]);
+    QString nota = textoCampo(r[AL("NOTA")]);
     nota.remove(QLatin1Char('.'));
-    checkNota(reg, TamString(nota, 9));
-    const QString valor = m_w.tamValor(valorCampo(r[AL_VADEM]), 14, reg, QStringLiteral("VALOR"));
-    write(prefix("5") + processoDe(e) + empenho + unidadeDe(e)
-          + TamString(trimControl(textoCampo(r[AL_NUMSUBA])), 15) + TamString(trimControl(textoCampo(r[AL_NUMSUB])), 12)
-          + Vazio(1) + valor + TamString(RetiraQuebraLinha(textoCampo(r[AL_MOTIVO])), 50)
-          + TamString(textoData(r[AL_DATAE]), 10) + Vazio(294));
+    checkNota(reg, TamString(nota, m_r2.layout().width("NOTA")));
+    out.set("VADEM", valorCampo(r[AL("VADEM")]));
+    prefixed(out)
+        .set("PROC", textoCampo(e[E("PROCESSO")]))
+        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("NUMSUBA", textoCampo(r[AL("NUMSUBA")]))
+        .set("NUMSUB", textoCampo(r[AL("NUMSUB")]))
+        .set("MOTIVO", RetiraQuebraLinha(textoCampo(r[AL("MOTIVO")])))
+        .setDate("DATAE", r[AL("DATAE")]);
+    out.write();
 }
 
 void Anexo14Writer::anulacaoPagamento(const MovementStream& r)
 {
-    if (!inBimester(r[AP_DATA]))
+    if (!inBimester(r[AP("DATAANULA")]))
         return;
-    // Without the cancelled payment in the database, the cancellation's own
-    // order, cheque and account tell the reference.
-    QString referencia = textoCampo(r[AP_REFERENCIA]);
-    if (referencia.isEmpty())
-        referencia = referenciaPagamento(trimControl(textoCampo(r[AP_BALCO])), dataDe(r[AP_DATA]).year(),
-                                         textoCampo(r[AP_ORDPG]), textoCampo(r[AP_CHEQN]));
-    const QString valor = m_w.tamValor(valorCampo(r[AP_VALOR]), 14, QStringLiteral("6"), QStringLiteral("VALOR"));
-    write(prefix("6") + TamString(textoCampo(r[AP_PROC]), 20) + TamString(textoCampo(r[AP_EMPENHO]), 12)
-          + TamString(trimControl(textoCampo(r[AP_CODLO])), 11) + TamString(referencia, 30)
-          + TamString(textoCampo(r[AP_NOTA]), 12) + Vazio(1) + valor + TamString(textoData(r[AP_DATA]), 10)
-          + Vazio(184));
+    layout::RecordWriter& out = m_r6;
+    // The cancelled payment's own reference: blank when that payment has no
+    // cheque number. Only without the cancelled payment in the database do the
+    // cancellation's own order, cheque and account tell the reference.
+    QString referencia = textoCampo(r[AP("NUMEROOBCHEQUE")]);
+    if (r[AP("PAGAMENTO_ANULADO")].isNull())
+        referencia = referenciaPagamento(trimControl(textoCampo(r[AP("BALCO")])), dataDe(r[AP("DATAANULA")]).year(),
+                                         textoCampo(r[AP("ORDPG")]), textoCampo(r[AP("CHEQN")]));
+    out.set("VALORANULA", valorCampo(r[AP("VALORANULA")]));
+    prefixed(out)
+        .set("PROC", textoCampo(r[AP("PROC")]))
+        .set("NUMEROEMPENHO", textoCampo(r[AP("NUMEROEMPENHO")]))
+        .set("CODLO", textoCampo(r[AP("CODLO")]))
+        .set("NUMEROOBCHEQUE", referencia)
+        .set("NOTAANULA", textoCampo(r[AP("NOTAANULA")]))
+        .setDate("DATAANULA", r[AP("DATAANULA")]);
+    out.write();
 }
 
 } // namespace
@@ -697,5 +863,27 @@ void GerarAnexo14(RunContext& ctx)
 {
     Anexo14Writer(ctx).run();
 }
+
+namespace anexo14 {
+
+QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& filter)
+{
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    const int ano = fields.ANO.toInt();
+    QList<BoundStatement> out;
+    for (const char* sql : {kOficiais, kCategorias, kFuncoes, kSubfuncoes, kGrupos, kCodigos, kOrdenadores,
+                            kEntidades, kContas})
+        out.append({QString::fromLatin1(sql), {}});
+    for (const Statement& s : {empenhos(filter, ano, m2.toInt(), true), empenhos(filter, ano, m2.toInt()),
+                               liquidacoes(ano, m1.toInt(), m2.toInt()), pagamentos(ano, m1.toInt(), m2.toInt()),
+                               anulacoesEmpenho(filter, ano, m1.toInt(), m2.toInt()),
+                               anulacoesLiquidacao(ano, m1.toInt(), m2.toInt()),
+                               anulacoesPagamento(filter, ano, m1.toInt(), m2.toInt())})
+        out.append({s.sql, s.params});
+    return out;
+}
+
+} // namespace anexo14
 
 } // namespace qolt

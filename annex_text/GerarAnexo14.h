@@ -20,7 +20,7 @@ namespace qolt {
 // commitment they belong to, and merged with the commitments as they stream,
 // so the work and the memory do not depend on running statements per
 // commitment. The generator reads inside the connection's open transaction, or
-// in a read transaction of its own that it ends.
+// in a read-only transaction of its own that it ends.
 //
 // Every commitment is written once with its own amount: lookups that could
 // match several rows (categories, sources, officers of a unit, tender rows)
@@ -38,8 +38,9 @@ namespace anexo14 {
 // for none); an advance (kind "AD") is always "0039".
 QString codigoModalidade(const QString& licit, const QString& tpem);
 
-// Fiscal document fields of a liquidation record: type (4 characters or
-// blanks when no rule applies), note number (9), series (3) and access key (44).
+// Fiscal document fields of a liquidation record, as its fields take them:
+// type (empty when no rule applies), note number (its last characters, without
+// points), series (trimmed) and access key.
 struct DocumentoFiscal {
     QString tipo;
     QString nota;
@@ -49,9 +50,10 @@ struct DocumentoFiscal {
 DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const QString& nfeant,
                                 const QString& nfe, const QString& doc);
 
-// Bank fields of a payment record: bank (3, "000" written "999"), branch (6:
-// the first four characters), account (13), financial document type ("002" for
-// 2, "001" for 3, "003" otherwise) and cheque number (10, "N_INFORMAD" when blank).
+// Bank fields of a payment record, trimmed, as its fields take them: bank
+// ("000" written "999"), branch (its first four characters), account,
+// financial document type ("002" for 2, "001" for 3, "003" otherwise) and
+// cheque number ("N_INFORMAD" when blank).
 struct CamposPagamento {
     QString banco;
     QString agencia;
@@ -67,13 +69,21 @@ CamposPagamento camposPagamento(const QString& banco, const QString& agencia, co
 // officer of the budget unit (in the order given) whose CPF is valid, else the
 // entity's first administrator; empty when neither gives one.
 QString cpfResponsavelEmpenho(const QStringList& cpfsAutorizadores, const QString& cpfAdmin1);
-// CPF of the person responsible for a liquidation (11 characters): the
-// officer the liquidation names, else the entity's second administrator.
+// CPF of the person responsible for a liquidation, digits only: the officer
+// the liquidation names, else the entity's second administrator.
 QString cpfResponsavelLiquidacao(const QString& cpfOrdenador, const QString& cpfAdmin2);
 
 // Payment reference of a payment cancellation: year + "OB" + payment order
 // when the paying account's ledger code begins with "3111", else "CH" + cheque.
 QString referenciaPagamento(const QString& balco, int ano, const QString& ordpg, const QString& cheqn);
+
+// The statements the file is read from, in the order the generator runs them,
+// with their bound values: the benchmark fetches them as its floor.
+struct BoundStatement {
+    QString sql;
+    QVariantList params;
+};
+QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& filter);
 
 } // namespace anexo14
 

@@ -126,7 +126,15 @@ bool AnoBiSexto(int Ayear)
 
 QString NumeroLinha(int seqlinha)
 {
-    return QStringLiteral("%1").arg(seqlinha, 10, 10, QLatin1Char('0'));
+    // Formatted by hand: it ends every line of every file.
+    QString out(10, QLatin1Char('0'));
+    QChar* p = out.data();
+    quint64 n = seqlinha < 0 ? 0 : quint64(seqlinha);
+    for (int i = 9; i >= 0 && n > 0; --i) {
+        p[i] = QChar(char16_t(u'0' + n % 10));
+        n /= 10;
+    }
+    return out;
 }
 
 } // namespace qolt

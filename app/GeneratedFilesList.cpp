@@ -1,9 +1,12 @@
 #include "app/GeneratedFilesList.h"
 
+#include <QDir>
+
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -248,9 +251,17 @@ void GeneratedFilesList::openLogOf(int row)
         return;
     const auto& r = m_model->row(row);
     const QString logText = r.folder + logFileNameFor(r.name);
-    if (LocalPath::fileExists(logText))
-        DialogService::instance().openDocument(LocalPath::resolve(logText));
-    else
+    if (LocalPath::fileExists(logText)) {
+        // A desktop without a program for the log's type opens nothing: say
+        // where the log is, so the user can open it another way.
+        const QString log = LocalPath::resolve(logText);
+        if (!DialogService::instance().openDocument(log))
+            DialogService::instance().inform(
+                QStringLiteral("Erro"),
+                QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n%1")
+                    .arg(QDir::toNativeSeparators(log)),
+                DialogIcon::Warning);
+    } else
         DialogService::instance().inform(QStringLiteral("Erro"), QStringLiteral("Arquivo de Log não Encontrado!"),
                                          DialogIcon::Warning);
 }

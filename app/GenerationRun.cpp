@@ -10,6 +10,7 @@
 #include "platform/files/LocalPath.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
 
 namespace qolt {
 
@@ -487,9 +488,14 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     };
     try {
         // 14. The annex text files.
-        for (const RunStep& step : m_textSteps)
-            if (step.call && choices.isTicked(step.box))
-                step.call(ctx);
+        // Each file reads the accounting database inside one read-only transaction.
+        for (const RunStep& step : m_textSteps) {
+            if (!step.call || !choices.isTicked(step.box))
+                continue;
+            sql::Transaction reading(m_db, sql::TransactionMode::ReadOnly);
+            step.call(ctx);
+            reading.commit();
+        }
         // 15. The court database exports; each steps the files bar when it completes.
         for (const RunStep& step : m_exportSteps) {
             if (!step.call || !choices.isTicked(step.box))

@@ -30,6 +30,8 @@
 
 namespace qolt {
 class GeneratedFilesList;
+class TEvFocusColor;
+class TEvHintBalloon;
 }
 
 namespace qolt::app {
@@ -256,6 +258,12 @@ public:
     QPushButton* fechar = nullptr;
     QLabel* vr = nullptr;     // status pane: version
     QLabel* Exerc = nullptr;  // status pane: exercise
+
+    // Own non-visual components, alive as long as the window: every focused
+    // input control of every form turns money green, every hint of the
+    // application shows in a balloon.
+    TEvFocusColor* EvFocusColor2 = nullptr;
+    TEvHintBalloon* EvHintBalloon1 = nullptr;
 
     // The eight annual boxes, in the order of the annexes.
     QList<QCheckBox*> annualBoxes() const;

@@ -3,6 +3,9 @@
 #include "app/MainWindow.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellIcons.h"
+#include "app/controls/BgrColor.h"
+#include "app/controls/EFocCol.h"
+#include "app/controls/EHintBal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -456,6 +459,19 @@ void TFrmPrincipalvukqx::setupUi()
     setTabOrder(RBRegeracao, edtLocal);
     setTabOrder(edtLocal, pesp);
     setTabOrder(pesp, PcGera);
+
+    // ---- Focus colour and hint balloon ---------------------------------------------
+    EvFocusColor2 = new TEvFocusColor(this);
+    EvFocusColor2->setObjectName(QStringLiteral("EvFocusColor2"));
+    EvFocusColor2->setColor(colorFromBgr(bgr::MoneyGreen));
+    QFont focusFont(QStringLiteral("MS Sans Serif"));
+    focusFont.setPixelSize(11);
+    EvFocusColor2->setFont(focusFont);
+    EvHintBalloon1 = new TEvHintBalloon(this);
+    EvHintBalloon1->setObjectName(QStringLiteral("EvHintBalloon1"));
+    QFont balloonFont(QStringLiteral("Tahoma"));
+    balloonFont.setPixelSize(11);
+    EvHintBalloon1->setFont(balloonFont);
 }
 
 QList<QCheckBox*> TFrmPrincipalvukqx::annualBoxes() const

@@ -3,6 +3,7 @@
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 namespace qolt::app {
 
@@ -22,7 +23,7 @@ void setClientLibraryProbe(std::function<bool()> probe)
 
 CadCliStartupRow readCadCliStartupRow(fb::Connection& connection)
 {
-    fb::Transaction tr(connection);
+    sql::Transaction tr(connection);
     fb::Statement st(connection, QStringLiteral("SELECT MEXER, EST, EMPRESA FROM CADCLI"));
     st.execute();
     CadCliStartupRow row;
@@ -39,7 +40,7 @@ CadCliStartupRow readCadCliStartupRow(fb::Connection& connection)
 
 QList<EntityRow> readEntities(fb::Connection& connection)
 {
-    fb::Transaction tr(connection);
+    sql::Transaction tr(connection);
     fb::Statement st(connection, QStringLiteral("SELECT * FROM TABEMPRESA"));
     st.execute();
     const int empresa = st.columnIndex(QStringLiteral("EMPRESA"));
@@ -54,7 +55,7 @@ QList<EntityRow> readEntities(fb::Connection& connection)
 
 QString readFundShortName(fb::Connection& connection, const QString& code)
 {
-    fb::Transaction tr(connection);
+    sql::Transaction tr(connection);
     // The typed code is compared as a text of its own length: a code longer than
     // the column matches nothing instead of failing.
     fb::Statement st(connection,

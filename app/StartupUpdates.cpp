@@ -4,6 +4,7 @@
 #include "app/UAguardeVista.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QApplication>
 
@@ -144,7 +145,7 @@ bool StartupUpdates::fontes2016Pendente(fb::Connection& conn, const QString& mex
         return false;
     if (est.trimmed().toUpper() != QLatin1String("QX"))
         return false;
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, QStringLiteral("select foncodigo from foncodigo where foncodigo= '122' and foncodigovuk = '122' "));
     st.execute();
     const bool feito = st.fetch();
@@ -174,7 +175,7 @@ StartupUpdates::Resultado StartupUpdates::AtualizaFontes2016(fb::Connection& con
 
 void StartupUpdates::aplicaFontes2016(fb::Connection& conn)
 {
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
 
     {
         fb::Statement st(conn, QStringLiteral("update or insert into foninduso (foninduso, descricao)"
@@ -220,7 +221,7 @@ int StartupUpdates::MigraChaveNota(fb::Connection& conn)
         QVariant numsub;
         QString chave;
     };
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     QList<Nota> notas;
     {
         // Notes whose key holds at least two characters.

@@ -307,6 +307,7 @@ void CourtDatabase::close()
     if (m_inTransaction && m_db.isOpen())
         m_db.rollback();
     m_inTransaction = false;
+    m_afterCommit.drop();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -328,6 +329,7 @@ void CourtDatabase::ensureOpen()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_inTransaction = false;
+    m_afterCommit.drop();
     openConnection();
 }
 
@@ -452,7 +454,7 @@ qint64 CourtDatabase::execute(const QString& sql, const QVariantMap& params)
     return runExecute(sql, nullptr, &params);
 }
 
-void CourtDatabase::begin()
+void CourtDatabase::begin(qolt::sql::TransactionMode)
 {
     ensureOpen();
     if (m_inTransaction)
@@ -460,19 +462,24 @@ void CourtDatabase::begin()
     if (!m_db.transaction())
         throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
     m_inTransaction = true;
+    m_afterCommit.drop();
 }
 
 void CourtDatabase::commit()
 {
     if (!m_inTransaction || !isOpen())
         throw CourtDbError(QStringLiteral("Não há transação em andamento no banco de dados do Karu."));
+    // A failed commit (the file locked by the court's program) leaves the
+    // transaction open, to be rolled back by its scope.
     if (!m_db.commit())
         throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
     m_inTransaction = false;
+    m_afterCommit.run();
 }
 
 void CourtDatabase::rollback()
 {
+    m_afterCommit.drop();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
@@ -480,37 +487,9 @@ void CourtDatabase::rollback()
         throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
 }
 
-CourtTransaction::CourtTransaction(CourtDatabase& db) : m_db(db)
+void CourtDatabase::afterCommit(std::function<void()> action)
 {
-    m_db.begin();
-    m_active = true;
-}
-
-CourtTransaction::~CourtTransaction()
-{
-    if (!m_active)
-        return;
-    try {
-        m_db.rollback();
-    } catch (...) {
-        // Nothing was committed; a failed rollback leaves nothing to undo here.
-    }
-}
-
-void CourtTransaction::commit()
-{
-    if (!m_active)
-        throw CourtDbError(QStringLiteral("Não há transação em andamento no banco de dados do Karu."));
-    m_db.commit();
-    m_active = false;
-}
-
-void CourtTransaction::rollback()
-{
-    if (!m_active)
-        return;
-    m_active = false;
-    m_db.rollback();
+    m_afterCommit.add(m_inTransaction, std::move(action));
 }
 
 } // namespace qolt::courtdb

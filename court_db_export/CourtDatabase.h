@@ -104,10 +104,13 @@ public:
     qint64 execute(const QString& sql, const QVariantList& params = {}) override;
     qint64 execute(const QString& sql, const QVariantMap& params);
     bool inTransaction() const override { return m_inTransaction; }
-    // begin() with a transaction already running throws (one at a time).
-    void begin() override;
+    // begin() with a transaction already running throws (one at a time). The
+    // court's database has no read-only transactions: either mode begins an
+    // ordinary one.
+    void begin(qolt::sql::TransactionMode mode = qolt::sql::TransactionMode::ReadWrite) override;
     void commit() override;
     void rollback() override;
+    void afterCommit(std::function<void()> action) override;
 
 private:
     void ensureOpen();
@@ -119,25 +122,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     bool m_inTransaction = false;
-};
-
-// A transaction that rolls back unless committed: begun on construction,
-// rolled back by the destructor when commit() has not run (errors of that
-// rollback are swallowed, the connection keeps nothing of the work).
-class CourtTransaction {
-public:
-    explicit CourtTransaction(CourtDatabase& db);
-    ~CourtTransaction();
-    CourtTransaction(const CourtTransaction&) = delete;
-    CourtTransaction& operator=(const CourtTransaction&) = delete;
-
-    void commit();
-    void rollback();
-    bool isActive() const { return m_active; }
-
-private:
-    CourtDatabase& m_db;
-    bool m_active = false;
+    qolt::sql::CommitActions m_afterCommit;
 };
 
 } // namespace qolt::courtdb

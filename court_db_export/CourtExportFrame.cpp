@@ -3,32 +3,9 @@
 #include "app/UAguardeVista.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
+#include "platform/sql/Transaction.h"
 
 namespace qolt::courtdb {
-
-namespace {
-
-// The court database as the target datasets see it while the frame holds the
-// transaction: their statements go to the court database, and their commit and
-// rollback are left to the frame, which ends the one transaction of the export.
-class HeldTransactionBackend : public qolt::sql::Backend {
-public:
-    explicit HeldTransactionBackend(CourtDatabase& db) : m_db(db) {}
-    std::unique_ptr<qolt::sql::Cursor> select(const QString& sql, const QVariantList& params) override
-    {
-        return m_db.select(sql, params);
-    }
-    qint64 execute(const QString& sql, const QVariantList& params) override { return m_db.execute(sql, params); }
-    bool inTransaction() const override { return true; }
-    void begin() override {}
-    void commit() override {}
-    void rollback() override {}
-
-private:
-    CourtDatabase& m_db;
-};
-
-} // namespace
 
 QString bimReferencia(const QString& ano, int bimester)
 {
@@ -159,10 +136,8 @@ QList<int> CourtExportFrame::fieldList(const QString& table, const QString& colu
 ClientDataSet& CourtExportFrame::target(const QString& table, const QString& keyColumn)
 {
     m_started = true;
-    if (!m_heldBackend)
-        m_heldBackend = std::make_unique<HeldTransactionBackend>(court());
     auto cds = std::make_unique<ClientDataSet>(table);
-    cds->setBackend(m_heldBackend.get());
+    cds->setBackend(&court());
     // Only the columns are wanted: the rows come from the export.
     cds->setCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
     cds->setUpdateTableName(table);
@@ -196,12 +171,13 @@ void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>
         });
     }
 
-    CourtTransaction tx(db);
+    // The targets' applies take part in this one transaction; a refusal or an
+    // error leaves it uncommitted, and the scope rolls it back.
+    sql::Transaction tx(db);
     for (const Target& t : m_targets)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {m_bimReferencia});
     for (Target& t : m_targets) {
         if (t.data->applyUpdates(-1) > 0) {
-            tx.rollback();
             throw CourtDbError(QStringLiteral("O banco do Karu recusou uma linha do Anexo %1; "
                                               "os valores do bimestre %2 não foram alterados.\r\n%3")
                                    .arg(m_annex, m_bimReferencia.right(2), m_refused),

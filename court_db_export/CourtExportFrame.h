@@ -166,7 +166,6 @@ private:
     std::unique_ptr<AguardeVistaScope> m_wait;
     std::vector<std::unique_ptr<ClientDataSet>> m_packets;
     std::vector<Target> m_targets;
-    std::unique_ptr<qolt::sql::Backend> m_heldBackend;
 };
 
 // The standard export of an annex whose court field list gives one movement

@@ -2,6 +2,7 @@
 
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/sql/Transaction.h"
 #include "registers/RegisterServices.h"
 
 #include <stdexcept>
@@ -66,9 +67,11 @@ int EditedList::apply()
 int EditedList::applyInTransaction()
 {
     m_cds.checkBrowseMode();
-    if (!m_conn->inTransaction())
-        m_conn->begin();
-    return apply();
+    sql::Transaction transaction(backend());
+    const int errors = apply();
+    if (errors == 0)
+        transaction.commit();
+    return errors;
 }
 
 int EditedList::applyImmediately()
@@ -122,19 +125,13 @@ bool deleteCurrent(EditedList& list)
                           DialogIcon::Question, No))
         return false;
     cds.checkBrowseMode();
-    if (!list.connection().inTransaction())
-        list.connection().begin();
-    try {
-        cds.remove();
-    } catch (...) {
-        if (list.connection().inTransaction())
-            list.connection().rollback();
-        throw;
-    }
+    sql::Transaction transaction(list.backend());
+    cds.remove();
     if (list.applyInTransaction() != 0) {
         dialogs.inform(QStringLiteral("Erro"), QStringLiteral("Erro ao Excluir o Regitro!!!"), DialogIcon::Error);
         return false;
     }
+    transaction.commit();
     dialogs.inform(QStringLiteral("Informação"), QStringLiteral("Registro Excluído com Sucesso!!!"),
                    DialogIcon::Information);
     return true;

@@ -44,10 +44,11 @@ public:
     // Rows that the last apply rejected (0 before any apply).
     int errorCount() const { return m_errors; }
 
-    // Confirmed saving: posts a pending edit, starts a transaction of the
-    // connection when none is active and applies every pending change in it,
-    // with no limit on errors. The apply ends the transaction: commit when no
-    // row failed, rollback otherwise (also when it raises). Returns the error count.
+    // Confirmed saving: posts a pending edit and applies every pending change
+    // in one transaction, with no limit on errors: committed when no row
+    // failed, rolled back otherwise (also when it raises). Inside a caller's
+    // transaction scope it takes part in that one, which the caller ends.
+    // Returns the error count.
     int applyInTransaction();
 
     // Immediate saving after a post: applies what is pending without an explicit
@@ -100,7 +101,7 @@ enum class ConfirmResult { Stopped, Failed, Saved };
 // apply in one transaction, then either the error message (the form stays in
 // edit state; the rows stay as the user left them) or the return to browse
 // state and the success message. A failed apply is never followed by the
-// success message; an exception of the apply leaves the transaction ended and
+// success message; an exception of the apply rolls the transaction back and
 // propagates.
 ConfirmResult confirmSave(EditedList& list, const ConfirmMessages& messages, const ConfirmSteps& steps);
 

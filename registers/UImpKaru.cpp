@@ -76,8 +76,10 @@ void TFrmImpKaru::formShow()
 
 void TFrmImpKaru::procurarClick()
 {
-    const QString file = DialogService::instance().chooseOpenFile(QString(), m_path->text(),
-                                                                  QStringLiteral("Arquivo Karu (Karu.mdb)"));
+    // The court database files this platform opens: the SQLite file, and the
+    // Access file where an Access driver is installed.
+    const QString file = DialogService::instance().chooseOpenFile(
+        QString(), m_path->text(), QStringLiteral("Banco de dados do Karu (*.db *.sqlite *.mdb *.accdb)"));
     if (!file.isEmpty())
         m_path->setText(file);
 }

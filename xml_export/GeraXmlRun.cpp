@@ -3,6 +3,7 @@
 #include "annex_text/Clock.h"
 #include "xml_export/UXML_LDO.h"
 #include "xml_export/UXML_PPA.h"
+#include "xml_export/UXML_Vodado_Anuais.h"
 
 namespace qolt::xmlexport {
 
@@ -33,6 +34,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
+    m_generators[size_t(XmlDocumentKind::Anuais)] = GerarXMLVodadoAnuais;
 }
 
 void GeraXmlRun::setGenerator(XmlDocumentKind kind, Generator generator)

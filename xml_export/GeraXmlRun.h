@@ -36,8 +36,8 @@ public:
     // Messages go to `dialogs`; the label and bars to `view` (may be null).
     GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view = nullptr);
 
-    // The generator of a document. PPA and LDO have theirs from the start; a document
-    // without a generator is reported as not available when ticked.
+    // The generator of a document. PPA, LDO and the annual accounts have theirs from
+    // the start; a document without a generator is reported as not available when ticked.
     void setGenerator(XmlDocumentKind kind, Generator generator);
     bool hasGenerator(XmlDocumentKind kind) const;
 

@@ -1,7 +1,7 @@
 #include "xml_export/UXML_LDO.h"
 
 #include "annex_text/TextFormatters.h"
-#include "platform/sql/ReadTransaction.h"
+#include "platform/sql/Transaction.h"
 #include "xml_export/LdoSection.h"
 #include "xml_export/UXML_PPA.h"
 
@@ -222,7 +222,7 @@ void gerarRiscos(SubmissionFrame& frame, const XSD_LDO::TXMLRemessa& remessa)
 void GerarXMLLDO(XmlGenContext& ctx)
 {
     // Every section reads the same state of the database.
-    sql::ReadTransaction transaction(ctx.db);
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionLDO);
     const XSD_LDO::TXMLRemessa remessa = frame.begin<XSD_LDO::TXMLRemessa>();
 

@@ -55,6 +55,8 @@ const QString kIndicatorSql = QStringLiteral(
     .arg(planYearColumn("ANO"));
 
 // Actions of one programme, of every entity (its code bound to the parameter).
+// An action whose budget unit has no TABUNIDADE row comes with a null
+// UNIDADE_CADASTRADA: it stays out of the document, but is logged.
 const QString kActionSql = QStringLiteral(
     "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
     "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
@@ -65,13 +67,13 @@ const QString kActionSql = QStringLiteral(
     "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
     "ELSE '' END AS TIPOPROJATIV, "
     "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
-    "%1 AS META "
+    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA "
     "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
     "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
     "INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV "
     "LEFT JOIN ppa_cadunimedida M ON M.codigo = D.codcadunimedida "
-    "INNER JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
+    "LEFT JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
     "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
     "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
     "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
@@ -175,6 +177,16 @@ void GerarXMLPPA(XmlGenContext& ctx)
             const auto field = [&](const char* column) {
                 return CdsAux3.fieldByName(QLatin1String(column)).asString();
             };
+            const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
+                              + field("PROJATIV");
+            if (CdsAux3.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
+                frame.Log_erro(kArquivo, reg,
+                               QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
+                                   + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
+                                   + QStringLiteral(") NÃO CADASTRADA; AÇÃO NÃO INCLUÍDA NO ARQUIVO."),
+                               kTabelaAcoes, 0, 3);
+                continue;
+            }
             const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
             acao.Set_codigoAcao(field("PROJATIV"));
             acao.Set_nomeAcao(field("PROJATIVNOME"));
@@ -196,9 +208,7 @@ void GerarXMLPPA(XmlGenContext& ctx)
             acao.Set_valorDespesaCapitalTesouro(0);
             acao.Set_valorDespesaCapitalOutras(0);
 
-            // The action stays in the document whatever the checks find.
-            const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
-                              + field("PROJATIV");
+            // The action stays in the document whatever the code checks find.
             if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
                 frame.Log_erro(kArquivo, reg,
                                QStringLiteral(" SUBFUNCAO ") + field("SUBFUNCAO")

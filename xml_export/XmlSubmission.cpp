@@ -3,11 +3,45 @@
 #include "app/SalvarXML.h"
 #include "platform/files/LocalPath.h"
 
+#include <QXmlStreamReader>
+
 namespace qolt::xmlexport {
 
 QString sistemaGerador()
 {
     return QStringLiteral("Qolt - Sistema Integrado de Gestão Pública Municipal");
+}
+
+QString withXmlCharactersOnly(QString text)
+{
+    const qsizetype n = text.size();
+    QChar* c = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            ++i; // a whole pair: a character beyond U+FFFF, allowed
+            continue;
+        }
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
+                          || (u >= 0xE000 && u <= 0xFFFD);
+        if (!allowed)
+            c[i] = QLatin1Char(' ');
+    }
+    return text;
+}
+
+void checkWellFormed(const QByteArray& bytes, const QString& fileName)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        throw ESalvarXMLError(QStringLiteral("O arquivo \"%1\" não foi gravado: o documento gerado não é um XML "
+                                             "válido (linha %2, coluna %3): %4")
+                                  .arg(fileName)
+                                  .arg(reader.lineNumber())
+                                  .arg(reader.columnNumber())
+                                  .arg(reader.errorString()));
 }
 
 QString cpfGestor(const QString& cpf)
@@ -71,7 +105,9 @@ void SubmissionFrame::Log_erro(const QString& arquiv, const QString& reg, const 
 
 void SubmissionFrame::save()
 {
-    SalvarXML(m_doc.XML(), LocalPath::resolve(outputPathText()));
+    const QString text = withXmlCharactersOnly(m_doc.XMLText());
+    checkWellFormed(ConteudoArquivoXML(text), outputPathText());
+    SalvarXML(text, LocalPath::resolve(outputPathText()));
     if (m_problems)
         m_ctx.ERROS = 1;
 }

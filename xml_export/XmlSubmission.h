@@ -80,6 +80,17 @@ QString sistemaGerador();
 // The CPF as the header carries it: every ".", "-" and "/" removed, nothing else changed.
 QString cpfGestor(const QString& cpf);
 
+// The text with every character that XML 1.0 does not allow (control
+// characters other than tab, LF and CR; U+FFFE, U+FFFF; half of a surrogate
+// pair) replaced by a blank: values typed or pasted with form feeds and the
+// like must not make the document unreadable.
+QString withXmlCharactersOnly(QString text);
+
+// Parses the bytes of a document back; raises ESalvarXMLError, naming
+// `fileName`, the line and the parser's complaint, when they are not a
+// well-formed XML document.
+void checkWellFormed(const QByteArray& bytes, const QString& fileName);
+
 // The frame of one generator call:
 //
 //   SubmissionFrame frame(ctx, kSubmissionPPA);          // old files gone, entity row read
@@ -114,7 +125,9 @@ public:
     void Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& tabela,
                   int seq, int erro);
 
-    // Writes the document (SalvarXML) and, when a problem was logged, sets ERROS.
+    // Writes the document (SalvarXML) with its characters made XML's and, when a
+    // problem was logged, sets ERROS. The bytes are parsed back first: a document
+    // that is not well-formed raises ESalvarXMLError and no file is written.
     void save();
 
     // The entity row (CdsAux of the frame), open.

@@ -6,6 +6,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <stdexcept>
 
@@ -17,7 +18,7 @@ namespace {
 template <typename Read>
 bool firstRow(fb::Connection& conn, const QString& sql, const QVariantList& params, Read read)
 {
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, sql);
     st.execute(params);
     const bool found = st.fetch();
@@ -86,7 +87,7 @@ void TCadCli::setContextoDB(fb::Connection& conexao)
     if (!conexao.isOpen())
         return;
     try {
-        fb::Transaction tr(conexao);
+        sql::Transaction tr(conexao);
         fb::Statement st(conexao, QStringLiteral("EXECUTE PROCEDURE SET_CONTEXTO('_DB', ?)"));
         st.execute({QString::number(m_db)});
         tr.commit();
@@ -176,7 +177,7 @@ QString TCadCli::GetCampo(const QString& campo)
         return {};
     QString result;
     bool found = false;
-    fb::Transaction tr(m_conexao);
+    sql::Transaction tr(m_conexao);
     fb::Statement st(m_conexao,
                      QStringLiteral("select * from cadcli ") + FiltraDB(QString(), QStringLiteral("WHERE")));
     st.execute();
@@ -198,7 +199,7 @@ void TCadCli::SetCampo(const QString& campo, const QString& valor)
     if (!connected())
         return;
     const QString filter = FiltraDB(QString(), QStringLiteral("WHERE"));
-    fb::Transaction tr(m_conexao);
+    sql::Transaction tr(m_conexao);
     // The column is one of the table's own: its name comes from the table's
     // description, never from the caller's text.
     FieldDef def;
@@ -226,7 +227,7 @@ QString TCadCli::RETORNA_PARAMETRO(const QString& modulo, const QString& paramet
         return {};
     if (!m_configLoaded) {
         QHash<QString, QString> values;
-        fb::Transaction tr(m_conexao);
+        sql::Transaction tr(m_conexao);
         fb::Statement st(m_conexao, QStringLiteral("SELECT A.MODULO, A.PARAMETRO, A.VALOR FROM CONFIG_QOLT A ") +
                                         FiltraDB(QStringLiteral("A"), QStringLiteral("WHERE")));
         st.execute();

@@ -4,6 +4,7 @@
 #include "app/data/ColumnText.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +57,7 @@ QString firstValue(fb::Connection& conn, const QString& sql, const QVariantList&
     if (column.isEmpty())
         return {};
     QString result;
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, sql);
     st.execute(params);
     if (st.fetch()) {

@@ -4,6 +4,7 @@
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QFile>
 
@@ -33,7 +34,7 @@ QString DatapacketStore::importedName(const QString& arquivo)
 
 void DatapacketStore::store(const QString& key, const QByteArray& content)
 {
-    fb::Transaction tr(m_conn);
+    sql::Transaction tr(m_conn);
     try {
         fb::Statement st(m_conn, QStringLiteral("UPDATE OR INSERT INTO XMLFORFILES (NOMEARQUIVO, ARQUIVO) "
                                                 "VALUES (:NOME, :ARQUIVO) MATCHING (NOMEARQUIVO)"));
@@ -55,6 +56,13 @@ void DatapacketStore::markImported(const QString& arquivo)
         LocalPath::rename(arquivo, importedName(arquivo));
 }
 
+void DatapacketStore::renameOnceCommitted(const QString& arquivo)
+{
+    // Inside a caller's transaction the row is saved only by the caller's
+    // commit: until then the file stays, so a rollback loses nothing.
+    m_conn.afterCommit([arquivo] { markImported(arquivo); });
+}
+
 void DatapacketStore::takeIn(const QString& arquivo)
 {
     if (!LocalPath::fileExists(arquivo))
@@ -65,14 +73,14 @@ void DatapacketStore::takeIn(const QString& arquivo)
     const QByteArray bytes = file.readAll();
     file.close();
     store(keyOf(arquivo), bytes);
-    markImported(arquivo);
+    renameOnceCommitted(arquivo);
 }
 
 bool DatapacketStore::XML_DB_EXISTE(const QString& arquivo)
 {
     takeIn(arquivo);
     bool found = false;
-    fb::Transaction tr(m_conn);
+    sql::Transaction tr(m_conn);
     fb::Statement st(m_conn, QStringLiteral("select NOMEARQUIVO") + ByName);
     st.bind(QStringLiteral("NOME"), keyOf(arquivo));
     st.execute();
@@ -89,7 +97,7 @@ void DatapacketStore::LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo)
     QByteArray packet;
     bool found = false;
     {
-        fb::Transaction tr(m_conn);
+        sql::Transaction tr(m_conn);
         fb::Statement st(m_conn, QStringLiteral("select ARQUIVO") + ByName);
         st.bind(QStringLiteral("NOME"), keyOf(arquivo));
         st.execute();
@@ -109,7 +117,7 @@ void DatapacketStore::save(ClientDataSet& cds, const QString& arquivo)
     cds.checkBrowseMode();
     cds.mergeChangeLog();
     store(keyOf(arquivo), cds.saveToBytes());
-    markImported(arquivo);
+    renameOnceCommitted(arquivo);
 }
 
 void DatapacketStore::SAVE_XML_DB(ClientDataSet& cds, const QString& arquivo)
@@ -126,7 +134,7 @@ void DatapacketStore::SAVE_XML_DB_VAZIO(ClientDataSet& cds, const QString& arqui
 bool DatapacketStore::XML_DB_DELETE(const QString& arquivo)
 {
     try {
-        fb::Transaction tr(m_conn);
+        sql::Transaction tr(m_conn);
         fb::Statement st(m_conn, QStringLiteral("delete") + ByName);
         st.bind(QStringLiteral("NOME"), keyOf(arquivo));
         st.execute();

@@ -30,8 +30,9 @@ private:
 // so a file whose write failed stays under its own name and is taken in again
 // at the next access.
 //
-// Every write runs in the connection's open transaction (and ends it) or in a
-// transaction of its own. A failed write raises DatapacketStoreError (or the
+// Every write takes part in the caller's running transaction (which the caller
+// ends; the file is renamed only after its commit) or runs in a transaction of
+// its own. A failed write raises DatapacketStoreError (or the
 // database's error); reading errors raise the database's error.
 class DatapacketStore {
 public:
@@ -60,7 +61,9 @@ private:
     void takeIn(const QString& arquivo);
     void store(const QString& key, const QByteArray& content);
     void save(ClientDataSet& cds, const QString& arquivo);
-    void markImported(const QString& arquivo);
+    static void markImported(const QString& arquivo);
+    // markImported once the stored row is committed (at once outside a transaction).
+    void renameOnceCommitted(const QString& arquivo);
 
     fb::Connection& m_conn;
 };

@@ -5,6 +5,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -58,7 +59,7 @@ void showWarning(const QString& text)
 // Trimmed VALOR of one parameter of CONFIG_QOLT; empty when there is no row.
 QString configParameter(fb::Connection& conn, const QString& parameter, const QString& filter)
 {
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, QStringLiteral("SELECT A.* FROM CONFIG_QOLT A WHERE A.modulo = 'VARODI' AND "
                                           "A.parametro = ? ") +
                                filter);
@@ -173,7 +174,7 @@ void TrataErroBanco(const QString& m)
             auto conn = services.openPrivateConnection();
             QString bloqBanco, bloqNome, bloqMsg;
             {
-                fb::Transaction tr(*conn);
+                sql::Transaction tr(*conn);
                 fb::Statement st(*conn, QStringLiteral("SELECT BLOQBANCO, BLOQNOME, BLOQMSG FROM CADCLI"));
                 st.execute();
                 if (st.fetch()) {

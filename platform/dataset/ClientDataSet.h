@@ -220,11 +220,16 @@ public:
     void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
     UpdateMode updateMode() const { return m_updateMode; }
     void setOnReconcileError(ReconcileHandler handler) { m_reconcile = std::move(handler); }
-    // Writes the change log through the backend in one transaction (an open one
-    // is adopted and ended). Each statement must affect exactly one row; every
+    // Writes the change log through the backend: inside the caller's running
+    // transaction (its sql::Transaction scope) when there is one, else in a
+    // transaction of its own. Each statement must affect exactly one row; every
     // failed row goes to the reconcile handler. maxErrors -1: no limit, else the
-    // apply stops when the errors exceed it. Any error: rollback, change log kept.
-    // No error: commit and merge. Returns the number of failed rows.
+    // apply stops when the errors exceed it. Returns the number of failed rows.
+    // It reports; the transaction's owner decides: a transaction of its own is
+    // committed when no row failed and rolled back otherwise; the caller's is
+    // left to the caller, who commits on 0 and rolls back otherwise. The change
+    // log is kept until the writes are committed, and merged then: a failed or
+    // rolled-back apply can be corrected and applied again.
     int applyUpdates(int maxErrors = -1);
 
     // ---- datapacket (XML) ----
@@ -271,6 +276,11 @@ private:
     void openFromBackend();
     Row* currentRow() const;
     void revertRows(const std::vector<Row*>& rows);
+    struct AppliedRow {
+        RowPtr row;
+        quint64 changeSeq = 0;
+    };
+    void mergeApplied(const std::vector<AppliedRow>& rows);
 
     QString m_name;
     QList<FieldDef> m_defs;
@@ -298,6 +308,9 @@ private:
     const QVariantList* m_evalValues = nullptr;  // record seen by the filter predicate
 
     sql::Backend* m_backend = nullptr;
+    // Lives as long as the dataset: a merge that waits for a commit is dropped
+    // when the dataset is gone by then.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     QString m_commandText;
     QHash<QString, QVariant> m_namedParams;  // keys upper case
     QVariantList m_positionalParams;

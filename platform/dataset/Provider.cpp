@@ -3,7 +3,9 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/dataset/SqlParams.h"
+#include "platform/sql/Transaction.h"
 #include <algorithm>
+#include <unordered_set>
 
 namespace qolt {
 
@@ -153,155 +155,166 @@ void ClientDataSet::revertRows(const std::vector<Row*>& rows)
     }
 }
 
+void ClientDataSet::mergeApplied(const std::vector<AppliedRow>& rows)
+{
+    // Only rows left as they were applied: a row changed again since waits for
+    // the next apply.
+    std::unordered_set<const Row*> removed;
+    for (const AppliedRow& a : rows) {
+        Row& r = *a.row;
+        if (r.changeSeq != a.changeSeq || r.state == RowState::Unchanged)
+            continue;
+        if (r.state == RowState::Deleted) {
+            removed.insert(&r);
+            continue;
+        }
+        r.state = RowState::Unchanged;
+        r.orig.clear();
+    }
+    if (!removed.empty())
+        std::erase_if(m_rows, [&](const RowPtr& p) { return removed.contains(p.get()); });
+}
+
 int ClientDataSet::applyUpdates(int maxErrors)
 {
     checkBrowseMode();
     if (!m_backend)
         raiseDatabaseError(m_name, dberr::NoBackend);
 
-    std::vector<Row*> changes;
+    std::vector<RowPtr> changes;
     for (const RowPtr& r : m_rows)
         if (r->state != RowState::Unchanged)
-            changes.push_back(r.get());
-    std::sort(changes.begin(), changes.end(), [](const Row* a, const Row* b) { return a->changeSeq < b->changeSeq; });
-
-    // An open transaction is taken part in and ended here.
-    const bool adopted = m_backend->inTransaction();
-    if (changes.empty()) {
-        if (adopted)
-            m_backend->commit();
+            changes.push_back(r);
+    std::sort(changes.begin(), changes.end(),
+              [](const RowPtr& a, const RowPtr& b) { return a->changeSeq < b->changeSeq; });
+    if (changes.empty())
         return 0;
-    }
 
+    const QString tableName = updateTableName().trimmed();
+    if (tableName.isEmpty())
+        raiseDatabaseError(m_name, dberr::NoUpdateTable);
+    const QString table = checkedName(tableName);
+
+    // Joins the caller's transaction, or begins one of its own; an error
+    // raised below leaves the scope (an own transaction is rolled back).
+    sql::Transaction transaction(*m_backend);
     int errors = 0;
     std::vector<Row*> cancelled;
-    try {
-        const QString tableName = updateTableName().trimmed();
-        if (tableName.isEmpty())
-            raiseDatabaseError(m_name, dberr::NoUpdateTable);
-        const QString table = checkedName(tableName);
-        if (!adopted)
-            m_backend->begin();
-
-        for (Row* row : changes) {
-            QString sqlText;
-            QVariantList params;
-            auto whereClause = [&]() {
-                QStringList conds;
-                auto addCond = [&](int i) {
-                    const QVariant& old = row->orig.value(i);
-                    if (!old.isValid() || old.isNull()) {
-                        conds << checkedName(m_defs[i].name) + QLatin1String(" IS NULL");
-                    } else {
-                        conds << checkedName(m_defs[i].name) + QLatin1String(" = ?");
-                        params.append(old);
-                    }
-                };
-                // Key fields for the key-only and changed modes (all where fields
-                // when no key is flagged), every where field otherwise.
-                QList<int> keys;
-                for (int i = 0; i < m_defs.size(); ++i)
-                    if (m_defs[i].flags.inKey && inWhereClause(m_defs[i]))
-                        keys.append(i);
-                const bool byKey = m_updateMode != UpdateMode::WhereAll && !keys.isEmpty();
-                for (int i = 0; i < m_defs.size(); ++i) {
-                    const FieldDef& d = m_defs[i];
-                    if (!inWhereClause(d))
-                        continue;
-                    bool use = false;
-                    if (!byKey)
-                        use = d.flags.inWhere || d.flags.inKey;
-                    else if (keys.contains(i))
-                        use = true;
-                    else if (m_updateMode == UpdateMode::WhereChanged)
-                        use = d.flags.inWhere && row->state == RowState::Modified
-                              && !fieldvalue::sameValue(d.kind, row->values.value(i), row->orig.value(i));
-                    if (use)
-                        addCond(i);
+    for (const RowPtr& rowPtr : changes) {
+        Row* row = rowPtr.get();
+        QString sqlText;
+        QVariantList params;
+        auto whereClause = [&]() {
+            QStringList conds;
+            auto addCond = [&](int i) {
+                const QVariant& old = row->orig.value(i);
+                if (!old.isValid() || old.isNull()) {
+                    conds << checkedName(m_defs[i].name) + QLatin1String(" IS NULL");
+                } else {
+                    conds << checkedName(m_defs[i].name) + QLatin1String(" = ?");
+                    params.append(old);
                 }
-                if (conds.isEmpty())
-                    raiseDatabaseError(dberr::NoKeySpecified);
-                return conds.join(QLatin1String(" AND "));
             };
-
-            UpdateRow info;
-            for (const FieldDef& d : m_defs)
-                if (!d.calculated)
-                    info.fieldNames << d.name;
+            // Key fields for the key-only and changed modes (all where fields
+            // when no key is flagged), every where field otherwise.
+            QList<int> keys;
+            for (int i = 0; i < m_defs.size(); ++i)
+                if (m_defs[i].flags.inKey && inWhereClause(m_defs[i]))
+                    keys.append(i);
+            const bool byKey = m_updateMode != UpdateMode::WhereAll && !keys.isEmpty();
             for (int i = 0; i < m_defs.size(); ++i) {
-                if (m_defs[i].calculated)
+                const FieldDef& d = m_defs[i];
+                if (!inWhereClause(d))
                     continue;
-                if (row->state != RowState::Inserted)
-                    info.oldValues << row->orig.value(i);
-                if (row->state != RowState::Deleted)
-                    info.newValues << row->values.value(i);
+                bool use = false;
+                if (!byKey)
+                    use = d.flags.inWhere || d.flags.inKey;
+                else if (keys.contains(i))
+                    use = true;
+                else if (m_updateMode == UpdateMode::WhereChanged)
+                    use = d.flags.inWhere && row->state == RowState::Modified
+                          && !fieldvalue::sameValue(d.kind, row->values.value(i), row->orig.value(i));
+                if (use)
+                    addCond(i);
             }
+            if (conds.isEmpty())
+                raiseDatabaseError(dberr::NoKeySpecified);
+            return conds.join(QLatin1String(" AND "));
+        };
 
-            if (row->state == RowState::Inserted) {
-                info.kind = UpdateRow::Kind::Insert;
-                QStringList cols, marks;
-                for (int i = 0; i < m_defs.size(); ++i) {
-                    const FieldDef& d = m_defs[i];
-                    const QVariant& v = row->values.value(i);
-                    if (d.calculated || !d.flags.inUpdate || !v.isValid() || v.isNull())
-                        continue;
-                    cols << checkedName(d.name);
-                    marks << QStringLiteral("?");
-                    params.append(v);
-                }
-                sqlText = cols.isEmpty() ? QLatin1String("INSERT INTO ") + table + QLatin1String(" DEFAULT VALUES")
-                                         : QLatin1String("INSERT INTO ") + table + QLatin1String(" (")
-                                               + cols.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
-                                               + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-            } else if (row->state == RowState::Modified) {
-                info.kind = UpdateRow::Kind::Modify;
-                QStringList sets;
-                for (int i = 0; i < m_defs.size(); ++i) {
-                    const FieldDef& d = m_defs[i];
-                    if (d.calculated || !d.flags.inUpdate
-                        || fieldvalue::sameValue(d.kind, row->values.value(i), row->orig.value(i)))
-                        continue;
-                    sets << checkedName(d.name) + QLatin1String(" = ?");
-                    params.append(row->values.value(i));
-                }
-                if (sets.isEmpty())
-                    continue;  // edited back to what was loaded: nothing to write
-                sqlText = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + sets.join(QLatin1String(", "))
-                          + QLatin1String(" WHERE ");
-                sqlText += whereClause();
-            } else {
-                info.kind = UpdateRow::Kind::Delete;
-                sqlText = QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE ");
-                sqlText += whereClause();
-            }
-
-            QString failure;
-            try {
-                const qint64 affected = m_backend->execute(sqlText, params);
-                if (affected == 0)
-                    failure = QString::fromLatin1(dberr::RecordChanged);
-                else if (affected > 1)
-                    failure = QString::fromLatin1(dberr::TooManyRecordsModified);
-            } catch (const std::exception& e) {
-                failure = errorText(e);
-            }
-            if (failure.isEmpty())
+        UpdateRow info;
+        for (const FieldDef& d : m_defs)
+            if (!d.calculated)
+                info.fieldNames << d.name;
+        for (int i = 0; i < m_defs.size(); ++i) {
+            if (m_defs[i].calculated)
                 continue;
-            ++errors;
-            const ReconcileAction action = m_reconcile ? m_reconcile(failure, info) : ReconcileAction::Skip;
-            if (action == ReconcileAction::Cancel)
-                cancelled.push_back(row);
-            if (action == ReconcileAction::Abort || (maxErrors >= 0 && errors > maxErrors))
-                break;
+            if (row->state != RowState::Inserted)
+                info.oldValues << row->orig.value(i);
+            if (row->state != RowState::Deleted)
+                info.newValues << row->values.value(i);
         }
-    } catch (...) {
-        if (m_backend->inTransaction())
-            m_backend->rollback();
-        throw;
+
+        if (row->state == RowState::Inserted) {
+            info.kind = UpdateRow::Kind::Insert;
+            QStringList cols, marks;
+            for (int i = 0; i < m_defs.size(); ++i) {
+                const FieldDef& d = m_defs[i];
+                const QVariant& v = row->values.value(i);
+                if (d.calculated || !d.flags.inUpdate || !v.isValid() || v.isNull())
+                    continue;
+                cols << checkedName(d.name);
+                marks << QStringLiteral("?");
+                params.append(v);
+            }
+            sqlText = cols.isEmpty() ? QLatin1String("INSERT INTO ") + table + QLatin1String(" DEFAULT VALUES")
+                                     : QLatin1String("INSERT INTO ") + table + QLatin1String(" (")
+                                           + cols.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+                                           + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        } else if (row->state == RowState::Modified) {
+            info.kind = UpdateRow::Kind::Modify;
+            QStringList sets;
+            for (int i = 0; i < m_defs.size(); ++i) {
+                const FieldDef& d = m_defs[i];
+                if (d.calculated || !d.flags.inUpdate
+                    || fieldvalue::sameValue(d.kind, row->values.value(i), row->orig.value(i)))
+                    continue;
+                sets << checkedName(d.name) + QLatin1String(" = ?");
+                params.append(row->values.value(i));
+            }
+            if (sets.isEmpty())
+                continue;  // edited back to what was loaded: nothing to write
+            sqlText = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + sets.join(QLatin1String(", "))
+                      + QLatin1String(" WHERE ");
+            sqlText += whereClause();
+        } else {
+            info.kind = UpdateRow::Kind::Delete;
+            sqlText = QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE ");
+            sqlText += whereClause();
+        }
+
+        QString failure;
+        try {
+            const qint64 affected = m_backend->execute(sqlText, params);
+            if (affected == 0)
+                failure = QString::fromLatin1(dberr::RecordChanged);
+            else if (affected > 1)
+                failure = QString::fromLatin1(dberr::TooManyRecordsModified);
+        } catch (const std::exception& e) {
+            failure = errorText(e);
+        }
+        if (failure.isEmpty())
+            continue;
+        ++errors;
+        const ReconcileAction action = m_reconcile ? m_reconcile(failure, info) : ReconcileAction::Skip;
+        if (action == ReconcileAction::Cancel)
+            cancelled.push_back(row);
+        if (action == ReconcileAction::Abort || (maxErrors >= 0 && errors > maxErrors))
+            break;
     }
 
     if (errors > 0) {
-        m_backend->rollback();
+        transaction.rollback();  // an own transaction now; the caller's is the caller's
         if (!cancelled.empty()) {
             const Row* cur = currentRow();
             revertRows(cancelled);
@@ -311,14 +324,15 @@ int ClientDataSet::applyUpdates(int maxErrors)
         }
         return errors;
     }
-    try {
-        m_backend->commit();
-    } catch (...) {
-        if (m_backend->inTransaction())
-            m_backend->rollback();
-        throw;
-    }
-    mergeChangeLog();
+    std::vector<AppliedRow> applied;
+    applied.reserve(changes.size());
+    for (const RowPtr& r : changes)
+        applied.push_back({r, r->changeSeq});
+    m_backend->afterCommit([this, alive = std::weak_ptr<char>(m_alive), applied = std::move(applied)] {
+        if (!alive.expired())
+            mergeApplied(applied);
+    });
+    transaction.commit();
     return 0;
 }
 

@@ -1,10 +1,14 @@
 #include "platform/dialogs/DialogService.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qolt {
@@ -82,6 +86,25 @@ DialogButton WidgetDialogService::message(const MessageRequest& r)
     return (r.buttons & Cancel) ? Cancel : ((r.buttons & No) ? No : Ok);
 }
 
+bool fileMatchesFilter(const QString& path, const QString& filter)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(cut + 1);
+    QStringList patterns;
+    static const QRegularExpression inParentheses(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    for (const QString& one : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = inParentheses.match(one);
+        patterns += (m.hasMatch() ? m.captured(1) : one).split(QRegularExpression(QStringLiteral("[\\s;]+")),
+                                                              Qt::SkipEmptyParts);
+    }
+    if (patterns.isEmpty())
+        return true;
+    for (const QString& p : patterns)
+        if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(name).hasMatch())
+            return true;
+    return false;
+}
+
 QString WidgetDialogService::chooseFolder(const QString& title, const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder);
@@ -89,7 +112,16 @@ QString WidgetDialogService::chooseFolder(const QString& title, const QString& s
 
 QString WidgetDialogService::chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
+    // Qt's own dialog: its name filters ignore case (the desktop's native dialogs
+    // may not), so "KARU2016.DB" is listed under "*.db" everywhere.
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool WidgetDialogService::openDocument(const QString& localPath)
@@ -122,15 +154,19 @@ QString ScriptedDialogService::chooseFolder(const QString&, const QString&)
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
-QString ScriptedDialogService::chooseOpenFile(const QString&, const QString&, const QString&)
+QString ScriptedDialogService::chooseOpenFile(const QString&, const QString&, const QString& filter)
 {
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+    m_lastFilter = filter;
+    if (m_files.isEmpty())
+        return QString();
+    const QString file = m_files.takeFirst();
+    return fileMatchesFilter(file, filter) ? file : QString();
 }
 
 bool ScriptedDialogService::openDocument(const QString& localPath)
 {
     m_opened << localPath;
-    return true;
+    return !m_openFails;
 }
 
 QStringList ScriptedDialogService::texts() const

@@ -37,7 +37,9 @@ public:
     virtual DialogButton message(const MessageRequest& request) = 0;
     // Returns the chosen folder or an empty text when cancelled.
     virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
-    // Returns the chosen file or an empty text when cancelled.
+    // Returns the chosen file or an empty text when cancelled. `filter` is a
+    // file-dialog filter ("Banco (*.db *.mdb)", several joined by ";;"); its
+    // patterns match file names without regard to case on every platform.
     virtual QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) = 0;
     // Opens a document with the desktop's default handler; false when it could not.
     virtual bool openDocument(const QString& localPath) = 0;
@@ -54,6 +56,11 @@ public:
     // Installs `service` (not owned; nullptr restores the default).
     static void setInstance(DialogService* service);
 };
+
+// Whether the file name of `path` matches one of the patterns of the
+// file-dialog filter `filter`, without regard to case; an empty filter, or
+// one without patterns, matches every file.
+bool fileMatchesFilter(const QString& path, const QString& filter);
 
 // Message boxes and file dialogs of the desktop.
 class WidgetDialogService : public DialogService {
@@ -78,7 +85,12 @@ public:
 
     void answerNext(DialogButton answer) { m_answers << answer; }
     void folderNext(const QString& folder) { m_folders << folder; }
+    // A file the dialog would not list (its name does not match the filter)
+    // cannot be chosen: that choice comes back as a cancel.
     void fileNext(const QString& file) { m_files << file; }
+    // From now on every document fails to open, as on a desktop without a
+    // handler for its type.
+    void failOpening(bool fail = true) { m_openFails = fail; }
 
     DialogButton message(const MessageRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
@@ -88,6 +100,8 @@ public:
     const QList<Shown>& shown() const { return m_shown; }
     QStringList texts() const;
     QStringList openedDocuments() const { return m_opened; }
+    // The filter of the last file dialog.
+    QString lastFileFilter() const { return m_lastFilter; }
     void clear() { m_shown.clear(); m_opened.clear(); }
 
 private:
@@ -96,6 +110,8 @@ private:
     QStringList m_files;
     QList<Shown> m_shown;
     QStringList m_opened;
+    QString m_lastFilter;
+    bool m_openFails = false;
 };
 
 } // namespace qolt

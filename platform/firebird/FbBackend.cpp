@@ -1,5 +1,7 @@
 #include "platform/firebird/FbBackend.h"
 
+#include "platform/sql/Transaction.h"
+
 namespace qolt::fb {
 
 namespace {
@@ -74,7 +76,7 @@ std::unique_ptr<sql::Cursor> FbBackend::select(const QString& sql, const QVarian
         stmt->execute(params);
         return std::make_unique<StreamCursor>(stmt);
     }
-    Transaction tr(m_conn);
+    sql::Transaction tr(m_conn);
     auto stmt = statement(sql);
     stmt->execute(params);
     QList<QVariantList> rows;
@@ -97,7 +99,7 @@ qint64 FbBackend::execute(const QString& sql, const QVariantList& params)
         stmt->execute(params);
         return stmt->rowsAffected();
     }
-    Transaction tr(m_conn);
+    sql::Transaction tr(m_conn);
     auto stmt = statement(sql);
     stmt->execute(params);
     const qint64 rows = stmt->rowsAffected();

@@ -10,9 +10,11 @@ namespace qolt::fb {
 
 // The database interface of client datasets over a Firebird connection.
 // Inside an open transaction select() streams rows from the engine and
-// execute() takes part in the transaction (neither ends it: the dataset's own
-// begin()/commit() do). Without one, each call runs in a transaction of its own
+// execute() takes part in the transaction (neither ends it: the scope that
+// began it does). Without one, each call runs in a transaction of its own
 // that is committed before it returns; select() then reads every row first.
+// The transaction is the connection's: a scope over the connection and one
+// over this backend see the same one.
 // Prepared statements are kept by SQL text and reused.
 class FbBackend : public sql::Backend {
 public:
@@ -22,9 +24,10 @@ public:
     std::unique_ptr<sql::Cursor> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 execute(const QString& sql, const QVariantList& params = {}) override;
     bool inTransaction() const override { return m_conn.inTransaction(); }
-    void begin() override { m_conn.begin(); }
+    void begin(sql::TransactionMode mode = sql::TransactionMode::ReadWrite) override { m_conn.begin(mode); }
     void commit() override { m_conn.commit(); }
     void rollback() override { m_conn.rollback(); }
+    void afterCommit(std::function<void()> action) override { m_conn.afterCommit(std::move(action)); }
 
     Connection& connection() { return m_conn; }
     // A prepared statement for `sql` (shared with the cache; a new one when the

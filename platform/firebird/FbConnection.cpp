@@ -1,6 +1,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QFile>
 
@@ -52,6 +53,10 @@ QByteArray databaseName(const ConnectionParams& p)
 // blocking and writers wait for a conflicting writer instead of failing at once.
 const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                      isc_tpb_wait};
+// The same for reading only: such a transaction holds back no garbage collection
+// however long a step reads, and any write inside it is refused by the engine.
+const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_wait};
 
 } // namespace
 
@@ -93,6 +98,7 @@ void Connection::close()
         s->release();
     m_statements.clear();
     ISC_STATUS_ARRAY status{};
+    m_afterCommit.drop();
     if (m_tr) {
         api.rollback_transaction(status, &m_tr);
         m_tr = 0;
@@ -103,7 +109,7 @@ void Connection::close()
         throw FbError::fromStatus(status, m_codec.get());
 }
 
-void Connection::createDatabase(const ConnectionParams& params, int pageSize)
+void Connection::createDatabase(const ConnectionParams& params, int pageSize, Writes writes)
 {
     const ClientApi& api = ClientLibrary::api();
     Codec codec(params.charset); // rejects an unknown character set before creating anything
@@ -111,6 +117,8 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize)
     QByteArray dpb = connectionBlock(params);
     addInt(dpb, isc_dpb_page_size, static_cast<quint32>(pageSize));
     addString(dpb, isc_dpb_set_db_charset, codec.charset().toLatin1());
+    // Kept in the database header: every later attachment writes the same way.
+    addInt(dpb, isc_dpb_force_write, writes == Writes::Forced ? 1 : 0);
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (api.create_database(status, static_cast<short>(name.size()), name.constData(), &db,
@@ -134,16 +142,19 @@ void Connection::requireTransaction() const
         throw FbError(QStringLiteral("No transaction is active"));
 }
 
-void Connection::begin()
+void Connection::begin(sql::TransactionMode mode)
 {
     if (!isOpen())
         throw FbError(QStringLiteral("The database connection is not open"));
     if (m_tr)
         throw FbError(QStringLiteral("A transaction is already active"));
+    const bool readOnly = mode == sql::TransactionMode::ReadOnly;
+    const char* tpb = readOnly ? kReadOnlyTpb : kTpb;
+    const int size = readOnly ? int(sizeof kReadOnlyTpb) : int(sizeof kTpb);
     ISC_STATUS_ARRAY status{};
-    ClientLibrary::api().start_transaction(status, &m_tr, 1, &m_db, static_cast<int>(sizeof kTpb), kTpb);
+    ClientLibrary::api().start_transaction(status, &m_tr, 1, &m_db, size, tpb);
     check(status);
-    ++m_serial;
+    m_afterCommit.drop();
 }
 
 void Connection::commit()
@@ -154,66 +165,33 @@ void Connection::commit()
     // A failed commit leaves the transaction open: the caller may still roll back.
     check(status);
     m_tr = 0;
+    m_afterCommit.run();
 }
 
 void Connection::rollback()
 {
     requireTransaction();
+    m_afterCommit.drop();
     ISC_STATUS_ARRAY status{};
     ClientLibrary::api().rollback_transaction(status, &m_tr);
     m_tr = 0;
     check(status);
 }
 
+void Connection::afterCommit(std::function<void()> action)
+{
+    m_afterCommit.add(m_tr != 0, std::move(action));
+}
+
 void Connection::executeImmediate(const QString& sql)
 {
-    Transaction tr(*this);
+    sql::Transaction tr(*this);
     const QByteArray text = m_codec->encode(sql);
     ISC_STATUS_ARRAY status{};
     ClientLibrary::api().dsql_execute_immediate(status, &m_db, &m_tr, 0, text.constData(),
                                                 static_cast<unsigned short>(m_params.dialect), nullptr);
     check(status);
     tr.commit();
-}
-
-Transaction::Transaction(Connection& connection)
-    : m_conn(connection)
-{
-    m_adopted = m_conn.inTransaction();
-    if (!m_adopted)
-        m_conn.begin();
-    m_serial = m_conn.transactionSerial();
-}
-
-Transaction::~Transaction()
-{
-    if (isActive()) {
-        try {
-            m_conn.rollback();
-        } catch (...) {
-        }
-    }
-}
-
-bool Transaction::isActive() const
-{
-    return !m_ended && m_conn.inTransaction() && m_conn.transactionSerial() == m_serial;
-}
-
-void Transaction::commit()
-{
-    if (!isActive())
-        throw FbError(QStringLiteral("The transaction has already ended"));
-    m_conn.commit();
-    m_ended = true;
-}
-
-void Transaction::rollback()
-{
-    if (!isActive())
-        throw FbError(QStringLiteral("The transaction has already ended"));
-    m_ended = true;
-    m_conn.rollback();
 }
 
 } // namespace qolt::fb

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbCodec.h"
+#include "platform/sql/SqlBackend.h"
 
 #include <QSet>
 #include <QString>
@@ -22,11 +23,12 @@ struct ConnectionParams {
 };
 
 // One attachment to a database and at most one transaction at a time
-// (read committed, record version, wait).
-class Connection {
+// (read committed, record version, wait; read-only or read-write). Its
+// transactions are ended by the scope that began them (sql::Transaction).
+class Connection : public sql::Transactional {
 public:
     Connection();
-    ~Connection();
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -37,22 +39,25 @@ public:
     bool isOpen() const { return m_db != 0; }
     const ConnectionParams& params() const { return m_params; }
 
+    // How a new database file writes its pages. Forced (synchronous) writes
+    // are what a real exercise's database needs; a throwaway one (tests,
+    // benchmarks) is created without them, so it never waits on the disk.
+    enum class Writes { Forced, Async };
     // Creates the database file with `params.charset` as its default character
     // set; the database is left detached. Throws FbError (e.g. when it exists).
-    static void createDatabase(const ConnectionParams& params, int pageSize = 8192);
+    static void createDatabase(const ConnectionParams& params, int pageSize = 8192, Writes writes = Writes::Forced);
 
-    bool inTransaction() const { return m_tr != 0; }
+    // sql::Transactional
+    bool inTransaction() const override { return m_tr != 0; }
     // Starts a transaction; throws when one is already open.
-    void begin();
-    void commit();
-    void rollback();
-    // Grows by one at every begin(): lets a scope tell its own transaction apart
-    // from a later one.
-    quint64 transactionSerial() const { return m_serial; }
+    void begin(sql::TransactionMode mode = sql::TransactionMode::ReadWrite) override;
+    void commit() override;
+    void rollback() override;
+    void afterCommit(std::function<void()> action) override;
 
     // Runs one statement without parameters or results (data definition, scripts
-    // written by this program). Like every operation it takes part in an open
-    // transaction and ends it (commits), or runs in a transaction of its own.
+    // written by this program). It takes part in a running transaction (which
+    // it leaves open), or runs in a transaction of its own that it commits.
     void executeImmediate(const QString& sql);
 
     const Codec& codec() const { return *m_codec; }
@@ -75,31 +80,8 @@ private:
     std::unique_ptr<Codec> m_codec;
     isc_db_handle m_db = 0;
     isc_tr_handle m_tr = 0;
-    quint64 m_serial = 0;
+    sql::CommitActions m_afterCommit;
     QSet<Statement*> m_statements;
-};
-
-// Scope of one unit of work. An operation that finds the connection inside a
-// transaction takes part in it and ends it; otherwise it starts its own.
-// commit() commits; leaving the scope without commit() or rollback() rolls back.
-class Transaction {
-public:
-    explicit Transaction(Connection& connection);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    void commit();
-    void rollback();
-    // True when the transaction was already open when the scope began.
-    bool adopted() const { return m_adopted; }
-    bool isActive() const;
-
-private:
-    Connection& m_conn;
-    quint64 m_serial = 0;
-    bool m_adopted = false;
-    bool m_ended = false;
 };
 
 } // namespace qolt::fb

@@ -109,6 +109,9 @@ private:
         const ReportContext* ctx;
         bool headerShown;
         qreal xOffset;
+        // Past its last detail row: a page begun now holds no row of the section
+        // (only footers and the summary), so its column header is not repeated.
+        bool rowsDone = false;
     };
     struct BandOut {
         QList<PageItem> items;
@@ -309,7 +312,7 @@ void Layouter::startPage()
     }
     for (Active& a : m_active) {
         Band& ch = a.section->columnHeader();
-        if (!a.headerShown || !a.section->repeatColumnHeader() || !ch.isUsed())
+        if (!a.headerShown || a.rowsDone || !a.section->repeatColumnHeader() || !ch.isUsed())
             continue;
         ReportContext ctx = *a.ctx;
         ctx.m_band = &ch;
@@ -404,6 +407,7 @@ void Layouter::runSection(Section& s, const DataNode& node, const ReportContext*
 
     if (!node.hasPipeline) {
         placeBand(s.detail(), sc, xOff);
+        m_active.back().rowsDone = true;
     } else {
         const auto& groups = s.groups();
         const int levels = static_cast<int>(groups.size());
@@ -447,6 +451,7 @@ void Layouter::runSection(Section& s, const DataNode& node, const ReportContext*
             }
             placeBand(s.detail(), ctxFor(0, i + 1, i), xOff);
         }
+        m_active.back().rowsDone = true;
         sc.m_current = n - 1;
         for (int g = levels - 1; g >= 0 && n > 0; --g)
             placeBand(groups[g]->footer(), ctxFor(start[g], n, n - 1), xOff);

@@ -2,7 +2,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qolt::sql {
 
@@ -32,20 +34,69 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
+// How a transaction takes part in the database. Every transaction reads
+// committed rows, never blocks readers and waits for a conflicting writer.
+// A read-only one (for the steps that only read) writes nothing and, however
+// long it reads, holds back no clean-up of old row versions; where the
+// database has no such kind it is an ordinary transaction.
+enum class TransactionMode { ReadWrite, ReadOnly };
+
+// One transaction at a time on one connection. Only sql::Transaction (the
+// scope, platform/sql/Transaction.h) begins and ends transactions; code that
+// works on a database opens a scope, never calls these by hand.
+class Transactional {
+public:
+    virtual ~Transactional() = default;
+    virtual bool inTransaction() const = 0;
+    // Starts a transaction; throws when one is already running.
+    virtual void begin(TransactionMode mode = TransactionMode::ReadWrite) = 0;
+    // Throws when it fails; the transaction then stays open (to be rolled back).
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // `action` runs once the running transaction has committed (after the
+    // commit succeeded, in the order given); a rollback drops it. With no
+    // transaction running it runs at once (what was written is committed).
+    // What a transaction wrote is thus never taken for saved before it is.
+    virtual void afterCommit(std::function<void()> action) = 0;
+};
+
+// The after-commit actions of one connection, for the implementations.
+class CommitActions {
+public:
+    // Keeps `action` for the running transaction's commit; with none running
+    // (what was written is committed already) runs it at once.
+    void add(bool transactionRunning, std::function<void()> action)
+    {
+        if (transactionRunning)
+            m_actions.push_back(std::move(action));
+        else
+            action();
+    }
+    // Runs and forgets the actions (after a successful commit).
+    void run()
+    {
+        auto actions = std::move(m_actions);
+        m_actions.clear();
+        for (auto& a : actions)
+            a();
+    }
+    // Forgets them (rollback, closed connection).
+    void drop() { m_actions.clear(); }
+
+private:
+    std::vector<std::function<void()>> m_actions;
+};
+
 // What a client dataset needs of a database: selects and statements with
 // positional "?" parameters (bound, never pasted into the text) and one
 // transaction at a time. Implemented over the Firebird layer and over the
-// court database.
-class Backend {
+// court database. A select or statement given inside a running transaction
+// takes part in it; without one it runs in a transaction of its own.
+class Backend : public Transactional {
 public:
-    virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> select(const QString& sql, const QVariantList& params = {}) = 0;
     // Runs a statement; returns the number of rows it affected.
     virtual qint64 execute(const QString& sql, const QVariantList& params = {}) = 0;
-    virtual bool inTransaction() const = 0;
-    virtual void begin() = 0;
-    virtual void commit() = 0;
-    virtual void rollback() = 0;
 };
 
 } // namespace qolt::sql

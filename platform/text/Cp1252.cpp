@@ -40,6 +40,22 @@ QByteArray encode(const QString& text)
     return out;
 }
 
+void appendEncoded(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        const int b = byteFor(c);
+        *p++ = static_cast<char>(b < 0 ? '?' : b);
+    }
+}
+
 QString decode(const QByteArray& bytes)
 {
     QString out;

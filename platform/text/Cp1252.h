@@ -7,6 +7,8 @@ namespace qolt::cp1252 {
 // Windows code page 1252, the single-byte text of the court's files and of the
 // configuration file. Characters it cannot hold become '?'.
 QByteArray encode(const QString& text);
+// Appends the bytes of `text` to `out`, growing it once by the text's length.
+void appendEncoded(QByteArray& out, QStringView text);
 QString decode(const QByteArray& bytes);
 // True when every character of `text` has a CP1252 byte.
 bool canEncode(const QString& text);

@@ -134,13 +134,15 @@ TEST_F(Anexo13Test, SelectionFollowsTheEntityPartOfTheFilterOnly)
     }
 }
 
-TEST_F(Anexo13Test, SupplierMissingLeavesPersonTypeOutAndLogsTheDocument)
+TEST_F(Anexo13Test, SupplierMissingLeavesPersonTypeBlankAndLogsTheDocument)
 {
     const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("2")));
     const QStringList lines = file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4); // header, contract, its addendum, trailer
-    EXPECT_EQ(lines[1].size(), 290);
-    EXPECT_EQ(lines[1].mid(136, 14), B(14));
+    // The record keeps its length: a blank person type, then a blank document.
+    EXPECT_EQ(lines[1].size(), 291);
+    EXPECT_EQ(lines[1].mid(136, 15), B(15));
+    EXPECT_EQ(lines[1].right(10), QStringLiteral("0000000002"));
     // A negative addendum value keeps its sign first.
     EXPECT_EQ(lines[2].mid(236, 14), QStringLiteral("-0000000050000"));
     EXPECT_EQ(logText(QStringLiteral("03")),
@@ -189,6 +191,91 @@ TEST_F(Anexo13Test, ContractNumberWithApostropheFindsItsAddenda)
     EXPECT_EQ(lines[2].size(), 311);
     // A description over 145 characters is cut there and filled to 150.
     EXPECT_EQ(lines[2].mid(84, 150), QString(145, QLatin1Char('X')) + B(5));
+}
+
+TEST_F(Anexo13Test, ControlCharactersInEveryTextNeverSplitARecord)
+{
+    const QString dirty = QStringLiteral("P\r\nQ\fR") + QChar(u'\0') + QStringLiteral("S");
+    exec(QStringLiteral("UPDATE CONTRATOSADITAMENTO SET CONTRATO = ? WHERE CONTRATO = '001/2016'"), {dirty});
+    exec(QStringLiteral("UPDATE CONTRATOS SET CODIGO = ? WHERE CODIGO = '001/2016'"), {dirty});
+    exec(QStringLiteral("UPDATE CONTRATOS SET NPROLI = ?, LICITACAO_VUK = ?"), {dirty, dirty});
+    exec(QStringLiteral("UPDATE DESFOR SET INSMF = ?"), {QStringLiteral("1\r\n\f") + QChar(u'\0') + QStringLiteral("23")});
+    exec(QStringLiteral("UPDATE CONTRATOSADITAMENTO SET TERMO = ? || TERMO, DESCRICAO = ?"),
+         {QStringLiteral("T\f"), dirty + dirty});
+
+    generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")));
+    QFile raw(outDir() + QStringLiteral("A13_201603.TXT"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = raw.readAll().split('\n');
+    const QHash<char, int> lengths = {{'0', 279}, {'3', 291}, {'4', 311}, {'9', 291}};
+    ASSERT_EQ(lines.size(), 9); // eight lines and nothing after the last line end
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i].endsWith('\r')) << "line " << i + 1;
+        const QByteArray body = lines[i].chopped(1);
+        for (char c : body)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20) << "line " << i + 1;
+        EXPECT_EQ(body.size(), lengths.value(body.at(0))) << "line " << i + 1;
+        EXPECT_EQ(body.right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')).toLatin1());
+    }
+    const QString log = logText(QStringLiteral("03"));
+    // Each mended value on its own line: the contract with the mended number
+    // (now last in number order) and its first addendum.
+    const QStringList expected = {
+        "Registro:3 Sequência:5 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:CONTRATO COM CARACTERE DE CONTROLE)",
+        "Registro:3 Sequência:5 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:ANEXO38 COM CARACTERE DE CONTROLE)",
+        "Registro:3 Sequência:5 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:PROCESSO COM CARACTERE DE CONTROLE)",
+        "Registro:3 Sequência:5 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:DOCUMENTO COM CARACTERE DE CONTROLE)",
+        "Registro:4 Sequência:6 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:PROCESSO COM CARACTERE DE CONTROLE)",
+        "Registro:4 Sequência:6 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:CONTRATO COM CARACTERE DE CONTROLE)",
+        "Registro:4 Sequência:6 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:ADITIVO COM CARACTERE DE CONTROLE)",
+        "Registro:4 Sequência:6 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:OBJETO COM CARACTERE DE CONTROLE)",
+    };
+    for (const QString& l : expected)
+        EXPECT_TRUE(log.contains(l + QStringLiteral("\r\n"))) << l.toStdString() << "\n" << log.toStdString();
+}
+
+// Older versions kept contract values in DOUBLE PRECISION: each becomes the
+// exact amount its shortest text shows, rounded half away from zero to cents,
+// whatever its size (a double's own text would be "1.5e+07").
+TEST_F(Anexo13Test, AmountsOfAFloatingPointColumnAreExactCents)
+{
+    exec(QStringLiteral("ALTER TABLE CONTRATOS DROP VALCON"));
+    exec(QStringLiteral("ALTER TABLE CONTRATOS ADD VALCON DOUBLE PRECISION"));
+    struct Case {
+        const char* contract;
+        double value;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"F1", 15000000.0, "00001500000000"},
+        {"F2", 0.1 + 0.2, "00000000000030"},   // 0.30000000000000004
+        {"F3", 1e11, "10000000000000"},
+        {"F4", 2.675, "00000000000268"},       // below 2.675 in binary; the text says 2.675
+        {"F5", -1.005, "-0000000000101"},
+        {"F6", 1234.5678, "00000000123457"},
+        {"F7", 0.004999, "00000000000000"},
+    };
+    for (const Case& c : cases)
+        exec(QStringLiteral("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, NPROLI, LICITACAO_VUK, VALCON, VIGENI, "
+                            "VIGENF, DTASSI, DTPUBL) VALUES (?, 1, 1, 'P', 'R', ?, ?, ?, ?, ?)"),
+             {QString::fromLatin1(c.contract), c.value, QDate(2016, 1, 5), QDate(2016, 12, 31), QDate(2016, 1, 5),
+              QDate(2016, 1, 6)});
+
+    const QString file = generate(QStringLiteral("01"), RunFilter::entity(QStringLiteral("1")));
+    QStringList records;
+    for (const QString& line : file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1Char('3')))
+            records << line;
+    ASSERT_EQ(records.size(), int(std::size(cases)));
+    for (const QString& record : records) {
+        const QString contract = record.mid(52, 30).trimmed();
+        const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const Case& k) { return contract == QLatin1String(k.contract); });
+        ASSERT_NE(c, std::end(cases)) << qPrintable(contract);
+        EXPECT_EQ(record.mid(82, 14), QLatin1String(c->field)) << c->contract;
+        EXPECT_EQ(record.size(), 291) << c->contract;
+    }
 }
 
 TEST(RunFilterTest, FragmentsBindTheirValues)

@@ -337,8 +337,11 @@ TEST_F(Anexo14Test, UnregisteredCodesAndSupplierKeepTheCommitmentAndAreLogged)
     const QString file = generate(QStringLiteral("03"));
     const QStringList r1 = records(file, QLatin1Char('1'));
     ASSERT_EQ(r1.size(), 2);
-    EXPECT_EQ(r1[1].size(), 448); // no responsible CPF, no person type
+    // No responsible CPF and no person type: both fields blank, the record keeps its length.
+    EXPECT_EQ(r1[1].size(), 459);
     EXPECT_EQ(r1[1].mid(91, 15), QStringLiteral(" 00000000000000"));
+    EXPECT_EQ(r1[1].mid(151, 11), B(11));
+    EXPECT_EQ(r1[1].mid(162, 3), QStringLiteral("001"));
     EXPECT_EQ(r1[0].mid(117, 5), B(5));
     const QString log = logText(QStringLiteral("03"));
     const QString cpf = QStringLiteral(
@@ -381,6 +384,81 @@ TEST_F(Anexo14Test, RunsInsideTheCallersTransactionWithoutEndingIt)
     EXPECT_EQ(lines(read(QStringLiteral("A14_201603.TXT"))).size(), 11);
 }
 
+TEST_F(Anexo14Test, CancelledInstalmentWithoutChequeGivesABlankReference)
+{
+    // The first instalment has no cheque; its cancellation row carries one of its own.
+    exec(QStringLiteral("UPDATE RATEIO_PAGAMENTO SET CHEQN = NULL WHERE ORDPG = 501 AND PKEMP = 100"));
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (501, 900, 1, ?, ?, '1001', '777')"),
+         {QDate(2016, 6, 11), money("-300.00")});
+    const QStringList r6 = records(generate(QStringLiteral("03")), QLatin1Char('6'));
+    ASSERT_EQ(r6.size(), 2);
+    EXPECT_EQ(r6[0].mid(50, 30), L(QStringLiteral("2016OB502"), 30));
+    EXPECT_EQ(r6[1].mid(50, 30), B(30));
+    EXPECT_EQ(r6[1].size(), 311);
+}
+
+TEST_F(Anexo14Test, PaymentRowsWithoutLiquidationOrDateAreLoggedNotDropped)
+{
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (71, 601, 100, 9, ?, ?, '1001', '1')"),
+         {QDate(2016, 5, 25), money("10.00")});
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (72, 602, 100, 1, NULL, ?, '1001', '2')"),
+         {money("20.00")});
+    const QString file = generate(QStringLiteral("03"));
+    EXPECT_EQ(records(file, QLatin1Char('3')).size(), 2); // the two payments that can be placed
+    const QString log = logText(QStringLiteral("03"));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Registro:3 Sequência:4 Erro:3 Descrição do Erro: Registro não Encontrado(Campo:PAGAMENTO SEM DATA: "
+        "RATEIO_PAGAMENTO ID 72 ORDPG 602 EMPENHO 100 NUMSUB 1)\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Erro:3 Descrição do Erro: Registro não Encontrado(Campo:PAGAMENTO SEM LIQUIDAÇÃO: "
+        "RATEIO_PAGAMENTO ID 71 ORDPG 601 EMPENHO 100 NUMSUB 9)\r\n")))
+        << log.toStdString();
+    // A row of another bimester is not this file's concern.
+    EXPECT_FALSE(logText(QStringLiteral("03")).contains(QStringLiteral("ID 1 ")));
+}
+
+TEST_F(Anexo14Test, ControlCharactersInEveryTextNeverSplitARecord)
+{
+    const QString dirty = QStringLiteral("X\r\nY\fZ") + QChar(u'\0') + QStringLiteral("W");
+    exec(QStringLiteral("UPDATE DESPES SET PROC = ?, LICITACAO_VUK = ?, PRODU = ? WHERE PKEMP IN (100, 101, 102, 103)"),
+         {dirty, dirty, dirty});
+    exec(QStringLiteral("UPDATE DESFOR SET INSMF = ?"), {QStringLiteral("112223\r\n\f") + QChar(u'\0') + "33000181"});
+    exec(QStringLiteral("UPDATE NOTA SET NOTA = ?, SERIE = ?, NFE_CHAVE_ACESSO = ?"),
+         {QStringLiteral("12\f3"), QStringLiteral("1\f2"), kChave.left(20) + "\r\n" + kChave.mid(22)});
+    exec(QStringLiteral("UPDATE RATEIO_PAGAMENTO SET CHEQN = ?"), {QStringLiteral("7\f7") + QChar(u'\0') + "7"});
+    exec(QStringLiteral("UPDATE DESCON SET AGENCIA = ?"), {QStringLiteral("1\f23")});
+    exec(QStringLiteral("UPDATE DESDIS SET CODLO = ?"), {QStringLiteral("02\r\n001")});
+
+    const QString file = generate(QStringLiteral("03"));
+    QFile raw(out.filePath(QStringLiteral("A14_201603.TXT")));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    const QHash<QChar, int> lengths = {{'0', 417}, {'1', 459}, {'2', 459}, {'3', 459},
+                                       {'4', 459}, {'5', 459}, {'6', 311}, {'9', 419}};
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        ASSERT_TRUE(line.endsWith('\r')) << "line " << i + 1;
+        const QByteArray body = line.left(line.size() - 1);
+        for (char c : body)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t') << "line " << i + 1;
+        ASSERT_TRUE(lengths.contains(QChar(body.at(0)))) << body.constData();
+        EXPECT_EQ(body.size(), lengths.value(QChar(body.at(0)))) << "line " << i + 1 << " kind " << body.at(0);
+        EXPECT_EQ(body.right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')).toLatin1());
+    }
+    const QString log = logText(QStringLiteral("03"));
+    for (const char* field : {"PROCESSO COM", "ANEXO38 COM", "PRODU COM", "NOTA COM", "SERIE COM", "CHEQN COM",
+                              "AGENCIA COM", "CLASS_INSTITUCIONAL COM", "PROC COM", "NFE COM", "N_DOCUMENTO COM"})
+        EXPECT_TRUE(log.contains(QStringLiteral("(Campo:") + QLatin1String(field) + " CARACTERE DE CONTROLE)"))
+            << field << "\n" << log.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Decision tables.
 
@@ -409,24 +487,22 @@ TEST(Anexo14Rules, ModalityCode)
 TEST(Anexo14Rules, FiscalDocumentOfALiquidation)
 {
     const QString key = kChave;
-    const QString zeros44(44, QLatin1Char('0'));
     const struct {
         const char* name;
         QString nota, serie, nfeant, nfe, doc;
         QString tipo, numero, serieOut, chave;
     } cases[] = {
-        {"series and key", "12.345", "1", "", key, "NOTA FISCAL", "0030", "000012345", "1  ", key},
-        {"series without key", "77", "A1", "", "", "NOTA FISCAL", "0001", "000000077", "A1 ", zeros44},
-        {"key in the old column", "5", "", "NFe " + key, "", "NOTA FISCAL", "0030", "000000005", "   ", key},
-        {"receipt wins over series and key", "9", "1", "", key, "RECIBO", "0038", "000000009", "1  ", key},
-        {"ticket", "9", "", "", "", "BILHETE", "0011", "000000009", "   ", zeros44},
-        {"payroll", "", "", "", "", "FOLHA", "0039", "000000000", "   ", zeros44},
-        {"allowance", "1", "", "", "", "DIÁRIA", "0041", "000000001", "   ", zeros44},
-        {"no document kind", "1", "", "", "", "", "0041", "000000001", "   ", zeros44},
-        {"no rule applies: blank type", "1", "", "", "", "NOTA FISCAL", "    ", "000000001", "   ", zeros44},
-        {"long number keeps its last nine", "1234567890123", "", "", "", "XX", "    ", "567890123", "   ",
-         zeros44},
-        {"number with a dash", "12-4", "", "", "", "XX", "    ", "0000012-4", "   ", zeros44},
+        {"series and key", "12.345", "1", "", key, "NOTA FISCAL", "0030", "12345", "1", key},
+        {"series without key", "77", " A1 ", "", "", "NOTA FISCAL", "0001", "77", "A1", ""},
+        {"key in the old column", "5", "", "NFe " + key, "", "NOTA FISCAL", "0030", "5", "", key},
+        {"receipt wins over series and key", "9", "1", "", key, "RECIBO", "0038", "9", "1", key},
+        {"ticket", "9", "", "", "", "BILHETE", "0011", "9", "", ""},
+        {"payroll", "", "", "", "", "FOLHA", "0039", "", "", ""},
+        {"allowance", "1", "", "", "", "DIÁRIA", "0041", "1", "", ""},
+        {"no document kind", "1", "", "", "", "", "0041", "1", "", ""},
+        {"no rule applies: blank type", "1", "", "", "", "NOTA FISCAL", "", "1", "", ""},
+        {"long number keeps its last nine", "1234567890123", "", "", "", "XX", "", "567890123", "", ""},
+        {"number with a dash", "12-4", "", "", "", "XX", "", "12-4", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +514,7 @@ TEST(Anexo14Rules, FiscalDocumentOfALiquidation)
     }
     // A type never carries over from an earlier liquidation.
     documentoFiscal("1", "1", "", key, "RECIBO");
-    EXPECT_EQ(documentoFiscal("1", "", "", "", "NOTA FISCAL").tipo, B(4));
+    EXPECT_EQ(documentoFiscal("1", "", "", "", "NOTA FISCAL").tipo, QString());
 }
 
 TEST(Anexo14Rules, PaymentFields)
@@ -451,11 +527,11 @@ TEST(Anexo14Rules, PaymentFields)
         QString bancoOut, agenciaOut, contaOut, tipoOut, chequeOut;
         bool chequeVazio;
     } cases[] = {
-        {"plain", "001", "1234", "5678-9", 2, "123", "001", "1234  ", "5678-9       ", "002", "123       ", false},
-        {"bank 000", " 000 ", "12345-6", "1", 3, "9", "999", "1234  ", "1            ", "001", "9         ", false},
-        {"other type", "104", "1", "1", 7, "9", "104", "1     ", "1            ", "003", "9         ", false},
-        {"blank type and cheque", "104", "", "", QVariant(), " ", "104", B(6), B(13), "003", "N_INFORMAD", true},
-        {"type as text", "104", "", "", "2", "ABCDEFGHIJKL", "104", B(6), B(13), "002", "ABCDEFGHIJ", false},
+        {"plain", "001", "1234", "5678-9", 2, "123", "001", "1234", "5678-9", "002", "123", false},
+        {"bank 000", " 000 ", "12345-6", "1", 3, "9", "999", "1234", "1", "001", "9", false},
+        {"other type", "104", "1", "1", 7, "9", "104", "1", "1", "003", "9", false},
+        {"blank type and cheque", "104", "", "", QVariant(), " ", "104", "", "", "003", "N_INFORMAD", true},
+        {"type as text", "104", "", "", "2", "ABCDEFGHIJKL", "104", "", "", "002", "ABCDEFGHIJKL", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +574,7 @@ TEST(Anexo14Rules, ResponsibleCpf)
         {"named officer", "529.982.247-25", "111.444.777-35", "52998224725"},
         {"no officer: second administrator", "", "111.444.777-35", "11144477735"},
         {"officer without digits", "N/A", "111.444.777-35", "11144477735"},
-        {"nobody", "", "", B(11)},
+        {"nobody", "", "", ""},
     };
     for (const auto& c : liquidation) {
         SCOPED_TRACE(c.name);

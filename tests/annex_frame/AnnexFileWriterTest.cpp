@@ -1,10 +1,12 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/Clock.h"
 #include "annex_text/TextFormatters.h"
+#include "annex_text/layout/RecordWriter.h"
 #include "app/GeneratedFilesList.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -126,12 +128,15 @@ TEST_F(AnnexFileWriterTest, ProblemMarksFileAndRunButNextFileStartsClean)
 
 TEST_F(AnnexFileWriterTest, AmountWiderThanItsFieldIsLoggedWithCode4)
 {
+    static const layout::RecordLayout record("1", {layout::literal("TIPO", "1", 1), layout::amount("VALOR")});
     writer.CRIAR_ARQ("A14_20161");
-    EXPECT_EQ(writer.tamValor(Decimal::parse("1234.56"), 14, "1", "VALOR"), "00000000123456");
+    layout::RecordWriter r(writer, record);
+    r.set("VALOR", Decimal::parse("1234.56")).write();
     EXPECT_EQ(writer.error(), 0);
-    writer.writeLine("1");
-    EXPECT_EQ(writer.tamValor(Decimal::parse("-123456789012.34"), 14, "1", "VALOR"), "12345678901234");
+    // Wider than its field: the last 14 characters, the sign lost, and logged.
+    r.set("VALOR", Decimal::parse("-123456789012.34")).write();
     writer.FECHA_ARQ();
+    EXPECT_EQ(readAll(path("A14_20161.TXT")), QByteArray("100000000123456\r\n112345678901234\r\n"));
     EXPECT_EQ(readAll(path("log_erro_A14_20161.dat")),
               QByteArray("Registro:1 Sequ\xEA" "ncia:2 Erro:4 Descri\xE7\xE3o do Erro: Informa\xE7\xE3o do Registro Inv\xE1lida"
                          "(Campo:VALOR -123456789012.34)\r\n"));
@@ -149,12 +154,113 @@ TEST_F(AnnexFileWriterTest, StartingAFileRemovesStaleFileAndLogEvenInOtherCase)
     EXPECT_EQ(list.row(0).state, GeneratedFileState::GeradoComSucesso);
 }
 
-TEST_F(AnnexFileWriterTest, UnwritableFolderRaisesAndRowStaysBeingFilled)
+TEST_F(AnnexFileWriterTest, BadFolderFailsTheFileAndMarksItsRow)
 {
-    writer.setOutputFolder(path("missing") + "/");
-    EXPECT_THROW(writer.CRIAR_ARQ("A13_20161"), AnnexFileError);
-    ASSERT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(list.row(0).state, GeneratedFileState::SendoPreenchido);
+    writeFile(path("a-file"), "not a folder\r\n");
+    const struct {
+        const char* name;
+        QString folder;
+    } cases[] = {
+        {"missing folder", path("missing") + "/"},
+        {"a file where the folder should be", path("a-file") + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer.setOutputFolder(c.folder);
+        const int row = list.rowCount();
+        EXPECT_THROW(writer.CRIAR_ARQ("A13_20161"), AnnexFileError);
+        ASSERT_EQ(list.rowCount(), row + 1);
+        EXPECT_EQ(list.row(row).state, GeneratedFileState::ProblemasAoRecuperar);
+        EXPECT_FALSE(writer.isOpen());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a-file"});
+}
+
+// A disk that fills up: writes fail once `room` bytes are used.
+class FullDiskWriter : public AnnexFileWriter {
+public:
+    using AnnexFileWriter::AnnexFileWriter;
+    qint64 room = 0;
+    bool failLogOnly = false;
+
+protected:
+    bool writeBytes(QFileDevice& device, const QByteArray& bytes) override
+    {
+        const bool isLog = device.fileName().contains("log_erro_");
+        if (failLogOnly && !isLog)
+            return AnnexFileWriter::writeBytes(device, bytes);
+        const qint64 n = std::min<qint64>(room, bytes.size());
+        device.write(bytes.left(n));
+        room -= n;
+        return n == bytes.size();
+    }
+};
+
+TEST_F(AnnexFileWriterTest, FailedFileLeavesTheOlderCompleteFileAndLogAsTheyWere)
+{
+    const QByteArray oldFile = "0OLD\r\n9OLD\r\n";
+    const QByteArray oldLog = "old problem\r\n";
+    const struct {
+        const char* name;
+        int lines;       // lines written before the file is closed
+        qint64 room;     // bytes the disk takes
+        bool logOnly;    // only the log's writes fail
+        bool dbError;    // the generator ends with an error of its own
+    } cases[] = {
+        {"disk full while the lines are written", 5000, 70000, false, false},
+        {"disk full at the final write", 10, 100, false, false},
+        {"disk full on the log", 10, 0, true, false},
+        {"database error in the middle of the file", 10, 1 << 30, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("A14_20161.TXT"), oldFile);
+        writeFile(path("log_erro_A14_20161.dat"), oldLog);
+        GeneratedFilesModel rows;
+        FullDiskWriter full(&rows);
+        full.setOutputFolder(dir.path());
+        full.room = c.room;
+        full.failLogOnly = c.logOnly;
+        const auto generator = [&] {
+            AnnexFileScope file(full, "A14_20161");
+            for (int i = 0; i < c.lines; ++i) {
+                full.writeLine(QString(459, QLatin1Char('1')));
+                // While it is written the new file is not under the final name.
+                if (i == 0) {
+                    EXPECT_EQ(readAll(path("A14_20161.TXT")), oldFile);
+                }
+            }
+            full.logErro("1", CampoVazio, "CONTRATO");
+            if (c.dbError)
+                throw std::runtime_error("connection lost");
+            file.close();
+        };
+        if (c.dbError)
+            EXPECT_THROW(generator(), std::runtime_error);
+        else
+            EXPECT_THROW(generator(), AnnexFileError);
+        EXPECT_EQ(readAll(path("A14_20161.TXT")), oldFile);
+        EXPECT_EQ(readAll(path("log_erro_A14_20161.dat")), oldLog);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{"A14_20161.TXT", "log_erro_A14_20161.dat"}))
+            << "no temporary file is left";
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(rows.row(0).state, GeneratedFileState::ProblemasAoRecuperar);
+    }
+}
+
+TEST_F(AnnexFileWriterTest, CompleteFileReplacesTheOldOneAndIsCountedByTheWriter)
+{
+    writeFile(path("A14_20161.TXT"), "0OLD\r\n");
+    writer.CRIAR_ARQ("A14_20161");
+    for (int i = 0; i < 3000; ++i) // more than one buffer's worth
+        writer.writeLine(QString(459, QLatin1Char('1')));
+    EXPECT_EQ(readAll(path("A14_20161.TXT")), QByteArray("0OLD\r\n"));
+    writer.FECHA_ARQ();
+    EXPECT_EQ(QFileInfo(path("A14_20161.TXT")).size(), 3000 * 461);
+    EXPECT_EQ(list.row(0).lines, "3000");
+    EXPECT_EQ(list.row(0).size, tamanhoKb(3000 * 461));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"A14_20161.TXT"});
 }
 
 TEST(AnnexFileHelpers, LineCountsAndSizes)
@@ -226,6 +332,18 @@ TEST_F(GeneratedFilesListTest, DoubleClickOpensTheRowsOwnLog)
     EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("Arquivo de Log não Encontrado!"));
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
     EXPECT_EQ(dialogs.openedDocuments().size(), 1);
+
+    // A desktop that cannot open the log: the message tells where it is.
+    dialogs.clear();
+    dialogs.failOpening();
+    select(0);
+    list.lstArqsDblClick();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.caption, "Erro");
+    EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
+    EXPECT_TRUE(dialogs.shown()[0].request.text.endsWith(
+        QDir::toNativeSeparators(QDir(dir.path()).filePath("log_erro_A13_20161.dat"))))
+        << dialogs.shown()[0].request.text.toStdString();
 }
 
 TEST_F(GeneratedFilesListTest, ColumnsStatesAndClear)

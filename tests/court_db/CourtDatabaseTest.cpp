@@ -1,6 +1,7 @@
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@ using qolt::Decimal;
 using qolt::courtdb::CourtDatabase;
 using qolt::courtdb::CourtDbError;
 using qolt::courtdb::CourtRows;
-using qolt::courtdb::CourtTransaction;
 using qolt::fixtures::CourtDatabaseBuilder;
 using qolt::sql::FieldKind;
 
@@ -206,7 +206,8 @@ TEST_F(CourtDb, RollbackLeavesTheTableAsItWas)
     const auto before = contents(db, all);
 
     {
-        CourtTransaction tx(db);
+        qolt::sql::Transaction tx(db);
+        EXPECT_TRUE(tx.owns());
         EXPECT_TRUE(db.inTransaction());
         EXPECT_THROW(db.begin(), CourtDbError); // one at a time
         EXPECT_EQ(db.execute(QStringLiteral("DELETE FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"), {QStringLiteral("201601")}), 1);
@@ -227,13 +228,36 @@ TEST_F(CourtDb, RollbackLeavesTheTableAsItWas)
     db.close();
     EXPECT_EQ(contents(db, all), before);
 
-    {
-        CourtTransaction tx(db);
-        db.execute(insert05(), {QStringLiteral("201602"), 2, 1, 2, 3});
-        tx.commit();
+    // A scope inside a running transaction joins it and ends nothing: the
+    // work is committed by the outer scope, or rolled back with it.
+    for (const bool outerCommits : {false, true}) {
+        {
+            qolt::sql::Transaction outer(db);
+            {
+                qolt::sql::Transaction inner(db);
+                EXPECT_FALSE(inner.owns());
+                db.execute(insert05(), {QStringLiteral("201602"), 2, 1, 2, 3});
+                inner.commit();
+                EXPECT_TRUE(db.inTransaction());
+            }
+            {
+                qolt::sql::Transaction inner(db);
+                db.execute(QStringLiteral("UPDATE TABANEXO05MOVIMENTO SET campo = 7 WHERE bimreferencia = ?"),
+                           {QStringLiteral("201602")});
+            } // left uncommitted: still nothing ended
+            EXPECT_TRUE(db.inTransaction());
+            if (outerCommits)
+                outer.commit();
+        }
+        EXPECT_FALSE(db.inTransaction());
+        if (!outerCommits) {
+            EXPECT_EQ(contents(db, all), before);
+        }
     }
     CourtDatabase other(path);
     EXPECT_EQ(contents(other, all).size(), 2);
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT campo FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"),
+                                {QStringLiteral("201602")}).toInt(), 7);
 }
 
 TEST_F(CourtDb, DriverErrorsCarryTheDriversText)

@@ -324,7 +324,7 @@ TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    fixtures::DemoExercise::create(tmp.path());
+    fixtures::DemoExercise::createThrowaway(tmp.path());
     const QString karu = tmp.filePath(QStringLiteral("KARU/KARU2016.db"));
     CourtDatabase court;
     ScriptedDialogService dialogs;

@@ -1,6 +1,7 @@
 #include "SqliteTestBackend.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/SqlParams.h"
+#include "platform/sql/Transaction.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -180,32 +181,59 @@ TEST_F(Entidades, EngineErrorRollsBackTheWholeApplyAndKeepsTheLog)
                                         "8:OITO:NULL:NULL"}));
 }
 
-TEST_F(Entidades, OpenTransactionIsAdoptedAndEnded)
+TEST_F(Entidades, InsideTheCallersScopeTheApplyReportsAndTheCallerDecides)
 {
-    db->begin();
-    db->execute("UPDATE ENTIDADE SET COD_VUK = 'X' WHERE EMPRESA = 3");
-    setNome(1, "P1");
-    EXPECT_EQ(ds.applyUpdates(-1), 0);
-    EXPECT_FALSE(db->inTransaction());
+    // Success: the writes join the caller's work; nothing is committed or
+    // merged until the caller commits.
+    {
+        sql::Transaction caller(*db);
+        db->execute("UPDATE ENTIDADE SET COD_VUK = 'X' WHERE EMPRESA = 3");
+        setNome(1, "P1");
+        EXPECT_EQ(ds.applyUpdates(-1), 0);
+        EXPECT_TRUE(db->inTransaction());
+        EXPECT_EQ(db->commits, 0);
+        EXPECT_EQ(ds.changeCount(), 1);
+        caller.commit();
+    }
     EXPECT_EQ(db->commits, 1);
+    EXPECT_EQ(ds.changeCount(), 0);
     EXPECT_EQ(tableRows().first(), "1:P1:0001:10.50");
-    EXPECT_EQ(tableRows().last(), "3:FUNDO:X:0.00");  // committed with the apply
-
-    // Nothing pending: an adopted transaction is still ended (committed).
-    db->begin();
-    EXPECT_EQ(ds.applyUpdates(-1), 0);
-    EXPECT_FALSE(db->inTransaction());
-
-    // A failed apply rolls the adopted transaction back, with the caller's own work.
-    db->begin();
-    db->execute("UPDATE ENTIDADE SET COD_VUK = 'Y' WHERE EMPRESA = 3");
-    ds.append();
-    ds.fieldByName("EMPRESA").setValue(1);  // duplicate primary key
-    ds.fieldByName("NOME").setAsString("DUP");
-    ds.post();
-    EXPECT_EQ(ds.applyUpdates(-1), 1);
-    EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(tableRows().last(), "3:FUNDO:X:0.00");
+
+    // A failed apply leaves the transaction open; the caller's scope rolls it
+    // back with the caller's own work, and the change log is kept.
+    const QStringList before = tableRows();
+    {
+        sql::Transaction caller(*db);
+        db->execute("UPDATE ENTIDADE SET COD_VUK = 'Y' WHERE EMPRESA = 3");
+        setNome(2, "CAMARA NOVA");
+        ds.append();
+        ds.fieldByName("EMPRESA").setValue(1);  // duplicate primary key
+        ds.fieldByName("NOME").setAsString("DUP");
+        ds.post();
+        EXPECT_EQ(ds.applyUpdates(-1), 1);
+        EXPECT_TRUE(db->inTransaction());
+        EXPECT_EQ(db->rollbacks, 0);
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->rollbacks, 1);
+    EXPECT_EQ(tableRows(), before);
+    EXPECT_EQ(ds.changeCount(), 2);
+
+    // A successful apply whose caller then fails is kept pending as well, and
+    // goes through on the next apply.
+    ASSERT_TRUE(ds.locate("NOME", "DUP"));
+    ds.remove();
+    {
+        sql::Transaction caller(*db);
+        EXPECT_EQ(ds.applyUpdates(-1), 0);
+        caller.rollback();
+    }
+    EXPECT_EQ(tableRows(), before);
+    EXPECT_EQ(ds.changeCount(), 1);
+    EXPECT_EQ(ds.applyUpdates(-1), 0);
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(tableRows().at(1), "2:CAMARA NOVA:NULL:NULL");
 }
 
 TEST_F(Entidades, UnsafeNamesAreRefusedBeforeAnyStatement)

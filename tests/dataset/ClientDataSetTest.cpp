@@ -171,6 +171,33 @@ TEST_F(Cadastro, TypedAccessIsExactAndConvertsTexts)
     ds.cancel();
 }
 
+// A floating-point column read as an amount: the exact decimal its shortest
+// text shows, never in exponent notation (15000000.0 is not "1.5e+07").
+TEST(ClientDataSetFloat, AmountsOfAFloatFieldAreExactDecimals)
+{
+    ClientDataSet ds;
+    ds.addField("VALOR", FieldKind::Float);
+    ds.createDataSet();
+    const struct {
+        double value;
+        const char* decimal;
+        const char* text;
+    } cases[] = {
+        {15000000.0, "15000000", "15000000"},
+        {1e11, "100000000000", "100000000000"},
+        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+        {-1234.5, "-1234.5", "-1234.5"},
+        {1e-7, "0.0000001", "0.0000001"},
+    };
+    for (const auto& c : cases) {
+        ds.append();
+        ds.fieldByName("VALOR").setValue(c.value);
+        ds.post();
+        EXPECT_EQ(ds.fieldByName("VALOR").asDecimal(), Decimal::parse(QLatin1String(c.decimal))) << c.decimal;
+        EXPECT_EQ(ds.fieldByName("VALOR").asString(), QLatin1String(c.text)) << c.decimal;
+    }
+}
+
 TEST_F(Cadastro, IndexOnTwoFieldsWithFindKeyAndLocate)
 {
     add(2, "b");

@@ -104,7 +104,7 @@ qint64 SqliteTestBackend::execute(const QString& sql, const QVariantList& params
     return q.numRowsAffected();
 }
 
-void SqliteTestBackend::begin()
+void SqliteTestBackend::begin(sql::TransactionMode)
 {
     if (m_inTx)
         throw Error("transaction already active");
@@ -121,6 +121,7 @@ void SqliteTestBackend::commit()
         throw Error("commit failed");
     m_inTx = false;
     ++commits;
+    m_afterCommit.run();
 }
 
 void SqliteTestBackend::rollback()
@@ -130,4 +131,10 @@ void SqliteTestBackend::rollback()
     QSqlDatabase::database(m_conn).rollback();
     m_inTx = false;
     ++rollbacks;
+    m_afterCommit.drop();
+}
+
+void SqliteTestBackend::afterCommit(std::function<void()> action)
+{
+    m_afterCommit.add(m_inTx, std::move(action));
 }

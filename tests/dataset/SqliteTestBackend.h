@@ -14,9 +14,10 @@ public:
     std::unique_ptr<qolt::sql::Cursor> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 execute(const QString& sql, const QVariantList& params = {}) override;
     bool inTransaction() const override { return m_inTx; }
-    void begin() override;
+    void begin(qolt::sql::TransactionMode mode = qolt::sql::TransactionMode::ReadWrite) override;
     void commit() override;
     void rollback() override;
+    void afterCommit(std::function<void()> action) override;
 
     // Every statement the dataset sent, with its parameters (for checking binding).
     QStringList statements;
@@ -26,4 +27,5 @@ public:
 private:
     QString m_conn;
     bool m_inTx = false;
+    qolt::sql::CommitActions m_afterCommit;
 };

@@ -235,7 +235,7 @@ TEST_F(Quadro02, TickingACheckBoxDoesNotDispatch)
 TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
 {
     QTemporaryDir dir;
-    fixtures::DemoExercise::create(dir.path());
+    fixtures::DemoExercise::createThrowaway(dir.path());
     fb::Connection conn;
     conn.open(fixtures::FixtureDatabase::paramsFor(dir.filePath("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
     fb::FbBackend backend(conn);

@@ -7,6 +7,7 @@
 #include "fixtures/FixtureSql.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(CadCli, MissingTableRaisesTheEnginesError)
     // nothing is altered.
     QTemporaryDir dir;
     const fb::ConnectionParams params = FixtureDatabase::paramsFor(dir.path() + QStringLiteral("/EMPTY.FDB"));
-    fb::Connection::createDatabase(params);
+    fb::Connection::createDatabase(params, 8192, fb::Connection::Writes::Async);
     fb::Connection conn;
     conn.open(params);
     try {
@@ -124,7 +125,7 @@ TEST(CadCli, LockDatesReadBackWhatWasWritten)
 
     // An empty value writes NULL.
     cadcli.SetCampo(QStringLiteral("TRAVA"), QString());
-    fb::Transaction tr(db.connection());
+    sql::Transaction tr(db.connection());
     fb::Statement st(db.connection(), QStringLiteral("select TRAVA from CADCLI"));
     st.execute();
     ASSERT_TRUE(st.fetch());

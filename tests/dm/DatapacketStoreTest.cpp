@@ -7,6 +7,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ protected:
     QMap<QString, QByteArray> rows()
     {
         QMap<QString, QByteArray> out;
-        fb::Transaction tr(db.connection());
+        sql::Transaction tr(db.connection());
         fb::Statement st(db.connection(), QStringLiteral("select NOMEARQUIVO, ARQUIVO from XMLFORFILES"));
         st.execute();
         while (st.fetch())
@@ -147,14 +148,29 @@ TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)
     EXPECT_FALSE(db.connection().inTransaction());
 }
 
-TEST_F(Store, OpenTransactionIsTakenPartInAndEnded)
+TEST_F(Store, InsideTheCallersTransactionTheRowAndTheRenameWaitForItsCommit)
 {
-    db.connection().begin();
     ClientDataSet cds;
     codes(cds, {QStringLiteral("1")});
-    store.SAVE_XML_DB(cds, data(QStringLiteral("T.XML")));
-    EXPECT_FALSE(db.connection().inTransaction());
-    EXPECT_EQ(rows().size(), 1);
+    writeFile(QStringLiteral("T.XML"), "old");
+    for (const bool callerCommits : {false, true}) {
+        {
+            sql::Transaction caller(db.connection());
+            store.SAVE_XML_DB(cds, data(QStringLiteral("T.XML")));
+            EXPECT_TRUE(db.connection().inTransaction());
+            EXPECT_EQ(files(), QStringList{QStringLiteral("T.XML")});  // not renamed before the row is saved
+            if (callerCommits)
+                caller.commit();
+        }
+        EXPECT_FALSE(db.connection().inTransaction());
+        if (!callerCommits) {
+            // Rolled back: no row, and the file stays to be taken in later.
+            EXPECT_TRUE(rows().isEmpty());
+            EXPECT_EQ(files(), QStringList{QStringLiteral("T.XML")});
+        }
+    }
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("T.XML")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_T.XML")});
 }
 
 TEST_F(Store, MissingNamesAndDeletion)

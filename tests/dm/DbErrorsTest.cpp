@@ -16,6 +16,7 @@
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ protected:
     fb::FbError engineError(const QString& sql)
     {
         try {
-            fb::Transaction tr(db.connection());
+            sql::Transaction tr(db.connection());
             fb::Statement st(db.connection(), sql);
             st.execute();
             tr.commit();
@@ -288,7 +289,7 @@ TEST(ReconcileConfigured, PrivateConnectionFollowsTheConfigurationFile)
     {
         fb::Connection conn;
         conn.open(fixtures::FixtureDatabase::paramsFor(path));
-        fb::Transaction tr(conn);
+        sql::Transaction tr(conn);
         fb::Statement st(conn, QStringLiteral("update CADCLI set BLOQBANCO = 'S', BLOQNOME = 'SUPORTE'"));
         st.execute();
         tr.commit();

@@ -1,6 +1,7 @@
 #include "FbTestBase.h"
 
 using namespace qolt::fb;
+using qolt::sql::Transaction;
 
 TEST(FbNamedParameters, ConvertsNamesOutsideQuotesAndComments)
 {

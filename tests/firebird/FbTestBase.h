@@ -1,8 +1,12 @@
 #pragma once
+#include "fixtures/FixtureTemplate.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
+#include "platform/sql/Transaction.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,16 +16,24 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        params.database = m_dir.filePath(QStringLiteral("TEST.FDB"));
         params.user = QStringLiteral("SYSDBA");
-        qolt::fb::Connection::createDatabase(params);
+        // An empty database, created once per program and copied.
+        const QString empty = qolt::fixtures::FixtureTemplate::path(QStringLiteral("TEST.FDB"), [this](const QString& work) {
+            qolt::fb::ConnectionParams p = params;
+            p.database = work + QStringLiteral("/TEST.FDB");
+            qolt::fb::Connection::createDatabase(p, 8192, qolt::fb::Connection::Writes::Async);
+            return p.database;
+        });
+        params.database = m_dir.filePath(QStringLiteral("TEST.FDB"));
+        ASSERT_TRUE(QFile::copy(empty, params.database));
+        QFile::setPermissions(params.database, QFile::permissions(params.database) | QFileDevice::WriteOwner);
         conn.open(params);
     }
 
     // Runs `sql` with `values` in a transaction of its own.
     void run(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement st(conn, sql);
         st.execute(values);
         tr.commit();
@@ -30,7 +42,7 @@ protected:
     // First column of the first row of `sql`.
     QVariant scalar(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement st(conn, sql);
         st.execute(values);
         QVariant v = st.fetch() ? st.value(0) : QVariant();

@@ -1,9 +1,14 @@
 #include "FbTestBase.h"
 
+#include "platform/firebird/FbBackend.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
 using namespace qolt::fb;
+
+using qolt::sql::Transaction;
+using qolt::sql::TransactionMode;
 
 class FbTransactions : public FbTest {
 protected:
@@ -30,14 +35,14 @@ protected:
     }
 };
 
-TEST_F(FbTransactions, ScopeStartsItsOwnAndRollsBackWhenLeftUncommitted)
+TEST_F(FbTransactions, ScopeBeginsItsOwnCommitsExplicitlyAndRollsBackWhenLeft)
 {
     {
         Transaction tr(conn);
-        EXPECT_FALSE(tr.adopted());
+        EXPECT_TRUE(tr.owns());
         EXPECT_TRUE(conn.inTransaction());
         insert(1);
-    }
+    } // an error or an early return
     EXPECT_FALSE(conn.inTransaction());
     EXPECT_EQ(committedRows(), 0);
     {
@@ -45,46 +50,92 @@ TEST_F(FbTransactions, ScopeStartsItsOwnAndRollsBackWhenLeftUncommitted)
         insert(2);
         tr.commit();
         EXPECT_FALSE(tr.isActive());
-        EXPECT_THROW(tr.commit(), FbError);
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_THROW(tr.commit(), std::logic_error);
+    }
+    EXPECT_EQ(committedRows(), 1);
+    {
+        Transaction tr(conn);
+        insert(3);
+        tr.rollback();
+        EXPECT_FALSE(conn.inTransaction());
     }
     EXPECT_EQ(committedRows(), 1);
 }
 
-TEST_F(FbTransactions, ScopeAdoptsAnOpenTransactionAndEndsIt)
+TEST_F(FbTransactions, ScopeJoinsARunningTransactionAndNeverEndsIt)
 {
-    conn.begin();
-    insert(1);
+    // Over the connection and over a backend of the same connection alike.
+    FbBackend backend(conn);
+    for (const bool outerCommits : {false, true}) {
+        {
+            Transaction outer(conn);
+            {
+                Transaction inner(backend);
+                EXPECT_FALSE(inner.owns());
+                backend.execute(QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {10});
+                inner.commit();
+            }
+            EXPECT_TRUE(conn.inTransaction());
+            {
+                Transaction inner(conn);
+                insert(11);
+            } // left uncommitted: the outer transaction is still running
+            EXPECT_TRUE(conn.inTransaction());
+            conn.executeImmediate(QStringLiteral("INSERT INTO T (ID) VALUES (12)"));
+            EXPECT_TRUE(conn.inTransaction());  // a statement of its own joins as well
+            EXPECT_EQ(committedRows(), 0);
+            if (outerCommits)
+                outer.commit();
+        }
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(committedRows(), outerCommits ? 3 : 0);
+    }
+}
+
+TEST_F(FbTransactions, ReadOnlyScopeReadsCommittedRowsAndRefusesWrites)
+{
+    run(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));  // a transaction of its own, committed
+    Transaction reading(conn, TransactionMode::ReadOnly);
     {
-        Transaction tr(conn);
-        EXPECT_TRUE(tr.adopted());
-        insert(2);
+        Connection other;
+        other.open(params);
+        Transaction tr(other);
+        Statement st(other, QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+        st.execute();
         tr.commit();
     }
-    EXPECT_FALSE(conn.inTransaction());
-    EXPECT_EQ(committedRows(), 2);
-
-    conn.begin();
-    insert(3);
-    {
-        Transaction tr(conn);
-        EXPECT_TRUE(tr.adopted());
-    } // left without commit: the adopted work is rolled back as well
-    EXPECT_FALSE(conn.inTransaction());
+    FbBackend backend(conn);
+    auto c = backend.select(QStringLiteral("SELECT COUNT(*) FROM T"));
+    ASSERT_TRUE(c->next());
+    EXPECT_EQ(c->value(0).toInt(), 2);  // read committed: the other attachment's row is seen
+    c.reset();
+    EXPECT_THROW(insert(3), FbError);
+    EXPECT_TRUE(conn.inTransaction());
+    reading.commit();
     EXPECT_EQ(committedRows(), 2);
 }
 
-TEST_F(FbTransactions, ScopeLeavesALaterTransactionAlone)
+TEST_F(FbTransactions, ActionsAfterCommitRunOnlyOnceTheOwnerCommits)
 {
-    conn.begin();
+    QStringList ran;
+    conn.afterCommit([&] { ran << "outside"; });  // nothing running: at once
+    EXPECT_EQ(ran, QStringList{"outside"});
     {
         Transaction tr(conn);
-        conn.commit(); // someone ended it inside the scope ...
-        conn.begin();  // ... and started another one
-        insert(9);
+        conn.afterCommit([&] { ran << "dropped"; });
     }
-    EXPECT_TRUE(conn.inTransaction());
-    conn.commit();
-    EXPECT_EQ(committedRows(), 1);
+    {
+        Transaction outer(conn);
+        {
+            Transaction inner(conn);
+            conn.afterCommit([&] { ran << "inner"; });
+            inner.commit();
+        }
+        EXPECT_EQ(ran.size(), 1);
+        outer.commit();
+    }
+    EXPECT_EQ(ran, (QStringList{"outside", "inner"}));
 }
 
 TEST_F(FbTransactions, BeginTwiceAndCommitWithoutTransactionAreRefused)

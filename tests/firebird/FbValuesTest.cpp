@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 using namespace qolt::fb;
+using qolt::sql::Transaction;
 using qolt::Decimal;
 using qolt::sql::FieldKind;
 

@@ -59,3 +59,31 @@ TEST(QtTranslations, AMissingCatalogueLeavesQtInEnglish)
     EXPECT_EQ(installQtTranslations(empty.path()), nullptr);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
 }
+
+TEST(FileDialogFilter, PatternsMatchFileNamesWithoutRegardToCase)
+{
+    const QString court = QStringLiteral("Banco de dados do Karu (*.db *.sqlite *.mdb *.accdb)");
+    const struct {
+        const char* path;
+        const char* filter;
+        bool matches;
+    } cases[] = {
+        {"/a/KARU2016.db", nullptr, true},
+        {"/a/KARU2016.DB", nullptr, true},
+        {"C:\\KARU 2016\\Karu.Mdb", nullptr, true},
+        {"x.ACCDB", nullptr, true},
+        {"x.sqlite", nullptr, true},
+        {"/a.db/x.txt", nullptr, false},      // the folder's name is not the file's
+        {"x.db.bak", nullptr, false},
+        {"db", nullptr, false},
+        {"Karu.mdb", "Arquivo Karu (Karu.mdb)", true},
+        {"Outro.mdb", "Arquivo Karu (Karu.mdb)", false},
+        {"a.xml", "Textos (*.txt);;XML (*.xml)", true},
+        {"a.pdf", "Textos (*.txt);;XML (*.xml)", false},
+        {"a.pdf", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileMatchesFilter(QString::fromUtf8(c.path), c.filter ? QString::fromUtf8(c.filter) : court),
+                  c.matches)
+            << c.path << " / " << (c.filter ? c.filter : "court");
+}

@@ -4,8 +4,10 @@
 #include "platform/ini/IniFile.h"
 #include "registers/KaruPath.h"
 #include "registers/UImpKaru.h"
+#include "support/WiredDemoProgram.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 using namespace qolt;
@@ -14,8 +16,6 @@ using namespace qolt::registers;
 class CourtPathRegisterTest : public RegistersDbTest {
 protected:
     QString section() const { return QStringLiteral("KARU2016 ") + fixtures::DemoData::Cnpj; }
-    QString programFolder() const { return folder.path() + QStringLiteral("/programa/"); }
-    QString userFolder() const { return folder.path() + QStringLiteral("/usuario/"); }
 };
 
 TEST_F(CourtPathRegisterTest, ShowsOnlyThisExerciseAndCnpjAndStoresTheBoxAsItIs)
@@ -59,30 +59,92 @@ TEST_F(CourtPathRegisterTest, ShowsOnlyThisExerciseAndCnpjAndStoresTheBoxAsItIs)
     EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST_F(CourtPathRegisterTest, TheRegisterAndTheRunSeeOneValueWithAndWithoutThePerUserCopy)
+// The browse button lists the court database files this platform opens,
+// whatever the case of their names; other files cannot be picked.
+TEST_F(CourtPathRegisterTest, BrowseOffersTheCourtDatabaseFilesWithoutRegardToCase)
 {
-    // The configuration folder the run reads is either the program's folder or
-    // the per-user copy; the register takes the same folder from the services.
-    for (const QString& configFolder : {programFolder(), userFolder()}) {
-        SCOPED_TRACE(configFolder.toStdString());
-        QDir().mkpath(configFolder);
-        RegisterServices::current().configFolder = [configFolder] { return configFolder; };
-        const QString path = configFolder + QStringLiteral("Karu.mdb");
-
-        std::unique_ptr<QDialog> dialog(TFrmImpKaru::create(nullptr));
-        auto& form = static_cast<TFrmImpKaru&>(*dialog);
-        form.formShow();
-        form.edtCaminho()->setText(path);
-        form.confirmarClick();
-        // What the run reads right after "Caminho gravado com sucesso!!!".
-        EXPECT_EQ(lerCaminhoKaru(RegisterServices::current().configFolderOrEmpty(), QStringLiteral("2016"),
-                                 fixtures::DemoData::Cnpj),
-                  path);
+    std::unique_ptr<QDialog> dialog(TFrmImpKaru::create(nullptr));
+    auto& form = static_cast<TFrmImpKaru&>(*dialog);
+    form.formShow();
+    const struct {
+        const char* file;
+        bool offered;
+    } cases[] = {
+        {"/dados/KARU/KARU2016.db", true},  {"/dados/KARU/karu2016.DB", true}, {"C:\\KARU 2016\\Karu.mdb", true},
+        {"C:\\KARU 2016\\KARU.MDB", true}, {"/dados/karu.Sqlite", true},     {"/dados/Karu.ACCDB", true},
+        {"/dados/karu.txt", false},         {"/dados/KARU2016.db.bak", false}, {"/dados/KARU2016", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        form.edtCaminho()->setText(QStringLiteral("antes"));
+        dialogs.fileNext(QString::fromUtf8(c.file));
+        form.procurarClick();
+        EXPECT_EQ(form.edtCaminho()->text(), c.offered ? QString::fromUtf8(c.file) : QStringLiteral("antes"));
     }
-    // Each configuration kept its own value: the per-user copy did not write into
-    // the program folder's file.
-    EXPECT_EQ(lerCaminhoKaru(programFolder(), QStringLiteral("2016"), fixtures::DemoData::Cnpj),
-              programFolder() + QStringLiteral("Karu.mdb"));
+    EXPECT_TRUE(dialogs.lastFileFilter().contains(QStringLiteral("*.db")));
+}
+
+// The program as it is wired, with the configuration kept per user
+// (TERMINAL_SERVICES=S): the path the register records is the path the run of
+// "Gerar Arquivos" then reads, and the program folder's file is left alone.
+class CourtPathPerUserTest : public WiredDemoProgram {
+protected:
+    void prepareInstallation() override
+    {
+        IniFile(root + QStringLiteral("QOLT.INI"))
+            .writeString(QStringLiteral("QOLT"), QStringLiteral("TERMINAL_SERVICES"), QStringLiteral("S"));
+        m_hadAppData = qEnvironmentVariableIsSet("APPDATA");
+        m_appData = qgetenv("APPDATA");
+        qputenv("APPDATA", QFile::encodeName(tmp.path() + QStringLiteral("/usuario")));
+    }
+    void TearDown() override
+    {
+        WiredDemoProgram::TearDown();
+        if (m_hadAppData)
+            qputenv("APPDATA", m_appData);
+        else
+            qunsetenv("APPDATA");
+    }
+
+    ScriptedDialogService dialogs;
+
+private:
+    QByteArray m_appData;
+    bool m_hadAppData = false;
+};
+
+TEST_F(CourtPathPerUserTest, TheRunReadsWhatTheRegisterRecorded)
+{
+    const QString exercise = QStringLiteral("2016");
+    const QString before = lerCaminhoKaru(root, exercise, fixtures::DemoData::Cnpj);
+    ASSERT_TRUE(QFile::exists(before));
+    const QString moved = tmp.path() + QStringLiteral("/outro/KARU2016.DB");
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/outro")));
+    ASSERT_TRUE(QFile::copy(before, moved));
+
+    std::unique_ptr<QDialog> dialog(TFrmImpKaru::create(window.get()));
+    auto& form = static_cast<TFrmImpKaru&>(*dialog);
+    form.formShow();
+    EXPECT_EQ(form.edtCaminho()->text(), before);
+    form.edtCaminho()->setText(moved);
+    form.confirmarClick();
+    ASSERT_EQ(dialogs.texts(), QStringList{"Caminho gravado com sucesso!!!"});
+    // The per-user copy took the change; the program folder's file did not.
+    EXPECT_EQ(lerCaminhoKaru(root, exercise, fixtures::DemoData::Cnpj), before);
+
+    // The run's own reading of the path, through the window's button.
+    app::TFrmPrincipalvukqx& w = *window;
+    w.cbent->clear();
+    w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+    w.bim_ref->setCurrentIndex(2);
+    w.edtLocal->setText(tmp.path() + QStringLiteral("/saida/"));
+    QDir().mkpath(tmp.path() + QStringLiteral("/saida"));
+    w.IMPFontes->setChecked(true);
+    dialogs.clear();
+    w.gerar->click();
+    EXPECT_EQ(app::caminhobanco, moved);
+    for (const QString& text : dialogs.texts())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Caminho do banco do Karu"))) << text.toStdString();
 }
 
 TEST(KaruPath, SectionNameHoldsTheExerciseABlankAndTheCnpjAsStored)

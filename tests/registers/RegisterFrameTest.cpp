@@ -76,23 +76,38 @@ TEST_F(EditedListTest, ImmediateSavingReportsARefusedRowAndKeepsItPending)
     EXPECT_FALSE(conn().inTransaction());
 }
 
-TEST_F(EditedListTest, ConfirmedSavingAdoptsAnOpenTransactionAndEndsIt)
+TEST_F(EditedListTest, ConfirmedSavingTakesPartInTheCallersScopeAndLeavesItToTheCaller)
 {
-    // Nothing pending: an empty transaction is committed and the count is zero,
-    // even right after a failed apply elsewhere.
+    // Nothing pending: the count is zero, even right after a failed apply.
     setCodigo(1, QStringLiteral("X1"));
     EXPECT_EQ(list.applyInTransaction(), 1);
     EXPECT_EQ(list.errorCount(), 1);
+    EXPECT_FALSE(conn().inTransaction());
     list.reload();
-    conn().begin();
     EXPECT_EQ(list.applyInTransaction(), 0);
     EXPECT_EQ(list.errorCount(), 0);
-    EXPECT_FALSE(conn().inTransaction());
 
+    // Inside the caller's scope the apply neither commits nor merges: the
+    // caller's rollback leaves the row as it was and the change pending.
     setCodigo(2, QStringLiteral("C2"));
-    conn().begin();
-    EXPECT_EQ(list.applyInTransaction(), 0);
+    {
+        sql::Transaction caller(conn());
+        EXPECT_EQ(list.applyInTransaction(), 0);
+        EXPECT_TRUE(conn().inTransaction());
+        EXPECT_EQ(list.cds().changeCount(), 1);
+    }
     EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(codigo(2), "B");
+    EXPECT_EQ(list.cds().changeCount(), 1);
+
+    // The caller's commit saves it, and the change log is merged then.
+    {
+        sql::Transaction caller(conn());
+        EXPECT_EQ(list.applyInTransaction(), 0);
+        EXPECT_EQ(list.cds().changeCount(), 1);
+        caller.commit();
+    }
+    EXPECT_EQ(list.cds().changeCount(), 0);
     EXPECT_EQ(codigo(2), "C2");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "registers/RegisterGrid.h"
 #include "registers/RegisterServices.h"
+#include "platform/sql/Transaction.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
 
     QVariant scalar(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn());
+        qolt::sql::Transaction tr(conn());
         qolt::fb::Statement st(conn(), sql);
         st.execute(values);
         QVariant v = st.fetch() ? st.value(0) : QVariant();

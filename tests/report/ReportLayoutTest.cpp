@@ -347,6 +347,36 @@ TEST(ReportLayout, SubReportRepeatsItsColumnHeaderOnFollowingPages)
     }
 }
 
+// A page that the rows do not reach (only the summary went over) gets no column
+// header: a header with no row under it ended the Quadro 02 listings.
+TEST(ReportLayout, ColumnHeaderIsNotRepeatedAboveASummaryAlone)
+{
+    for (const int count : {54, 55}) {
+        SCOPED_TRACE(count);
+        Report rep;
+        MemoryPipeline rows("rows", {"N"});
+        for (int i = 0; i < count; ++i)
+            rows.addRow({{"N", i}});
+        SubReport* sub = rep.summary().addSubReport("lista");
+        Section& s = sub->section();
+        s.setPipeline(&rows);
+        s.columnHeader().setHeight(6);
+        s.columnHeader().addLabel("NÚMERO DE ORDEM DA PARCELA", {0, 0, 80, 6});
+        s.detail().setHeight(5);
+        s.detail().addField("N", {0, 0, 20, 5});
+        s.summary().setHeight(6);
+        s.summary().addLabel("TOTAL DA LISTA", {0, 0, 80, 6});
+        const RenderedReport r = rep.layout();
+        // 277 mm printable: the header and 54 rows fill the first page; the
+        // summary (or the 55th row with the summary) goes to the second.
+        ASSERT_EQ(r.pageCount(), 2);
+        const RenderedPage& last = r.pages.at(1);
+        EXPECT_TRUE(last.findText("TOTAL DA LISTA"));
+        EXPECT_EQ(matching(last, "\\d+").size(), count - 54);
+        EXPECT_EQ(last.findText("NÚMERO DE ORDEM DA PARCELA") != nullptr, count > 54);
+    }
+}
+
 TEST(ReportLayout, CodeSetsCaptionsVisibilityAndVariables)
 {
     Listing l(4);

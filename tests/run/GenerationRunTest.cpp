@@ -93,6 +93,9 @@ struct CheckCase {
     QString caption;
     DialogIcon icon;
     QString focus;
+    // False for a check of the choices, files or configuration alone: the run
+    // then reads a scripted backend holding the exercise's municipality.
+    bool needsDatabase = false;
 };
 
 const std::vector<CheckCase>& checkCases()
@@ -115,17 +118,17 @@ const std::vector<CheckCase>& checkCases()
              c.filterKind = RunFilter::Kind::Fund;
              c.fundCode = QStringLiteral("0'1");
          },
-         {QStringLiteral("Fundo não Cadastrado!")}, atencao, DialogIcon::Warning, QStringLiteral("edfundo")},
+         {QStringLiteral("Fundo não Cadastrado!")}, atencao, DialogIcon::Warning, QStringLiteral("edfundo"), true},
         {"no output folder", [](auto&, RunChoices& c) { c.outputFolder = QStringLiteral(" "); },
          {QStringLiteral("Caminho onde os Arquivos serão gerados Obrigatório!")}, atencao, DialogIcon::Warning,
          QStringLiteral("edtLocal")},
         {"carried over without functional",
          [](GenerationRunTest& t, RunChoices&) { t.exec(QStringLiteral("UPDATE DESPES SET CFPRO_ANT = NULL WHERE PKEMP = 6")); },
-         {QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")}, atencao, DialogIcon::Warning, {}},
+         {QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")}, atencao, DialogIcon::Warning, {}, true},
         {"carried over without economic category",
          [](GenerationRunTest& t, RunChoices&) { t.exec(QStringLiteral("UPDATE DESPES SET CATEC_ANT = NULL WHERE PKEMP = 6")); },
          {QStringLiteral("Existem empenhos de Restos à Pagar sem a Categoria Econômica!!!")}, atencao,
-         DialogIcon::Warning, {}},
+         DialogIcon::Warning, {}, true},
         {"court path not set", [](auto&, RunChoices& c) { c.ticked = {QStringLiteral("Imp7")}; },
          {kPergunta, QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e informe!!!")},
          atencao, DialogIcon::Warning, {}},
@@ -208,7 +211,7 @@ const std::vector<CheckCase>& checkCases()
          },
          {QStringLiteral("\"Evolução do Patrimônio Líquido\" não encontrado\n"
                          "Módulo PPA/LDO - Digitação da LDO - Aba Patrimônio")},
-         QStringLiteral("Anexo 32"), DialogIcon::Error, {}},
+         QStringLiteral("Anexo 32"), DialogIcon::Error, {}, true},
         {"payment of another entity without apportionment",
          [](GenerationRunTest& t, RunChoices&) {
              t.exec(QStringLiteral("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, VALOR, COMP) "
@@ -220,11 +223,11 @@ const std::vector<CheckCase>& checkCases()
                          "\"6-Efetuar Rateio dos cheques p/ empenhos\"\n"
                          "Pode haver problema com as seguintes Ordens de Pagamento: \n'EMPRESA: 2 OP:7';\n"
                          "Portanto, verifique se não há algo de errado com os movimentos dessas Ordens de Pagamento.")},
-         QStringLiteral("Geração Interrompida!!!"), DialogIcon::Error, {}},
+         QStringLiteral("Geração Interrompida!!!"), DialogIcon::Error, {}, true},
         {"entity without court code",
          [](GenerationRunTest& t, RunChoices&) { t.exec(QStringLiteral("UPDATE TABEMPRESA SET COD_VUK = NULL WHERE EMPRESA = 1")); },
          {QStringLiteral("Código do Orgão VUK/QX não definido para a entidade PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS!")},
-         atencao, DialogIcon::Warning, {}},
+         atencao, DialogIcon::Warning, {}, true},
         {"fund without court code",
          [](GenerationRunTest&, RunChoices& c) {
              c.filterKind = RunFilter::Kind::Fund;
@@ -232,12 +235,15 @@ const std::vector<CheckCase>& checkCases()
          },
          {QStringLiteral("Código do Orgão VUK/QX não definido para o Fundo FUNDO MUNICIPAL DE ASSISTÊNCIA "
                          "SOCIAL!\nClique no botão Fundos e defina!!!")},
-         atencao, DialogIcon::Warning, {}},
+         atencao, DialogIcon::Warning, {}, true},
     };
     return cases;
 }
 
-class FailedCheckTest : public GenerationRunTest, public ::testing::WithParamInterface<size_t> {};
+class FailedCheckTest : public GenerationRunTest, public ::testing::WithParamInterface<size_t> {
+public:
+    bool usesDatabase() const override { return checkCases()[GetParam()].needsDatabase; }
+};
 
 TEST_P(FailedCheckTest, ShowsItsMessageAndWritesNothing)
 {
@@ -247,7 +253,7 @@ TEST_P(FailedCheckTest, ShowsItsMessageAndWritesNothing)
     ch.ticked << QStringLiteral("rblicbbaa");
     c.setup(*this, ch);
     dialogs.answerNext(Yes);
-    GenerationRun r(*db, services(), panel, &list);
+    GenerationRun r(backend(), services(), panel, &list);
     recordSteps(r);
     EXPECT_EQ(r.run(ch), GenerationRun::Outcome::Stopped);
     EXPECT_EQ(dialogs.texts(), c.texts);
@@ -297,6 +303,29 @@ TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
     EXPECT_EQ(r.fields().empresa, "1");
     EXPECT_EQ(r.fields().codorgao, "10010");
     EXPECT_EQ(r.fields().desenvolvedora, "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE");
+}
+
+TEST_F(GenerationRunTest, EachFileReadsInsideOneReadOnlyTransactionThatEndsWithIt)
+{
+    QList<bool> inside;
+    QStringList refused;
+    auto step = [&](RunContext& ctx) {
+        inside << ctx.db.inTransaction();
+        try {
+            ctx.db.execute(QStringLiteral("UPDATE CADCLI SET MEXER = MEXER"));
+        } catch (const std::exception& e) {
+            refused << QString::fromUtf8(e.what());
+        }
+    };
+    GenerationRun r(*db, services(), panel, &list);
+    r.setTextFileSteps({{QStringLiteral("rblicbbaa"), step}, {QStringLiteral("rbempbbaa"), step}});
+    r.setExportSteps({});
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa"), QStringLiteral("rbempbbaa")})),
+              GenerationRun::Outcome::Completed);
+    EXPECT_EQ(inside, (QList<bool>{true, true}));
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("read-only"))) << refused[0].toStdString();
+    EXPECT_FALSE(conn().inTransaction());
 }
 
 TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)

@@ -1,55 +1,30 @@
 // The "Gerar Arquivos" button of the main window over a demo installation.
-#include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
 #include "app/GeneratedFilesList.h"
 #include "app/GenerationRunWiring.h"
-#include "app/MainWindow.h"
-#include "app/ShellWiring.h"
-#include "fixtures/DemoExercise.h"
 #include "platform/dialogs/DialogService.h"
+#include "support/WiredDemoProgram.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace qolt;
 using namespace qolt::app;
 
 namespace {
 
-class GerarClickTest : public ::testing::Test {
+class GerarClickTest : public WiredDemoProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        root = tmp.path() + QStringLiteral("/inst");
-        fixtures::DemoExercise::create(root);
-        setProgramFolderOverride(root);
-        setProgramFileOverride(root + QStringLiteral("/vukqx"));
-        resetTermination();
-        window = std::make_unique<TFrmPrincipalvukqx>();
-        wireMainWindow(*window);
-        window->Conexao.beforeConnect = nullptr;
-        window->Conexao.params().database = root + QStringLiteral("/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-        window->Conexao.params().user = QStringLiteral("SYSDBA");
-        ASSERT_TRUE(window->Conexao.open());
+        WiredDemoProgram::SetUp();
+        if (HasFatalFailure())
+            return;
         out = tmp.path() + QStringLiteral("/saida/");
         QDir().mkpath(out);
     }
-    void TearDown() override
-    {
-        window.reset();
-        setProgramFolderOverride({});
-        setProgramFileOverride({});
-        resetTermination();
-    }
 
-    QTemporaryDir tmp;
-    QString root;
     QString out;
     ScriptedDialogService dialogs;
-    std::unique_ptr<TFrmPrincipalvukqx> window;
 };
 
 TEST_F(GerarClickTest, ChoicesComeFromTheNamedWidgets)

@@ -6,6 +6,7 @@
 #include "app/GeneratedFilesList.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
+#include "app/controls/EHintBal.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
@@ -13,13 +14,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace qolt;
@@ -226,6 +230,43 @@ TEST_F(MainWindowTest, PanelAndExit)
     EXPECT_TRUE(w.isVisible());
     w.fechar->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The window's own components at work: the focused edit of any form turns money
+// green and gets its colour back on leaving; a hint shows in a balloon, not as
+// the platform's plain tool tip.
+TEST_F(MainWindowTest, FocusColourAndHintBalloonServeEveryForm)
+{
+    TFrmPrincipalvukqx& w = *window;
+    w.show(); // (the start-up checks find no configuration here: their messages are not this test's)
+    w.SmGeraTXT->click();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QColor green(0xC0, 0xDC, 0xC0);
+    const QColor original = w.edtLocal->palette().color(QPalette::Base);
+    ASSERT_NE(original, green);
+
+    w.edtLocal->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.edtLocal->palette().color(QPalette::Base), green);
+
+    QDialog other(&w);
+    auto* edit = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->palette().color(QPalette::Base), green);
+    EXPECT_EQ(w.edtLocal->palette().color(QPalette::Base), original);
+    other.close();
+
+    ASSERT_FALSE(w.cbent->toolTip().isEmpty());
+    QToolTip::hideText();
+    QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), w.cbent->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w.cbent, &hint);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(TEvHintBalloon::current(), w.EvHintBalloon1);
 }
 
 TEST_F(MainWindowTest, HooksOfOtherModules)

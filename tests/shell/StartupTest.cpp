@@ -8,6 +8,7 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureTemplate.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
@@ -15,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
+#include "platform/sql/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,18 +32,6 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// Copies every file of `from` into `to`, keeping the tree.
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-    }
-}
-
 // One demo installation built once; every test works on a copy of its own,
 // with the program "installed" in it (its folder is the installation folder).
 class StartupTest : public ::testing::Test {
@@ -49,12 +39,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_template = new QTemporaryDir;
-        fixtures::DemoExercise::create(s_template->path() + "/demo");
+        fixtures::DemoExercise::createThrowaway(s_template->path() + "/demo");
         // These tests are about the window's start-up, not the one-time update of
         // the sources of funds: mark that update as done so its question stays away.
         fb::Connection c;
         c.open(fixtures::FixtureDatabase::paramsFor(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
-        fb::Transaction tr(c);
+        sql::Transaction tr(c);
         fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
                             "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
         st.execute();
@@ -70,7 +60,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + "/demo/";
-        copyTree(s_template->path() + "/demo", tmp.path() + "/demo");
+        fixtures::FixtureTemplate::copyTree(s_template->path() + "/demo", tmp.path() + "/demo");
         fixtures::DemoExercise::writeConfiguration(root, 2016, root + "KARU/KARU2016.db");
         // The demo databases belong to SYSDBA: the program logs in as their owner.
         IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
@@ -95,7 +85,7 @@ protected:
     {
         fb::Connection c;
         c.open(fixtures::FixtureDatabase::paramsFor(database(year)));
-        fb::Transaction tr(c);
+        sql::Transaction tr(c);
         fb::Statement st(c, sql);
         st.execute();
         tr.commit();

@@ -6,6 +6,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/sql/Transaction.h"
 
 #include <QStringList>
 #include <ostream>
@@ -20,7 +21,7 @@ namespace {
 QStringList rows(fb::Connection& conn, const QString& sql, const QVariantList& values = {})
 {
     QStringList out;
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, sql);
     st.execute(values);
     while (st.fetch()) {
@@ -166,7 +167,7 @@ TEST_F(Fontes2016Test, YesWritesTheCourtListAndKeepsOnlyUsedOldSources)
     ASSERT_FALSE(rows(conn(), "select 1 from desdis where foncodigo = '000'").isEmpty());
 
     const QVariantList cadcli = [&] {
-        fb::Transaction tr(conn());
+        sql::Transaction tr(conn());
         fb::Statement st(conn(), "select mexer, est from cadcli");
         st.execute();
         st.fetch();
@@ -234,10 +235,13 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
     ASSERT_TRUE(before.contains("C|101|Recursos Antigos sem Uso|P/<null>"));
     ASSERT_TRUE(before.contains("C|000|Recursos Ordinários|P/000"));
 
-    // As FormShow runs it: the error reaches the handler, the next step still runs.
+    // A note whose key the next start-up step moves.
+    execute(conn(), "insert into nota (pkemp, numsub, chave_nota) values (901, 1, 'NF 12-34')");
+
+    // As FormShow runs it: the error reaches the handler, and the next step, the
+    // note migration on the same connection, still runs and does its work.
     dialogs.answerNext(Yes);
     QString handled;
-    bool nextStepRan = false;
     EXPECT_FALSE(runStartupStep([&] { StartupUpdates::AtualizaFontes2016(conn(), "2016", "QX", dialogs); },
                                 [&](std::exception_ptr e) {
                                     try {
@@ -246,8 +250,11 @@ TEST_F(Fontes2016Test, FailurePartWayRollsBackEveryTableAndReachesTheCaller)
                                         handled = err.message();
                                     }
                                 }));
-    EXPECT_TRUE(runStartupStep([&] { nextStepRan = true; }));
-    EXPECT_TRUE(nextStepRan);
+    int moved = -1;
+    EXPECT_TRUE(runStartupStep([&] { moved = StartupUpdates::MigraChaveNota(conn()); }));
+    EXPECT_GE(moved, 1);
+    EXPECT_EQ(QStringList{"|1234"},
+              rows(conn(), "select chave_nota, nfe_chave_acesso from nota where pkemp = 901"));
     EXPECT_TRUE(handled.contains("fonte recusada")) << handled.toStdString();
 
     EXPECT_EQ(nullptr, frmAguardeVista);
@@ -299,7 +306,7 @@ TEST(MigraChaveNota, MovesTheDigitsOfKeysOfTwoOrMoreCharacters)
     EXPECT_EQ(5, StartupUpdates::MigraChaveNota(conn));
     EXPECT_FALSE(conn.inTransaction());
 
-    fb::Transaction tr(conn);
+    sql::Transaction tr(conn);
     fb::Statement st(conn, "select chave_nota, nfe_chave_acesso from nota where pkemp = ? and numsub = 1");
     for (int i = 0; i < cases.size(); ++i) {
         st.execute({i + 1});

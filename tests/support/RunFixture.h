@@ -13,6 +13,7 @@
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/text/Cp1252.h"
+#include "ScriptedBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,11 +55,19 @@ public:
         ASSERT_TRUE(m_dir.isValid());
         for (const char* sub : {"out", "dados", "tabelas", "ini"})
             ASSERT_TRUE(QDir(m_dir.path()).mkpath(QString::fromLatin1(sub)));
-        qolt::fixtures::FixtureDatabase::Options options;
-        options.year = kYear;
-        options.demoRows = true;
-        m_database = std::make_unique<qolt::fixtures::FixtureDatabase>(options);
-        db = std::make_unique<qolt::fb::FbBackend>(m_database->connection());
+        if (usesDatabase()) {
+            qolt::fixtures::FixtureDatabase::Options options;
+            options.year = kYear;
+            options.demoRows = true;
+            m_database = std::make_unique<qolt::fixtures::FixtureDatabase>(options);
+            db = std::make_unique<qolt::fb::FbBackend>(m_database->connection());
+        } else {
+            // The demo exercise's municipality, as far as the run's checks read it.
+            const QString ano = QString::number(kYear);
+            scripted.answer(QStringLiteral("SELECT MEXER, CGC FROM CADCLI"),
+                            {{ano, qolt::fixtures::DemoData::Cnpj}});
+            scripted.answer(QStringLiteral("SELECT MEXER FROM CADCLI"), {{ano}});
+        }
         qolt::fixtures::DemoExercise::writeRevenueCodeList(folder("tabelas"));
     }
 
@@ -67,6 +76,11 @@ public:
         db.reset();
         m_database.reset();
     }
+
+    // False: the test's checks need no database, and the run reads the
+    // scripted answers of `scripted` instead (see backend()).
+    virtual bool usesDatabase() const { return true; }
+    qolt::sql::Backend& backend() { return db ? static_cast<qolt::sql::Backend&>(*db) : scripted; }
 
     qolt::fb::Connection& conn() { return m_database->connection(); }
 
@@ -129,6 +143,7 @@ public:
 
     QTemporaryDir m_dir;
     std::unique_ptr<qolt::fb::FbBackend> db;
+    ScriptedBackend scripted;
 
 private:
     std::unique_ptr<qolt::fixtures::FixtureDatabase> m_database;

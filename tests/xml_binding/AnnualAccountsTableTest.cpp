@@ -23,13 +23,6 @@ struct FamilyCounts
     int noteAttributes;
 };
 
-// Annex and table frames whose data types come with their own tables: the frame
-// and an empty data type, one complex child and one text leaf each.
-constexpr FamilyCounts frames(const char* family, int n)
-{
-    return {family, 2 * n, 0, n, n, n, 0, 0};
-}
-
 const FamilyCounts kExpected[] = {
     {"Remessa", 1, 0, 1, 28, 3, 3, 0},
     {"Anexos01_02", 5, 1, 3, 3, 28, 0, 0},
@@ -37,9 +30,9 @@ const FamilyCounts kExpected[] = {
     {"Anexos10_11", 7, 3, 5, 5, 11, 0, 0},
     {"Anexo12", 75, 0, 6, 74, 173, 0, 69},
     {"Anexo13", 60, 0, 5, 59, 83, 0, 55},
-    frames("Anexos14_15", 2),
-    frames("Anexos16_19", 4),
-    frames("Quadros", 12),
+    {"Anexos14_15", 234, 1, 9, 232, 387, 0, 223},
+    {"Anexos16_19", 109, 8, 15, 125, 181, 1, 87},
+    {"Quadros", 65, 23, 42, 127, 178, 3, 2},
 };
 
 // Rows of one type of a given kind.
@@ -76,6 +69,21 @@ TEST(AnnualAccountsTable, CountsPerFamily)
     EXPECT_EQ(all.listTypes, sum.listTypes);
 }
 
+// The totals of the whole set as its description states them.
+TEST(AnnualAccountsTable, TheWholeSetHasItsStatedTotals)
+{
+    const XsdCounts all = CountRows(XSD_VodadoAnuais::BindingTable());
+    EXPECT_EQ(all.types(), 628);
+    EXPECT_EQ(all.elementTypes, 578);
+    EXPECT_EQ(all.listTypes, 50);
+    EXPECT_EQ(all.typesWithComplexChildren, 104);
+    EXPECT_EQ(all.complexChildren, 671);
+    EXPECT_EQ(all.textLeaves, 1099);
+    EXPECT_EQ(all.uint32Leaves, 7);
+    EXPECT_EQ(all.int64Leaves, 0);
+    EXPECT_EQ(all.noteAttributes, 436);
+}
+
 TEST(AnnualAccountsTable, StatementBlocksHaveTheirLinesAndValues)
 {
     const struct
@@ -88,6 +96,11 @@ TEST(AnnualAccountsTable, StatementBlocksHaveTheirLinesAndValues)
         {"BlocoBA12Tipo", 9, 30},          {"BlocoCA12Tipo", 9, 24},
         {"BlocoAIngressosA13Tipo", 23, 20}, {"BlocoADispendiosA13Tipo", 23, 34},
         {"BlocoBA13Tipo", 9, 28},
+        {"BlocoAA14Tipo", 106, 190},        {"BlocoBA14Tipo", 7, 8},
+        {"BlocoCA14Tipo", 10, 16},          {"BlocoAA15Tipo", 96, 154},
+        {"BlocoBA15Tipo", 4, 8},            {"BlocoAA18Tipo", 9, 16},
+        {"BlocoBA18Tipo", 14, 20},          {"BlocoCA18Tipo", 29, 56},
+        {"BlocoDA18Tipo", 4, 6},            {"BlocoEA18Tipo", 31, 29},
     };
     for (const auto& b : blocks) {
         EXPECT_EQ(rowsOf(b.block, XsdRowKind::Note), b.lines) << b.block;
@@ -95,6 +108,12 @@ TEST(AnnualAccountsTable, StatementBlocksHaveTheirLinesAndValues)
         EXPECT_EQ(rowsOf(b.block, XsdRowKind::Child), 0) << b.block;
     }
     EXPECT_EQ(rowsOf("UnidadeA09Tipo", XsdRowKind::Text), 25);
+    // Blocks of thirteen months: complex children only.
+    for (const char* block : {"BlocoAQ08Tipo", "BlocoBQ08Tipo", "BlocoCQ08Tipo", "BlocoAQ09Tipo", "BlocoBQ09Tipo"}) {
+        EXPECT_EQ(rowsOf(block, XsdRowKind::Child), 13) << block;
+        EXPECT_EQ(rowsOf(block, XsdRowKind::Text), 0) << block;
+    }
+    EXPECT_EQ(rowsOf("AnexoDados19DadosTipo", XsdRowKind::Text), 17);
 }
 
 TEST(AnnualAccountsTable, EnvelopeChildrenInSchemaOrder)
@@ -166,7 +185,8 @@ void expectTableOrder(const QDomElement& element, const QString& type)
 
 TEST(AnnualAccountsTable, GoldenDocumentsFollowTheTableOrder)
 {
-    for (const char* name : {"anexos01_02.xml", "anexos06_09.xml", "anexos10_11.xml", "anexo12.xml", "anexo13.xml"}) {
+    for (const char* name : {"anexos01_02.xml", "anexos06_09.xml", "anexos10_11.xml", "anexo12.xml", "anexo13.xml",
+                             "anexos14_15.xml", "anexos16_19.xml", "quadros.xml"}) {
         QFile f(QStringLiteral(QOLT_TEST_DATA_DIR "/xml_binding/golden/") + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         QDomDocument dom;

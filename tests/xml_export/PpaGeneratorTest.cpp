@@ -3,7 +3,9 @@
 #include "XmlExportTestSupport.h"
 
 #include "platform/firebird/FbError.h"
+#include "app/SalvarXML.h"
 #include "xml_export/UXML_PPA.h"
+#include "xml_binding/ppa/XSD_PPA.h"
 
 #include <QDomDocument>
 
@@ -228,6 +230,86 @@ TEST_F(PpaGenerator, EntityRowMissing)
     xmltest::writeBytes(outPath("PPA.XML"), "old");
     EXPECT_THROW(GerarXMLPPA(ctx), XmlEntityMissing);
     EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
+}
+
+// Form feeds and other control characters pasted into the plan's texts: the
+// document stays readable, each such character written as a blank.
+TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
+           {QStringLiteral("MOBILIDADE\fURBANA"),
+            QStringLiteral("Pavimentar\x01" "as vias\x1B" "urbanas\tsem\x0B" "calçamento\x7F.")});
+    undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
+                            "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("MOBILIDADE URBANA"));
+    // The tab is an XML character and stays; DEL is allowed by XML 1.0 too.
+    EXPECT_EQ(texts(QStringLiteral("objetivo")).last(),
+              QStringLiteral("Pavimentar as vias urbanas\tsem calçamento\x7F."));
+    EXPECT_EQ(ctx.ERROS, 0);
+}
+
+TEST(XmlCharacters, OnlyThoseXmlAllowsAreKept)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("a\fb"), QStringLiteral("a b")},
+        {QString(QChar(0)) + QStringLiteral("x") + QChar(0x1F), QStringLiteral(" x ")},
+        {QStringLiteral("\x01\x08\x0B\x0E"), QStringLiteral("    ")},
+        {QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
+        {QStringLiteral("ção ~\x7F"), QStringLiteral("ção ~\x7F")},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("  ") + QChar(0xFFFD)},
+        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral(" a ")}, // halves alone
+        {QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600")},              // a whole pair
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withXmlCharactersOnly(c.in), c.out) << qPrintable(c.in.toUtf8().toHex());
+}
+
+// A document that does not parse back is an error of the run: nothing is
+// written, so no unreadable file is taken for a generated one.
+TEST_F(PpaGenerator, DocumentThatDoesNotParseIsNotWritten)
+{
+    SubmissionFrame frame(ctx, kSubmissionPPA);
+    frame.begin<XSD_PPA::TXMLRemessa>();
+    QDomElement root = frame.document().DocumentElement().DOMElement();
+    root.appendChild(root.ownerDocument().createElement(QStringLiteral("nome errado"))); // "<nome errado/>"
+    try {
+        frame.save();
+        ADD_FAILURE() << "no error for a malformed document";
+    } catch (const ESalvarXMLError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("PPA.XML"))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
+
+    EXPECT_NO_THROW(checkWellFormed("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a>\xE7</a>\r\n", "A.XML"));
+    for (const char* bytes : {"<a>\x0C</a>", "<a>&#12;</a>", "<a></b>", "<a/><a/>", ""})
+        EXPECT_THROW(checkWellFormed(bytes, "A.XML"), ESalvarXMLError) << bytes;
+}
+
+// A PPA action whose budget unit is not registered stays out of the document
+// as before, but is no longer dropped silently: the log names it.
+TEST_F(PpaGenerator, ActionOfAnUnregisteredBudgetUnitIsLogged)
+{
+    GerarXMLPPA(ctx);
+    const QStringList actions = texts(QStringLiteral("codigoAcao"));
+    ASSERT_FALSE(actions.isEmpty());
+
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, PODER, ORGAO, UNIDADE,"
+                          " FUNCAO, SUBFUNCAO, META3) VALUES (1, 4, 1, '2001', '01', '05', '009', '26', '782', 3)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE UNIDADE = '009'"));
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(texts(QStringLiteral("codigoAcao")), actions);
+    EXPECT_EQ(log(), QStringList{QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 2001  Descrição do Erro: Registro não "
+                                                "Encontrado  (Campo: UNIDADE ORÇAMENTÁRIA 0105009 (ENTIDADE 1) NÃO "
+                                                "CADASTRADA; AÇÃO NÃO INCLUÍDA NO ARQUIVO.)  ")});
+    EXPECT_EQ(ctx.ERROS, 1);
 }
 
 TEST(PpaFormats, ValuesAndDates)

@@ -3,6 +3,7 @@
 #include "XmlExportTestSupport.h"
 
 #include "fixtures/AccountingSchema.h"
+#include "platform/sql/Transaction.h"
 
 using qolt::fixtures::AccountingSchema;
 using qolt::fixtures::PpaSchema;
@@ -13,13 +14,13 @@ TEST(PpaSchemaBuild, CreatesOrCompletesEveryTable)
     qolt::fb::ConnectionParams params;
     params.database = dir.filePath(QStringLiteral("BARE.FDB"));
     params.user = QStringLiteral("SYSDBA");
-    qolt::fb::Connection::createDatabase(params);
+    qolt::fb::Connection::createDatabase(params, 8192, qolt::fb::Connection::Writes::Async);
     qolt::fb::Connection conn;
     conn.open(params);
     // An older plan table without most of its columns.
     conn.executeImmediate(QStringLiteral("CREATE TABLE PPA_ACOES (ID INTEGER NOT NULL PRIMARY KEY, PROJATIV VARCHAR(4))"));
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement(conn, QStringLiteral("INSERT INTO PPA_ACOES VALUES (1, '2001')")).execute();
         tr.commit();
     }

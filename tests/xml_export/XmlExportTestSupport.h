@@ -8,6 +8,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 #include "xml_export/XmlSubmission.h"
+#include "platform/sql/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ public:
 
     void run(const QString& sql, const QVariantList& values = {})
     {
-        qolt::fb::Transaction tr(conn);
+        qolt::sql::Transaction tr(conn);
         qolt::fb::Statement st(conn, sql);
         st.execute(values);
         tr.commit();

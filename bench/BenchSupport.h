@@ -1,0 +1,229 @@
+#pragma once
+// What the benchmarks share: resident memory and CPU time of the process,
+// rows inserted through one prepared statement, one timed piece of work, and
+// the floor of writing a file's bytes through a plain buffered writer.
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/RunContext.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbStatement.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bench {
+
+using namespace qolt;
+
+// Resident memory now ("VmRSS:") or at its peak since the last reset ("VmHWM:"), in KiB.
+inline long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+inline long peakKb()
+{
+    return statusKb("VmHWM:");
+}
+inline void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Inserts rows through one statement prepared once, in the open transaction.
+class Inserter {
+public:
+    Inserter(fb::Connection& conn, const QString& table, const QStringList& columns)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        m_st = std::make_unique<fb::Statement>(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(table, columns.join(QStringLiteral(", ")),
+                                                              marks.join(QStringLiteral(", "))));
+    }
+    void add(const QVariantList& row) { m_st->execute(row); }
+
+private:
+    std::unique_ptr<fb::Statement> m_st;
+};
+
+inline double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Run {
+    qint64 ms = 0;
+    qint64 cpuMs = 0;
+    long startKb = 0;
+    long peakKb = 0;
+    qint64 bytes = 0;
+    int lines = 0;
+};
+
+// Times `work`: wall and CPU time, resident memory at the start and at the peak.
+inline Run measure(const std::function<void()>& work)
+{
+    resetPeak();
+    const long startKb = statusKb("VmRSS:");
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    work();
+    Run r;
+    r.ms = t.elapsed();
+    r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
+    r.startKb = startKb;
+    r.peakKb = peakKb();
+    return r;
+}
+
+// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
+inline Run timeWrite(const QString& generated, const QString& folder)
+{
+    QFile in(generated);
+    QList<QByteArray> lines;
+    if (in.open(QIODevice::ReadOnly))
+        lines = in.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
+    Run r = measure([&] {
+        std::FILE* f = std::fopen(path.constData(), "wb");
+        if (!f)
+            return;
+        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
+        for (const QByteArray& line : lines) {
+            std::fwrite(line.constData(), 1, size_t(line.size()), f);
+            std::fputc('\n', f);
+        }
+        std::fclose(f);
+    });
+    r.lines = int(lines.size());
+    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
+    return r;
+}
+
+// Fetches every column of every row of `cursor`, doing nothing with them;
+// returns how many values were not NULL.
+inline qint64 fetchAll(sql::Cursor& cursor)
+{
+    qint64 values = 0;
+    const int n = int(cursor.columns().size());
+    while (cursor.next())
+        for (int i = 0; i < n; ++i)
+            values += cursor.value(i).isNull() ? 0 : 1;
+    return values;
+}
+
+// The sizes given on the command line, else `defaults`.
+inline QList<int> sizesFrom(int argc, char** argv, const QList<int>& defaults)
+{
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    return sizes.isEmpty() ? defaults : sizes;
+}
+
+// The run's fields of the benchmarks: the third bimester of 2016, entity `empresa`.
+inline RunFields benchFields(const QString& empresa)
+{
+    RunFields f;
+    f.ANO = QStringLiteral("2016");
+    f.bim = QStringLiteral("03");
+    f.tipo = QStringLiteral("O");
+    f.empresa = empresa;
+    f.codorgao = QStringLiteral("0101");
+    f.nomeorgao = QStringLiteral("PREFEITURA MUNICIPAL");
+    f.desenvolvedora = QStringLiteral("DESENVOLVEDORA");
+    return f;
+}
+
+// Times one generator over `conn` into `folder`, with the lines and bytes its writer counted.
+inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const QString& folder,
+                         const QString& empresa)
+{
+    fb::FbBackend db(conn);
+    AnnexFileWriter writer;
+    writer.setOutputFolder(folder);
+    RunProgress progress;
+    RunContext ctx{db, writer, progress, benchFields(empresa), RunFilter::entity(empresa), {}, nullptr, nullptr, {}, {}};
+    Run r = measure([&] { generator(ctx); });
+    r.bytes = writer.bytesWritten();
+    r.lines = writer.linesWritten();
+    return r;
+}
+
+// Times the generator against its floor: (a) its statements fetched and (b)
+// the file it wrote, `generated`, written again by the plain writer into
+// `folder`. Each side runs once unmeasured first, so that neither pays for the
+// first read of the tables (nor for the engine's clean-up of the rows just
+// written); then the best of three runs of each is printed.
+inline void compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                             const QString& generated, const QString& folder)
+{
+    generator();
+    fetchFloor();
+    Run gen, fetch, write;
+    for (int round = 0; round < 3; ++round) {
+        const Run g = generator();
+        const Run a = fetchFloor();
+        const Run b = timeWrite(generated, folder);
+        if (round == 0 || g.ms < gen.ms)
+            gen = g;
+        if (round == 0 || a.ms < fetch.ms)
+            fetch = a;
+        if (round == 0 || b.ms < write.ms)
+            write = b;
+    }
+    const qint64 floorMs = fetch.ms + write.ms;
+    std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
+                "(+%ld KiB)\n",
+                gen.ms, gen.cpuMs, gen.lines, gen.bytes, gen.startKb, gen.peakKb, gen.peakKb - gen.startKb);
+    std::printf("  floor (a) its statements fetched: %7lld ms (cpu %lld ms), %d values; peak %ld KiB (+%ld KiB)\n",
+                fetch.ms, fetch.cpuMs, fetch.lines, fetch.peakKb, fetch.peakKb - fetch.startKb);
+    std::printf("  floor (b) its bytes written:      %7lld ms (cpu %lld ms), %d lines, %lld bytes\n", write.ms,
+                write.cpuMs, write.lines, write.bytes);
+    std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
+    std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
+    std::fflush(stdout);
+}
+
+// For each size: a fresh fixture database holding `build`'s exercise of that
+// size ("<size> <what>: exercise built in ..."), then the generator against its floor.
+inline void compareSizes(const QList<int>& sizes, const char* what,
+                         const std::function<void(fb::Connection&, int)>& build, const RunStepFn& generator,
+                         const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
+                         const QString& fileName)
+{
+    for (int n : sizes) {
+        fixtures::FixtureDatabase fx;
+        QTemporaryDir out;
+        QElapsedTimer timer;
+        timer.start();
+        build(fx.connection(), n);
+        std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
+        compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
+                         [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
+    }
+}
+
+} // namespace bench

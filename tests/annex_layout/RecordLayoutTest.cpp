@@ -1,0 +1,211 @@
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/Clock.h"
+#include "annex_text/layout/Anexo13Layout.h"
+#include "annex_text/layout/Anexo14Layout.h"
+#include "annex_text/layout/RecordWriter.h"
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qolt;
+using namespace qolt::layout;
+
+namespace {
+
+struct FileKind {
+    const char* name;
+    std::vector<const RecordLayout*> records;
+    std::vector<int> lengths; // as the court's layout gives them
+};
+
+std::vector<FileKind> fileKinds()
+{
+    return {
+        {"A13_201603",
+         {&anexo13::header(), &anexo13::contrato(), &anexo13::aditivo(), &anexo13::trailer()},
+         {279, 291, 311, 291}},
+        {"A14_201603",
+         {&anexo14::header(), &anexo14::empenho(), &anexo14::liquidacao(), &anexo14::pagamento(),
+          &anexo14::anulacaoEmpenho(), &anexo14::anulacaoLiquidacao(), &anexo14::anulacaoPagamento(),
+          &anexo14::trailer()},
+         {417, 459, 459, 459, 459, 459, 311, 419}},
+    };
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? cp1252::decode(f.readAll()) : QString();
+}
+
+class RecordLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writer.setOutputFolder(dir.path());
+    }
+    // Writes one record of each kind of `kind`, each field given by `value`,
+    // and returns the file's lines and its log's lines.
+    void writeFile(const FileKind& kind, const std::function<void(RecordWriter&, const FieldSpec&)>& value)
+    {
+        writer.CRIAR_ARQ(QString::fromLatin1(kind.name));
+        for (const RecordLayout* layout : kind.records) {
+            RecordWriter r(writer, *layout);
+            for (int i = 0; i < layout->size(); ++i)
+                if (layout->at(i).takesValue())
+                    value(r, layout->at(i));
+            r.write();
+        }
+        writer.FECHA_ARQ();
+        lines = readText(QDir(dir.path()).filePath(QString::fromLatin1(kind.name) + ".TXT"))
+                    .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        log = readText(QDir(dir.path()).filePath("log_erro_" + QString::fromLatin1(kind.name) + ".dat"))
+                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    FixedClock clock{QDateTime(QDate(2016, 7, 5), QTime(14, 30, 0))};
+    AnnexFileWriter writer;
+    QStringList lines;
+    QStringList log;
+};
+
+TEST_F(RecordLayoutTest, TablesAddUpToTheLayoutsLengths)
+{
+    for (const FileKind& kind : fileKinds()) {
+        ASSERT_EQ(kind.records.size(), kind.lengths.size());
+        for (size_t i = 0; i < kind.records.size(); ++i)
+            EXPECT_EQ(kind.records[i]->length(), kind.lengths[i]) << kind.name << " record " << kind.records[i]->kind();
+    }
+}
+
+TEST_F(RecordLayoutTest, OverlongValueInEveryFieldKeepsEveryRecordsLengthAndLogsEachCut)
+{
+    for (const FileKind& kind : fileKinds()) {
+        SCOPED_TRACE(kind.name);
+        QList<int> grown; // what fields kept whole add to their record
+        QStringList expectedLog;
+        int line = 1;
+        for (const RecordLayout* layout : kind.records) {
+            int extra = 0;
+            for (int i = 0; i < layout->size(); ++i) {
+                const FieldSpec& f = layout->at(i);
+                if (!f.takesValue())
+                    continue;
+                const QString value = f.kind == FieldKind::Amount ? QString() : QString(f.width + 3, QLatin1Char('7'));
+                if (f.overflow == Overflow::KeepWhole)
+                    extra += 3;
+                expectedLog << QStringLiteral("Registro:%1 Sequência:%2 Erro:4 Descrição do Erro: Informação do "
+                                              "Registro Inválida(Campo:%3 %4)")
+                                   .arg(QLatin1String(layout->kind()))
+                                   .arg(line)
+                                   .arg(QLatin1String(f.name),
+                                        f.kind == FieldKind::Amount ? QStringLiteral("123456789012345.67") : value);
+            }
+            grown << extra;
+            ++line;
+        }
+        writeFile(kind, [](RecordWriter& r, const FieldSpec& f) {
+            if (f.kind == FieldKind::Amount)
+                r.set(f.name, Decimal::parse("123456789012345.67"));
+            else
+                r.set(f.name, QString(f.width + 3, QLatin1Char('7')));
+        });
+        ASSERT_EQ(lines.size(), int(kind.records.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].size(), kind.lengths[size_t(i)] + grown[i]) << "record " << kind.records[size_t(i)]->kind();
+            EXPECT_EQ(lines[i].right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+        }
+        EXPECT_EQ(log, expectedLog);
+    }
+}
+
+TEST_F(RecordLayoutTest, ControlCharactersInsideValuesBecomeBlanksAndAreLogged)
+{
+    const QString dirty = QStringLiteral("A\fB\r\nC") + QChar(u'\0') + QStringLiteral("D\tE");
+    for (const FileKind& kind : fileKinds()) {
+        SCOPED_TRACE(kind.name);
+        int fields = 0;
+        for (const RecordLayout* layout : kind.records)
+            for (int i = 0; i < layout->size(); ++i)
+                fields += layout->at(i).takesValue() && layout->at(i).kind != FieldKind::Amount ? 1 : 0;
+        writeFile(kind, [&](RecordWriter& r, const FieldSpec& f) {
+            if (f.kind == FieldKind::Amount)
+                r.set(f.name, Decimal::parse("1.5"));
+            else
+                r.set(f.name, dirty.left(f.width));
+        });
+        ASSERT_EQ(lines.size(), int(kind.records.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].size(), kind.lengths[size_t(i)]);
+            for (QChar c : lines[i])
+                EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\t')) << "record " << i << " char " << int(c.unicode());
+        }
+        // One line per field whose value held a control character inside (a
+        // field of one or two characters holds "A" or "A\f", which the trim cleans).
+        int mended = 0;
+        for (const QString& l : log)
+            mended += l.contains(QStringLiteral(" COM CARACTERE DE CONTROLE)")) ? 1 : 0;
+        int expected = 0;
+        for (const RecordLayout* layout : kind.records)
+            for (int i = 0; i < layout->size(); ++i) {
+                const FieldSpec& f = layout->at(i);
+                expected += f.takesValue() && f.kind != FieldKind::Amount && f.width >= 3 ? 1 : 0;
+            }
+        EXPECT_GT(fields, 0);
+        EXPECT_EQ(mended, expected);
+    }
+}
+
+TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
+{
+    const struct {
+        const char* name;
+        FieldSpec spec;
+        QString value;
+        QString expected;
+    } cases[] = {
+        {"text on the left, apostrophe made blank", text("T", 8), " D'AVILA ", "D AVILA "},
+        {"text right", textRight("T", 5), "12", "   12"},
+        {"text right keeps apostrophes", textRight("T", 4), "D'A", " D'A"},
+        {"zeros without points and commas", zeros("T", 6), "1.2,3", "000123"},
+        {"zeros after a minus", zeros("T", 6), "-12", "-00012"},
+        {"zeros of nothing", zeros("T", 4), "", "0000"},
+        {"text keeps its first characters", text("T", 3), "ABCDE", "ABC"},
+        {"zeros keep the last characters", zeros("T", 3), "12345", "345"},
+        {"whole text stays whole", textWhole("T", 3), "ABCDE", "ABCDE"},
+        {"tab inside stays", text("T", 5), "A\tB", "A\tB  "},
+        {"blank date", date("T"), "", "          "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatField(c.spec, c.value), c.expected);
+    }
+    EXPECT_EQ(dateText(QDate(2016, 5, 2)), QStringLiteral("02/05/2016"));
+    EXPECT_EQ(dateText(QDate(987, 12, 31)), QStringLiteral("31/12/0987"));
+    EXPECT_EQ(dateText(QDate()), QString());
+}
+
+TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)
+{
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.CRIAR_ARQ("X");
+    RecordWriter r(writer, anexo13::aditivo());
+    EXPECT_THROW(r.set("NO_SUCH_FIELD", QString()), std::logic_error);
+    EXPECT_THROW(r.set("VALOR", QStringLiteral("1")), std::logic_error); // an amount takes a Decimal
+    r.set("ANO", QStringLiteral("2016"));
+    EXPECT_THROW(r.write(), std::logic_error);
+    writer.abandon();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
