@@ -106,14 +106,8 @@ TEST_F(BankAndCredit, Modelo05ListsEachAccountWithItsPurposes)
 
 TEST_F(BankAndCredit, Quadro05BlocksAndAllocationMovement)
 {
-    // The initial budget of the exercise (the demo leaves DESORC to the plan documents).
-    fixtures::execute(s_db->connection(), QStringLiteral("INSERT INTO DESORC (ID, DOTAC) VALUES (?, ?)"),
-                      {9001, fixtures::money("2000000.00")});
-    fixtures::execute(s_db->connection(), QStringLiteral("INSERT INTO DESORC (ID, DOTAC) VALUES (?, ?)"),
-                      {9002, fixtures::money("1000000.00")});
     TFrmAnexos012_2016 window(db());
     window.executarLinha(4);
-    fixtures::execute(s_db->connection(), QStringLiteral("DELETE FROM DESORC WHERE ID IN (9001, 9002)"));
     ASSERT_EQ(reports.count(), 1);
     const report::RenderedReport& r = reports.last();
     EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Landscape);
@@ -142,9 +136,9 @@ TEST_F(BankAndCredit, Quadro05BlocksAndAllocationMovement)
                            QStringLiteral("EXTRAORDINÁRIO")}));
     EXPECT_EQ(named(r, "totBANULACAO"), QStringList{"50.000,00"});
     EXPECT_EQ(named(r, "totBEXCESSO"), QStringList{"7.250,25"});
-    // Block C: 3.000.000,00 + 134.750,75 - 65.000,00.
-    const QStringList expected[] = {{"3.000.000,00"}, {"134.750,75"}, {"77.500,50"}, {"50.000,00"},
-                                    {"7.250,25"},     {"-65.000,00"}, {"3.069.750,75"}};
+    // Block C: the initial budget of the demo's DESORC, 4.213.333,22, + 134.750,75 - 65.000,00.
+    const QStringList expected[] = {{"4.213.333,22"}, {"134.750,75"}, {"77.500,50"}, {"50.000,00"},
+                                    {"7.250,25"},     {"-65.000,00"}, {"4.283.083,97"}};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(named(r, QStringLiteral("varItem%1").arg(i + 1)), expected[i]) << i + 1;
 }

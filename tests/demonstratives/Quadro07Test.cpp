@@ -343,3 +343,34 @@ TEST_F(Quadro07, PdfCarriesBothBlocks)
                              QStringLiteral("615.350,90"), QStringLiteral("SUPERÁVIT +0,38%"), QStringLiteral("Página 2 de 2")})
         EXPECT_TRUE(text.contains(t)) << t.toStdString();
 }
+
+// The largest table over many pages: Quadro 03 with a hundred and twenty accounts.
+TEST_F(Quadro07, ManyAccountsRepeatTheColumnHeaderOnEveryPage)
+{
+    QList<QVariantList> accounts, details, entries;
+    for (int i = 0; i < 120; ++i) {
+        const QString conta = QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0'));
+        accounts << QVariantList{conta, "341", "0001", conta + "-X", QStringLiteral("CONTA %1").arg(i)};
+        details << QVariantList{conta, 1, "3112.09", "0", "1", "000"};
+        entries << QVariantList{conta, 1, QDate(2016, 5, 5), fixtures::money("100.01"), fixtures::money("0.00")};
+    }
+    fixtures::DemoData::insertRows(s_db->connection(), "DESCON", {"CONTA", "BANCO", "AGENCIA", "CONTAC", "RECUR"},
+                                   accounts);
+    fixtures::DemoData::insertRows(s_db->connection(), "DESCON_DETALHE",
+                                   {"CONTA", "CONTAD", "BALCO_QOLT", "FONINDUSO", "FONGRUPO", "FONCODIGO"}, details);
+    fixtures::DemoData::insertRows(s_db->connection(), "ORDCAI", {"CONTA", "CONTAD", "DTLAN", "CREDI", "DEBIT"},
+                                   entries);
+    TFrmAnexos012_2016 window(db());
+    window.executarLinha(2);
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    ASSERT_GE(r.pageCount(), 3);
+    for (const report::RenderedPage& p : r.pages) {
+        EXPECT_TRUE(p.texts().contains(QStringLiteral("Conciliado")));
+        EXPECT_TRUE(p.texts().contains(QStringLiteral("Saldo R$ - Em Conta Corrente")));
+    }
+    // 446.654,68 of the demo's accounts and 120 × 100,01.
+    EXPECT_EQ(r.pageOf(QStringLiteral("SOMA")), r.pageCount() - 1);
+    EXPECT_TRUE(r.pages.last().texts().contains(QStringLiteral("458.655,88")));
+    EXPECT_TRUE(r.allTexts().contains(QStringLiteral("9119-X")));
+}

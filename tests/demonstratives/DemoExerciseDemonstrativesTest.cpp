@@ -1,0 +1,61 @@
+#include "DemonstrativesTestSupport.h"
+#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/FrmModelo23.h"
+#include "demonstratives/FrmQuadro7.h"
+#include "fixtures/DemoExercise.h"
+#include "platform/dialogs/DialogService.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace qolt;
+using namespace qolt::demonstratives;
+
+// Every row of the demonstratives window that prints does so on the demo
+// exercise, with rows of its own.
+TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
+{
+    QTemporaryDir dir;
+    fixtures::DemoExercise::createThrowaway(dir.path());
+    fb::Connection conn;
+    conn.open(fixtures::FixtureDatabase::paramsFor(dir.filePath("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
+    fb::FbBackend backend(conn);
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+
+    TFrmAnexos012_2016 window(backend);
+    DemonstrativeServices services;
+    const QString data = dir.filePath("QOLT_8/DADOS/ARQ2016/");
+    services.RetornaCaminho = [data](const QString&) { return data; };
+    window.setServices(services);
+    TFrmAnexos012_2016::setModalRunner([](QDialog& form) {
+        form.show();
+        if (auto* q = qobject_cast<TFrmQuadro7*>(&form))
+            q->btnImprimir->click();
+        else if (auto* m = qobject_cast<TFrmModelo23*>(&form))
+            m->btnok->click();
+        return int(QDialog::Accepted);
+    });
+
+    // A text each report shows only when it holds the demo's rows.
+    const QList<QPair<int, const char*>> rows = {
+        {1, "CONSTRUTORA VALE DO RIO LTDA"},
+        {2, "12345-6"},
+        {3, "CONSIGNAÇÕES - INSS"},
+        {4, "ESPECIAL"},
+        {5, "19.514.200,00"},
+        {6, "(-) Inativos e Pensionistas"},
+        {10, "Recursos Ordinários"},
+        {11, "2003 - ATENÇÃO BÁSICA À SAÚDE"},
+        {12, "Superávit Financeiro"},
+        {13, "CONSTRUTORA VALE DO RIO LTDA"},
+    };
+    for (const auto& [row, text] : rows) {
+        const int before = reports.count();
+        window.executarLinha(row);
+        ASSERT_EQ(reports.count(), before + 1) << row;
+        EXPECT_TRUE(reports.last().allTexts().contains(QString::fromUtf8(text))) << row;
+    }
+    TFrmAnexos012_2016::setModalRunner({});
+    conn.close();
+}
