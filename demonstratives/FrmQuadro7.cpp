@@ -40,6 +40,17 @@ QString errorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// The filter file could not be read ("ler") or written ("salvar").
+void fileError(const char* verbo, const QString& arquivo, const std::exception& e)
+{
+    DialogService::instance().inform(QString(),
+                                     QStringLiteral("Não foi possível %1 o arquivo que contém os filtros das categorais: "
+                                                    "\r\r")
+                                             .arg(QLatin1String(verbo))
+                                         + arquivo + QStringLiteral("\r\rO Seguinte erro ocorreu: \r\r") + errorText(e),
+                                     DialogIcon::Error);
+}
+
 } // namespace
 
 TFrmQuadro7::TFrmQuadro7(sql::Backend& db, DemonstrativeServices services, QWidget* owner)
@@ -122,11 +133,7 @@ void TFrmQuadro7::FormShow()
         try {
             m_filtros->carregar(arquivo);
         } catch (const std::exception& e) {
-            DialogService::instance().inform(
-                QString(),
-                QStringLiteral("Não foi possível ler o arquivo que contém os filtros das categorais: \r\r") + arquivo
-                    + QStringLiteral("\r\rO Seguinte erro ocorreu: \r\r") + errorText(e),
-                DialogIcon::Error);
+            fileError("ler", arquivo, e);
             m_filtros->padroes(m_db);
         }
     } else {
@@ -166,15 +173,20 @@ void TFrmQuadro7::gridItensDblClick()
     paginas->setCurrentIndex(1);
 }
 
-void TFrmQuadro7::RzBitBtn2Click()
+void TFrmQuadro7::configurarPesquisa(TFrmPesquisa& lookup)
 {
-    TFrmPesquisa lookup(m_db, this);
     lookup.ExibirCampos = QStringLiteral("CATEC AS CATEGORIA, NOME AS DESCRICAO");
     lookup.Tabela = QStringLiteral("TABCATEC");
     lookup.CampoCodigo = QStringLiteral("CATEC");
     lookup.CampoDescricao = QStringLiteral("NOME");
     lookup.OrderBy = QStringLiteral("CATEC");
     lookup.MascaraCodigo = QStringLiteral("9.9.99.99.99");
+}
+
+void TFrmQuadro7::RzBitBtn2Click()
+{
+    TFrmPesquisa lookup(m_db, this);
+    configurarPesquisa(lookup);
     if (TFrmAnexos012_2016::runModal(lookup) == QDialog::Accepted && lookup.cdsPesq.isActive()
         && !lookup.cdsPesq.isEmpty()) {
         m_filtros->inserir(m_item, lookup.cdsPesq.fieldByName(QStringLiteral("DESCRICAO")).asString(),
@@ -220,11 +232,7 @@ void TFrmQuadro7::RzBitBtn1Click()
     try {
         m_filtros->salvar(arquivo);
     } catch (const std::exception& e) {
-        DialogService::instance().inform(
-            QString(),
-            QStringLiteral("Não foi possível salvar o arquivo que contém os filtros das categorais: \r\r") + arquivo
-                + QStringLiteral("\r\rO Seguinte erro ocorreu: \r\r") + errorText(e),
-            DialogIcon::Error);
+        fileError("salvar", arquivo, e);
     }
     paginas->setCurrentIndex(0);
 }

@@ -20,6 +20,8 @@ class Backend;
 
 namespace qolt::demonstratives {
 
+class TFrmPesquisa;
+
 class TFrmQuadro7 : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     void RzBitBtn3Click();
     void RzBitBtn4Click();
     void btnImprimirClick();
+
+    // The lookup over the expenditure categories that "Adicionar categoria" opens.
+    static void configurarPesquisa(TFrmPesquisa& lookup);
 
     const Quadro07Filtros& filtros() const { return *m_filtros; }
     QString caminhoArquivo() const;

@@ -3,10 +3,8 @@
 
 namespace qolt::demonstratives {
 
-Modelo05Report::Modelo05Report(sql::Backend& db) : m_db(db), m_pipeline(CdsRel, QStringLiteral("ppRel"))
+Modelo05Report::Modelo05Report(sql::Backend& db) : StatementReport(db, QStringLiteral("Modelo 05"), Titulo, false)
 {
-    setUpReportFrame(Rel, false, {{}, QStringLiteral("Modelo 05"), Titulo, {}, {}});
-    Rel.setPipeline(&m_pipeline);
     TableStyle style;
     style.wrapDetail = true;
     addTable(Rel,
@@ -29,17 +27,9 @@ QString Modelo05Report::sql()
                           "GROUP BY 1, 2, 3");
 }
 
-void Modelo05Report::open()
+void Modelo05Report::open(const QString&)
 {
     openQuery(CdsRel, m_db, sql());
-}
-
-void Modelo05Report::imprimir(QWidget* parent)
-{
-    const Municipality m = readMunicipality(m_db);
-    open();
-    setFrameTexts(Rel, {m.nome, QStringLiteral("Modelo 05"), Titulo, QStringLiteral("Exercício de ") + m.exercicio, {}});
-    ReportPresenter::instance().present(Rel, parent);
 }
 
 } // namespace qolt::demonstratives

@@ -49,10 +49,8 @@ std::optional<Decimal> Modelo20Report::percentual(const QVariant& liquidado, con
     return dot.isZero() ? Decimal() : (liq * Decimal(100)).divided(dot, 4);
 }
 
-Modelo20Report::Modelo20Report(sql::Backend& db) : m_db(db), m_pipeline(CdsRel, QStringLiteral("ppRel"))
+Modelo20Report::Modelo20Report(sql::Backend& db) : StatementReport(db, QStringLiteral("Modelo 20"), Titulo, true)
 {
-    setUpReportFrame(Rel, true, {{}, QStringLiteral("Modelo 20"), Titulo, {}, {}});
-    Rel.setPipeline(&m_pipeline);
     const qreal w = Rel.contentWidth();
     const QList<ReportColumn> columns = {
         {QStringLiteral("Ações"), QStringLiteral("ACAO"), 52, Qt::AlignLeft, {}, {}},
@@ -102,14 +100,6 @@ void Modelo20Report::open(const QString& exercicio)
     const QDate inicio = exerciseDate(exercicio, 1, 1);
     const QDate fim = exerciseDate(exercicio, 12, 31);
     openQuery(CdsRel, m_db, sql(), {inicio, fim, fim.year(), fim});
-}
-
-void Modelo20Report::imprimir(QWidget* parent)
-{
-    const Municipality m = readMunicipality(m_db);
-    open(m.exercicio);
-    setFrameTexts(Rel, {m.nome, QStringLiteral("Modelo 20"), Titulo, QStringLiteral("Exercício de ") + m.exercicio, {}});
-    ReportPresenter::instance().present(Rel, parent);
 }
 
 } // namespace qolt::demonstratives

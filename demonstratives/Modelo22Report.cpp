@@ -24,10 +24,8 @@ QString creditSelect(const QString& condition)
 
 } // namespace
 
-Modelo22Report::Modelo22Report(sql::Backend& db) : m_db(db), m_pipeline(CdsRel, QStringLiteral("ppRel"))
+Modelo22Report::Modelo22Report(sql::Backend& db) : StatementReport(db, QStringLiteral("Modelo 22"), Titulo, false)
 {
-    setUpReportFrame(Rel, false, {{}, QStringLiteral("Modelo 22"), Titulo, {}, {}});
-    Rel.setPipeline(&m_pipeline);
     addTable(Rel, {
                       {QStringLiteral("Lei Autorizativa"), QStringLiteral("LEI"), 20, Qt::AlignHCenter, {}, {}},
                       {QStringLiteral("Decreto Executivo"), QStringLiteral("DECRETO"), 20, Qt::AlignHCenter, {}, {}},
@@ -46,17 +44,9 @@ QString Modelo22Report::sql()
         + creditSelect(QStringLiteral("(Z.IE = 1) AND Z.VALOR < 0")) + QStringLiteral(" ORDER BY 1, 7 DESC");
 }
 
-void Modelo22Report::open()
+void Modelo22Report::open(const QString&)
 {
     openQuery(CdsRel, m_db, sql());
-}
-
-void Modelo22Report::imprimir(QWidget* parent)
-{
-    const Municipality m = readMunicipality(m_db);
-    open();
-    setFrameTexts(Rel, {m.nome, QStringLiteral("Modelo 22"), Titulo, QStringLiteral("Exercício de ") + m.exercicio, {}});
-    ReportPresenter::instance().present(Rel, parent);
 }
 
 } // namespace qolt::demonstratives

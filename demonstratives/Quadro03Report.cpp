@@ -24,10 +24,8 @@ QString balancePart(bool disponivel, const QString& classCondition)
 
 } // namespace
 
-Quadro03Report::Quadro03Report(sql::Backend& db) : m_db(db), m_pipeline(CdsRel, QStringLiteral("ppRel"))
+Quadro03Report::Quadro03Report(sql::Backend& db) : StatementReport(db, QStringLiteral("QUADRO 03"), Titulo, false)
 {
-    setUpReportFrame(RelQuadro03, false, {{}, QStringLiteral("QUADRO 03"), Titulo, {}, {}});
-    RelQuadro03.setPipeline(&m_pipeline);
 
     const QList<ReportColumn> columns = {
         {QStringLiteral("Banco"), QStringLiteral("BANCO"), 14, Qt::AlignHCenter, QStringLiteral("000"), {}},
@@ -40,8 +38,8 @@ Quadro03Report::Quadro03Report(sql::Backend& db) : m_db(db), m_pipeline(CdsRel, 
         {QStringLiteral("Ajustes"), {}, 30, Qt::AlignRight, {}, {}},
         {QStringLiteral("Conciliado"), QStringLiteral("SALDO"), 30, Qt::AlignRight, kAmountFormat, {}},
     };
-    addTable(RelQuadro03, columns);
-    addTotals(RelQuadro03.summary(), columns, QStringLiteral("SOMA"),
+    addTable(Rel, columns);
+    addTotals(Rel.summary(), columns, QStringLiteral("SOMA"),
               {QStringLiteral("DISPONIVEL"), QStringLiteral("APLICACAO"), QStringLiteral("SALDO")},
               QStringLiteral("soma"));
 }
@@ -64,13 +62,9 @@ void Quadro03Report::open(const QString& exercicio)
     openQuery(CdsRel, m_db, sql(), {date, date});
 }
 
-void Quadro03Report::imprimir(QWidget* parent)
+QString Quadro03Report::subtitulo(const Municipality& m) const
 {
-    const Municipality m = readMunicipality(m_db);
-    open(m.exercicio);
-    setFrameTexts(RelQuadro03, {m.nome, QStringLiteral("QUADRO 03"), Titulo,
-                                QStringLiteral("Saldos em 31/12/") + m.exercicio, {}});
-    ReportPresenter::instance().present(RelQuadro03, parent);
+    return QStringLiteral("Saldos em 31/12/") + m.exercicio;
 }
 
 } // namespace qolt::demonstratives

@@ -19,6 +19,8 @@ using namespace qolt::demonstratives;
 
 namespace {
 
+using demonstratives_test::named;
+using demonstratives_test::rowAt;
 using test_support::pdfText;
 
 class BankAndCredit : public demonstratives_test::DemoDatabase {
@@ -26,30 +28,6 @@ protected:
     ScriptedDialogService dialogs;
     RecordingReportPresenter reports;
 
-    // The texts that follow `first` on its page.
-    static QStringList rowAt(const report::RenderedReport& r, const QString& first, int count, int skip = 0)
-    {
-        for (const report::RenderedPage& p : r.pages) {
-            const QStringList texts = p.texts();
-            int at = -1;
-            for (int n = 0; n <= skip; ++n) {
-                at = texts.indexOf(first, at + 1);
-                if (at < 0)
-                    break;
-            }
-            if (at >= 0)
-                return texts.mid(at, count);
-        }
-        return {};
-    }
-    static QStringList named(const report::RenderedReport& r, const QString& name)
-    {
-        QStringList found;
-        for (const report::RenderedPage& p : r.pages)
-            for (const report::PageItem* item : p.named(name))
-                found << item->text;
-        return found;
-    }
 };
 
 } // namespace

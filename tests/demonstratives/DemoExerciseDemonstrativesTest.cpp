@@ -15,19 +15,12 @@ using namespace qolt::demonstratives;
 // exercise, with rows of its own.
 TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
 {
-    QTemporaryDir dir;
-    fixtures::DemoExercise::createThrowaway(dir.path());
-    fb::Connection conn;
-    conn.open(fixtures::FixtureDatabase::paramsFor(dir.filePath("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
-    fb::FbBackend backend(conn);
+    demonstratives_test::DemoInstallation demo;
     ScriptedDialogService dialogs;
     RecordingReportPresenter reports;
 
-    TFrmAnexos012_2016 window(backend);
-    DemonstrativeServices services;
-    const QString data = dir.filePath("QOLT_8/DADOS/ARQ2016/");
-    services.RetornaCaminho = [data](const QString&) { return data; };
-    window.setServices(services);
+    TFrmAnexos012_2016 window(*demo.backend);
+    window.setServices(demonstratives_test::dataFolderServices(demo.dataFolder()));
     TFrmAnexos012_2016::setModalRunner([](QDialog& form) {
         form.show();
         if (auto* q = qobject_cast<TFrmQuadro7*>(&form))
@@ -57,5 +50,4 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
         EXPECT_TRUE(reports.last().allTexts().contains(QString::fromUtf8(text))) << row;
     }
     TFrmAnexos012_2016::setModalRunner({});
-    conn.close();
 }

@@ -234,15 +234,11 @@ TEST_F(Quadro02, TickingACheckBoxDoesNotDispatch)
 
 TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
 {
-    QTemporaryDir dir;
-    fixtures::DemoExercise::createThrowaway(dir.path());
-    fb::Connection conn;
-    conn.open(fixtures::FixtureDatabase::paramsFor(dir.filePath("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
-    fb::FbBackend backend(conn);
+    demonstratives_test::DemoInstallation demo;
     ScriptedDialogService dialogs;
     RecordingReportPresenter reports;
 
-    TFrmAnexos012_2016 window(backend);
+    TFrmAnexos012_2016 window(*demo.backend);
     window.executarLinha(1);
     ASSERT_EQ(reports.count(), 1);
     const QStringList texts = reports.last().allTexts();
@@ -255,7 +251,6 @@ TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
         report::exportPdf(reports.last(), png + ".pdf");
         report::renderPageImage(reports.last(), 0, 110).save(png);
     }
-    conn.close();
 }
 
 TEST_F(Quadro02, DateKeysMoveTheFocus)

@@ -21,13 +21,7 @@ protected:
     RecordingReportPresenter reports;
     QTemporaryDir data;
 
-    DemonstrativeServices services() const
-    {
-        DemonstrativeServices s;
-        const QString folder = data.path() + QLatin1Char('/');
-        s.RetornaCaminho = [folder](const QString&) { return folder; };
-        return s;
-    }
+    DemonstrativeServices services() const { return demonstratives_test::dataFolderServices(data.path()); }
     // Prints row 5 of the window with the packet of the data folder.
     void printRow()
     {

@@ -46,13 +46,7 @@ protected:
     RecordingReportPresenter reports;
     QTemporaryDir data;
 
-    DemonstrativeServices services() const
-    {
-        DemonstrativeServices s;
-        const QString folder = data.path() + QLatin1Char('/');
-        s.RetornaCaminho = [folder](const QString&) { return folder; };
-        return s;
-    }
+    DemonstrativeServices services() const { return demonstratives_test::dataFolderServices(data.path()); }
     QString filterFile() const { return data.filePath(QStringLiteral("VUKQX_QUADRO7_2016.XML")); }
 
     // Opens row 6 of the demonstratives window and runs `steps` on the Quadro 07 window.
@@ -127,12 +121,7 @@ TEST(Quadro07Lookup, FilterConditionsAreBound)
 TEST_F(Quadro07, LookupListsAndNarrows)
 {
     TFrmPesquisa lookup(db());
-    lookup.ExibirCampos = QStringLiteral("CATEC AS CATEGORIA, NOME AS DESCRICAO");
-    lookup.Tabela = QStringLiteral("TABCATEC");
-    lookup.CampoCodigo = QStringLiteral("CATEC");
-    lookup.CampoDescricao = QStringLiteral("NOME");
-    lookup.OrderBy = QStringLiteral("CATEC");
-    lookup.MascaraCodigo = QStringLiteral("9.9.99.99.99");
+    TFrmQuadro7::configurarPesquisa(lookup);
     lookup.show();
     const int all = lookup.gridPesquisa->rowCount();
     EXPECT_GE(all, 9);
@@ -223,6 +212,7 @@ TEST_F(Quadro07, EditedFiltersAreSavedAndPrinted)
         EXPECT_EQ(dialogs.shown().last().request.text,
                   QStringLiteral("Tem certeza que deseja remover a categoria '3.3.90.39.50' ?"));
         EXPECT_EQ(q.gridFiltros->rowCount(), 0);
+        // The lookup finds the category by the beginning of its code, twice.
         TFrmAnexos012_2016::setModalRunner([](QDialog& form) {
             auto* lookup = qobject_cast<TFrmPesquisa*>(&form);
             if (!lookup)
@@ -233,15 +223,6 @@ TEST_F(Quadro07, EditedFiltersAreSavedAndPrinted)
             return int(QDialog::Accepted);
         });
         q.RzBitBtn2->click();
-        TFrmAnexos012_2016::setModalRunner([](QDialog& form) {
-            auto* lookup = qobject_cast<TFrmPesquisa*>(&form);
-            if (!lookup)
-                return int(QDialog::Rejected);
-            lookup->show();
-            lookup->edCodigo->setText(QStringLiteral("339037"));
-            lookup->btnPesquisaClick();
-            return int(QDialog::Accepted);
-        });
         q.RzBitBtn2->click();
         EXPECT_EQ(column(q.gridFiltros), (QStringList{"3.3.90.37.02", "3.3.90.37.02"}));
         EXPECT_EQ(column(q.gridFiltros, 1), (QStringList{"Limpeza e Conservação", "Limpeza e Conservação"}));
