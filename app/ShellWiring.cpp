@@ -9,6 +9,7 @@
 #include "app/data/DataModule.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "demonstratives/FrmAnexos012_2016.h"
+#include "platform/sql/Transaction.h"
 #include "registers/Entidade.h"
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
@@ -65,6 +66,18 @@ void registerApplicationForms(FormRegistry& r)
         services.XML_DB_EXISTE = [](const QString& arquivo) { return FrmPrincipalvukqx->XML_DB_EXISTE(arquivo); };
         services.LOAD_XML_DB = [](ClientDataSet& cds, const QString& arquivo) {
             FrmPrincipalvukqx->LOAD_XML_DB(cds, arquivo);
+        };
+        if (DM) {
+            services.SAVE_XML_DB = [](ClientDataSet& cds, const QString& arquivo) { DM->store().SAVE_XML_DB(cds, arquivo); };
+            services.SAVE_XML_DB_VAZIO = [](ClientDataSet& cds, const QString& arquivo) {
+                DM->store().SAVE_XML_DB_VAZIO(cds, arquivo);
+            };
+            services.XML_DB_DELETE = [](const QString& arquivo) { return DM->store().XML_DB_DELETE(arquivo); };
+        }
+        services.emUmaTransacao = [](const std::function<void()>& work) {
+            sql::Transaction tr(FrmPrincipalvukqx->Conexao.connection());
+            work();
+            tr.commit();
         };
         w->setServices(std::move(services));
         return w;

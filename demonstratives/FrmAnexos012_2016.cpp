@@ -2,6 +2,7 @@
 #include "demonstratives/FormTitle.h"
 #include "demonstratives/FrmModelo23.h"
 #include "demonstratives/FrmQuadro7.h"
+#include "demonstratives/FrmQuadroContribuicoes.h"
 #include "demonstratives/Modelo05Report.h"
 #include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
@@ -12,7 +13,6 @@
 #include "platform/dialogs/DialogService.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,12 +43,6 @@ const char* const kRows[TFrmAnexos012_2016::RowCount][2] = {
     {"Modelo 22", "Demonstrativo de Créditos Suplementares"},
     {"Modelo 23", "Relação Consolidada de Restos a Pagar Processados e Não Processados"},
 };
-
-QHash<int, TFrmAnexos012_2016::Action>& rowActions()
-{
-    static QHash<int, TFrmAnexos012_2016::Action> actions;
-    return actions;
-}
 
 TFrmAnexos012_2016::ModalRunner& modalRunner()
 {
@@ -129,16 +123,6 @@ TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : QDial
 
 TFrmAnexos012_2016::~TFrmAnexos012_2016() = default;
 
-void TFrmAnexos012_2016::setRowAction(int row, Action action)
-{
-    rowActions().insert(row, std::move(action));
-}
-
-bool TFrmAnexos012_2016::hasRowAction(int row)
-{
-    return rowActions().contains(row);
-}
-
 void TFrmAnexos012_2016::setModalRunner(ModalRunner runner)
 {
     modalRunner() = std::move(runner);
@@ -185,6 +169,15 @@ void TFrmAnexos012_2016::executarLinha(int row)
         runModal(form);
         return;
     }
+    case 7:
+    case 8: {
+        // The data module first, then its window; both go when the window closes.
+        QuadroContribuicoes dados(m_db, row == 7 ? QuadroContribuicoesSpec::quadro08() : QuadroContribuicoesSpec::quadro09(),
+                                  m_services);
+        TFrmQuadroContribuicoes form(dados, this);
+        runModal(form);
+        return;
+    }
     case 10:
         Modelo05Report(m_db).imprimir(this);
         return;
@@ -198,13 +191,8 @@ void TFrmAnexos012_2016::executarLinha(int row)
         abrirModelo23();
         return;
     default:
-        break;
-    }
-    // The others come with their own modules; until one is registered its row does nothing.
-    if (row != SeparatorRow) {
-        auto it = rowActions().constFind(row);
-        if (it != rowActions().constEnd() && *it)
-            (*it)(*this);
+        // The separator and no selection do nothing.
+        return;
     }
 }
 

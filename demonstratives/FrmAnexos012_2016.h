@@ -40,7 +40,6 @@ private:
 class TFrmAnexos012_2016 : public QDialog {
     Q_OBJECT
 public:
-    using Action = std::function<void(TFrmAnexos012_2016& window)>;
     static constexpr int RowCount = 14;
     static constexpr int SeparatorRow = 9;
 
@@ -62,10 +61,6 @@ public:
     void executarLinha(int row);
     void fecharClick();
 
-    // The demonstratives of rows without a built-in action register here
-    // (one line each); a row without an action does nothing.
-    static void setRowAction(int row, Action action);
-    static bool hasRowAction(int row);
 
     // How a data-entry form is run modally (QDialog::exec unless set; tests
     // run forms without blocking). Null restores exec.

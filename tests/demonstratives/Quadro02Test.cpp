@@ -166,9 +166,9 @@ TEST_F(Quadro02, WindowDispatchByRow)
     ASSERT_EQ(window.lstMensais->topLevelItemCount(), 14);
     EXPECT_EQ(window.lstMensais->topLevelItem(13)->text(0), QStringLiteral("Modelo 23"));
 
-    // No selection, the separator and rows whose demonstrative is not there: nothing.
+    // No selection and the separator: nothing.
     window.lstMensaisClick();
-    for (int row : {9, 7, 8})
+    for (int row : {9, -1, 14})
         window.executarLinha(row);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(reports.count(), 0);
@@ -184,12 +184,16 @@ TEST_F(Quadro02, WindowDispatchByRow)
                              "por Poder e Órgão."));
     EXPECT_EQ(reports.count(), 0);
 
-    // A registered demonstrative runs from its row.
-    int runs = 0;
-    TFrmAnexos012_2016::setRowAction(8, [&runs](TFrmAnexos012_2016&) { ++runs; });
+    // Rows 7 and 8 open the data-entry window of their Quadro modally and free it afterwards.
+    QStringList windows;
+    TFrmAnexos012_2016::setModalRunner([&](QDialog& form) {
+        windows << form.objectName();
+        return int(QDialog::Rejected);
+    });
+    window.executarLinha(7);
     window.executarLinha(8);
-    TFrmAnexos012_2016::setRowAction(8, {});
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(windows, (QStringList{"FrmQuadro08_012_2016", "FrmQuadro09_012_2016"}));
+    EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
 
     // Row 13 opens the Modelo 23 form modally and frees it afterwards.
     int opened = 0;
