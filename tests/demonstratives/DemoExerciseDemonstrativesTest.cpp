@@ -2,6 +2,7 @@
 #include "demonstratives/FrmAnexos012_2016.h"
 #include "demonstratives/FrmModelo23.h"
 #include "demonstratives/FrmQuadro7.h"
+#include "demonstratives/FrmQuadroContribuicoes.h"
 #include "fixtures/DemoExercise.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -27,6 +28,8 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
             q->btnImprimir->click();
         else if (auto* m = qobject_cast<TFrmModelo23*>(&form))
             m->btnok->click();
+        else if (auto* c = qobject_cast<TFrmQuadroContribuicoes*>(&form))
+            c->BtnImp->click();
         return int(QDialog::Accepted);
     });
 
@@ -38,6 +41,8 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
         {4, "ESPECIAL"},
         {5, "19.514.200,00"},
         {6, "(-) Inativos e Pensionistas"},
+        {7, "49.500,00"},    // January's 11 % of the demo's payroll
+        {8, "36.000,00"},    // and its 8 %
         {10, "Recursos Ordinários"},
         {11, "2003 - ATENÇÃO BÁSICA À SAÚDE"},
         {12, "Superávit Financeiro"},
