@@ -1,6 +1,6 @@
 #include "annex_text/AnnexFileWriter.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/TextFormatters.h"
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"

@@ -1,15 +1,14 @@
 #include "annex_text/GerarAnexo13.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo13Layout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
-#include "app/controls/EChkCNPJ.h"
-#include "app/controls/EChkCPF.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/money/Decimal.h"
+#include "platform/text/CheckDigits.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
 
@@ -155,8 +154,6 @@ void GerarAnexo13(RunContext& ctx)
     namespace a13 = layout::anexo13;
     AnnexFileWriter& w = ctx.writer;
     const RunFields& f = ctx.fields;
-    TEvCheckCPF vcpf;
-    TEvCheckCNPJ vCGC;
 
     ctx.progress.setRecordsMaximum(0);
     const QString nome = QStringLiteral("A13_") + f.ANO + f.bim;
@@ -212,9 +209,9 @@ void GerarAnexo13(RunContext& ctx)
             w.logErro(reg3, CampoVazio, QStringLiteral("DOCUMENTO"), kFornecedor);
         // A blank document is already logged as empty; the validators take a
         // text without digits as valid, so it is not logged twice.
-        if (tipo == QLatin1String("0") && !vcpf.IsValid(documento.trimmed()))
+        if (tipo == QLatin1String("0") && !isValidCpf(documento.trimmed()))
             w.logErro(reg3, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
-        if (tipo == QLatin1String("1") && !vCGC.IsValid(documento.trimmed()))
+        if (tipo == QLatin1String("1") && !isValidCnpj(documento.trimmed()))
             w.logErro(reg3, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
         r3.set("CONTRATO", textoCampo(k[cc("CONTRATO")])).set("VALOR", valorCampo(k[cc("VALOR")]));
         if (blankDate(inicio))

@@ -1,17 +1,17 @@
 #include "annex_text/GerarAnexo14.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/Anexo14Layout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
-#include "app/SharedRoutines.h"
-#include "app/controls/CheckDigits.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
+#include "platform/text/CheckDigits.h"
+#include "platform/text/TextRoutines.h"
 
 #include <QHash>
 

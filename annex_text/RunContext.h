@@ -8,6 +8,7 @@
 namespace qolt {
 
 class AnnexFileWriter;
+class WaitWindow;
 class ClientDataSet;
 namespace sql {
 class Backend;
@@ -45,6 +46,8 @@ public:
     virtual void setRecordsMaximum(int maximum) { (void)maximum; }
     virtual void stepRecord() {}
     virtual void processEvents() {}
+    // The wait window the exports show while they work; nullptr: none.
+    virtual WaitWindow* waitWindow() { return nullptr; }
 };
 
 // Lookups a run and its exports need from the shell, given as callables so

@@ -1,6 +1,6 @@
 #include "app/DbConnection.h"
 
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"

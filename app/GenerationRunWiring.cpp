@@ -24,6 +24,8 @@ RunChoices choicesFrom(const TFrmPrincipalvukqx& w)
     return c;
 }
 
+MainWindowRunPanel::MainWindowRunPanel(TFrmPrincipalvukqx& window) : m_w(window), m_wait(&window) {}
+
 void MainWindowRunPanel::clearFiles()
 {
     m_w.ListaArquivos->clear();
@@ -60,11 +62,13 @@ void MainWindowRunPanel::processEvents()
 void MainWindowRunPanel::setLocked(bool locked)
 {
     // The inputs that would let the user change the run or start another one.
-    const QList<QWidget*> inputs = {m_w.edfundo,    m_w.cbent,      m_w.pesp,      m_w.bim_ref,   m_w.BtnDeducao,
-                                    m_w.RBOriginal, m_w.RBRegeracao, m_w.rbdesbbaas, m_w.rbrecbbaas, m_w.rbdpfbbaas,
-                                    m_w.rblicbbaa,  m_w.rbempbbaa,  m_w.RbObra,    m_w.rbsupbbaa, m_w.gerar,
-                                    m_w.fechar,     m_w.BTNENT,     m_w.BTNREC,    m_w.BtnObra,   m_w.BtnImporta,
-                                    m_w.RBAnx21,    m_w.RBAnx42,    m_w.RBDesfor};
+    QList<QWidget*> inputs = {m_w.edfundo, m_w.cbent,  m_w.pesp,   m_w.bim_ref,  m_w.BtnDeducao, m_w.RBOriginal,
+                              m_w.RBRegeracao, m_w.gerar, m_w.fechar, m_w.BTNENT, m_w.BTNREC,     m_w.BtnObra,
+                              m_w.BtnImporta};
+    for (const AnnexEntry& e : annexCatalogue())
+        if (e.locked)
+            if (QCheckBox* box = m_w.annexBox(e.box))
+                inputs << box;
     for (QWidget* input : inputs)
         input->setEnabled(!locked);
     const QColor colour = QApplication::palette().color(locked ? QPalette::Button : QPalette::Base);
@@ -114,27 +118,6 @@ void runGeneration(TFrmPrincipalvukqx& window)
 {
     MainWindowRunPanel panel(window);
     GenerationRun run(window.Conexao.backend(), programRunServices(window), panel, window.ListaArquivos);
-    // The run fields stay in the window for whatever reads them after the run.
-    struct FieldsBack {
-        TFrmPrincipalvukqx& w;
-        const GenerationRun& r;
-        ~FieldsBack()
-        {
-            const RunFields& f = r.fields();
-            if (!f.ANO.isEmpty())
-                w.ANO = f.ANO;
-            w.bim = f.bim;
-            w.tipo = f.tipo;
-            w.empresa = f.empresa;
-            w.codorgao = f.codorgao;
-            w.nomeorgao = f.nomeorgao;
-            w.error2 = r.error2();
-            mes1 = f.mes1;
-            mes2 = f.mes2;
-            desenvolvedora = f.desenvolvedora;
-            caminhobanco = f.caminhobanco;
-        }
-    } back{window, run};
     run.run(choicesFrom(window));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "Gerar Arquivos" button of the main window: the user's choices read from
 // the generator panel, the panel driven by the run, and the run itself.
-#include "app/GenerationRun.h"
+#include "app/UAguardeVista.h"
+#include "run/GenerationRun.h"
 
 namespace qolt::app {
 
@@ -16,7 +17,7 @@ RunChoices choicesFrom(const TFrmPrincipalvukqx& window);
 // the focus after a failed check, and pending window messages.
 class MainWindowRunPanel : public RunPanel {
 public:
-    explicit MainWindowRunPanel(TFrmPrincipalvukqx& window) : m_w(window) {}
+    explicit MainWindowRunPanel(TFrmPrincipalvukqx& window);
     void clearFiles() override;
     void startFiles(int maximum) override;
     void stepFile() override;
@@ -28,10 +29,12 @@ public:
     void lock() override;
     void unlock() override;
     void focus(const QString& control) override;
+    WaitWindow* waitWindow() override { return &m_wait; }
 
 private:
     void setLocked(bool locked);
     TFrmPrincipalvukqx& m_w;
+    AguardeVistaWaitWindow m_wait;
     bool m_cursorSet = false;
 };
 

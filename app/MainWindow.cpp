@@ -2,8 +2,9 @@
 #include "app/SharedRoutines.h"
 
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
+#include "app/ExerciseSettings.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
@@ -11,7 +12,6 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
-#include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 
 #include <QCheckBox>
@@ -60,7 +60,6 @@ bool clientLibraryPresent()
 TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : QMainWindow(parent)
 {
     setupUi();
-    setupDataSets();
     connectHandlers();
     Conexao.beforeConnect = [this](DbConnection& c) { ConexaoBeforeConnect(c); };
     ConexaoAnt.beforeConnect = [this](DbConnection& c) { ConexaoAntBeforeConnect(c); };
@@ -116,28 +115,6 @@ void TFrmPrincipalvukqx::connectHandlers()
     PnGerar->installEventFilter(this);
 }
 
-void TFrmPrincipalvukqx::setupDataSets()
-{
-    for (ClientDataSet* ds : {&cdsAux, &CdsAux2, &Cdsaux3, &CdsAux4, &CdsAux10, &cdsfoncodigo, &cdsfongrupo})
-        ds->setBackend(&Conexao.backend());
-    CdsAnt.setBackend(&ConexaoAnt.backend());
-    cdsfoncodigo.setCommandText(QStringLiteral("select * from foncodigo"));
-    cdsfongrupo.setCommandText(QStringLiteral("select * from fongrupo"));
-
-    CdsRecVUK.addField(QStringLiteral("Codigo"), sql::FieldKind::String, 250);
-    CdsRecVUK.addField(QStringLiteral("Descricao"), sql::FieldKind::String, 250);
-    FieldDef filter;
-    filter.name = QStringLiteral("CODIGO_FILTRO");
-    filter.size = 16;
-    filter.calculated = true;
-    CdsRecVUK.addFieldDef(filter);
-    CdsRecVUK.setOnCalcFields([](ClientDataSet& ds) {
-        QString code = ds.fieldByName(QStringLiteral("Codigo")).asString();
-        code.remove(QLatin1Char('.'));
-        ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
-    });
-}
-
 // ---- Datapacket store ------------------------------------------------------------
 
 bool TFrmPrincipalvukqx::XML_DB_EXISTE(const QString& arquivo)
@@ -170,7 +147,6 @@ void TFrmPrincipalvukqx::FormCreate()
                        + GetBuildInfo());
     }
     vr->setText(u("Versão: ") + GetBuildInfo());
-    Transacao = TransactionDescriptor{};
     // The annual tab is shown only for the sixth bimester.
     PcGera->setTabVisible(PcGera->indexOf(TsAnual), false);
 }
@@ -179,12 +155,11 @@ void TFrmPrincipalvukqx::ConexaoBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const QString ini = programFolder() + QStringLiteral("qolt.ini");
-    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    const DatabaseLogin login = databaseLogin(ini);
-    connection.params().user = login.user;
-    connection.params().password = login.password;
-    connection.params().database = RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ANO + QStringLiteral(".FDB");
+    const ExerciseSettings exercise = readExerciseSettings(programFolder() + QStringLiteral("qolt.ini"));
+    ANO = exercise.ano;
+    connection.params().user = exercise.login.user;
+    connection.params().password = exercise.login.password;
+    connection.params().database = exercise.databasePath();
     Exerc->setText(u("Exerc.: ") + ANO);
 }
 
@@ -192,14 +167,13 @@ void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const QString ini = RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini");
-    ANO = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    const int year = strToInt(ANO);
-    const DatabaseLogin login = databaseLogin(ini);
-    connection.params().user = login.user;
-    connection.params().password = login.password;
-    connection.params().database =
-        RetornaCaminho(QStringLiteral("BA")) + QStringLiteral("QOLT") + QString::number(year - 1) + QStringLiteral(".FDB");
+    const ExerciseSettings exercise =
+        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini"));
+    ANO = exercise.ano;
+    const QString previous = exercise.previousDatabasePath();
+    connection.params().user = exercise.login.user;
+    connection.params().password = exercise.login.password;
+    connection.params().database = previous;
     Exerc->setText(u("Exerc.: ") + ANO);
 }
 
@@ -359,25 +333,22 @@ void TFrmPrincipalvukqx::bim_refChange()
     PcGera->setCurrentIndex(0);
 }
 
-void TFrmPrincipalvukqx::setCheckBoxesByPrefix(const QString& prefix, bool state)
+void TFrmPrincipalvukqx::setTabBoxes(AnnexTab tab, bool state)
 {
-    // Radio buttons are not check boxes: they are never touched.
-    for (QCheckBox* b : findChildren<QCheckBox*>()) {
-        if (b->objectName().toUpper().startsWith(prefix))
-            b->setChecked(state);
-    }
+    for (const AnnexEntry& e : annexesOnTab(tab))
+        if (QCheckBox* b = annexBox(e.box))
+            b->setChecked(state && !e.hidden);
 }
 
 void TFrmPrincipalvukqx::CkBimTodosClick()
 {
-    setCheckBoxesByPrefix(QStringLiteral("RB"), CkBimTodos->isChecked());
-    // Anexo 42 was withdrawn in 2016.
-    RBAnx42->setChecked(false);
+    // A hidden box (Anexo 42, withdrawn in 2016) is never ticked.
+    setTabBoxes(AnnexTab::Bimonthly, CkBimTodos->isChecked());
 }
 
 void TFrmPrincipalvukqx::CkAutTodosClick()
 {
-    setCheckBoxesByPrefix(QStringLiteral("IMP"), CkAutTodos->isChecked());
+    setTabBoxes(AnnexTab::Export, CkAutTodos->isChecked());
 }
 
 void TFrmPrincipalvukqx::CkAnualTodosClick()

@@ -5,11 +5,14 @@
 #include "app/DbConnection.h"
 #include "app/ShellQueries.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "run/AnnexCatalogue.h"
 
-#include <QFile>
+#include <QHash>
 #include <QMainWindow>
 #include <QVariant>
 #include <functional>
+
+class QGridLayout;
 
 // The component types, so that users of the window reach its components directly.
 #include <QAction>
@@ -36,36 +39,6 @@ class TEvHintBalloon;
 
 namespace qolt::app {
 
-// ---- Values shared by the run and the generators (unit level) -------------
-// Line number of the annex line being written.
-inline int seqlinha = 0;
-// Path of the court system's database.
-inline QString caminhobanco;
-// First and second month of the bimester ("01"/"02" .. "11"/"12").
-inline QString mes1;
-inline QString mes2;
-// The maker's legal name that annex headers carry.
-inline QString desenvolvedora;
-// Descriptor of every explicit transaction of the window and the data module:
-// identifier 1, read committed (the isolation every Firebird transaction here uses).
-struct TransactionDescriptor {
-    int id = 1;
-    bool readCommitted = true;
-};
-inline TransactionDescriptor Transacao;
-
-// A client dataset whose index field names are cleared when it closes (the
-// datapacket datasets of the run and the exports).
-class XmlDataSet : public ClientDataSet {
-public:
-    using ClientDataSet::ClientDataSet;
-    void close()
-    {
-        ClientDataSet::close();
-        setIndexFieldNames(QString());
-    }
-};
-
 class TFrmPrincipalvukqx : public QMainWindow {
     Q_OBJECT
 public:
@@ -76,43 +49,8 @@ public:
     DbConnection Conexao{QStringLiteral("Conexao")};       // current exercise
     DbConnection ConexaoAnt{QStringLiteral("ConexaoAnt")}; // previous exercise
 
-    // ---- Run fields --------------------------------------------------------
-    QString ANO;        // exercise year (configuration file, then CADCLI.MEXER)
-    QString bim;        // bimester "01".."06"
-    QString tipo;       // "O" first delivery, "R" regeneration
-    QString empresa;    // entity number without leading zeros; "0" consolidated
-    QString codorgao;   // court organ code of the entity or fund
-    QString nomeorgao;  // name of the entity or fund
-    QString arq;        // text file being written, with ".TXT"
-    QString desc_erro;  // base name of that file's validation log
-    int error = 0;      // problems logged for that file
-    int error2 = 0;     // 1 when any file of the run logged a problem
-    int ilst = -1;      // row of lstArqs of the current file
-    QFile Arquivo;      // the annex file being written
-
-    // ---- Datasets (the generators and exports set their command texts) -----
-    // Scratch datasets on Conexao.
-    ClientDataSet cdsAux{QStringLiteral("cdsAux")};
-    ClientDataSet CdsAux2{QStringLiteral("CdsAux2")};
-    ClientDataSet Cdsaux3{QStringLiteral("Cdsaux3")};
-    ClientDataSet CdsAux4{QStringLiteral("CdsAux4")};
-    ClientDataSet CdsAux10{QStringLiteral("CdsAux10")};
-    // Scratch dataset on ConexaoAnt (previous exercise).
-    ClientDataSet CdsAnt{QStringLiteral("CdsAnt")};
-    // Sources of funds ("select * from foncodigo" / "select * from fongrupo").
-    ClientDataSet cdsfoncodigo{QStringLiteral("cdsfoncodigo")};
-    ClientDataSet cdsfongrupo{QStringLiteral("cdsfongrupo")};
-    // The court's revenue code list, loaded from its file: Codigo, Descricao and
-    // the calculated CODIGO_FILTRO (Codigo without its points).
-    ClientDataSet CdsRecVUK{QStringLiteral("CdsRecVUK")};
-    // Datapackets of the run's checks and of the exports.
-    XmlDataSet CdsXML{QStringLiteral("CdsXML")};
-    XmlDataSet CdsXML2{QStringLiteral("CdsXML2")};
-    // RREO Anexo 8 datapacket (fields as the packet brings them).
-    ClientDataSet CdsAnx11{QStringLiteral("CdsAnx11")};
-    // In-memory datasets of the generators.
-    ClientDataSet cdsMemoria{QStringLiteral("cdsMemoria")};
-    ClientDataSet CdsID_Anx21{QStringLiteral("CdsID_Anx21")};
+    // The exercise year of the configuration file, shown in the status pane.
+    QString ANO;
 
     // ---- Datapacket store -------------------------------------------------------
     // The data module's one store (DM->store()), with the same arguments and
@@ -218,37 +156,9 @@ public:
     QTabWidget* PcGera = nullptr;
     QWidget* TsBim = nullptr;
     QWidget* TsAnual = nullptr;
-    QCheckBox* rbrecbbaas = nullptr;
-    QCheckBox* rbdesbbaas = nullptr;
-    QCheckBox* rbdpfbbaas = nullptr;
-    QCheckBox* rblicbbaa = nullptr;
-    QCheckBox* rbempbbaa = nullptr;
-    QCheckBox* RBAnx21 = nullptr;
-    QCheckBox* RbObra = nullptr;
-    QCheckBox* rbsupbbaa = nullptr;
-    QCheckBox* RBDesfor = nullptr;
-    QCheckBox* RBAnx42 = nullptr;
     QCheckBox* CkBimTodos = nullptr;
-    QCheckBox* CkAnx29 = nullptr;
-    QCheckBox* CkAnx30 = nullptr;
-    QCheckBox* CkAnx31 = nullptr;
-    QCheckBox* CkAnx32 = nullptr;
-    QCheckBox* CkAnx33 = nullptr;
-    QCheckBox* CkAnx35 = nullptr;
-    QCheckBox* CkAnx36 = nullptr;
-    QCheckBox* CkAnx37 = nullptr;
     QCheckBox* CkAnualTodos = nullptr;
     QGroupBox* GbExporta = nullptr;
-    QCheckBox* Imp3 = nullptr;
-    QCheckBox* Imp5 = nullptr;
-    QCheckBox* Imp6 = nullptr;
-    QCheckBox* Imp7 = nullptr;
-    QCheckBox* Imp11 = nullptr;
-    QCheckBox* Imp12 = nullptr;
-    QCheckBox* Imp15 = nullptr;
-    QCheckBox* Imp16 = nullptr;
-    QCheckBox* Imp26 = nullptr;
-    QCheckBox* IMPFontes = nullptr;
     QCheckBox* CkAutTodos = nullptr;
     GeneratedFilesList* ListaArquivos = nullptr; // lstArqs with its legend
     QTreeView* lstArqs = nullptr;
@@ -265,7 +175,9 @@ public:
     TEvFocusColor* EvFocusColor2 = nullptr;
     TEvHintBalloon* EvHintBalloon1 = nullptr;
 
-    // The eight annual boxes, in the order of the annexes.
+    // The box of an annex of the catalogue ("rblicbbaa", "Imp5"); nullptr when none.
+    QCheckBox* annexBox(const QString& box) const;
+    // The annual boxes, in the order of the annexes.
     QList<QCheckBox*> annualBoxes() const;
 
     // Title of the folder dialog of pespClick.
@@ -277,12 +189,16 @@ protected:
 
 private:
     void setupUi();
-    void setupDataSets();
+    // Makes the boxes of one tab from the annex catalogue and lays them out
+    // column by column, `rows` to a column from `firstRow` on; returns the rows used.
+    int annexBoxesOnTab(QWidget* tab, QGridLayout* grid, AnnexTab kind, int rows, int firstRow = 0);
     void connectHandlers();
-    // Gives every check box whose name begins with `prefix` (upper-case compare) `state`.
-    void setCheckBoxesByPrefix(const QString& prefix, bool state);
+    // Gives every shown annex box of `tab` `state` (a hidden box stays unticked).
+    void setTabBoxes(AnnexTab tab, bool state);
     void readCadCliRow();
 
+    // The annex boxes of the three tabs, made from the annex catalogue.
+    QHash<QString, QCheckBox*> m_annexBoxes; // by lower-case box name
     bool m_firstShowDone = false;
     CadCliStartupRow m_cadcli;
 };

@@ -6,6 +6,7 @@
 #include "app/controls/BgrColor.h"
 #include "app/controls/EFocCol.h"
 #include "app/controls/EHintBal.h"
+#include "run/AnnexCatalogue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qolt::app {
 
@@ -82,10 +85,10 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& caption
     return b;
 }
 
-QCheckBox* box(QWidget* parent, const char* name, const QString& caption, const QString& hint = QString())
+QCheckBox* box(QWidget* parent, const QString& name, const QString& caption, const QString& hint = QString())
 {
     auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
+    c->setObjectName(name);
     if (!hint.isEmpty())
         c->setToolTip(hint);
     return c;
@@ -331,40 +334,18 @@ void TFrmPrincipalvukqx::setupUi()
     PcGera = named(new QTabWidget(PnGerar), "PcGera");
     TsBim = named(new QWidget, "TsBim");
     auto* bg = new QGridLayout(TsBim);
-    rbrecbbaas = box(TsBim, "rbrecbbaas", u("Anexo 01 (Receita)"));
-    rbdesbbaas = box(TsBim, "rbdesbbaas", u("Anexo 01 (Despesa)"));
-    rbdpfbbaas = box(TsBim, "rbdpfbbaas", u("Anexo 02 (Função/Sub)"));
-    rblicbbaa = box(TsBim, "rblicbbaa", u("Anexo 13 (Contratos)"));
-    rbempbbaa = box(TsBim, "rbempbbaa", u("Anexo 14 (Emp/Liq/Pag)"));
-    RBAnx21 = box(TsBim, "RBAnx21", u("Anexo 21"));
-    RbObra = box(TsBim, "RbObra", u("Anexo 23 (OBRAS)"));
-    rbsupbbaa = box(TsBim, "rbsupbbaa", u("Anexo 25 (SUPBBAA)"));
-    RBDesfor = box(TsBim, "RBDesfor", u("Pessoas"));
-    RBAnx42 = box(TsBim, "RBAnx42", u("Anexo 42 \n(Retirado em 2016)"));
-    RBAnx42->setVisible(false);
-    const QList<QCheckBox*> bimBoxes{rbrecbbaas, rbdesbbaas, rbdpfbbaas, rblicbbaa, rbempbbaa,
-                                     RBAnx21, RbObra, rbsupbbaa, RBDesfor};
-    placeInColumns(bg, bimBoxes, 5);
-    bg->addWidget(RBAnx42, 4, 1);
+    const int bimRows = annexBoxesOnTab(TsBim, bg, AnnexTab::Bimonthly, 5);
     CkBimTodos = box(TsBim, "CkBimTodos", u("Marcar Todos"), u("Marcar Todos"));
-    bg->setRowStretch(5, 1);
-    bg->addWidget(CkBimTodos, 6, 0, 1, 2);
+    bg->setRowStretch(bimRows, 1);
+    bg->addWidget(CkBimTodos, bimRows + 1, 0, 1, 2);
     PcGera->addTab(TsBim, u("Bimestral"));
 
     TsAnual = named(new QWidget, "TsAnual");
     auto* ag = new QGridLayout(TsAnual);
-    CkAnx29 = box(TsAnual, "CkAnx29", u("Anexo 29"));
-    CkAnx30 = box(TsAnual, "CkAnx30", u("Anexo 30"));
-    CkAnx31 = box(TsAnual, "CkAnx31", u("Anexo 31"));
-    CkAnx32 = box(TsAnual, "CkAnx32", u("Anexo 32"));
-    CkAnx33 = box(TsAnual, "CkAnx33", u("Anexo 33"));
-    CkAnx35 = box(TsAnual, "CkAnx35", u("Anexo 35"));
-    CkAnx36 = box(TsAnual, "CkAnx36", u("Anexo 36"));
-    CkAnx37 = box(TsAnual, "CkAnx37", u("Anexo 37"));
-    placeInColumns(ag, annualBoxes(), 4);
+    const int annualRows = annexBoxesOnTab(TsAnual, ag, AnnexTab::Annual, 4);
     CkAnualTodos = box(TsAnual, "CkAnualTodos", u("Marcar Todos"), u("Marcar Todos"));
-    ag->setRowStretch(4, 1);
-    ag->addWidget(CkAnualTodos, 5, 0, 1, 2);
+    ag->setRowStretch(annualRows, 1);
+    ag->addWidget(CkAnualTodos, annualRows + 1, 0, 1, 2);
     PcGera->addTab(TsAnual, u("Anual"));
     choices->addWidget(PcGera, 4);
 
@@ -375,22 +356,10 @@ void TFrmPrincipalvukqx::setupUi()
         named(new QLabel(u("Exportação Automática para o Banco do KARU - COLETA 2016"), GbExporta), "LbExporta");
     exportTitle->setWordWrap(true);
     xg->addWidget(exportTitle, 0, 0, 1, 2);
-    Imp3 = box(GbExporta, "Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"));
-    Imp5 = box(GbExporta, "Imp5", u("Anexo 05"), u("ANEXO 05 – RESULTADO NOMINAL."));
-    Imp6 = box(GbExporta, "Imp6", u("Anexo 06"), u("ANEXO 06 – DEMONSTRATIVO DO RESULTADO PRIMÁRIO."));
-    Imp7 = box(GbExporta, "Imp7", u("Anexo 07"), u("ANEXO 07 – DEMONSTRATIVO DOS RESTOS A PAGAR."));
-    Imp11 = box(GbExporta, "Imp11", u("Anexo 11"), u("ANEXO 11 – DEMONSTRATIVO MDE"));
-    Imp12 = box(GbExporta, "Imp12", u("Anexo 12"),
-                u("ANEXO 12 – DEMONSTRATIVO DA RECEITA DE IMPOSTOS E DAS DESPESAS PRÓPRIAS COM SAÚDE."));
-    Imp15 = box(GbExporta, "Imp15", u("Anexo 15"), u("ANEXO 15 – DEMONSTRATIVO DE DESPESA DE PESSOAL"));
-    Imp16 = box(GbExporta, "Imp16", u("Anexo 16"), u("ANEXO 16 - DEMONSTRATIVO DA DÍVIDA CONSOLIDADA LÍQUIDA."));
-    Imp26 = box(GbExporta, "Imp26", u("Anexo 26"), u("ANEXO 26 – CADASTRO DE VARODI CORRENTES."));
-    IMPFontes = box(GbExporta, "IMPFontes", u("Fonte de Recurso"), u("Exportar as Fonte de Recursos (Vodado >> KARU)"));
-    const QList<QCheckBox*> exports{Imp3, Imp5, Imp6, Imp7, Imp11, Imp12, Imp15, Imp16, Imp26, IMPFontes};
-    placeInColumns(xg, exports, 5, 1);
+    const int exportRows = 1 + annexBoxesOnTab(GbExporta, xg, AnnexTab::Export, 5, 1);
     CkAutTodos = box(GbExporta, "CkAutTodos", u("Marcar Todos"), u("Marcar Todos"));
-    xg->setRowStretch(6, 1);
-    xg->addWidget(CkAutTodos, 7, 0, 1, 2);
+    xg->setRowStretch(exportRows, 1);
+    xg->addWidget(CkAutTodos, exportRows + 1, 0, 1, 2);
     choices->addWidget(GbExporta, 4);
 
     // List of generated files with its legend.
@@ -474,9 +443,31 @@ void TFrmPrincipalvukqx::setupUi()
     EvHintBalloon1->setFont(balloonFont);
 }
 
+int TFrmPrincipalvukqx::annexBoxesOnTab(QWidget* tab, QGridLayout* grid, AnnexTab kind, int rows, int firstRow)
+{
+    QList<QCheckBox*> boxes;
+    for (const AnnexEntry& e : annexesOnTab(kind)) {
+        QCheckBox* b = box(tab, e.box, e.caption, e.hint);
+        if (e.hidden)
+            b->setVisible(false);
+        m_annexBoxes.insert(e.box.toLower(), b);
+        boxes << b;
+    }
+    placeInColumns(grid, boxes, rows, firstRow);
+    return std::min(rows, int(boxes.size()));
+}
+
+QCheckBox* TFrmPrincipalvukqx::annexBox(const QString& name) const
+{
+    return m_annexBoxes.value(name.toLower());
+}
+
 QList<QCheckBox*> TFrmPrincipalvukqx::annualBoxes() const
 {
-    return {CkAnx29, CkAnx30, CkAnx31, CkAnx32, CkAnx33, CkAnx35, CkAnx36, CkAnx37};
+    QList<QCheckBox*> boxes;
+    for (const AnnexEntry& e : annexesOnTab(AnnexTab::Annual))
+        boxes << annexBox(e.box);
+    return boxes;
 }
 
 QString TFrmPrincipalvukqx::folderDialogTitle()

@@ -1,6 +1,6 @@
 #include "app/Program.h"
 
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"

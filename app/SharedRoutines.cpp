@@ -1,7 +1,6 @@
 #include "app/SharedRoutines.h"
 
 #include "app/controls/BgrColor.h"
-#include "platform/system/BuildInfo.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -20,34 +19,6 @@
 #include <stdexcept>
 
 namespace qolt {
-
-QString RetiraQuebraLinha(const QString& text)
-{
-    QString out = text;
-    out.remove(QLatin1Char('\r'));
-    out.remove(QLatin1Char('\n'));
-    return out;
-}
-
-quint16 UltimoDiaMes(quint16 month, quint16 year)
-{
-    if (month < 1 || month > 12)
-        throw std::out_of_range("month outside 1..12");
-    return quint16(QDate(year, month, 1).daysInMonth());
-}
-
-Decimal ArredondaValor(const Decimal& value, int decimals)
-{
-    return value.rounded(decimals, Decimal::Rounding::HalfUp);
-}
-
-QString VersaoExe(const QString& text)
-{
-    const QString version = buildVersion();
-    if (text.trimmed().isEmpty())
-        return version;
-    return text + QStringLiteral(" (") + version + QLatin1Char(')');
-}
 
 namespace {
 
@@ -177,23 +148,5 @@ void DesabilitaCampos(QWidget* form) { walk(form, FormState::DesabilitaCampos); 
 void HabilitaCampos(QWidget* form) { walk(form, FormState::HabilitaCampos); }
 void desabilita(QWidget* form) { walk(form, FormState::Desabilita); }
 void abilita(QWidget* form) { walk(form, FormState::Abilita); }
-
-bool MoveFocusByKey(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    int move = 0;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)
-        move = Qt::Key_Tab;
-    else if (key == Qt::Key_Up)
-        move = Qt::Key_Backtab;
-    else
-        return false;
-    // The widget moves the focus along its window's tab chain as for Tab / Shift+Tab.
-    QKeyEvent tab(QEvent::KeyPress, move, move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-    QCoreApplication::sendEvent(watched, &tab);
-    return true;
-}
 
 } // namespace qolt

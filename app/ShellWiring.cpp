@@ -1,20 +1,25 @@
 #include "app/ShellWiring.h"
 
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/FormRegistry.h"
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "app/StartupUpdates.h"
 #include "app/data/DataModule.h"
 #include "app/errors/ReconcileAnalysis.h"
-#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "platform/sql/Transaction.h"
 #include "registers/Entidade.h"
+#include "registers/UDeducao.h"
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
-#include "xml_export/UGeraXML.h"
+#include "registers/UUnidadeOrcam.h"
+#include "registers/ufonte.h"
+#include "registers/Utipocatec.h"
+#include "registers/ureceitavuk.h"
+#include "xml_export/forms/UGeraXML.h"
 
 #include <stdexcept>
 
@@ -42,16 +47,21 @@ void registerApplicationForms(FormRegistry& r)
     });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
+    r.registerForm(QStringLiteral("Tfrmreceitavuk"), &registers::Tfrmreceitavuk::create);
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
+    r.registerForm(QStringLiteral("TFrmDeducao"), &registers::TFrmDeducao::create);
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
     r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
+    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), &registers::TFrmUnidadeOrcam::create);
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
     r.registerForm(QStringLiteral("TFrmFundos"), &registers::TFrmFundos::create);
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
     r.registerForm(QStringLiteral("TFrmEntidade"), &registers::TFrmEntidade::create);
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
+    r.registerForm(QStringLiteral("TFrmTipoCatec"), &registers::TFrmTipoCatec::create);
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
+    r.registerForm(QStringLiteral("Tfrmfonte"), &registers::Tfrmfonte::create);
     // Public works.
     r.registerPlaceholder(QStringLiteral("TFrmCadObra"), QStringLiteral("Cadastro da Obra"));
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));

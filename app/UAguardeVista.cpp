@@ -124,4 +124,13 @@ AguardeVistaScope::~AguardeVistaScope()
     delete m_window;
 }
 
+void AguardeVistaWaitWindow::show(const QString& caption)
+{
+    if (m_scope && m_scope->window()) {
+        m_scope->window()->setWindowTitle(caption);
+        return;
+    }
+    m_scope = std::make_unique<AguardeVistaScope>(caption, m_parent);
+}
+
 } // namespace qolt

@@ -1,5 +1,9 @@
 #pragma once
+#include "platform/system/WaitWindow.h"
+
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 
@@ -41,6 +45,19 @@ public:
 private:
     TfrmAguardeVista* m_window;
     TfrmAguardeVista* m_previous;
+};
+
+// The wait window as the engine's exports drive it: show() opens it (with a
+// new caption the open window takes the caption), close() frees it.
+class AguardeVistaWaitWindow : public WaitWindow {
+public:
+    explicit AguardeVistaWaitWindow(QWidget* parent = nullptr) : m_parent(parent) {}
+    void show(const QString& caption) override;
+    void close() noexcept override { m_scope.reset(); }
+
+private:
+    QWidget* m_parent;
+    std::unique_ptr<AguardeVistaScope> m_scope;
 };
 
 } // namespace qolt

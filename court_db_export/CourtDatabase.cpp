@@ -417,6 +417,29 @@ qint64 CourtDatabase::runExecute(const QString& sql, const QVariantList* positio
     return q.numRowsAffected();
 }
 
+QVariant CourtDatabase::insertReturningId(const QString& sql, const QVariantList& params)
+{
+    ensureOpen();
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        throwStatementError(q, sql);
+    bindAll(q, &params, nullptr, !isAccess());
+    if (!q.exec())
+        throwStatementError(q, sql);
+    if (q.numRowsAffected() != 1)
+        throw CourtDbError(QStringLiteral("A inclusão no banco do Karu não gravou uma linha: %1").arg(sql));
+    QVariant id = q.lastInsertId();
+    if (!id.isValid() && isAccess()) {
+        // The Access driver reports the counter of the connection's last insert on request.
+        QSqlQuery identity(m_db);
+        if (identity.exec(QStringLiteral("SELECT @@IDENTITY")) && identity.next())
+            id = identity.value(0);
+    }
+    if (!id.isValid() || id.isNull())
+        throw CourtDbError(QStringLiteral("O banco do Karu não informou o código da linha incluída: %1").arg(sql));
+    return id;
+}
+
 CourtRows CourtDatabase::selectRows(const QString& sql, const QVariantList& params)
 {
     return runSelect(sql, &params, nullptr);

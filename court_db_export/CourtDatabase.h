@@ -99,6 +99,11 @@ public:
     QVariant selectValue(const QString& sql, const QVariantList& params = {});
     QVariant selectValue(const QString& sql, const QVariantMap& params);
 
+    // Runs an INSERT that must add exactly one row and returns the key the
+    // database gave that row (its counter); CourtDbError when the statement
+    // adds no row or more than one, or the key cannot be had.
+    QVariant insertReturningId(const QString& sql, const QVariantList& params);
+
     // qolt::sql::Backend
     std::unique_ptr<qolt::sql::Cursor> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 execute(const QString& sql, const QVariantList& params = {}) override;

@@ -1,9 +1,9 @@
 #include "court_db_export/CourtExportFrame.h"
 
-#include "app/UAguardeVista.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/sql/Transaction.h"
+#include "platform/system/WaitWindow.h"
 
 namespace qolt::courtdb {
 
@@ -16,15 +16,27 @@ bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, co
 {
     if (!packet.findKey({key}))
         return false;
+    copyColumns(packet, row, columns);
+    return true;
+}
+
+void copyColumns(const ClientDataSet& packet, ClientDataSet& row, const QList<ColumnCopy>& columns)
+{
     for (const ColumnCopy& c : columns)
         row.fieldByName(c.target).setValue(packet.fieldByName(c.source).value());
-    return true;
 }
 
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns)
 {
     for (const ColumnCopy& c : columns)
         row.fieldByName(c.target).setAsInteger(0);
+}
+
+Decimal amountOrZero(const Field& field)
+{
+    if (field.isNull() || field.asString().trimmed().isEmpty())
+        return Decimal();
+    return field.asDecimal();
 }
 
 CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
@@ -36,7 +48,8 @@ CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
 
 CourtExportFrame::~CourtExportFrame()
 {
-    m_wait.reset();
+    if (m_waitShown && m_run.wait)
+        m_run.wait->close();
     for (auto& p : m_packets)
         p->close();
     for (auto& t : m_targets)
@@ -88,11 +101,12 @@ bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyCo
     return askReplace(replaceQuestion());
 }
 
-void CourtExportFrame::showWaitWindow()
+void CourtExportFrame::showWaitWindow(const QString& caption)
 {
     m_started = true;
-    if (!m_wait)
-        m_wait = std::make_unique<AguardeVistaScope>(QStringLiteral("Importando Anx.") + m_annex, m_run.waitParent);
+    if (!m_waitShown && m_run.wait)
+        m_run.wait->show(caption.isEmpty() ? QStringLiteral("Importando Anx.") + m_annex : caption);
+    m_waitShown = true;
 }
 
 QString CourtExportFrame::datapacketPath(const QString& fileName) const

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace qolt {
-class AguardeVistaScope;
+class WaitWindow;
+namespace sql {
+class Backend;
+}
 }
 
 namespace qolt::courtdb {
@@ -37,7 +38,12 @@ struct ExportRun {
     QString dataFolder;                  // RetornaCaminho("D")
     DatapacketSource* store = nullptr;   // nullptr: datapackets come from the data folder only
     std::function<void()> stepProgress;  // p2.StepIt, called once by each export that completes
-    QWidget* waitParent = nullptr;       // owner of the wait window
+    WaitWindow* wait = nullptr;          // the run's wait window; nullptr: none shown
+    // What the exports that read the accounting database need of the run.
+    sql::Backend* accounting = nullptr;  // the exercise's accounting database (Conexao)
+    QString mes1, mes2;                  // the bimester's months, "01".."12"
+    QString empresa = QStringLiteral("0"); // the entity without leading zeros; "0" consolidated
+    QString fundo;                       // the fund code of a fund run; empty otherwise
 };
 
 // Key of the court's movement tables: the exercise and the bimester in two
@@ -61,8 +67,14 @@ struct ColumnCopy {
 // value as it is (an empty value stays empty). False, and nothing set, when
 // the packet has no such line.
 bool copyLine(ClientDataSet& packet, const QVariant& key, ClientDataSet& row, const QList<ColumnCopy>& columns);
+// Copies the current line of `packet` into the current row of `row`, each
+// value as it is.
+void copyColumns(const ClientDataSet& packet, ClientDataSet& row, const QList<ColumnCopy>& columns);
 // Sets each target column of the current row of `row` to zero.
 void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns);
+// A datapacket amount read as text first: empty (or NULL) gives 0, any other
+// text its exact value.
+Decimal amountOrZero(const Field& field);
 
 // The steps every court database export shares, for one annex. Use:
 //
@@ -112,8 +124,8 @@ public:
     // or the user agreed to replace them.
     bool confirmReplace(const QString& table, const QString& keyColumn = QStringLiteral("BimReferencia"));
 
-    // The wait window with "Importando Anx.NN", until the frame ends.
-    void showWaitWindow();
+    // The wait window with "Importando Anx.NN" (or `caption`), until the frame ends.
+    void showWaitWindow(const QString& caption = QString());
 
     // Loads a datapacket into a dataset of the frame: from the store when it
     // holds the name, else from the data folder (the platform's file error
@@ -163,7 +175,7 @@ private:
     bool m_started = false;
     bool m_keepOpen = false;
     QString m_refused;  // the court's reason for the first refused row
-    std::unique_ptr<AguardeVistaScope> m_wait;
+    bool m_waitShown = false;
     std::vector<std::unique_ptr<ClientDataSet>> m_packets;
     std::vector<Target> m_targets;
 };

@@ -105,12 +105,24 @@ void setFrameTexts(report::Report& report, const FrameTexts& texts)
 
 namespace {
 ReportPresenter* g_presenter = nullptr;
-}
+ReportPresenter* g_defaultPresenter = nullptr;
+
+// Without a desktop nothing can be shown: the report is only named in the log.
+class LoggingReportPresenter : public ReportPresenter {
+public:
+    void present(report::Report& report, QWidget*) override
+    {
+        qWarning("Relatório não exibido (sem janela): %s", qPrintable(report.documentTitle()));
+    }
+};
+} // namespace
 
 ReportPresenter& ReportPresenter::instance()
 {
-    static PreviewReportPresenter preview;
-    return g_presenter ? *g_presenter : preview;
+    static LoggingReportPresenter logging;
+    if (g_presenter)
+        return *g_presenter;
+    return g_defaultPresenter ? *g_defaultPresenter : logging;
 }
 
 void ReportPresenter::setInstance(ReportPresenter* presenter)
@@ -118,9 +130,9 @@ void ReportPresenter::setInstance(ReportPresenter* presenter)
     g_presenter = presenter;
 }
 
-void PreviewReportPresenter::present(report::Report& report, QWidget* parent)
+void ReportPresenter::setDefault(ReportPresenter* presenter)
 {
-    report::previewReport(report, parent);
+    g_defaultPresenter = presenter;
 }
 
 QString PdfReportPresenter::fileNameFor(const QString& documentTitle)

@@ -68,16 +68,13 @@ public:
     virtual ~ReportPresenter() = default;
     virtual void present(report::Report& report, QWidget* parent) = 0;
 
-    // The installed presenter (the screen preview unless another is installed).
+    // The installed presenter; without one, the default presenter (the screen
+    // preview once the program has set it as default).
     static ReportPresenter& instance();
-    // Installs `presenter` (not owned; nullptr restores the preview).
+    // Installs `presenter` (not owned; nullptr restores the default).
     static void setInstance(ReportPresenter* presenter);
-};
-
-// The screen preview of platform/report.
-class PreviewReportPresenter : public ReportPresenter {
-public:
-    void present(report::Report& report, QWidget* parent) override;
+    // Sets the presenter used while none is installed (not owned).
+    static void setDefault(ReportPresenter* presenter);
 };
 
 // Writes "<folder>/<document title>.pdf" (replacing an older file) and opens

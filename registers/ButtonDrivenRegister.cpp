@@ -3,6 +3,7 @@
 #include "registers/RegisterServices.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -132,6 +133,28 @@ void ButtonDrivenRegister::confirmarClick()
     guarded([this] { confirm(); });
     if (m_grid)
         m_grid->model().refresh();
+}
+
+void ButtonDrivenRegister::putChosenCode(const QString& field, const QString& code)
+{
+    ClientDataSet& c = cds();
+    if (code.isEmpty() || !c.isActive() || c.isEmpty())
+        return;
+    if (c.state() == ClientDataSet::State::Browse)
+        c.edit();
+    c.fieldByName(field).setAsString(code);
+    c.post();
+    m_grid->model().refresh();
+}
+
+void ButtonDrivenRegister::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        if (m_pesquisar->isEnabled())
+            pesquisarClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace qolt::registers

@@ -33,12 +33,19 @@ public:
     bool editing() const { return m_editing; }
 
     // What the buttons and the showing of the form do.
-    void formShow();
+    virtual void formShow();
     void alterarClick();
     void confirmarClick();
     void fecharClick();
+    // "Pesquisar (F1)": the register's lookup (nothing by default). F1 in the
+    // form presses it when the button is enabled.
+    virtual void pesquisarClick() {}
 
 protected:
+    // Copies a code chosen in a lookup into `field` of the current row (the
+    // row is edited and posted; nothing on an empty list).
+    void putChosenCode(const QString& field, const QString& code);
+    void keyPressEvent(QKeyEvent* event) override;
     // Builds the grid over the declared fields; called by the derived form once
     // it declared the fields of its list.
     void buildGrid(QList<GridColumn> columns, GridScheme scheme);
@@ -48,8 +55,8 @@ protected:
     // The confirm steps shared by the registers of this kind.
     ConfirmSteps standardSteps();
 
-    void setBrowseState();
-    void setEditState();
+    virtual void setBrowseState();
+    virtual void setEditState();
     void showEvent(QShowEvent* event) override;
     void reject() override;   // Escape: what the close button does
 

@@ -43,6 +43,9 @@ public:
 
     // Rows that the last apply rejected (0 before any apply).
     int errorCount() const { return m_errors; }
+    // Messages of the rows the last apply rejected, when the list has no
+    // handler of its own (with one, the handler explained them already).
+    const QStringList& rejectedMessages() const { return m_rejected; }
 
     // Confirmed saving: posts a pending edit and applies every pending change
     // in one transaction, with no limit on errors: committed when no row

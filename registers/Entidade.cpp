@@ -4,7 +4,6 @@
 #include "registers/PesXMLEnt.h"
 #include "registers/RegisterServices.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace qolt::registers {
@@ -106,26 +105,8 @@ void TFrmEntidade::pesquisarClick()
     guarded([this] {
         runLookup<TFrmPesXmlEnt>(
             this, [](TFrmPesXmlEnt& l) { l.loadList(RegisterServices::current().tablesFolderOrEmpty()); },
-            [this](TFrmPesXmlEnt& l) {
-                const QString code = l.chosenCode();
-                if (code.isEmpty() || !cds().isActive() || cds().isEmpty())
-                    return;
-                if (cds().state() == ClientDataSet::State::Browse)
-                    cds().edit();
-                cds().fieldByName(QStringLiteral("COD_VUK")).setAsString(code);
-                cds().post();
-                grid().model().refresh();
-            });
+            [this](TFrmPesXmlEnt& l) { putChosenCode(QStringLiteral("COD_VUK"), l.chosenCode()); });
     });
-}
-
-void TFrmEntidade::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        pesquisarClick();
-        return;
-    }
-    ButtonDrivenRegister::keyPressEvent(event);
 }
 
 } // namespace qolt::registers

@@ -19,12 +19,11 @@ public:
     // "Pesquisar (F1)": the organ lookup; copies the chosen organ code into the
     // entity being edited. The button is hidden and disabled, as in the
     // product: nothing enables it.
-    void pesquisarClick();
+    void pesquisarClick() override;
 
 protected:
     void confirm() override;
     ConfirmMessages confirmMessages() const override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setLockTrigger(bool active);

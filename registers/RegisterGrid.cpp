@@ -121,6 +121,8 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
             m_cds.edit();
         try {
             m_cds.fieldByName(m_columns[index.column()].field).setValue(value);
+            if (m_onBeforePost)
+                m_onBeforePost();
             m_cds.post();
         } catch (...) {
             m_cds.cancel();
@@ -234,6 +236,9 @@ QWidget* RegisterGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor && index.column() < m_model.columns().size()) {
         const QString& field = m_model.columns()[index.column()].field;
+        const QString mask = m_masks.value(field.toUpper());
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !mask.isEmpty())
+            line->setInputMask(mask);
         for (const QString& code : m_codeFields)
             if (code.compare(field, Qt::CaseInsensitive) == 0) {
                 editor->installEventFilter(new CodeKeyFilter(editor));
@@ -241,6 +246,21 @@ QWidget* RegisterGridDelegate::createEditor(QWidget* parent, const QStyleOptionV
             }
     }
     return editor;
+}
+
+void RegisterGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && !line->inputMask().isEmpty()) {
+        // The literal characters after the last digit typed are dropped (a
+        // shorter code than the mask holds), and a text without digits is empty.
+        QString text = line->text();
+        while (!text.isEmpty() && !text.back().isDigit())
+            text.chop(1);
+        model->setData(index, text, Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 // ---- view --------------------------------------------------------------------

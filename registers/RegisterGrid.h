@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -34,6 +35,9 @@ public:
     bool editable() const { return m_editable; }
     // Runs after each post made through the grid.
     void setOnPosted(std::function<void()> handler) { m_onPosted = std::move(handler); }
+    // Runs after a cell's value is set and before its row is posted (a
+    // register's checks of the row; raising cancels the edit).
+    void setOnBeforePost(std::function<void()> handler) { m_onBeforePost = std::move(handler); }
     // The dataset was reloaded or moved under the model.
     void refresh();
 
@@ -58,6 +62,7 @@ private:
     QList<GridColumn> m_columns;
     bool m_editable = false;
     std::function<void()> m_onPosted;
+    std::function<void()> m_onBeforePost;
 };
 
 // Row colouring of the grids.
@@ -90,6 +95,11 @@ public:
     void setCodeFields(const QStringList& fields) { m_codeFields = fields; }
     // The court-code column of a scheme D grid (drawn on the window colour).
     void setCourtCodeField(const QString& field) { m_courtCodeField = field; }
+    // The edit mask of a field's cell editor (Qt input-mask syntax; the
+    // literal characters are kept in the value, up to the last digit typed).
+    // A value without any digit is stored empty.
+    void setEditMask(const QString& field, const QString& mask) { m_masks.insert(field.toUpper(), mask); }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -101,6 +111,7 @@ private:
     DataSetTableModel& m_model;
     QStringList m_codeFields;
     QString m_courtCodeField;
+    QHash<QString, QString> m_masks;
 };
 
 // Keys a code cell accepts: the digits, Backspace, Enter and the control

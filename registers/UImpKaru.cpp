@@ -3,7 +3,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbBackend.h"
-#include "registers/KaruPath.h"
+#include "court_db_export/KaruPath.h"
 #include "registers/RegisterServices.h"
 
 #include <QGridLayout>
@@ -70,7 +70,7 @@ void TFrmImpKaru::formShow()
         m_cnpj = cdsAux.fieldByName(QStringLiteral("cgc")).asString();
         m_exercise = cdsAux.fieldByName(QStringLiteral("MEXER")).asString();
         cdsAux.close();
-        m_path->setText(lerCaminhoKaru(m_configFolder, m_exercise, m_cnpj));
+        m_path->setText(courtdb::lerCaminhoKaru(m_configFolder, m_exercise, m_cnpj));
     });
 }
 
@@ -87,7 +87,7 @@ void TFrmImpKaru::procurarClick()
 void TFrmImpKaru::confirmarClick()
 {
     guarded([this] {
-        gravarCaminhoKaru(m_configFolder, m_exercise, m_cnpj, m_path->text());
+        courtdb::gravarCaminhoKaru(m_configFolder, m_exercise, m_cnpj, m_path->text());
         DialogService::instance().showMessage(QStringLiteral("Caminho gravado com sucesso!!!"));
     });
 }

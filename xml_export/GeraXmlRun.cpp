@@ -1,17 +1,13 @@
 #include "xml_export/GeraXmlRun.h"
 
-#include "annex_text/Clock.h"
+#include "platform/dialogs/NotAvailable.h"
+#include "platform/system/Clock.h"
 #include "xml_export/UXML_LDO.h"
+#include "xml_export/UXML_LOA.h"
 #include "xml_export/UXML_PPA.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
 
 namespace qolt::xmlexport {
-
-QString msg::notAvailable(const QString& fileName)
-{
-    return QStringLiteral("A geração do arquivo %1 não está disponível nesta versão. O arquivo não foi gerado.")
-        .arg(fileName);
-}
 
 namespace {
 
@@ -34,6 +30,7 @@ GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* vie
     m_ctx.view = view;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
+    m_generators[size_t(XmlDocumentKind::LOA)] = GerarXMLLOA;
     m_generators[size_t(XmlDocumentKind::Anuais)] = GerarXMLVodadoAnuais;
 }
 
@@ -73,10 +70,25 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
         return XmlRunOutcome::EntityCodeMissing;
     }
 
+    // The ticked documents this version does not generate are named once at
+    // the end and left out of the overall bar.
+    const std::pair<bool, XmlDocumentKind> ticked[] = {{selection.ppa, XmlDocumentKind::PPA},
+                                                       {selection.ldo, XmlDocumentKind::LDO},
+                                                       {selection.loa, XmlDocumentKind::LOA},
+                                                       {selection.anuais, XmlDocumentKind::Anuais}};
+    QStringList notAvailable;
+    int available = 0;
+    for (const auto& [on, kind] : ticked) {
+        if (!on)
+            continue;
+        if (hasGenerator(kind))
+            ++available;
+        else
+            notAvailable << QString::fromLatin1(outputFile(kind));
+    }
     if (m_view) {
         m_view->setOverallPosition(0);
-        m_view->setOverallMaximum(int(selection.ppa) + int(selection.ldo) + int(selection.loa)
-                                  + int(selection.anuais));
+        m_view->setOverallMaximum(available);
     }
 
     if (selection.ppa)
@@ -91,9 +103,13 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
     if (selection.anuais)
         generate(XmlDocumentKind::Anuais);
 
-    if (m_ctx.ERROS != 0)
+    if (!notAvailable.isEmpty())
+        m_dialogs.message({QStringLiteral("Aviso"), notAvailableMessage(notAvailable), DialogIcon::Warning, Ok, Ok});
+    // When nothing that was asked for was written there is no success to report.
+    const bool nothingWritten = !notAvailable.isEmpty() && available == 0;
+    if (!nothingWritten && m_ctx.ERROS != 0)
         m_dialogs.message({QStringLiteral("Aviso"), msg::kFinishedWithErrors, DialogIcon::Error, Ok, Ok});
-    else
+    else if (!nothingWritten)
         m_dialogs.message({QStringLiteral("Aviso"), msg::kFinishedOk, DialogIcon::Information, Ok, Ok});
 
     if (m_view) {
@@ -107,11 +123,9 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
 void GeraXmlRun::generate(XmlDocumentKind kind)
 {
     const Generator& generator = m_generators[size_t(kind)];
-    if (generator)
-        generator(m_ctx);
-    else
-        m_dialogs.message({QStringLiteral("Aviso"), msg::notAvailable(QString::fromLatin1(outputFile(kind))),
-                           DialogIcon::Warning, Ok, Ok});
+    if (!generator)
+        return; // named in the run's message of documents not available
+    generator(m_ctx);
     if (m_view)
         m_view->stepOverall();
 }

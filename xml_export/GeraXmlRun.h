@@ -36,8 +36,10 @@ public:
     // Messages go to `dialogs`; the label and bars to `view` (may be null).
     GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view = nullptr);
 
-    // The generator of a document. PPA, LDO and the annual accounts have theirs from
-    // the start; a document without a generator is reported as not available when ticked.
+    // The generator of a document. Every document has its own from the start (a test
+    // may remove one); ticked documents without a generator are named in one message
+    // at the end, and a run that had only such documents does not end with the
+    // success message.
     void setGenerator(XmlDocumentKind kind, Generator generator);
     bool hasGenerator(XmlDocumentKind kind) const;
 
@@ -87,8 +89,6 @@ inline const QString kLdoRppsInvalid = QStringLiteral(
     "LDO 07-RPPS está com estrutura inválida.\r"
     "Solução: Acesse Módulo PPA >> Programas LDO >> Digit. Anexos \r"
     " Marque o flag 07-RPPS e clique em Importar para atualizar a tabela.");
-// A ticked document whose generator this version does not have.
-QString notAvailable(const QString& fileName);
 } // namespace msg
 
 } // namespace qolt::xmlexport

@@ -1,6 +1,6 @@
 #include "xml_export/XmlSubmission.h"
 
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "platform/files/LocalPath.h"
 
 #include <QXmlStreamReader>

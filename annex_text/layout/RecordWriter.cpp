@@ -37,7 +37,7 @@ QString cleaned(const QString& value, bool* mended)
 QString fitLeft(const QString& s, const FieldSpec& spec)
 {
     if (s.size() > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.left(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
     QString out = s;
     out.append(QString(spec.width - s.size(), QLatin1Char(' ')));
     return out;
@@ -46,7 +46,7 @@ QString fitLeft(const QString& s, const FieldSpec& spec)
 QString fitRight(const QString& s, const FieldSpec& spec)
 {
     if (s.size() > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.left(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
     return QString(spec.width - s.size(), QLatin1Char(' ')) + s;
 }
 
@@ -58,7 +58,7 @@ QString fitZeros(QString s, const FieldSpec& spec)
     s.remove(QLatin1Char(','));
     const qsizetype n = s.size();
     if (n > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.right(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.right(spec.width);
     const QString zerosText(spec.width - n, QLatin1Char('0'));
     if (s.startsWith(QLatin1Char('-')))
         return QLatin1Char('-') + zerosText + s.mid(1);
@@ -115,6 +115,8 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
     case FieldKind::Zeros:
     case FieldKind::Amount:
         return fitZeros(s, spec);
+    case FieldKind::AsGiven:
+        return s;
     case FieldKind::Filler:
         return QString(spec.width, QLatin1Char(' '));
     case FieldKind::Literal:
@@ -149,7 +151,7 @@ void RecordWriter::put(int index, const QString& value)
     const QString name = QString::fromLatin1(spec.name);
     if (mended)
         m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
-    if (overflow)
+    if (overflow && spec.overflow != Overflow::Grow)
         m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
     m_values[size_t(index)] = std::move(out);
     m_set[size_t(index)] = true;

@@ -80,12 +80,9 @@ TDM::TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::functio
     , m_backendAnt(conexaoAnt)
     , m_store(conexao)
 {
-    for (ClientDataSet* cds : {&CdsAux, &CdsAux2, &CdsAux3, &CdsAux4, &CdsAux5, &CdsAux6, &CdsAux7, &qrCliente,
-                               &cdscliente, &cdsCabRel, &cdsClasse, &CdsFrespa})
+    for (ClientDataSet* cds : {&cdscliente, &cdsCabRel})
         cds->setBackend(&m_backend);
-    CdsAuxAnt.setBackend(&m_backendAnt);
 
-    qrCliente.setCommandText(QStringLiteral("select * from cadcli"));
     cdscliente.setCommandText(QStringLiteral(
         "select CADCLI.*, TABEMPRESA.NOME ENTIDADENOME, TABEMPRESA.ENDERECO, TABEMPRESA.BAIRRO from CADCLI "
         "LEFT JOIN TABEMPRESA ON TABEMPRESA.EMPRESA=CADCLI.EMPRESA"));

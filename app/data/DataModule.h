@@ -26,21 +26,10 @@ public:
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
-    // ---- datasets on the exercise's connection ----
-    ClientDataSet CdsAux{QStringLiteral("CdsAux")};
-    ClientDataSet CdsAux2{QStringLiteral("CdsAux2")};
-    ClientDataSet CdsAux3{QStringLiteral("CdsAux3")};
-    ClientDataSet CdsAux4{QStringLiteral("CdsAux4")};
-    ClientDataSet CdsAux5{QStringLiteral("CdsAux5")};
-    ClientDataSet CdsAux6{QStringLiteral("CdsAux6")};
-    ClientDataSet CdsAux7{QStringLiteral("CdsAux7")};
-    ClientDataSet qrCliente{QStringLiteral("qrCliente")};   // "select * from cadcli"
+    // ---- datasets on the exercise's connection (scratch queries use datasets
+    // of their own over backend() or backendAnt()) ----
     ClientDataSet cdscliente{QStringLiteral("cdscliente")}; // CADCLI with its own entity's name and address
     ClientDataSet cdsCabRel{QStringLiteral("cdsCabRel")};   // CADCLI with End_CGC and Ano for report headers
-    ClientDataSet cdsClasse{QStringLiteral("cdsClasse")};   // switched between the two connections by its user
-    ClientDataSet CdsFrespa{QStringLiteral("CdsFrespa")};   // its user sets its statement
-    // ---- dataset on the previous exercise's connection ----
-    ClientDataSet CdsAuxAnt{QStringLiteral("CdsAuxAnt")};
     // ---- in-memory datasets ----
     ClientDataSet cdsRCL{QStringLiteral("cdsRCL")};       // net current revenue table, current exercise
     ClientDataSet cdsRCLant{QStringLiteral("cdsRCLant")}; // the same, previous exercise

@@ -1,7 +1,7 @@
 #include "app/errors/AppException.h"
 
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/errors/ErrorTexts.h"
 #include "app/errors/QoltApplication.h"
 #include "platform/dataset/DataErrors.h"

@@ -3,8 +3,8 @@
 // configured login.
 #include "app/AppConfig.h"
 #include "app/DbConnection.h"
+#include "app/ExerciseSettings.h"
 #include "platform/firebird/FbConnection.h"
-#include "platform/ini/IniFile.h"
 
 #include <QString>
 #include <memory>
@@ -16,15 +16,13 @@ std::unique_ptr<fb::Connection> openConfiguredPrivateConnection()
     // The configuration file is read and closed before connecting. Its DLL key
     // named the client library of one connection; here the client library is
     // loaded once for the whole program.
-    const QString ini = app::RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("qolt.ini");
-    const QString ano = IniFile(ini).readString(QStringLiteral("QOLT"), QStringLiteral("Ano"));
-    const app::DatabaseLogin login = app::databaseLogin(ini);
+    const app::ExerciseSettings exercise =
+        app::readExerciseSettings(app::RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("qolt.ini"));
 
     fb::ConnectionParams params;
-    params.database =
-        app::databaseLocation(app::RetornaCaminho(QStringLiteral("B")) + QStringLiteral("QOLT") + ano + QStringLiteral(".FDB"));
-    params.user = login.user;
-    params.password = login.password;
+    params.database = app::databaseLocation(exercise.databasePath());
+    params.user = exercise.login.user;
+    params.password = exercise.login.password;
     auto conn = std::make_unique<fb::Connection>();
     conn->open(params);
     return conn;

@@ -1,5 +1,6 @@
 #include "app/errors/QoltApplication.h"
 
+#include "app/DesktopDefaults.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ void defaultHandling(std::exception_ptr error)
 QoltApplication::QoltApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    app::installDesktopDefaults();
 }
 
 bool QoltApplication::notify(QObject* receiver, QEvent* event)

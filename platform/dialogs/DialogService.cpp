@@ -1,21 +1,34 @@
 #include "platform/dialogs/DialogService.h"
 
-#include <algorithm>
-
-#include <QApplication>
-#include <QDir>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QtGlobal>
 #include <QRegularExpression>
-#include <QUrl>
+
+#include <algorithm>
 
 namespace qolt {
 
 namespace {
 
 DialogService* g_installed = nullptr;
+DialogService* g_default = nullptr;
+
+// Without a desktop (a program or a test run under a core application): each
+// message goes to the log and gets its default button; no folder or file is
+// chosen and no document opened.
+class HeadlessDialogService : public DialogService {
+public:
+    DialogButton message(const MessageRequest& r) override
+    {
+        qWarning("%s: %s", qPrintable(r.caption), qPrintable(r.text));
+        return r.defaultButton == NoButton ? firstButton(r.buttons) : r.defaultButton;
+    }
+    QString chooseFolder(const QString&, const QString&) override { return QString(); }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return QString(); }
+    bool openDocument(const QString&) override { return false; }
+};
+
+} // namespace
 
 DialogButton firstButton(int buttons)
 {
@@ -25,8 +38,6 @@ DialogButton firstButton(int buttons)
     return Ok;
 }
 
-} // namespace
-
 void DialogService::inform(const QString& caption, const QString& text, DialogIcon icon)
 {
     message({caption, text, icon, Ok, Ok});
@@ -34,7 +45,7 @@ void DialogService::inform(const QString& caption, const QString& text, DialogIc
 
 void DialogService::showMessage(const QString& text)
 {
-    message({QApplication::applicationName(), text, DialogIcon::None, Ok, Ok});
+    message({QCoreApplication::applicationName(), text, DialogIcon::None, Ok, Ok});
 }
 
 bool DialogService::askYesNo(const QString& caption, const QString& text, DialogIcon icon, DialogButton defaultButton)
@@ -44,46 +55,20 @@ bool DialogService::askYesNo(const QString& caption, const QString& text, Dialog
 
 DialogService& DialogService::instance()
 {
-    static WidgetDialogService widgets;
-    return g_installed ? *g_installed : widgets;
+    static HeadlessDialogService headless;
+    if (g_installed)
+        return *g_installed;
+    return g_default ? *g_default : headless;
+}
+
+void DialogService::setDefault(DialogService* service)
+{
+    g_default = service;
 }
 
 void DialogService::setInstance(DialogService* service)
 {
     g_installed = service;
-}
-
-DialogButton WidgetDialogService::message(const MessageRequest& r)
-{
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(r.caption);
-    box.setText(r.text);
-    switch (r.icon) {
-    case DialogIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case DialogIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case DialogIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case DialogIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case DialogIcon::None: break;
-    }
-    struct Map { DialogButton ours; QMessageBox::StandardButton qt; const char* label; };
-    const Map map[] = {{Ok, QMessageBox::Ok, "OK"}, {Yes, QMessageBox::Yes, "&Sim"}, {No, QMessageBox::No, "&Não"},
-                       {Cancel, QMessageBox::Cancel, "Cancelar"}, {Abort, QMessageBox::Abort, "&Anular"},
-                       {Retry, QMessageBox::Retry, "&Repetir"}, {Ignore, QMessageBox::Ignore, "&Ignorar"}};
-    const DialogButton def = r.defaultButton == NoButton ? firstButton(r.buttons) : r.defaultButton;
-    for (const Map& m : map) {
-        if (r.buttons & m.ours) {
-            QPushButton* b = box.addButton(m.qt);
-            b->setText(QString::fromUtf8(m.label));
-            if (m.ours == def)
-                box.setDefaultButton(b);
-        }
-    }
-    box.exec();
-    const auto pressed = box.standardButton(box.clickedButton());
-    for (const Map& m : map)
-        if (m.qt == pressed)
-            return m.ours;
-    return (r.buttons & Cancel) ? Cancel : ((r.buttons & No) ? No : Ok);
 }
 
 bool fileMatchesFilter(const QString& path, const QString& filter)
@@ -103,30 +88,6 @@ bool fileMatchesFilter(const QString& path, const QString& filter)
         if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(name).hasMatch())
             return true;
     return false;
-}
-
-QString WidgetDialogService::chooseFolder(const QString& title, const QString& startFolder)
-{
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder);
-}
-
-QString WidgetDialogService::chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter)
-{
-    // Qt's own dialog: its name filters ignore case (the desktop's native dialogs
-    // may not), so "KARU2016.DB" is listed under "*.db" everywhere.
-    QFileDialog dialog(QApplication::activeWindow(), title, startFolder, filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-
-bool WidgetDialogService::openDocument(const QString& localPath)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(localPath));
 }
 
 ScriptedDialogService::ScriptedDialogService()

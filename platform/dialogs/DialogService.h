@@ -51,25 +51,23 @@ public:
     bool askYesNo(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Question,
                   DialogButton defaultButton = Yes);
 
-    // The installed service (a widget-based one unless another was installed).
+    // The installed service; without one, the default service (the desktop's
+    // message boxes once the program has set them as default; without a
+    // desktop, messages go to the log and get their default button).
     static DialogService& instance();
     // Installs `service` (not owned; nullptr restores the default).
     static void setInstance(DialogService* service);
+    // Sets the service used while none is installed (not owned).
+    static void setDefault(DialogService* service);
 };
+
+// The button a message gets when none was chosen: the first of `buttons`.
+DialogButton firstButton(int buttons);
 
 // Whether the file name of `path` matches one of the patterns of the
 // file-dialog filter `filter`, without regard to case; an empty filter, or
 // one without patterns, matches every file.
 bool fileMatchesFilter(const QString& path, const QString& filter);
-
-// Message boxes and file dialogs of the desktop.
-class WidgetDialogService : public DialogService {
-public:
-    DialogButton message(const MessageRequest& request) override;
-    QString chooseFolder(const QString& title, const QString& startFolder) override;
-    QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) override;
-    bool openDocument(const QString& localPath) override;
-};
 
 // For tests: records what was shown and answers from queues. A message whose
 // queue is empty gets its default button (or its first button).

@@ -4,8 +4,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 namespace qolt::report {
 
@@ -17,15 +15,6 @@ QPageLayout paperLayout(const RenderedReport& report)
     layout.setMinimumMargins(QMarginsF());
     layout.setMargins(QMarginsF());
     return layout;
-}
-
-void paintAll(QPainter& painter, const RenderedReport& report, const std::function<bool()>& newPage)
-{
-    for (qsizetype i = 0; i < report.pages.size(); ++i) {
-        if (i > 0 && !newPage())
-            return;
-        paintPage(painter, report.pages.at(i));
-    }
 }
 
 } // namespace
@@ -81,30 +70,13 @@ void paintPage(QPainter& painter, const RenderedPage& page)
     painter.restore();
 }
 
-// The rendered pages place their items from the paper's corner (margins
-// included), so the printer paints from the paper's corner too. Setting a page
-// layout puts the printer back into the mode whose origin is the margins' corner,
-// hence full page comes after it.
-namespace {
-
-void preparePrinter(const RenderedReport& report, QPrinter& printer)
+void paintPages(QPainter& painter, const RenderedReport& report, const std::function<bool()>& newPage)
 {
-    printer.setPageLayout(report.pageLayout);
-    printer.setFullPage(true);
-    if (!report.title.isEmpty())
-        printer.setDocName(report.title);
-}
-
-} // namespace
-
-bool printReport(const RenderedReport& report, QPrinter& printer)
-{
-    preparePrinter(report, printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paintAll(painter, report, [&] { return printer.newPage(); });
-    return painter.end();
+    for (qsizetype i = 0; i < report.pages.size(); ++i) {
+        if (i > 0 && !newPage())
+            return;
+        paintPage(painter, report.pages.at(i));
+    }
 }
 
 bool exportPdf(const RenderedReport& report, const QString& path, QString* error)
@@ -127,7 +99,7 @@ bool exportPdf(const RenderedReport& report, const QString& path, QString* error
                 *error = QStringLiteral("PDF could not be started");
             return false;
         }
-        paintAll(painter, report, [&] { return writer.newPage(); });
+        paintPages(painter, report, [&] { return writer.newPage(); });
         painter.end();
     }
     file.close();
@@ -152,31 +124,6 @@ QImage renderPageImage(const RenderedReport& report, int pageIndex, int dpi)
     QPainter painter(&image);
     paintPage(painter, report.pages.at(pageIndex));
     return image;
-}
-
-std::unique_ptr<QPrintPreviewDialog> createPreviewDialog(const RenderedReport& report, QPrinter& printer,
-                                                         QWidget* parent)
-{
-    preparePrinter(report, printer);
-    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
-    dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Visualização da Impressão") : report.title);
-    dialog->resize(1000, 760);
-    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [&report](QPrinter* target) { printReport(report, *target); });
-    return dialog;
-}
-
-void previewReport(const RenderedReport& report, QWidget* parent)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    auto dialog = createPreviewDialog(report, printer, parent);
-    dialog->exec();
-}
-
-void previewReport(Report& report, QWidget* parent)
-{
-    const RenderedReport pages = report.layout();
-    previewReport(pages, parent);
 }
 
 } // namespace qolt::report

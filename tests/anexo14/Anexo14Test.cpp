@@ -1,7 +1,7 @@
 #include "support/AnnexFileTest.h"
 #include "support/RunFixture.h"
 
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo14.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"

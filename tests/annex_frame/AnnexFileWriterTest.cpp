@@ -1,5 +1,5 @@
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/TextFormatters.h"
 #include "annex_text/layout/RecordWriter.h"
 #include "app/GeneratedFilesList.h"

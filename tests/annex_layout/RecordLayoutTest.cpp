@@ -1,5 +1,5 @@
 #include "annex_text/AnnexFileWriter.h"
-#include "annex_text/Clock.h"
+#include "platform/system/Clock.h"
 #include "annex_text/layout/Anexo13Layout.h"
 #include "annex_text/layout/Anexo14Layout.h"
 #include "annex_text/layout/RecordWriter.h"
@@ -181,6 +181,10 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
         {"text keeps its first characters", text("T", 3), "ABCDE", "ABC"},
         {"zeros keep the last characters", zeros("T", 3), "12345", "345"},
         {"whole text stays whole", textWhole("T", 3), "ABCDE", "ABCDE"},
+        {"growing text is padded", textGrowing("T", 9), "1234567", "1234567  "},
+        {"growing text stays whole", textGrowing("T", 9), "1234567890", "1234567890"},
+        {"code as given is not padded", asGiven("T", 4), " 123 ", "123"},
+        {"code as given is not cut", asGiven("T", 2), "12345", "12345"},
         {"tab inside stays", text("T", 5), "A\tB", "A\tB  "},
         {"blank date", date("T"), "", "          "},
     };
@@ -191,6 +195,26 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
     EXPECT_EQ(dateText(QDate(2016, 5, 2)), QStringLiteral("02/05/2016"));
     EXPECT_EQ(dateText(QDate(987, 12, 31)), QStringLiteral("31/12/0987"));
     EXPECT_EQ(dateText(QDate()), QString());
+}
+
+TEST(RecordFields, OnlyAFieldThatIsCutIsLogged)
+{
+    // A code the court's layout lets grow (the revenue code, a programme code as
+    // the database gives it) changes the record's length and logs nothing.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {text("A", 2), textGrowing("B", 3), asGiven("C", 4), lineNumber()});
+    RecordWriter r(writer, layout);
+    r.set("A", QStringLiteral("XYZ")).set("B", QStringLiteral("12345")).set("C", QStringLiteral("123"));
+    r.write();
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), QStringLiteral("XY123451230000000001\r\n"));
+    EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
+              QString::fromUtf8("Registro:1 Sequência:1 Erro:4 Descrição do Erro: Informação do Registro "
+                                "Inválida(Campo:A XYZ)\r\n"));
 }
 
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)

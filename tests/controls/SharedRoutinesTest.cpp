@@ -161,3 +161,26 @@ TEST(WaitWindow, ShowsTheGaugeOnlyForARealRange)
     EXPECT_TRUE(w.PROGRESS->isVisible());
     EXPECT_EQ(w.lblCaption->text(), "Aguarde...");
 }
+
+// The wait window as the engine's exports drive it: one window for a run's
+// exports (a later caption replaces the first), freed on close, a second
+// close changing nothing.
+TEST(WaitWindow, DrivenThroughTheEngineInterface)
+{
+    QWidget owner;
+    AguardeVistaWaitWindow wait(&owner);
+    wait.close();
+    EXPECT_EQ(frmAguardeVista, nullptr);
+    wait.show("Importando Anx.05");
+    ASSERT_NE(frmAguardeVista, nullptr);
+    TfrmAguardeVista* first = frmAguardeVista;
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_EQ(first->windowTitle(), "Importando Anx.05");
+    wait.show("Importando Anx.06");
+    EXPECT_EQ(frmAguardeVista, first);
+    EXPECT_EQ(first->windowTitle(), "Importando Anx.06");
+    wait.close();
+    EXPECT_EQ(frmAguardeVista, nullptr);
+    wait.close();
+    EXPECT_EQ(frmAguardeVista, nullptr);
+}

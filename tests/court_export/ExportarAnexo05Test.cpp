@@ -1,5 +1,6 @@
 // The court database export of Anexo 05 through the shared export frame,
 // against a real SQLite court database and real datapacket files.
+#include "CourtExportFixtures.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "fixtures/CourtDatabaseBuilder.h"
@@ -46,25 +47,8 @@ RreoAnexo05Line line(int n, const char* exer, const char* ant, const char* atual
     return {n, QStringLiteral("Linha %1").arg(n), v(exer), v(ant), v(atual)};
 }
 
-class Anexo05Export : public ::testing::Test {
+class Anexo05Export : public CourtExportTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        karuPath = tmp.filePath(QStringLiteral("karu.db"));
-        CourtDatabaseBuilder::create(karuPath);
-        dataFolder = tmp.filePath(QStringLiteral("DADOS/2016/"));
-        ASSERT_TRUE(QDir().mkpath(dataFolder));
-        fixtures::writeRreoDatapackets(dataFolder, 3);
-
-        run.court = &court;
-        run.courtDatabasePath = karuPath;
-        run.ano = QStringLiteral("2016");
-        run.bimester = 3;
-        run.dataFolder = dataFolder;
-        run.stepProgress = [this] { ++steps; };
-    }
-
     // Rows of one bimester, keyed by campo; the check reads its own connection.
     QHash<int, Triple> rowsOf(const QString& bimRef)
     {
@@ -92,14 +76,6 @@ protected:
                             QVariant::fromValue(Decimal::parse(QStringLiteral("8.88"))),
                             QVariant::fromValue(Decimal::parse(QStringLiteral("9.99")))});
     }
-
-    QTemporaryDir tmp;
-    QString karuPath;
-    QString dataFolder;
-    CourtDatabase court;
-    ExportRun run;
-    int steps = 0;
-    ScriptedDialogService dialogs;
 };
 
 const Triple kSeed{QStringLiteral("7.77"), QStringLiteral("8.88"), QStringLiteral("9.99")};
@@ -322,29 +298,19 @@ namespace {
 
 TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
 {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    fixtures::DemoExercise::createThrowaway(tmp.path());
-    const QString karu = tmp.filePath(QStringLiteral("KARU/KARU2016.db"));
-    CourtDatabase court;
+    DemoCourtRun demo;
     ScriptedDialogService dialogs;
-    ExportRun run;
-    run.court = &court;
-    run.courtDatabasePath = karu;
-    run.ano = QStringLiteral("2016");
-    run.bimester = 1;
-    run.dataFolder = tmp.filePath(QStringLiteral("QOLT_8/DADOS/ARQ2016/"));
 
-    ASSERT_TRUE(ExportarAnexo05(run));
+    ASSERT_TRUE(ExportarAnexo05(demo.run));
 
-    CourtDatabase check(karu);
+    CourtDatabase check(demo.karu);
     EXPECT_EQ(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"),
-                                {QStringLiteral("201601")})
+                                {QStringLiteral("201603")})
                   .toInt(),
               CourtDatabaseBuilder::fieldNumbers(5).size());
     EXPECT_EQ(amount(check.selectValue(
                   QStringLiteral("SELECT bimatual FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ? AND campo = 22"),
-                  {QStringLiteral("201601")})),
+                  {QStringLiteral("201603")})),
               QStringLiteral("-250000.00"));
 }
 

@@ -1,6 +1,6 @@
 #include "DemonstrativesTestSupport.h"
 #include "support/PdfTools.h"
-#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "demonstratives/Modelo05Report.h"
 #include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
@@ -70,8 +70,9 @@ TEST_F(BankAndCredit, Modelo05ListsEachAccountWithItsPurposes)
     const report::RenderedReport& r = reports.last();
     EXPECT_TRUE(r.allTexts().contains(Modelo05Report::Titulo));
     // One line per account; each source's description once, whatever the order.
-    EXPECT_EQ(rowAt(r, QStringLiteral("001"), 3), (QStringList{"001", "1234-5", "2001"}));
-    const QStringList fundeb = rowAt(r, QStringLiteral("104"), 4);
+    // (after the demo's own accounts 1001 and 1002 of the same banks)
+    EXPECT_EQ(rowAt(r, QStringLiteral("001"), 3, 1), (QStringList{"001", "1234-5", "2001"}));
+    const QStringList fundeb = rowAt(r, QStringLiteral("104"), 4, 1);
     ASSERT_EQ(fundeb.size(), 4);
     EXPECT_EQ(fundeb.mid(0, 3), (QStringList{"104", "0456", "2002"}));
     QStringList purposes = fundeb[3].split(QStringLiteral(", "));
@@ -91,7 +92,7 @@ TEST_F(BankAndCredit, Quadro05BlocksAndAllocationMovement)
     EXPECT_EQ(r.pageLayout.orientation(), QPageLayout::Landscape);
     const QStringList texts = r.allTexts();
     for (const QString& t : {fixtures::DemoData::Municipality, QStringLiteral("QUADRO Nº 5"),
-                             Quadro05Report::TituloA + QStringLiteral(" 1234/2015"),
+                             Quadro05Report::TituloA + QStringLiteral(" LEI 1.234/2015"),
                              QStringLiteral("BLOCO C – DOTAÇÃO ORÇAMENTÁRIA - MOVIMENTAÇÃO"),
                              QStringLiteral("Total Contabilizado (Anexo 11 Consolidado)")})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();

@@ -1,8 +1,8 @@
 #include "DemonstrativesTestSupport.h"
-#include "demonstratives/FrmAnexos012_2016.h"
-#include "demonstratives/FrmModelo23.h"
-#include "demonstratives/FrmQuadro7.h"
-#include "demonstratives/FrmQuadroContribuicoes.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmModelo23.h"
+#include "demonstratives/forms/FrmQuadro7.h"
+#include "demonstratives/forms/FrmQuadroContribuicoes.h"
 #include "fixtures/DemoExercise.h"
 #include "platform/dialogs/DialogService.h"
 

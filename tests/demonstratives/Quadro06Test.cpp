@@ -1,6 +1,6 @@
 #include "DemonstrativesTestSupport.h"
 #include "support/PdfTools.h"
-#include "demonstratives/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "demonstratives/Quadro06Report.h"
 #include "fixtures/DemoData.h"
 #include "platform/dataset/ClientDataSet.h"

@@ -1,9 +1,9 @@
 #include "DemonstrativesTestSupport.h"
 #include "support/PdfTools.h"
-#include "demonstratives/FrmAnexos012_2016.h"
-#include "demonstratives/FrmQuadro7.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmQuadro7.h"
 #include "demonstratives/Quadro07Report.h"
-#include "demonstratives/TFrmPesquisa.h"
+#include "demonstratives/forms/TFrmPesquisa.h"
 #include "fixtures/DemoData.h"
 #include "platform/dialogs/DialogService.h"
 

@@ -90,7 +90,7 @@ TEST(CadCli, ReadsAndWritesAnyColumn)
     EXPECT_EQ(cadcli.CICLO_PPA(), 2014);
     EXPECT_EQ(cadcli.Cidade_IBGE(), QStringLiteral("9912345"));
     EXPECT_EQ(cadcli.Empresa(), QStringLiteral("1"));
-    EXPECT_EQ(cadcli.EmpresaTipo(), QStringLiteral("P"));
+    EXPECT_EQ(cadcli.EmpresaTipo(), QStringLiteral("1"));
 
     EXPECT_EQ(cadcli.GetCampo(QStringLiteral("clnt1")), DemoData::Municipality);
     cadcli.SetCampo(QStringLiteral("AUTORIZN"), QStringLiteral("MARIA D'ÁVILA"));

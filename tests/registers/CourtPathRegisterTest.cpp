@@ -2,7 +2,7 @@
 
 #include "fixtures/DemoData.h"
 #include "platform/ini/IniFile.h"
-#include "registers/KaruPath.h"
+#include "court_db_export/KaruPath.h"
 #include "registers/UImpKaru.h"
 #include "support/WiredDemoProgram.h"
 
@@ -12,6 +12,7 @@
 
 using namespace qolt;
 using namespace qolt::registers;
+using namespace qolt::courtdb;
 
 class CourtPathRegisterTest : public RegistersDbTest {
 protected:
@@ -139,12 +140,15 @@ TEST_F(CourtPathPerUserTest, TheRunReadsWhatTheRegisterRecorded)
     w.bim_ref->setCurrentIndex(2);
     w.edtLocal->setText(tmp.path() + QStringLiteral("/saida/"));
     QDir().mkpath(tmp.path() + QStringLiteral("/saida"));
-    w.IMPFontes->setChecked(true);
+    w.annexBox("IMPFontes")->setChecked(true);
+    // The old file gone: a run still reading the old path would call it invalid.
+    ASSERT_TRUE(QFile::remove(before));
     dialogs.clear();
     w.gerar->click();
-    EXPECT_EQ(app::caminhobanco, moved);
     for (const QString& text : dialogs.texts())
         EXPECT_FALSE(text.startsWith(QStringLiteral("Caminho do banco do Karu"))) << text.toStdString();
+    // The run passed its checks, exported the sources into the moved file and reached its end.
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Sucesso!")});
 }
 
 TEST(KaruPath, SectionNameHoldsTheExerciseABlankAndTheCnpjAsStored)

@@ -1,3 +1,4 @@
+#include "platform/forms/ReportPrinting.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPipeline.h"
 

@@ -1,7 +1,6 @@
 #include "support/RunFixture.h"
 
-#include "annex_text/Clock.h"
-#include "app/GeneratedFilesList.h"
+#include "platform/system/Clock.h"
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
 #include "fixtures/RreoDatapackets.h"
@@ -29,6 +28,31 @@ QStringList allBoxes()
         boxes << s.box;
     return boxes;
 }
+
+// The list of generated files as the run fills it.
+struct RecordedFiles : GeneratedFilesSink {
+    struct Row {
+        QString name;
+        QString folder;
+        QString lines;
+        GeneratedFileState state = GeneratedFileState::SendoPreenchido;
+    };
+    int fileStarted(const QString& fileName, const QString& folder) override
+    {
+        m_rows.append({fileName, folder, QString(), GeneratedFileState::SendoPreenchido});
+        return int(m_rows.size()) - 1;
+    }
+    void fileFinished(int row, const GeneratedFileResult& result) override
+    {
+        m_rows[row].lines = QString::number(result.lines);
+        m_rows[row].state = result.state;
+    }
+    const QList<Row>& rows() const { return m_rows; }
+    const Row& row(int i) const { return m_rows.at(i); }
+
+private:
+    QList<Row> m_rows;
+};
 
 class GenerationRunTest : public RunDbTest {
 public:
@@ -80,7 +104,7 @@ public:
 
     ScriptedDialogService dialogs;
     RecordingPanel panel;
-    GeneratedFilesModel list;
+    RecordedFiles list;
     QStringList calls;
 };
 
@@ -305,6 +329,77 @@ TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
     EXPECT_EQ(r.fields().desenvolvedora, "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE");
 }
 
+// A ticked box whose step this version does not have is named in one message,
+// left out of the files bar and never passes for success on its own.
+TEST_F(GenerationRunTest, BoxesNotAvailableAreNamedAndNotCounted)
+{
+    struct Case {
+        const char* name;
+        QStringList ticked;
+        QStringList texts;
+        QString started;
+        QStringList calls;
+    };
+    const QString sucesso = kSucesso;
+    const Case cases[] = {
+        {"only boxes not available",
+         {"rbrecbbaas", "RBAnx21"},
+         {"Anexo 21 e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+        {"one written, one not available",
+         {"rblicbbaa", "rbrecbbaas"},
+         {"Anexo 01 (Receita) não está disponível nesta versão e não foi gerado.", sucesso},
+         "start:1",
+         {"rblicbbaa"}},
+        {"three not available",
+         {"rbrecbbaas", "RBAnx21", "rbdesbbaas"},
+         {"Anexo 21, Anexo 01 (Despesa) e Anexo 01 (Receita) não estão disponíveis nesta versão e não foram gerados."},
+         "start:0",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        panel.events.clear();
+        calls.clear();
+        GenerationRun r(*db, services(), panel, &list);
+        r.setTextFileSteps({{QStringLiteral("RBAnx21"), nullptr},
+                            {QStringLiteral("rbdesbbaas"), nullptr},
+                            {QStringLiteral("rbrecbbaas"), nullptr},
+                            {QStringLiteral("rblicbbaa"), [this](RunContext&) { calls << "rblicbbaa"; }}});
+        r.setExportSteps({});
+        EXPECT_EQ(r.run(choices(2, c.ticked)), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(dialogs.texts(), c.texts);
+        EXPECT_TRUE(panel.events.contains(c.started)) << panel.events.join(' ').toStdString();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(outputFiles(), QStringList());
+    }
+}
+
+// The generators get the court's revenue list open, each code also without its
+// points (CODIGO_FILTRO, at most 16 characters).
+TEST_F(GenerationRunTest, GeneratorsGetTheRevenueListWithFilterCodes)
+{
+    GenerationRun r(*db, services(), panel, &list);
+    int rows = 0;
+    QStringList mismatches;
+    r.setTextFileSteps({{QStringLiteral("rblicbbaa"), [&](RunContext& ctx) {
+                             ClientDataSet& rec = *ctx.recVuk;
+                             for (rec.first(); !rec.eof(); rec.next()) {
+                                 ++rows;
+                                 QString code = rec.fieldByName(QStringLiteral("Codigo")).asString();
+                                 const QString filter = rec.fieldByName(QStringLiteral("CODIGO_FILTRO")).asString();
+                                 if (filter != code.remove(QLatin1Char('.')).left(16) || filter.contains('.'))
+                                     mismatches << filter;
+                             }
+                         }}});
+    r.setExportSteps({});
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("rblicbbaa")})), GenerationRun::Outcome::Completed);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(mismatches, QStringList());
+}
+
 TEST_F(GenerationRunTest, EachFileReadsInsideOneReadOnlyTransactionThatEndsWithIt)
 {
     QList<bool> inside;
@@ -475,11 +570,113 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
     EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, QStringLiteral("Arquivos Gerados com Erro!")}));
     EXPECT_EQ(r.filesMaximum(), 2);
     EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), 2);
+    // The export's wait window, shown once and closed before the panel is unlocked.
+    const qsizetype shown = panel.events.indexOf(QStringLiteral("wait:Importando Anx.05"));
+    const qsizetype closed = panel.events.indexOf(QStringLiteral("waitClosed"));
+    ASSERT_GE(shown, 0) << panel.events.join(' ').toStdString();
+    EXPECT_GT(closed, shown);
+    EXPECT_LT(closed, panel.events.indexOf(QStringLiteral("unlock")));
+    EXPECT_EQ(panel.events.count(QStringLiteral("waitClosed")), 1);
     courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
     EXPECT_GT(karu.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO05MOVIMENTO WHERE BimReferencia = ?"),
                                {QStringLiteral("201603")})
                   .toInt(),
               0);
+}
+
+} // namespace
+
+namespace {
+
+// Every court export box of the third bimester through the run (on the demo
+// accounting rows), twice: the
+// second run replaces each annex after "Sim" and leaves the same row counts.
+TEST_F(GenerationRunTest, EveryCourtExportBoxWritesItsRowsAndARepeatReplacesThem)
+{
+    provideCourtDatabase();
+    fixtures::writeRreoDatapackets(folder("dados"), 3);
+    const QStringList boxes{"Imp5", "Imp6", "Imp7", "Imp15", "Imp12", "Imp16", "Imp11", "IMPFontes", "Imp26"};
+    const QStringList tables{"TABANEXO05MOVIMENTO", "TABANEXO06MOVIMENTO", "TABANEXO07MOVIMENTO",
+                             "TABANEXO15MOVIMENTO", "TABANEXO12MOVIMENTO", "tabAnexo12RNPInscritosDisponibilidadeCaixa",
+                             "tabAnexo12ControleRPNIDisponibilidadeCaixa", "tabAnexo12ControlePercentualMinimo",
+                             "TABANEXO16MOVIMENTO", "TABANEXO11MOVIMENTO", "Fontes", "TABANEXO26contabancaria",
+                             "TABANEXO26contaresponsavel", "FontesGovernoMunicipal"};
+    auto counts = [this, &tables] {
+        courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
+        QList<int> n;
+        for (const QString& t : tables) {
+            const QString sql = t.startsWith(QLatin1String("TABANEXO26"))
+                                    ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimestre_referencia = ?")
+                                    : t == QLatin1String("FontesGovernoMunicipal")
+                                          ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ? <> ''")
+                                          : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bimreferencia = ?");
+            n << karu.selectValue(sql.arg(t), {QStringLiteral("201603")}).toInt();
+        }
+        return n;
+    };
+
+    dialogs.answerNext(Yes);
+    GenerationRun first(*db, services(), panel, &list);
+    ASSERT_EQ(first.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kPergunta, kSucesso}));
+    EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), boxes.size());
+    const QList<int> written = counts();
+    // The demo town hall's sources "01000", "01002" and "01018" and its two bank accounts.
+    EXPECT_EQ(written, (QList<int>{22, 43, 4, 18, 59, 3, 2, 2, 45, 130, 3, 2, 2, 3}));
+
+    dialogs.clear();
+    for (int i = 0; i <= boxes.size(); ++i)
+        dialogs.answerNext(Yes);
+    GenerationRun second(*db, services(), panel, &list);
+    ASSERT_EQ(second.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts().size(), boxes.size() + 2);  // the run's question, one per export, the end
+    EXPECT_EQ(dialogs.texts().last(), kSucesso);
+    EXPECT_EQ(counts(), written);
+}
+
+TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)
+{
+    FixedClock clock(QDateTime(QDate(2017, 1, 20), QTime(8, 15, 0)));
+    const QStringList boxes = {"CkAnx29", "CkAnx30", "CkAnx31", "CkAnx32",
+                               "CkAnx33", "CkAnx35", "CkAnx36", "CkAnx37"};
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(5, boxes)), GenerationRun::Outcome::Completed);
+    QStringList names;
+    for (int i = 0; i < list.rows().size(); ++i)
+        names << list.row(i).name;
+    // In the run's order.
+    EXPECT_EQ(names, (QStringList{"ANEXO37.TXT", "ANEXO36.TXT", "ANEXO35.TXT", "ANEXO33.TXT", "ANEXO32.TXT",
+                                  "ANEXO31.TXT", "ANEXO30.TXT", "ANEXO29.TXT"}));
+    for (const QString& name : names) {
+        const QStringList lines =
+            readCp1252(outDir() + name).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3) << name.toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0A") + name.mid(5, 2) + QStringLiteral("_20160620160")))
+            << lines.first().toStdString();
+    }
+    // The demo's long risk measure is cut and logged; the other seven files have no log.
+    EXPECT_TRUE(outputFiles().contains(QStringLiteral("log_erro_ANEXO37.dat")));
+    EXPECT_EQ(outputFiles().size(), 9) << outputFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenerationRunTest, TheHiddenAnexo42BoxTickedWritesTheManagingUnitsFile)
+{
+    FixedClock clock(QDateTime(QDate(2016, 7, 5), QTime(9, 0, 0)));
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("RBAnx42")})), GenerationRun::Outcome::Completed);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.row(0).name, QStringLiteral("A420316.TXT"));
+    const QStringList lines = readCp1252(outDir() + QStringLiteral("A420316.TXT")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0ANEXO42   201603O09:00:0005/07/2016")));
+    // The run's entity 1 alone: its legal data and official, then its budget units.
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10000000001PREFEITURA MUNICIPAL")));
+    EXPECT_TRUE(lines[2].startsWith(QLatin1Char('2')));
+    EXPECT_EQ(lines.last(), QStringLiteral("9"));
 }
 
 } // namespace

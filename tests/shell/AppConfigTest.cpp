@@ -1,5 +1,6 @@
 // Configuration file location and folder codes.
 #include "app/AppConfig.h"
+#include "app/ExerciseSettings.h"
 #include "ShellTestUtil.h"
 #include "platform/dataset/DataErrors.h"
 
@@ -358,4 +359,23 @@ TEST_F(ConfigTest, DatabaseLoginIsASettingWithBuiltInDefaults)
     login = databaseLogin(program + "qolt.ini");
     EXPECT_EQ(login.user, "SYSDBA");
     EXPECT_EQ(login.password, "segredo");
+}
+
+// The exercise of the configuration file: its year as written, the login, and
+// the two database paths built from the year and the folder codes "B" and "BA".
+TEST_F(ConfigTest, ExerciseSettingsGiveBothDatabasePaths)
+{
+    writeIni({"Ano=2016", "SO_Servidor=LINUX", "Caminho_Base_Dados=/dados/QOLT_8/DADOS/", "Usuario_Banco=CONTADOR",
+              "Senha_Banco=segredo"});
+    const ExerciseSettings e = readExerciseSettings(program + "QOLT.INI");
+    EXPECT_EQ(e.ano, "2016");
+    EXPECT_EQ(e.login.user, "CONTADOR");
+    EXPECT_EQ(e.login.password, "segredo");
+    EXPECT_EQ(e.databasePath(), "/dados/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+    EXPECT_EQ(e.previousDatabasePath(), "/dados/QOLT_8/DADOS/ARQ2015/QOLT2015.FDB");
+
+    writeIni({"Ano=20x6", "SO_Servidor=LINUX", "Caminho_Base_Dados=/dados/QOLT_8/DADOS/"});
+    const ExerciseSettings bad = readExerciseSettings(program + "QOLT.INI");
+    EXPECT_EQ(bad.databasePath(), "/dados/QOLT_8/DADOS/ARQ20x6/QOLT20x6.FDB");
+    EXPECT_THROW(bad.previousDatabasePath(), qolt::ConvertError);
 }

@@ -1,9 +1,10 @@
 // The main window's panel and navigation, without a database.
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
+#include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
 #include "app/controls/EHintBal.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -71,7 +73,7 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(w.bim_ref->currentIndex(), 0);
     EXPECT_TRUE(w.RBOriginal->isChecked());
     EXPECT_TRUE(w.SbUnid->isHidden());
-    EXPECT_TRUE(w.RBAnx42->isHidden());
+    EXPECT_TRUE(w.annexBox("RBAnx42")->isHidden());
     EXPECT_EQ(w.edfundo->maxLength(), 3);
     EXPECT_TRUE(w.edtLocal->isReadOnly());
     EXPECT_EQ(w.vr->text(), QString::fromUtf8("Versão: ") + buildVersion());
@@ -115,31 +117,31 @@ TEST_F(MainWindowTest, SixthBimesterShowsTheAnnualTabOthersClearIt)
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
 
     // The sixth shows the tab and leaves its boxes as they are.
-    w.CkAnx31->setChecked(true);
+    w.annexBox("CkAnx31")->setChecked(true);
     w.bim_ref->setCurrentIndex(5);
     EXPECT_TRUE(annualTabVisible());
-    EXPECT_TRUE(w.CkAnx31->isChecked());
-    EXPECT_FALSE(w.CkAnx29->isChecked());
+    EXPECT_TRUE(w.annexBox("CkAnx31")->isChecked());
+    EXPECT_FALSE(w.annexBox("CkAnx29")->isChecked());
 
     w.PcGera->setCurrentWidget(w.TsAnual);
     w.bim_ref->setCurrentIndex(0);
     EXPECT_FALSE(annualTabVisible());
-    EXPECT_FALSE(w.CkAnx31->isChecked());
+    EXPECT_FALSE(w.annexBox("CkAnx31")->isChecked());
     EXPECT_EQ(w.PcGera->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, MarkAllBoxes)
 {
     TFrmPrincipalvukqx& w = *window;
-    const QList<QCheckBox*> bimonthly{w.rbrecbbaas, w.rbdesbbaas, w.rbdpfbbaas, w.rblicbbaa, w.rbempbbaa,
-                                      w.RBAnx21,    w.RbObra,     w.rbsupbbaa,  w.RBDesfor};
-    const QList<QCheckBox*> exports{w.Imp3, w.Imp5, w.Imp6, w.Imp7, w.Imp11, w.Imp12, w.Imp15, w.Imp16, w.Imp26, w.IMPFontes};
+    const QList<QCheckBox*> bimonthly{w.annexBox("rbrecbbaas"), w.annexBox("rbdesbbaas"), w.annexBox("rbdpfbbaas"), w.annexBox("rblicbbaa"), w.annexBox("rbempbbaa"),
+                                      w.annexBox("RBAnx21"),    w.annexBox("RbObra"),     w.annexBox("rbsupbbaa"),  w.annexBox("RBDesfor")};
+    const QList<QCheckBox*> exports{w.annexBox("Imp3"), w.annexBox("Imp5"), w.annexBox("Imp6"), w.annexBox("Imp7"), w.annexBox("Imp11"), w.annexBox("Imp12"), w.annexBox("Imp15"), w.annexBox("Imp16"), w.annexBox("Imp26"), w.annexBox("IMPFontes")};
 
     w.CkBimTodos->click();
     for (QCheckBox* b : bimonthly)
         EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
     // Anexo 42 was withdrawn: never left ticked, even when it was before.
-    EXPECT_FALSE(w.RBAnx42->isChecked());
+    EXPECT_FALSE(w.annexBox("RBAnx42")->isChecked());
     // Radio buttons whose names begin with "RB" are not touched.
     EXPECT_TRUE(w.RbEnt->isChecked());
     EXPECT_FALSE(w.rbfundo->isChecked());
@@ -149,11 +151,11 @@ TEST_F(MainWindowTest, MarkAllBoxes)
     for (QCheckBox* b : exports + w.annualBoxes())
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
 
-    w.RBAnx42->setChecked(true);
+    w.annexBox("RBAnx42")->setChecked(true);
     w.CkBimTodos->click();
     for (QCheckBox* b : bimonthly)
         EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
-    EXPECT_FALSE(w.RBAnx42->isChecked());
+    EXPECT_FALSE(w.annexBox("RBAnx42")->isChecked());
     w.RBRegeracao->setChecked(true);
     w.CkBimTodos->click();
     EXPECT_TRUE(w.RBRegeracao->isChecked());
@@ -379,4 +381,46 @@ TEST(EntityListTest, ItemsAndSelection)
         EXPECT_EQ(list.selected, c.selected) << c.cadcli.toString().toStdString();
     }
     EXPECT_EQ(buildEntityList({}, 1).items, QStringList{"0000 - CONSOLIDADO"});
+}
+
+// The panel's annex boxes are the catalogue's: each on its tab with its
+// caption, hint and visibility, placed column by column; the lock of a run
+// takes exactly the boxes the catalogue locks.
+TEST_F(MainWindowTest, AnnexBoxesComeFromTheCatalogue)
+{
+    TFrmPrincipalvukqx& w = *window;
+    auto tabOf = [&](AnnexTab t) -> QWidget* {
+        return t == AnnexTab::Bimonthly ? w.TsBim : t == AnnexTab::Annual ? w.TsAnual : static_cast<QWidget*>(w.GbExporta);
+    };
+    for (const AnnexEntry& e : annexCatalogue()) {
+        SCOPED_TRACE(e.box.toStdString());
+        QCheckBox* b = w.annexBox(e.box);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->parentWidget(), tabOf(e.tab));
+        EXPECT_EQ(b->objectName(), e.box);
+        EXPECT_EQ(b->text(), e.caption);
+        EXPECT_EQ(b->toolTip(), e.hint);
+        EXPECT_EQ(b->isHidden(), e.hidden);
+    }
+    // Anexo 13 is the fourth bimonthly box (first column); Anexo 05 the second
+    // export box, under the export title.
+    auto cell = [](QWidget* tab, QWidget* box) {
+        auto* grid = static_cast<QGridLayout*>(tab->layout());
+        int row = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rs, &cs);
+        return QPoint(column, row);
+    };
+    EXPECT_EQ(cell(w.TsBim, w.annexBox("rblicbbaa")), QPoint(0, 3));
+    EXPECT_EQ(cell(w.TsBim, w.annexBox("RBDesfor")), QPoint(1, 3));
+    EXPECT_EQ(cell(w.GbExporta, w.annexBox("Imp5")), QPoint(0, 2));
+    EXPECT_EQ(cell(w.GbExporta, w.annexBox("IMPFontes")), QPoint(1, 5));
+    EXPECT_EQ(cell(w.TsAnual, w.annexBox("CkAnx35")), QPoint(1, 1));
+
+    MainWindowRunPanel panel(w);
+    panel.lock();
+    for (const AnnexEntry& e : annexCatalogue())
+        EXPECT_EQ(w.annexBox(e.box)->isEnabled(), !e.locked) << e.box.toStdString();
+    panel.unlock();
+    for (const AnnexEntry& e : annexCatalogue())
+        EXPECT_TRUE(w.annexBox(e.box)->isEnabled()) << e.box.toStdString();
 }

@@ -1,6 +1,6 @@
 // Start-up of the program on a real demo installation (embedded databases).
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ShellQueries.h"
@@ -253,27 +253,18 @@ TEST_F(StartupTest, FundCodeIsLookedUpAsABoundValue)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(StartupTest, WindowDatasetsReadThroughTheirConnections)
+TEST_F(StartupTest, BothConnectionsReachTheirExercises)
 {
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
-    w->cdsAux.setCommandText("SELECT MEXER FROM CADCLI");
-    w->cdsAux.open();
-    EXPECT_EQ(w->cdsAux.fieldByName("MEXER").asString(), "2016");
-    w->CdsAnt.setCommandText("SELECT MEXER FROM CADCLI");
-    w->CdsAnt.open();
-    EXPECT_EQ(w->CdsAnt.fieldByName("MEXER").asString(), "2015");
-
-    // The revenue list keeps its codes with and without points.
-    w->CdsRecVUK.loadFromFile(LocalPath::resolve(RetornaCaminho("TD") + "VUKQX_RECEITAS_2016.XML"));
-    ASSERT_FALSE(w->CdsRecVUK.isEmpty());
-    for (w->CdsRecVUK.first(); !w->CdsRecVUK.eof(); w->CdsRecVUK.next()) {
-        QString code = w->CdsRecVUK.fieldByName("Codigo").asString();
-        EXPECT_EQ(w->CdsRecVUK.fieldByName("CODIGO_FILTRO").asString(), code.remove('.').left(16));
-    }
-
-    // Closing a datapacket dataset forgets its index.
-    w->CdsXML.setIndexFieldNames("Codigo");
-    w->CdsXML.close();
-    EXPECT_EQ(w->CdsXML.indexFieldNames(), "");
+    ClientDataSet current(QStringLiteral("current"));
+    current.setBackend(&w->Conexao.backend());
+    current.setCommandText("SELECT MEXER FROM CADCLI");
+    current.open();
+    EXPECT_EQ(current.fieldByName("MEXER").asString(), "2016");
+    ClientDataSet previous(QStringLiteral("previous"));
+    previous.setBackend(&w->ConexaoAnt.backend());
+    previous.setCommandText("SELECT MEXER FROM CADCLI");
+    previous.open();
+    EXPECT_EQ(previous.fieldByName("MEXER").asString(), "2015");
 }

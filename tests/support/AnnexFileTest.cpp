@@ -1,7 +1,7 @@
 #include "support/AnnexFileTest.h"
 
 #include "annex_text/AnnexFileWriter.h"
-#include "app/GenerationRun.h"
+#include "run/GenerationRun.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // data, tables, configuration and output folders of one run, and a panel that
 // records what the run did to it.
 #include "annex_text/AnnexFileWriter.h"
-#include "app/GenerationRun.h"
+#include "run/GenerationRun.h"
+#include "platform/system/WaitWindow.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
@@ -39,11 +40,22 @@ public:
     void focus(const QString& control) override { events << QStringLiteral("focus:") + control; }
     void setRecordsMaximum(int maximum) override { recordsMaximum = maximum; }
     void stepRecord() override { ++records; }
+    // The wait window the exports show, recorded among the events.
+    qolt::WaitWindow* waitWindow() override { return &m_wait; }
 
     QStringList events;
     bool locked = false;
     int recordsMaximum = -1;
     int records = 0;
+
+private:
+    struct RecordedWait : qolt::WaitWindow {
+        explicit RecordedWait(QStringList& events) : events(events) {}
+        void show(const QString& caption) override { events << QStringLiteral("wait:") + caption; }
+        void close() noexcept override { events << QStringLiteral("waitClosed"); }
+        QStringList& events;
+    };
+    RecordedWait m_wait{events};
 };
 
 class RunDbTest : public ::testing::Test {

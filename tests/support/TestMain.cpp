@@ -1,13 +1,22 @@
-// Entry of every test program: a QApplication on the offscreen platform, so that
-// widgets and painting work without a display, then GoogleTest.
-#include <QApplication>
+// Entry of every test program, then GoogleTest. The engine's programs run
+// under a QCoreApplication; the programs of windows and printing under a
+// QApplication on the offscreen platform, so that widgets and painting work
+// without a display.
 #include <gtest/gtest.h>
+
+#ifdef QOLT_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,7 @@
 // temporary folder that stands as the program's folder, the main window created
 // and wired as at start-up, and its connection open on the exercise's database.
 #include "app/AppConfig.h"
-#include "app/AppLifecycle.h"
+#include "platform/system/AppLifecycle.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
 #include "fixtures/DemoExercise.h"

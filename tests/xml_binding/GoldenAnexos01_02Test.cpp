@@ -1,6 +1,6 @@
 // Annexes 01 and 02 with the envelope header, filled in schema order.
 #include "GoldenSupport.h"
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 // dialog service, and the window itself for what only it does.
 #include "XmlExportTestSupport.h"
 
-#include "annex_text/Clock.h"
-#include "xml_export/UGeraXML.h"
+#include "fixtures/AccountingSchema.h"
+#include "platform/system/Clock.h"
+#include "xml_export/forms/UGeraXML.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -133,12 +134,13 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
         dialogs.clear();
 
         EXPECT_EQ(runner.run(folder, {true, true, true, false}), XmlRunOutcome::LdoStructureInvalid);
-        // Only the structure message: no end message, LOA not reached.
+        // Only the structure message: no end message, LOA not reached (nor written).
         EXPECT_EQ(shown(), (QList<Shown>{{QString(), c.message, DialogIcon::Warning}}));
         EXPECT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
         EXPECT_EQ(xmltest::readBytes(outPath("LDO.XML")), QByteArray("earlier LDO"));
+        EXPECT_FALSE(QFile::exists(outPath("LOA.XML")));
         EXPECT_EQ(view.label, QStringLiteral("PPA.XML")); // the label keeps the last document
-        EXPECT_EQ(view.overallMax, 3);
+        EXPECT_EQ(view.overallMax, 3); // the PPA, the LDO and the LOA count
         EXPECT_EQ(view.overallPos, 1);
     }
     // The message pieces are joined by single carriage returns.
@@ -146,17 +148,65 @@ TEST_F(XmlRun, LdoStructureCheckFailingAfterAWrittenPpa)
     EXPECT_TRUE(msg::kLdoRiscosInvalid.contains(QStringLiteral("Digit. Anexos \r Marque")));
 }
 
-// "Gerador XML" with LDO ticked on the demo exercise: a complete LDO.XML; a
-// document without a generator is reported and the run goes on.
-TEST_F(XmlRun, LdoFromTheDemoAndDocumentsWithoutAGenerator)
+// Ticked documents without a generator (here the LOA, its generator removed) are
+// named in one message and left out of the overall bar; a run of only such
+// documents writes nothing and does not end with the success message.
+TEST_F(XmlRun, DocumentsWithoutAGeneratorAreReported)
 {
-    EXPECT_EQ(runner.run(folder, {false, true, true, false}), XmlRunOutcome::Finished);
-    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"), msg::notAvailable(QStringLiteral("LOA.XML")),
+    runner.setGenerator(XmlDocumentKind::LOA, {});
+    struct Case {
+        const char* name;
+        XmlSelection selection;
+        QList<Shown> shown;
+        QStringList files;
+        int overallMax;
+    };
+    const Case cases[] = {
+        {"LOA only",
+         {false, false, true, false},
+         {{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
+           DialogIcon::Warning}},
+         {},
+         0},
+        {"PPA and LOA",
+         {true, false, true, false},
+         {{QStringLiteral("Aviso"), QStringLiteral("LOA.XML não está disponível nesta versão e não foi gerado."),
+           DialogIcon::Warning},
+          kSuccess},
+         {"PPA.XML"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outPath("PPA.XML"));
+        dialogs.clear();
+        view.overallMax = -1;
+        EXPECT_EQ(runner.run(folder, c.selection), XmlRunOutcome::Finished);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(files(), c.files);
+        EXPECT_EQ(view.overallMax, c.overallMax);
+        EXPECT_EQ(view.overallPos, 0); // reset at the end
+        EXPECT_EQ(view.filePos, 0);
+    }
+}
+
+// "Gerador XML" with LDO and LOA ticked on the demo exercise: both documents
+// complete; a document without a generator (here the annual accounts, their
+// generator removed) is reported and the run goes on.
+TEST_F(XmlRun, LdoAndLoaFromTheDemoAndADocumentWithoutAGenerator)
+{
+    runner.setGenerator(XmlDocumentKind::Anuais, {});
+    EXPECT_EQ(runner.run(folder, {false, true, true, true}), XmlRunOutcome::Finished);
+    EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Aviso"),
+                                      QStringLiteral("Vodado_Anuais.XML não está disponível nesta versão e não foi gerado."),
                                       DialogIcon::Warning},
                                      kSuccess}));
-    EXPECT_EQ(files(), QStringList{"LDO.XML"});
+    EXPECT_EQ(files(), (QStringList{"LDO.XML", "LOA.XML"}));
     EXPECT_EQ(xmltest::validateLdo(outPath("LDO.XML")), QString());
+    EXPECT_EQ(xmltest::validateLoa(outPath("LOA.XML")), QString());
     EXPECT_TRUE(xmltest::readBytes(outPath("LDO.XML")).contains("<dataCriacao>2016-03-01</dataCriacao>"));
+    EXPECT_TRUE(xmltest::readBytes(outPath("LOA.XML")).contains("<tipoRemessa>3</tipoRemessa>"));
+    EXPECT_EQ(view.overallMax, 2); // the annual accounts left out
     EXPECT_EQ(view.overallPos, 0); // reset at the end
     EXPECT_EQ(view.filePos, 0);
 }
@@ -236,14 +286,15 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     form.pespClick();
     EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\\\"));
 
-    // A grayed annual-accounts box does not count; the PPA goes into the chosen folder.
+    // A grayed annual-accounts box does not count; the PPA and the LOA go into the chosen folder.
     form.edtLocal->setText(out.path() + QLatin1Char('\\'));
     form.CkPPA->setChecked(true);
+    form.CkLOA->setChecked(true);
     form.CkAnuais->setCheckState(Qt::PartiallyChecked);
     dialogs.clear();
     form.gerarClick();
     EXPECT_EQ(shown(), QList<Shown>{kSuccess});
-    EXPECT_EQ(files(), QStringList{"PPA.XML"});
+    EXPECT_EQ(files(), (QStringList{"LOA.XML", "PPA.XML"}));
     EXPECT_EQ(form.lblArquivo->text(), QStringLiteral("Arquivo Atual"));
     EXPECT_EQ(form.p2->value(), 0);
 

@@ -4,7 +4,7 @@
 // its leaf sections.
 #include "XmlExportTestSupport.h"
 
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "xml_binding/ldo/XSD_LDO.h"
 #include "xml_export/LdoSection.h"
 

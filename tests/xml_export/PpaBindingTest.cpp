@@ -2,8 +2,8 @@
 // document filled through every accessor checked against the hand-written schema.
 #include "XmlExportTestSupport.h"
 
-#include "app/SalvarXML.h"
 #include "xml_binding/ppa/XSD_PPA.h"
+#include "xml_export/SalvarXML.h"
 
 using namespace qolt::xml;
 

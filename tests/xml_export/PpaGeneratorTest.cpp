@@ -3,7 +3,7 @@
 #include "XmlExportTestSupport.h"
 
 #include "platform/firebird/FbError.h"
-#include "app/SalvarXML.h"
+#include "xml_export/SalvarXML.h"
 #include "xml_export/UXML_PPA.h"
 #include "xml_binding/ppa/XSD_PPA.h"
 

@@ -4,11 +4,12 @@
 // the run of the XML window with its hidden box ticked.
 #include "XmlExportTestSupport.h"
 
-#include "annex_text/Clock.h"
+#include "fixtures/BudgetLevelProcedures.h"
+#include "platform/system/Clock.h"
 #include "fixtures/DemoData.h"
 #include "platform/sql/Transaction.h"
 #include "platform/dialogs/DialogService.h"
-#include "xml_export/UGeraXML.h"
+#include "xml_export/forms/UGeraXML.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
 
 #include <QCheckBox>
@@ -96,6 +97,10 @@ protected:
             db.backend.execute(QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, PREVISAO)"
                                               " VALUES (?, 1, ?, ?, ?)"),
                                {++ficha, r.value(0), r.value(1), r.value(2)});
+        // What the revenue procedure gives for the exercise: these lines' forecasts.
+        db.backend.execute(QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO"));
+        db.backend.execute(fixtures::BudgetLevelProcedures::revenueOfBudgetLinesSql(),
+                           {QDate(ctx.ANO, 1, 1), QDate(ctx.ANO, 12, 31)});
         for (const QVariantList& e : expense)
             db.backend.execute(QStringLiteral("INSERT INTO DESORC (FICHA, EMPRESA, GRUPO, CATEC, DOTAC)"
                                               " VALUES (?, 1, ?, ?, ?)"),

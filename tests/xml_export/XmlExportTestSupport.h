@@ -91,7 +91,11 @@ struct TypeShape {
 // run's context (exercise 2016, created on 2016-03-01) with a recording view.
 class GeneratorTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { prepareRun(ctx, out, view); }
+
+public:
+    // A run of exercise 2016 created on 2016-03-01 into `out`, shown on `view`.
+    static void prepareRun(qolt::xmlexport::XmlGenContext& ctx, const QTemporaryDir& out, RecordingView& view)
     {
         ASSERT_TRUE(out.isValid());
         ctx.folder = out.path() + QLatin1Char('/');
@@ -99,6 +103,8 @@ protected:
         ctx.today = QDate(2016, 3, 1);
         ctx.view = &view;
     }
+
+protected:
 
     PpaDatabase& db = sharedDb();
     QTemporaryDir out;
@@ -159,6 +165,11 @@ inline QString validatePpa(const QString& path)
 inline QString validateLdo(const QString& path)
 {
     return validateAgainst(path, "ldo.xsd");
+}
+
+inline QString validateLoa(const QString& path)
+{
+    return validateAgainst(path, "loa.xsd");
 }
 
 } // namespace xmltest

@@ -1,0 +1,38 @@
+#pragma once
+// The data-aware date edit: shows and writes a date field of a client dataset.
+// It is writable only while the dataset is being edited or inserted; leaving
+// writes the typed date (empty text: no date), or refuses a date that does not
+// exist when AssumeDefault is off (the write is abandoned, the focus stays).
+#include "app/controls/EDateEd.h"
+
+namespace qolt {
+
+class ClientDataSet;
+
+class TEvDBDateEdit : public DateEditBase {
+    Q_OBJECT
+public:
+    explicit TEvDBDateEdit(QWidget* parent = nullptr);
+
+    // The field shown (marks the edit as a data edit for the form states).
+    void setDataField(ClientDataSet* dataSet, const QString& field);
+    QString DataField() const { return m_field; }
+    // Shows the field's value again (after the dataset moved or changed).
+    void refresh();
+    // The date of the edit's current text.
+    QDate DateValue() const;
+    bool DateEmpty() const { return DateValue().isNull(); }
+
+protected:
+    QDate storedDate() const override;
+    bool store(const QDate& date) override;
+    void beforeTyping() override;
+
+private:
+    bool editing() const;
+
+    ClientDataSet* m_ds = nullptr;
+    QString m_field;
+};
+
+} // namespace qolt

@@ -1,0 +1,139 @@
+#include "court_db_export/ExportarFontes.h"
+
+#include "court_db_export/AccountingRows.h"
+
+#include <QMap>
+
+namespace qolt::courtdb {
+
+namespace {
+
+// One branch of the sources query: where its rows come from and what gives
+// their use indicator, group and specification.
+struct SourceBranch {
+    const char* from;        // FROM and joins, ending with the entity's TABEMPRESA B
+    const char* induso;
+    const char* grupo;
+    const char* codigo;
+    const char* conditions;  // WHERE text; "?" for the months where the branch has them
+    bool months;
+    const char* fundColumn;
+};
+
+const SourceBranch kBranches[] = {
+    {"FROM DESPES Z INNER JOIN DESDIS A ON A.FICHA = Z.FICHA INNER JOIN TABEMPRESA B ON B.EMPRESA = A.EMPRESA ",
+     "COALESCE(Z.FRI, A.FONINDUSO)", "COALESCE(Z.FRG, A.FONGRUPO)", "COALESCE(Z.FRC, A.FONCODIGO)",
+     "WHERE (A.EXTRA = 'N' OR (A.EXTRA = 'S' AND A.BALCO STARTING WITH '3211')) "
+     "AND EXTRACT(MONTH FROM Z.DATAE) IN (?, ?) ",
+     true, "A.FUNDO"},
+    {"FROM DESDIS E INNER JOIN TABEMPRESA B ON B.EMPRESA = E.EMPRESA ", "E.FONINDUSO", "E.FONGRUPO", "E.FONCODIGO",
+     "WHERE E.EXTRA = 'N' ", false, "E.FUNDO"},
+    {"FROM RECDIS R INNER JOIN TABEMPRESA B ON B.EMPRESA = R.EMPRESA ", "R.FONINDUSO", "R.FONGRUPO", "R.FONCODIGO",
+     "WHERE R.EXTRA = 'N' ", false, "R.FUNDO"},
+    {"FROM DESCON_DETALHE DD INNER JOIN DESCON D ON D.CONTA = DD.CONTA "
+     "INNER JOIN TABEMPRESA B ON B.EMPRESA = D.EMPRESA ",
+     "DD.FONINDUSO", "DD.FONGRUPO", "DD.FONCODIGO", "WHERE 1 = 1 ", false, "D.FUNDO"},
+};
+
+// The court's detail of the destination, always "00000" here.
+const QString kDetalhamento = QStringLiteral("00000");
+
+struct Source {
+    QString induso, grupo, codigo, descricao;
+};
+
+} // namespace
+
+QString sourcesQuery(const ExportRun& run, QVariantList& params)
+{
+    QStringList branches;
+    for (const SourceBranch& b : kBranches) {
+        const QString induso = QString::fromLatin1(b.induso);
+        QString sql = QStringLiteral("SELECT %1 AS FRI, FG.FONGRUPOVUK AS FRG, FC.FONCODIGOVUK AS FRC, "
+                                     "%1 || FG.FONGRUPOVUK || FC.FONCODIGOVUK AS FONTE, "
+                                     "(SELECT FIRST 1 X.FONCODIGODESC FROM FONCODIGO X "
+                                     "WHERE X.FONCODIGOVUK = FC.FONCODIGOVUK) AS NOME ")
+                          .arg(induso);
+        sql += QString::fromLatin1(b.from);
+        sql += QStringLiteral("LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = %1 LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = %2 ")
+                   .arg(QString::fromLatin1(b.grupo), QString::fromLatin1(b.codigo));
+        sql += QString::fromLatin1(b.conditions);
+        if (b.months)
+            params += bimesterMonths(run);
+        sql += runFilterCondition(run, QString::fromLatin1(b.fundColumn), QStringLiteral("B.EMPRESA"), params);
+        branches << sql;
+    }
+    return branches.join(QStringLiteral("UNION ")) + QStringLiteral("ORDER BY 1, 2, 3, 4");
+}
+
+bool ExportarFontes(const ExportRun& run)
+{
+    if (!run.accounting)
+        throw CourtDbError(QStringLiteral("Conexão com o banco de dados da contabilidade não informada."));
+    CourtExportFrame frame(run, QStringLiteral("Fontes"));
+    frame.openCourtDatabase();
+
+    QVariantList params;
+    const QString query = sourcesQuery(run, params);
+    const AccountingRows rows = AccountingRows::read(*run.accounting, query, params);
+
+    const QVariant existing = frame.court().selectValue(
+        QStringLiteral("SELECT COUNT(*) FROM FontesGovernoMunicipal A INNER JOIN Fontes B "
+                       "ON B.FontesGovernoMunicipal_idFontesGovernoMunicipal = A.idFontesGovernoMunicipal "
+                       "WHERE B.BimReferencia = ?"),
+        {frame.bimReferencia()});
+    if (existing.toLongLong() > 0
+        && !CourtExportFrame::askReplace(
+            QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o Bimestre %1!!!\r"
+                           "Deseja substituir?")
+                .arg(frame.bimReferencia().right(2))))
+        return false;
+    frame.showWaitWindow(QStringLiteral("Exportando Fontes de Recursos para o KARU(COLETA)..."));
+
+    // One source per code, in the query's order; a code met again keeps its
+    // first row and takes the later description.
+    QStringList order;
+    QMap<QString, Source> sources;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString fonte = rows.text(r, QStringLiteral("FONTE"));
+        if (fonte.isEmpty())
+            continue;
+        const QString code = fonte + kDetalhamento;
+        auto it = sources.find(code);
+        if (it == sources.end()) {
+            order << code;
+            it = sources.insert(code, {rows.text(r, QStringLiteral("FRI")), rows.text(r, QStringLiteral("FRG")),
+                                       rows.text(r, QStringLiteral("FRC")), QString()});
+        }
+        const QVariant nome = rows.value(r, QStringLiteral("NOME"));
+        it->descricao = nome.isNull() ? QString() : nome.toString();
+    }
+
+    const QString bim = frame.bimReferencia();
+    frame.replaceBimester([&](CourtDatabase& db) {
+        // The sources of the bimester first, then the rows that name them.
+        db.execute(QStringLiteral("DELETE FROM FontesGovernoMunicipal WHERE idFontesGovernoMunicipal IN "
+                                  "(SELECT FontesGovernoMunicipal_idFontesGovernoMunicipal FROM Fontes "
+                                  "WHERE BimReferencia = ?)"),
+                   {bim});
+        db.execute(QStringLiteral("DELETE FROM Fontes WHERE BimReferencia = ?"), {bim});
+        for (const QString& code : order) {
+            const Source& s = sources.value(code);
+            const QVariant id = db.insertReturningId(
+                QStringLiteral("INSERT INTO FontesGovernoMunicipal (NumeroDocumentoIdentificacao, "
+                               "FontesGovMunGrupoDestRecursosidFontesGovMunGrupoDestRecursos, "
+                               "FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos, "
+                               "FontesGovMun_DetalhamentoDestinacoesRecurso, codigo, descricao) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {s.induso, s.grupo, s.codigo, kDetalhamento, code, s.descricao});
+            db.execute(QStringLiteral("INSERT INTO Fontes (FontesGovernoMunicipal_idFontesGovernoMunicipal, "
+                                      "BimReferencia) VALUES (?, ?)"),
+                       {id, bim});
+        }
+    });
+    frame.keepConnectionOpen();
+    frame.finish();
+    return true;
+}
+
+} // namespace qolt::courtdb

@@ -1,0 +1,124 @@
+#pragma once
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/RunContext.h"
+#include "annex_text/RunFilter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qolt {
+
+class DialogService;
+
+// What the user chose on the generator panel.
+struct RunChoices {
+    RunFilter::Kind filterKind = RunFilter::Kind::Entity; // RbEnt / rbfundo
+    QString entityItem;        // the selected item of cbent ("0000 - CONSOLIDADO", "0012 - ...")
+    QString fundCode;          // edfundo
+    int bimesterIndex = 0;     // position of bim_ref (0 = first bimester)
+    bool original = true;      // RBOriginal checked (else RBRegeracao)
+    QString outputFolder;      // edtLocal
+    QStringList ticked;        // names of the ticked annex and export boxes ("rblicbbaa", "Imp5", ...)
+
+    bool isTicked(const QString& box) const { return ticked.contains(box, Qt::CaseInsensitive); }
+};
+
+// The panel as the run drives it: the list of generated files, the two
+// progress bars, the lock of the inputs and the focus after a failed check.
+class RunPanel : public RunProgress {
+public:
+    // Empties the list of generated files.
+    virtual void clearFiles() {}
+    // p1 and p2 at 0; p2's maximum = files and exports of the run.
+    virtual void startFiles(int maximum) { (void)maximum; }
+    // One export done (p2).
+    virtual void stepFile() {}
+    // One annex file closed; steps p2 unless the list of generated files
+    // already does so for each file it sees closed.
+    virtual void fileClosed() { stepFile(); }
+    // Disables the panel's inputs and shows the wait cursor / the reverse.
+    virtual void lock() {}
+    virtual void unlock() {}
+    // A failed check puts the focus on this control ("edfundo", "edtLocal").
+    virtual void focus(const QString& control) { (void)control; }
+};
+
+// One box of the panel and what it runs (from the annex catalogue); null while
+// that generator or export is not part of the program yet.
+struct RunStep {
+    QString box;
+    RunStepFn call;
+};
+// The annex text files in the order the run writes them.
+const QList<RunStep>& textFileSteps();
+// The court database exports in the order the run performs them.
+const QList<RunStep>& exportSteps();
+
+// The "Gerar Arquivos" run: checks the choices and the data, sets the run
+// fields, writes one annex text file per ticked box and performs one court
+// database export per ticked export box, then shows one end message.
+//
+// A failed check shows its message through the dialog service and ends the
+// run before anything is written. An error inside a generator or an export
+// ends the run: the exports' cleanups run, the panel is unlocked and the
+// cursor restored, and the error is raised again for the application-wide
+// handler.
+// Defines the fields of the court's revenue code list (CdsRecVUK) as the
+// generators read it: Codigo, Descricao and the calculated CODIGO_FILTRO
+// (Codigo without its points).
+void defineRevenueCodeList(ClientDataSet& list);
+
+class GenerationRun {
+public:
+    enum class Outcome {
+        Stopped,   // a check failed (its message was shown)
+        Completed  // the end message was shown
+    };
+
+    // `db` is the exercise's database; `files` the list of generated files
+    // (may be null); the dialog service defaults to the installed one.
+    GenerationRun(sql::Backend& db, RunServices services, RunPanel& panel, GeneratedFilesSink* files = nullptr,
+                  DialogService* dialogs = nullptr);
+
+    // Replaces the steps (tests record the calls; a later window may add its own).
+    void setTextFileSteps(const QList<RunStep>& steps) { m_textSteps = steps; }
+    void setExportSteps(const QList<RunStep>& steps) { m_exportSteps = steps; }
+
+    Outcome run(const RunChoices& choices);
+
+    // The fields of the last run (valid once its checks passed).
+    const RunFields& fields() const { return m_fields; }
+    int error2() const { return m_writer.error2(); }
+    // The number of files and exports counted for p2 in the last run.
+    int filesMaximum() const { return m_filesMaximum; }
+
+    static const char* const kDesenvolvedora;
+
+private:
+    class FilesSink;
+
+    // The ticked steps the run performs in this bimester, in their order.
+    QList<const RunStep*> tickedSteps(const RunChoices& choices, int bimestre) const;
+    bool isTextFileStep(const RunStep* step) const;
+    bool stop(const QString& text, const QString& focusControl = QString());
+    bool checkDatapackets(const RunChoices& choices, int bimestre);
+    bool checkAnexo16(int bimestre);
+    bool checkLdoFiles(const RunChoices& choices);
+    bool checkUnapportionedPayments();
+    QVariantList firstRow(const QString& sql, const QVariantList& params, int columns);
+    QString folder(const QString& code) const;
+
+    sql::Backend& m_db;
+    RunServices m_services;
+    RunPanel& m_panel;
+    GeneratedFilesSink* m_files;
+    DialogService* m_dialogs;
+    AnnexFileWriter m_writer;
+    QList<RunStep> m_textSteps;
+    QList<RunStep> m_exportSteps;
+    RunFields m_fields;
+    int m_filesMaximum = 0;
+};
+
+} // namespace qolt

@@ -1,0 +1,87 @@
+#include "xml_export/SalvarXML.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+
+// ISO-8859-1 bytes; characters beyond it as decimal character references.
+QByteArray toLatin1WithReferences(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            ++i;
+        } else if (c.isSurrogate()) {
+            code = 0xFFFD; // a lone half of a pair stands for no character
+        }
+        if (code < 0x100)
+            bytes.append(static_cast<char>(code));
+        else
+            bytes.append("&#" + QByteArray::number(static_cast<quint32>(code)) + ';');
+    }
+    return bytes;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+} // namespace
+
+QString AjustarLinhaXML(QString line)
+{
+    // The declaration always names the encoding the bytes are written in.
+    static const QRegularExpression declaration(
+        QStringLiteral("<\\?xml version=\"1\\.0\"(?: encoding=\"[^\"]*\")?\\?>"));
+    line.replace(declaration, kDeclaration);
+    line.remove(QStringLiteral(" xmlns=\"\""));
+    for (char d = '0'; d <= '9'; ++d)
+        line.replace(QString(QLatin1Char(',')) + QLatin1Char(d), QString(QLatin1Char('.')) + QLatin1Char(d));
+    return line;
+}
+
+QByteArray ConteudoArquivoXML(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += toLatin1WithReferences(AjustarLinhaXML(line));
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray ConteudoArquivoXML(const QString& xmlText)
+{
+    return ConteudoArquivoXML(splitLines(xmlText));
+}
+
+void SalvarXML(const QStringList& lines, const QString& fileName)
+{
+    const QByteArray bytes = ConteudoArquivoXML(lines);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ESalvarXMLError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
+                                  .arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw ESalvarXMLError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                  .arg(fileName, file.errorString()));
+}
+
+void SalvarXML(const QString& xmlText, const QString& fileName)
+{
+    SalvarXML(splitLines(xmlText), fileName);
+}
