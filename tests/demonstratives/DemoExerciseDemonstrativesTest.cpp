@@ -3,6 +3,7 @@
 #include "demonstratives/forms/FrmModelo23.h"
 #include "demonstratives/forms/FrmQuadro7.h"
 #include "demonstratives/forms/FrmQuadroContribuicoes.h"
+#include "demonstratives/Quadro06Report.h"
 #include "fixtures/DemoExercise.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -39,7 +40,6 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
         {2, "12345-6"},
         {3, "CONSIGNAÇÕES - INSS"},
         {4, "ESPECIAL"},
-        {5, "19.514.200,00"},
         {6, "(-) Inativos e Pensionistas"},
         {7, "49.500,00"},    // January's 11 % of the demo's payroll
         {8, "36.000,00"},    // and its 8 %
@@ -54,5 +54,13 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
         ASSERT_EQ(reports.count(), before + 1) << row;
         EXPECT_TRUE(reports.last().allTexts().contains(QString::fromUtf8(text))) << row;
     }
+    // The demo's RREO Anexo 08 is of the 3rd bimester (the court export's): Quadro 06
+    // says so, as the export does, and prints nothing.
+    dialogs.clear();
+    const int before = reports.count();
+    window.executarLinha(5);
+    EXPECT_EQ(reports.count(), before);
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[1].request.text, Quadro06Report::mensagemPacote() + QStringLiteral("!!!"));
     TFrmAnexos012_2016::setModalRunner({});
 }
