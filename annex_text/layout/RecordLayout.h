@@ -25,7 +25,6 @@ enum class FieldKind {
 enum class Overflow {
     Cut,       // cut to the width (texts keep their first characters, numbers their last)
     KeepWhole, // written whole
-    Grow,      // written whole without a log line: the court's layout lets this field grow
 };
 
 struct FieldSpec {
@@ -70,15 +69,17 @@ constexpr FieldSpec textWhole(const char* name, int width)
 {
     return {name, width, FieldKind::Text, nullptr, Overflow::KeepWhole};
 }
-// A text the court's layout writes whole when longer (the record grows), not a problem.
+// A text the court's layout writes whole when longer: the record grows, and the
+// longer value is logged (code 4) like any value that does not fit its field.
 constexpr FieldSpec textGrowing(const char* name, int width)
 {
-    return {name, width, FieldKind::Text, nullptr, Overflow::Grow};
+    return {name, width, FieldKind::Text, nullptr, Overflow::KeepWhole};
 }
-// A code the court's layout takes as the database gives it: `width` is its usual length only.
+// A code the court's layout takes as the database gives it: `width` is its usual
+// length; any other length is kept, and logged (code 4), since it moves the record.
 constexpr FieldSpec asGiven(const char* name, int width)
 {
-    return {name, width, FieldKind::AsGiven, nullptr, Overflow::Grow};
+    return {name, width, FieldKind::AsGiven, nullptr, Overflow::KeepWhole};
 }
 constexpr FieldSpec textRight(const char* name, int width) { return {name, width, FieldKind::TextRight}; }
 constexpr FieldSpec textRightWhole(const char* name, int width)

@@ -102,8 +102,12 @@ QString dateText(const QDate& date)
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
 {
     QString s = cleaned(value, mended);
-    if (overflow)
-        *overflow = contentLength(spec, s) > spec.width;
+    if (overflow) {
+        // A code taken as the database gives it keeps its own length, so the
+        // record's length changes whenever it is not the usual width: say so.
+        const qsizetype n = contentLength(spec, s);
+        *overflow = spec.kind == FieldKind::AsGiven ? n != spec.width : n > spec.width;
+    }
     switch (spec.kind) {
     case FieldKind::Text:
         s.replace(QLatin1Char('\''), QLatin1Char(' '));
@@ -151,7 +155,7 @@ void RecordWriter::put(int index, const QString& value)
     const QString name = QString::fromLatin1(spec.name);
     if (mended)
         m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
-    if (overflow && spec.overflow != Overflow::Grow)
+    if (overflow)
         m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
     m_values[size_t(index)] = std::move(out);
     m_set[size_t(index)] = true;

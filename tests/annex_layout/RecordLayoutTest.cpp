@@ -197,10 +197,12 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
     EXPECT_EQ(dateText(QDate()), QString());
 }
 
-TEST(RecordFields, OnlyAFieldThatIsCutIsLogged)
+TEST(RecordFields, AFieldThatMovesTheRecordIsLoggedEvenWhenKeptWhole)
 {
-    // A code the court's layout lets grow (the revenue code, a programme code as
-    // the database gives it) changes the record's length and logs nothing.
+    // A code the court's layout writes whole (the revenue code) or as the
+    // database gives it (a programme code) keeps its own length, so the record's
+    // length changes: each such value is logged like a cut one. A value of the
+    // usual width logs nothing.
     QTemporaryDir dir;
     AnnexFileWriter writer;
     writer.setOutputFolder(dir.path());
@@ -210,11 +212,15 @@ TEST(RecordFields, OnlyAFieldThatIsCutIsLogged)
     RecordWriter r(writer, layout);
     r.set("A", QStringLiteral("XYZ")).set("B", QStringLiteral("12345")).set("C", QStringLiteral("123"));
     r.write();
+    r.set("A", QStringLiteral("XY")).set("B", QStringLiteral("123")).set("C", QStringLiteral("1234"));
+    r.write();
     writer.FECHA_ARQ();
-    EXPECT_EQ(readText(dir.filePath("X.TXT")), QStringLiteral("XY123451230000000001\r\n"));
+    EXPECT_EQ(readText(dir.filePath("X.TXT")),
+              QStringLiteral("XY123451230000000001\r\nXY12312340000000002\r\n"));
+    const QString line = QString::fromUtf8("Registro:1 Sequência:1 Erro:4 Descrição do Erro: Informação do Registro "
+                                           "Inválida(Campo:%1)\r\n");
     EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
-              QString::fromUtf8("Registro:1 Sequência:1 Erro:4 Descrição do Erro: Informação do Registro "
-                                "Inválida(Campo:A XYZ)\r\n"));
+              line.arg(QStringLiteral("A XYZ")) + line.arg(QStringLiteral("B 12345")) + line.arg(QStringLiteral("C 123")));
 }
 
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)
