@@ -80,7 +80,8 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     for (const char* form : {"TFrmCadObra", "TFrmContratoObra", "TFrmAcompObra", "TFrmAditObra"})
         r.registerForm(QString::fromLatin1(form), [name = QString::fromLatin1(form)](QWidget* owner) -> QDialog* {
-            return registers::WorksRegister::create(name, owner);
+            return new registers::WorksRegister(sessionOf(owner).Conexao.connection(),
+                                                registers::worksRegisterSpec(name), owner);
         });
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
