@@ -16,6 +16,7 @@
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
 #include "registers/UUnidadeOrcam.h"
+#include "registers/WorksRegister.h"
 #include "registers/ufonte.h"
 #include "registers/Utipocatec.h"
 #include "registers/ureceitavuk.h"
@@ -78,6 +79,11 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));
     r.registerPlaceholder(QStringLiteral("TFrmAcompObra"), QStringLiteral("Acompanhamento das Obras"));
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
+    for (const char* form : {"TFrmCadObra", "TFrmContratoObra", "TFrmAcompObra", "TFrmAditObra"})
+        r.registerForm(QString::fromLatin1(form), [name = QString::fromLatin1(form)](QWidget* owner) -> QDialog* {
+            return new registers::WorksRegister(sessionOf(owner).Conexao.connection(),
+                                                registers::worksRegisterSpec(name), owner);
+        });
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
     r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* {

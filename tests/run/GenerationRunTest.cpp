@@ -49,6 +49,7 @@ struct RecordedFiles : GeneratedFilesSink {
     }
     const QList<Row>& rows() const { return m_rows; }
     const Row& row(int i) const { return m_rows.at(i); }
+    void clear() { m_rows.clear(); }
 
 private:
     QList<Row> m_rows;
@@ -525,6 +526,40 @@ TEST_F(GenerationRunTest, RealAnexo13OnTheDemoExerciseEndsWithErrors)
     const QString header = readCp1252(outDir() + QStringLiteral("A13_201603.TXT")).section(QStringLiteral("\r\n"), 0, 0);
     EXPECT_TRUE(header.startsWith(QStringLiteral("0A13_201603201603O05/07/201609:00:0010010PREFEITURA MUNICIPAL")))
         << header.toStdString();
+}
+
+// The works file of the demo's town hall: its work, contract, event and
+// addendum of the bimester between header and trailer; an empty CNPJ and a
+// source typed with other characters do not end the run.
+TEST_F(GenerationRunTest, RealWorksFileOnTheDemoExercise)
+{
+    FixedClock clock(QDateTime(QDate(2016, 7, 5), QTime(9, 0, 0)));
+    // An organ code of the header's four characters (a longer one is logged).
+    exec(QStringLiteral("UPDATE TABEMPRESA SET COD_VUK = '1001' WHERE EMPRESA = 1"));
+    {
+        GenerationRun r(*db, services(), panel, &list);
+        EXPECT_EQ(r.run(choices(2, {QStringLiteral("RbObra")})), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(dialogs.texts(), QStringList{kSucesso});
+        EXPECT_EQ(outputFiles(), QStringList{"OBRAS.TXT"});
+        ASSERT_EQ(list.rows().size(), 1);
+        EXPECT_EQ(list.row(0).state, GeneratedFileState::GeradoComSucesso);
+        EXPECT_EQ(list.row(0).lines, QStringLiteral("6"));
+    }
+    exec(QStringLiteral("UPDATE VUKQX_CONTOBRA SET CNPJ = NULL WHERE CODIGO = 1"));
+    exec(QStringLiteral("UPDATE VUKQX_OBRA SET FONTE2 = '1/2' WHERE CODIGO = 1"));
+    dialogs.clear();
+    list.clear();
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("RbObra")})), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Erro!")});
+    EXPECT_EQ(outputFiles().size(), 2);
+    EXPECT_TRUE(outputFiles().contains(QStringLiteral("log_erro_OBRAS.dat")));
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.row(0).state, GeneratedFileState::CriadoComErros);
+    const QStringList lines = readCp1252(outDir() + QStringLiteral("OBRAS.TXT")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1].mid(280, 3), QStringLiteral("012"));
+    EXPECT_EQ(lines[2].mid(326, 14), QString(14, QLatin1Char('0')));
 }
 
 TEST_F(GenerationRunTest, ErrorInsideAGeneratorUnlocksThePanelAndReachesTheCaller)
