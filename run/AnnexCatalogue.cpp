@@ -13,6 +13,7 @@
 #include "annex_text/GerarPessoas.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
+#include "court_db_export/ExportarAnexo03.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "court_db_export/ExportarAnexo06.h"
 #include "court_db_export/ExportarAnexo07.h"
@@ -120,7 +121,7 @@ const QList<AnnexEntry>& annexCatalogue()
         {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, GerarObras},
 
         {"Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"), Exp, 0, Counted,
-         Free, CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         Free, CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::EscolherRCL)},
         {"Imp5", u("Anexo 05"), u("ANEXO 05 – RESULTADO NOMINAL."), Exp, 1, Counted, Free,
          CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo05)},
         {"Imp6", u("Anexo 06"), u("ANEXO 06 – DEMONSTRATIVO DO RESULTADO PRIMÁRIO."), Exp, 2, Counted, Free,

@@ -623,6 +623,26 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
 
 namespace {
 
+// The Anexo 03 box through the run: the run's question, then the choice of
+// source ("RCL - Relatório Impresso"), and the printed report's rows.
+TEST_F(GenerationRunTest, Anexo03BoxExportsThePrintedReportChosen)
+{
+    provideCourtDatabase();
+    fixtures::writeRreoDatapackets(folder("dados"), 3);
+    dialogs.answerNext(Yes);
+    dialogs.answerNext(Yes);
+    GenerationRun r(*db, services(), panel, &list);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("Imp3")})), GenerationRun::Outcome::Completed);
+    ASSERT_GE(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().at(1).request.caption, QStringLiteral("Escolha uma das opções para o Exportação"));
+    EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), 1);
+    courtdb::CourtDatabase karu(m_dir.filePath(QStringLiteral("KARU2016.db")));
+    EXPECT_EQ(karu.selectValue(QStringLiteral("SELECT COUNT(*) FROM tabanexo03movimento WHERE bimreferencia = ?"),
+                               {QStringLiteral("201603")})
+                  .toInt(),
+              fixtures::CourtDatabaseBuilder::anexo03Fields().size() * 13);
+}
+
 // A program session as the run sees it: the fixture's exercise database and a
 // datapacket store kept as files, which notes every name it is asked for.
 class FileSession : public ExerciseSession {
