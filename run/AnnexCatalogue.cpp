@@ -5,6 +5,7 @@
 #include "annex_text/GerarAnexo02.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarObras.h"
 #include "annex_text/GerarAnexo21.h"
 #include "annex_text/GerarAnexo25.h"
 #include "annex_text/GerarAnexo42.h"
@@ -116,7 +117,7 @@ const QList<AnnexEntry>& annexCatalogue()
          GerarAnexo14},
         {"rbsupbbaa", u("Anexo 25 (SUPBBAA)"), {}, Bim, 7, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo25},
-        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, GerarObras},
 
         {"Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"), Exp, 0, Counted,
          Free, CourtUse::AfterRreoQuestion, Always, Shown, nullptr},

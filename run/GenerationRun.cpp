@@ -151,6 +151,25 @@ GenerationRun::GenerationRun(sql::Backend& db, RunServices services, RunPanel& p
 {
 }
 
+namespace {
+// `services` with the store lookups of `session` where they set none.
+RunServices withSessionStore(ExerciseSession& session, RunServices services)
+{
+    DatapacketSource& store = session.datapackets();
+    if (!services.XML_DB_EXISTE)
+        services.XML_DB_EXISTE = [&store](const QString& full) { return store.XML_DB_EXISTE(full); };
+    if (!services.LOAD_XML_DB)
+        services.LOAD_XML_DB = [&store](ClientDataSet& cds, const QString& full) { store.LOAD_XML_DB(cds, full); };
+    return services;
+}
+} // namespace
+
+GenerationRun::GenerationRun(ExerciseSession& session, RunServices services, RunPanel& panel,
+                             GeneratedFilesSink* files, DialogService* dialogs)
+    : GenerationRun(session.backend(), withSessionStore(session, std::move(services)), panel, files, dialogs)
+{
+}
+
 QString GenerationRun::folder(const QString& code) const
 {
     return m_services.RetornaCaminho ? m_services.RetornaCaminho(code) : QString();

@@ -2,6 +2,7 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/RunContext.h"
 #include "annex_text/RunFilter.h"
+#include "platform/session/ExerciseSession.h"
 
 #include <QList>
 #include <QString>
@@ -80,6 +81,10 @@ public:
     // (may be null); the dialog service defaults to the installed one.
     GenerationRun(sql::Backend& db, RunServices services, RunPanel& panel, GeneratedFilesSink* files = nullptr,
                   DialogService* dialogs = nullptr);
+    // The run of a program's session: the exercise's database is the session's,
+    // and so is the datapacket store unless `services` give their own lookups.
+    GenerationRun(ExerciseSession& session, RunServices services, RunPanel& panel,
+                  GeneratedFilesSink* files = nullptr, DialogService* dialogs = nullptr);
 
     // Replaces the steps (tests record the calls; a later window may add its own).
     void setTextFileSteps(const QList<RunStep>& steps) { m_textSteps = steps; }
