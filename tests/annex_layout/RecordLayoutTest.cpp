@@ -8,6 +8,7 @@
 #include "annex_text/layout/Anexo25Layout.h"
 #include "annex_text/layout/Anexo42Layout.h"
 #include "annex_text/layout/AnexoLdoLayout.h"
+#include "annex_text/layout/ObrasLayout.h"
 #include "annex_text/layout/PessoasLayout.h"
 #include "annex_text/layout/RecordWriter.h"
 #include "platform/text/Cp1252.h"
@@ -51,7 +52,8 @@ FileKind ldoFile(const char* name, int annex, int detailLength)
             {160, detailLength, 160}};
 }
 
-// Whether the record ends with the file's line counter (Anexo 42's do not).
+// Whether the record ends with the file's line counter (Anexo 42's do not, nor
+// the works file's records between its header and trailer).
 bool numbered(const RecordLayout& layout)
 {
     for (int i = 0; i < layout.size(); ++i)
@@ -81,6 +83,10 @@ std::vector<FileKind> fileKinds()
          {&anexo42Header(), &anexo42::entidade(), &anexo42::responsavel(), &anexo42::unidade(),
           &anexo42::ordenador(), &anexo42::trailer()},
          {160, 382, 370, 388, 370, 1}},
+        {"OBRAS",
+         {&obras::header(), &obras::obra(), &obras::contrato(), &obras::acompanhamento(), &obras::aditivo(),
+          &obras::trailer()},
+         {160, 694, 795, 530, 562, 160}},
         {"PESSOAS_201603", {&pessoas::header(), &pessoas::pessoa(), &pessoas::trailer()}, {418, 418, 418}},
         ldoFile("ANEXO29", 29, 200),
         ldoFile("ANEXO30", 30, 200),
