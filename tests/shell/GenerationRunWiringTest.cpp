@@ -189,6 +189,7 @@ TEST_F(GerarClickTest, EveryBuiltTextFileWritesEveryRecordKindOnTheDemo)
           {"A14_201603.TXT", {'0', '1', '9'}},
           {"A21_201603.TXT", {'0', '1', '2', '3', '9'}},
           {"A25_201603.TXT", {'0', '1', '2', '9'}},
+          {"OBRAS.TXT", {'0', '1', '2', '3', '4', '9'}},
           {"PES_201603.TXT", {'0', '1', '9'}}}},
         // The demo's liquidations, payments and a cancelled liquidation fall in the
         // first two bimesters; it holds no cancelled commitment ("4") or payment ("6").
