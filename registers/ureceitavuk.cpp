@@ -73,6 +73,8 @@ Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner)
         auto* l = new QLabel(label, m_receitas);
         auto* e = new QLineEdit(m_receitas);
         e->setObjectName(name);
+        // Wide enough to read a typed code (the layout would squeeze it to a few pixels).
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10);
         filters->addWidget(l);
         filters->addWidget(e);
         connect(e, &QLineEdit::textChanged, this, [this] { guarded([this] { applyFilter(); }); });
@@ -108,6 +110,8 @@ Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner)
         memo->setPalette(p);
         m_revenueMemos->addTab(memo, title);
     }
+    // The court's code lists stay readable beside the grid and its filter boxes.
+    m_revenueMemos->setMinimumWidth(360);
     static_cast<QHBoxLayout*>(m_receitas->layout())->addWidget(m_revenueMemos, 2);
     m_pages->addTab(m_receitas, QStringLiteral("Receita Orçamentária"));
 
@@ -147,7 +151,7 @@ Tfrmreceitavuk::Tfrmreceitavuk(fb::Connection& conexao, QWidget* owner)
     addCloseButton(QStringLiteral("Sair (Esc)"), QStringLiteral("BtnSair"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int p) { guarded([this, p] { pageChanged(p); }); });
     fillReferenceMemos();
-    resize(980, 560);
+    resize(1200, 580);
 }
 
 QDialog* Tfrmreceitavuk::create(QWidget* owner)

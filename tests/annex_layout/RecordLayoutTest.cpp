@@ -1,7 +1,15 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "platform/system/Clock.h"
+#include "annex_text/layout/Anexo01Layout.h"
+#include "annex_text/layout/Anexo02Layout.h"
 #include "annex_text/layout/Anexo13Layout.h"
 #include "annex_text/layout/Anexo14Layout.h"
+#include "annex_text/layout/Anexo21Layout.h"
+#include "annex_text/layout/Anexo25Layout.h"
+#include "annex_text/layout/Anexo42Layout.h"
+#include "annex_text/layout/AnexoLdoLayout.h"
+#include "annex_text/layout/ObrasLayout.h"
+#include "annex_text/layout/PessoasLayout.h"
 #include "annex_text/layout/RecordWriter.h"
 #include "platform/text/Cp1252.h"
 
@@ -24,9 +32,70 @@ struct FileKind {
     std::vector<int> lengths; // as the court's layout gives them
 };
 
+// Headers whose organ code is written as stored: built for a four-character code.
+const RecordLayout& anexo42Header()
+{
+    static const RecordLayout r = anexo42::header(4);
+    return r;
+}
+const RecordLayout& ldoHeader(bool dateFirst)
+{
+    static const RecordLayout timeFirst = anexoldo::header(false, 4);
+    static const RecordLayout dateFirstHeader = anexoldo::header(true, 4);
+    return dateFirst ? dateFirstHeader : timeFirst;
+}
+
+FileKind ldoFile(const char* name, int annex, int detailLength)
+{
+    return {name,
+            {&ldoHeader(annex == 31 || annex == 35), &anexoldo::detail(annex), &anexoldo::trailer()},
+            {160, detailLength, 160}};
+}
+
+// Whether the record ends with the file's line counter (Anexo 42's do not, nor
+// the works file's records between its header and trailer).
+bool numbered(const RecordLayout& layout)
+{
+    for (int i = 0; i < layout.size(); ++i)
+        if (layout.at(i).kind == FieldKind::LineNumber)
+            return true;
+    return false;
+}
+
 std::vector<FileKind> fileKinds()
 {
     return {
+        {"A1R_201603",
+         {&anexo01::header(), &anexo01::receitaFonte(), &anexo01::receita(), &anexo01::trailer()},
+         {419, 419, 418, 419}},
+        {"A1D_201603",
+         {&anexo01::header(), &anexo01::programa(), &anexo01::projetoAtividade(), &anexo01::unidade(),
+          &anexo01::despesa(), &anexo01::trailer()},
+         {419, 419, 419, 419, 419, 419}},
+        {"A02_201603", {&anexo02::header(), &anexo02::detalhe(), &anexo02::trailer()}, {160, 160, 160}},
+        {"A21_201603",
+         {&anexo21::header(), &anexo21::convenio(), &anexo21::repasse(), &anexo21::aditivo(), &anexo21::trailer()},
+         {250, 435, 165, 265, 250}},
+        {"A25_201603",
+         {&anexo25::header(), &anexo25::adiantamento(), &anexo25::devolucao(), &anexo25::trailer()},
+         {240, 301, 240, 240}},
+        {"A42316",
+         {&anexo42Header(), &anexo42::entidade(), &anexo42::responsavel(), &anexo42::unidade(),
+          &anexo42::ordenador(), &anexo42::trailer()},
+         {160, 382, 370, 388, 370, 1}},
+        {"OBRAS",
+         {&obras::header(), &obras::obra(), &obras::contrato(), &obras::acompanhamento(), &obras::aditivo(),
+          &obras::trailer()},
+         {160, 694, 795, 530, 562, 160}},
+        {"PESSOAS_201603", {&pessoas::header(), &pessoas::pessoa(), &pessoas::trailer()}, {418, 418, 418}},
+        ldoFile("ANEXO29", 29, 200),
+        ldoFile("ANEXO30", 30, 200),
+        ldoFile("ANEXO31", 31, 210),
+        ldoFile("ANEXO32", 32, 200),
+        ldoFile("ANEXO33", 33, 200),
+        ldoFile("ANEXO35", 35, 252),
+        ldoFile("ANEXO36", 36, 200),
+        ldoFile("ANEXO37", 37, 200),
         {"A13_201603",
          {&anexo13::header(), &anexo13::contrato(), &anexo13::aditivo(), &anexo13::trailer()},
          {279, 291, 311, 291}},
@@ -121,7 +190,8 @@ TEST_F(RecordLayoutTest, OverlongValueInEveryFieldKeepsEveryRecordsLengthAndLogs
         ASSERT_EQ(lines.size(), int(kind.records.size()));
         for (int i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].size(), kind.lengths[size_t(i)] + grown[i]) << "record " << kind.records[size_t(i)]->kind();
-            EXPECT_EQ(lines[i].right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+            if (numbered(*kind.records[size_t(i)]))
+                EXPECT_EQ(lines[i].right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')));
         }
         EXPECT_EQ(log, expectedLog);
     }
@@ -139,7 +209,14 @@ TEST_F(RecordLayoutTest, ControlCharactersInsideValuesBecomeBlanksAndAreLogged)
         writeFile(kind, [&](RecordWriter& r, const FieldSpec& f) {
             if (f.kind == FieldKind::Amount)
                 r.set(f.name, Decimal::parse("1.5"));
-            else
+            else if (f.kind == FieldKind::AsGiven) {
+                // Written as long as it is once trimmed: the control character
+                // sits inside, so the value keeps its length.
+                QString v(f.width, QLatin1Char('X'));
+                if (f.width >= 3)
+                    v[1] = QLatin1Char('\f');
+                r.set(f.name, v);
+            } else
                 r.set(f.name, dirty.left(f.width));
         });
         ASSERT_EQ(lines.size(), int(kind.records.size()));

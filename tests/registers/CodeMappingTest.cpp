@@ -1,6 +1,14 @@
 // The automatic mappings' rules (over small court lists) and the revenue and
 // expenditure registers on the demo database.
 #include "RegistersTestBase.h"
+#include "support/AnnexFileTest.h"
+#include "support/RunFixture.h"
+
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/GerarAnexo01Receita.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/system/Clock.h"
+#include "run/GenerationRun.h"
 
 #include "fixtures/CodeMappingTables.h"
 #include "fixtures/DemoExercise.h"
@@ -394,4 +402,83 @@ TEST_F(CodeMappingRegisterTest, ExpenditureMappingsFillCategoriesFunctionsAndSub
     form.reject();
     EXPECT_EQ(stored("SELECT SUBFUNCAO_VUK FROM TABSUBFUNCAO WHERE SUBFUNCAO = '122'", {}), "999");
     EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+}
+
+namespace {
+
+// The revenue records ("2 ") of the Anexo 01 revenue file of the third
+// bimester of entity 1, as the database stands now.
+QStringList revenueRecords(fb::Connection& conn, const QString& tables, const QString& out)
+{
+    fb::FbBackend db(conn);
+    ClientDataSet recVuk(QStringLiteral("CdsRecVUK"));
+    defineRevenueCodeList(recVuk);
+    recVuk.loadFromFile(tables + QStringLiteral("VUKQX_RECEITAS_2016.XML"));
+    FixedClock clock(QDateTime(QDate(2016, 7, 5), QTime(14, 30, 0)));
+    RecordingPanel panel;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(out);
+    writer.beginRun();
+    const RunFilter filter = RunFilter::entity(QStringLiteral("1"));
+    RunContext ctx{db, writer, panel, annex_test::runFields(QStringLiteral("03"), filter), filter, {}, &recVuk,
+                   nullptr, {}, {}};
+    GerarAnexo01Receita(ctx);
+    QStringList records;
+    for (const QString& line : RunDbTest::readCp1252(out + QStringLiteral("A1R_201603.TXT"))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("2 ")))
+            records << line;
+    return records;
+}
+
+bool hasRecordFor(const QStringList& records, const QString& courtDigits)
+{
+    // The code field is nine characters wide; a blank code is nine blanks.
+    const QString field = courtDigits.leftJustified(9, QLatin1Char(' '));
+    for (const QString& r : records)
+        if (r.mid(2, field.size()) == field)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// What the revenue register maps is what the revenue file writes: the demo's
+// executed revenue without a court code ("1325010001") is written with a blank
+// code until its court code is typed into the register; then the file writes
+// that code for it.
+TEST_F(CodeMappingRegisterTest, TheRevenueFileWritesTheCodeTypedIntoTheRegister)
+{
+    const QString root = folder.path() + QStringLiteral("/demo/");
+    fixtures::DemoExercise::createThrowaway(root);
+    fb::Connection demo;
+    demo.open(fixtures::FixtureDatabase::paramsFor(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
+    RegisterServices::current().conexao = [&demo]() -> fb::Connection& { return demo; };
+    const QString demoTables = root + QStringLiteral("QOLT_8/TABDEF/");
+    RegisterServices::current().tablesFolder = [demoTables] { return demoTables; };
+    const QString out = folder.path() + QStringLiteral("/out/");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList before = revenueRecords(demo, demoTables, out);
+    EXPECT_TRUE(hasRecordFor(before, QString())) << before.join('\n').toStdString();
+    EXPECT_FALSE(hasRecordFor(before, "13250100"));
+
+    Tfrmreceitavuk form(demo);
+    form.formShow();
+    RegisterGrid& grid = form.receitas().grid();
+    auto& m = grid.model();
+    const int row = rowWhere(m, "CODRE", "1325010001");
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = m.index(row, m.columnOf("COD_VUK"));
+    QStyleOptionViewItem opt;
+    std::unique_ptr<QWidget> editor(grid.delegate().createEditor(&grid, opt, cell));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_TRUE(line);
+    QTest::keyClicks(line, QStringLiteral("13250100"));
+    grid.delegate().setModelData(line, &m, cell);  // saved at once
+
+    const QStringList after = revenueRecords(demo, demoTables, out);
+    EXPECT_TRUE(hasRecordFor(after, "13250100")) << after.join('\n').toStdString();
+    EXPECT_FALSE(hasRecordFor(after, QString()));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_FALSE(conn().inTransaction());
 }

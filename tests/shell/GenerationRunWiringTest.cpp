@@ -6,6 +6,7 @@
 #include "annex_text/layout/PessoasLayout.h"
 #include "platform/text/Cp1252.h"
 #include "platform/dialogs/DialogService.h"
+#include "run/AnnexCatalogue.h"
 #include "support/WiredDemoProgram.h"
 
 #include <QApplication>
@@ -148,6 +149,80 @@ TEST_F(GerarClickTest, PersonsAgreementsAndAdvancesBoxesWriteEveryRecordKindOnTh
     EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A14_201603.dat")).contains(QStringLiteral(" CNPJ Nº ")));
     EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A13_201603.dat")).contains(QStringLiteral("(Campo:CPF)")));
     EXPECT_TRUE(readText(out + QStringLiteral("log_erro_PES_201603.dat")).contains(QStringLiteral("(Campo:CNPJ)")));
+}
+
+// Record kinds (first character) of each text file, as read back.
+QMap<QString, QSet<QChar>> kindsOfFiles(const QString& folder)
+{
+    QMap<QString, QSet<QChar>> out;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.TXT")}, QDir::Files))
+        for (QChar k : lengthsByKind(folder + name).keys())
+            out[name].insert(k);
+    return out;
+}
+
+// Ticks every box of `tab` whose annex the program builds.
+void tickBuilt(TFrmPrincipalvukqx& w, AnnexTab tab)
+{
+    for (const AnnexEntry& e : annexesOnTab(tab))
+        if (e.step && !e.hidden)
+            w.annexBox(e.box)->setChecked(true);
+}
+
+// One run with every built text file ticked: every record kind of every file
+// has a record on the demo, and the demo's dirty rows give log lines.
+TEST_F(GerarClickTest, EveryBuiltTextFileWritesEveryRecordKindOnTheDemo)
+{
+    using Kinds = QSet<QChar>;
+    const Kinds ldo{'0', '1', '9'};
+    const struct {
+        int bimesterIndex;
+        AnnexTab extraTab;
+        QMap<QString, Kinds> files;
+    } runs[] = {
+        {2,
+         AnnexTab::Bimonthly,
+         {{"A1R_201603.TXT", {'0', '1', '2', '9'}},
+          {"A1D_201603.TXT", {'0', '1', '2', '3', '4', '9'}},
+          {"DPF0316S.TXT", {'0', '1', '9'}},
+          {"A13_201603.TXT", {'0', '3', '4', '9'}},
+          {"A14_201603.TXT", {'0', '1', '9'}},
+          {"A21_201603.TXT", {'0', '1', '2', '3', '9'}},
+          {"A25_201603.TXT", {'0', '1', '2', '9'}},
+          {"OBRAS.TXT", {'0', '1', '2', '3', '4', '9'}},
+          {"PES_201603.TXT", {'0', '1', '9'}}}},
+        // The demo's liquidations, payments and a cancelled liquidation fall in the
+        // first two bimesters; it holds no cancelled commitment ("4") or payment ("6").
+        {1, AnnexTab::Bimonthly, {{"A14_201602.TXT", {'0', '1', '2', '3', '5', '9'}}}},
+        {5,
+         AnnexTab::Annual,
+         {{"ANEXO29.TXT", ldo}, {"ANEXO30.TXT", ldo}, {"ANEXO31.TXT", ldo}, {"ANEXO32.TXT", ldo},
+          {"ANEXO33.TXT", ldo}, {"ANEXO35.TXT", ldo}, {"ANEXO36.TXT", ldo}, {"ANEXO37.TXT", ldo}}},
+    };
+    TFrmPrincipalvukqx& w = *window;
+    w.cbent->clear();
+    w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.bimesterIndex);
+        const QString folder = out + QString::number(run.bimesterIndex) + QLatin1Char('/');
+        QDir().mkpath(folder);
+        dialogs.clear();
+        w.bim_ref->setCurrentIndex(run.bimesterIndex);
+        w.edtLocal->setText(folder);
+        tickBuilt(w, AnnexTab::Bimonthly);
+        tickBuilt(w, run.extraTab);
+        w.gerar->click();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Arquivos Gerados com Erro!"))
+            << dialogs.texts().join('|').toStdString();
+        const QMap<QString, Kinds> written = kindsOfFiles(folder);
+        for (auto it = run.files.begin(); it != run.files.end(); ++it)
+            EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString();
+        // Rows of the demo that the files log.
+        int logged = 0;
+        for (const QString& log : QDir(folder).entryList({QStringLiteral("log_erro_*")}, QDir::Files))
+            logged += readText(folder + log).isEmpty() ? 0 : 1;
+        EXPECT_GT(logged, 0);
+    }
 }
 
 } // namespace

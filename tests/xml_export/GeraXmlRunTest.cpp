@@ -211,6 +211,26 @@ TEST_F(XmlRun, LdoAndLoaFromTheDemoAndADocumentWithoutAGenerator)
     EXPECT_EQ(view.filePos, 0);
 }
 
+// Every document ticked on the demo exercise (the annual accounts' box too, which
+// the window hides): each document is written, valid where its schema is at hand,
+// with data in it.
+TEST_F(XmlRun, EveryDocumentFromTheDemo)
+{
+    EXPECT_EQ(runner.run(folder, {true, true, true, true}), XmlRunOutcome::Finished);
+    const QStringList written = files();
+    for (const char* doc : {"PPA.XML", "LDO.XML", "LOA.XML", "Vodado_Anuais.XML"})
+        EXPECT_TRUE(written.contains(QLatin1String(doc))) << doc << " in " << written.join(' ').toStdString();
+    EXPECT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(xmltest::validateLdo(outPath("LDO.XML")), QString());
+    EXPECT_EQ(xmltest::validateLoa(outPath("LOA.XML")), QString());
+    EXPECT_TRUE(xmltest::readBytes(outPath("PPA.XML")).contains("<programa>"));
+    EXPECT_TRUE(xmltest::readBytes(outPath("LOA.XML")).contains("<anexo09>"));
+    EXPECT_TRUE(xmltest::readBytes(outPath("Vodado_Anuais.XML")).contains("<anexo02>"));
+    EXPECT_EQ(view.overallMax, 4);
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_TRUE(shown().last() == kSuccess || shown().last() == kWithErrors);
+}
+
 TEST_F(XmlRun, ErrorFlagGathersTheRunAndStartsAgainAtZero)
 {
     // A PPA that logs a problem, then a document without problems: the error end message.
