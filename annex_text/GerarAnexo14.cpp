@@ -15,9 +15,11 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qolt {
 
@@ -137,7 +139,8 @@ const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') T
 // is ordered by it, so it can be merged with the commitments; its columns are
 // read by name through its column table.
 
-// One row per commitment. The court's codes, the entity's administrators and
+// One row per commitment (the placeholders of its select list are the
+// bimester's two months). The court's codes, the entity's administrators and
 // the officers are looked up in the code tables loaded beforehand; the source
 // is the commitment's own before its budget line's; the tender date is the
 // earliest event of the tender.
@@ -149,7 +152,9 @@ constexpr layout::ColumnTable<24> kEmp{{{
      "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END"},
     {"CATEC", "A.CATEC"},
     {"CATEC_ANT", "A.CATEC_ANT"},
-    {"PRODU", "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096))"},
+    // The description is written only for the bimester's commitments: the
+    // others bring no blob along, and the stored blob is read whole.
+    {"PRODU", "CASE WHEN EXTRACT(MONTH FROM A.DATAE) IN (?, ?) THEN A.PRODU END"},
     {"FONINDUSO", "B.FONINDUSO"},
     {"FONGRUPO", "COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO)"},
     {"FONCODIGO", "COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO)"},
@@ -323,6 +328,9 @@ Statement anulacoesLiquidacao(int ano, int m1, int m2)
 
 // The bimester's payments, and the apportionment rows without a date (they
 // belong to no bimester and are logged, as are rows whose liquidation is missing).
+// Ordered by the commitment alone, which the index on the commitment key gives
+// without a sort of the whole table; the few rows of one commitment are put in
+// their order (date, order, id) as they are read (see PaymentGroup).
 Statement pagamentos(int ano, int m1, int m2)
 {
     return {selectOf(kPag)
@@ -331,7 +339,7 @@ Statement pagamentos(int ano, int m1, int m2)
                                  "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
                                  "WHERE CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 AND (R.DTLAN IS NULL OR "
                                  "(EXTRACT(YEAR FROM R.DTLAN) = ? AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?))) "
-                                 "ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID"),
+                                 "ORDER BY R.PKEMP"),
             {ano, m1, m2}};
 }
 
@@ -371,10 +379,12 @@ Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
 }
 
 // The commitments of the exercise up to the bimester's last month, of the run's entity or fund.
-Statement empenhos(const RunFilter& filter, int ano, int m2, bool count = false)
+Statement empenhos(const RunFilter& filter, int ano, int m1, int m2, bool count = false)
 {
     Statement s;
-    s.params = {m2, ano};
+    if (!count)
+        s.params = {m1, m2};
+    s.params << m2 << ano;
     QString where = QLatin1String(kEmpenhosWhere);
     filter.where(QStringLiteral("B")).appendTo(where, s.params);
     if (count)
@@ -428,6 +438,54 @@ private:
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
 
+// The payment rows of one commitment, in the order of their date (rows
+// without one first, as the database orders NULL), order and id.
+class PaymentGroup {
+public:
+    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key, int columns)
+    {
+        m_rows.clear();
+        for (; pag.at(key); pag.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(pag[c]);
+            m_rows.push_back(std::move(row));
+        }
+        if (m_rows.size() > 1)
+            std::stable_sort(m_rows.begin(), m_rows.end(), [](const QVariantList& a, const QVariantList& b) {
+                return before(a, b);
+            });
+        return m_rows;
+    }
+
+private:
+    static bool before(const QVariantList& a, const QVariantList& b)
+    {
+        const QVariant& da = a[P("DTLAN")];
+        const QVariant& db = b[P("DTLAN")];
+        if (da.isNull() != db.isNull())
+            return da.isNull();
+        if (!da.isNull()) {
+            const QDate x = da.toDate();
+            const QDate y = db.toDate();
+            if (x != y)
+                return x < y;
+        }
+        for (const int c : {P("ORDPG"), P("ID")}) {
+            const QVariant& x = a[c];
+            const QVariant& y = b[c];
+            if (x.isNull() != y.isNull())
+                return x.isNull();
+            if (x.toLongLong() != y.toLongLong())
+                return x.toLongLong() < y.toLongLong();
+        }
+        return false;
+    }
+
+    std::vector<QVariantList> m_rows;
+};
+
 class Anexo14Writer {
 public:
     explicit Anexo14Writer(RunContext& ctx)
@@ -446,7 +504,7 @@ private:
     void loadCodeTables();
     void empenho(const MovementStream& e);
     void liquidacao(const MovementStream& e, const MovementStream& r);
-    void pagamento(const MovementStream& e, const MovementStream& r);
+    void pagamento(const MovementStream& e, const QVariantList& r);
     void anulacaoEmpenho(const MovementStream& r);
     void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
@@ -543,7 +601,7 @@ void Anexo14Writer::run()
     const int m2 = m_m2.toInt();
 
     {
-        const Statement count = empenhos(m_ctx.filter, m_ano, m2, true);
+        const Statement count = empenhos(m_ctx.filter, m_ano, m1, m2, true);
         auto c = m_ctx.db.select(count.sql, count.params);
         const int rows = c->next() ? c->value(layout::columnIndex(*c, "LINHAS")).toInt() : 0;
         m_ctx.progress.setRecordsMaximum(rows + 2);
@@ -565,20 +623,21 @@ void Anexo14Writer::run()
     m_ctx.progress.processEvents();
 
     {
-        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m2), kEmp);
+        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m1, m2), kEmp);
         MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2), kLiq);
         MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2), kPag);
         MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2), kAnEmp);
         MovementStream anLiq(m_ctx.db, anulacoesLiquidacao(m_ano, m1, m2), kAnLiq);
         MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2), kAnPag);
+        PaymentGroup payments;
 
         for (; emp.valid(); emp.next()) {
             const qint64 pkemp = emp.key();
             empenho(emp);
             for (; liq.at(pkemp); liq.next())
                 liquidacao(emp, liq);
-            for (; pag.at(pkemp); pag.next())
-                pagamento(emp, pag);
+            for (const QVariantList& row : payments.take(pag, pkemp, int(kPag.columns.size())))
+                pagamento(emp, row);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
@@ -740,7 +799,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     out.write();
 }
 
-void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
+void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
 {
     const QString reg = QStringLiteral("3");
     // An apportionment row that cannot be placed is left out, and said so.
@@ -875,7 +934,8 @@ QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& f
     for (const char* sql : {kOficiais, kCategorias, kFuncoes, kSubfuncoes, kGrupos, kCodigos, kOrdenadores,
                             kEntidades, kContas})
         out.append({QString::fromLatin1(sql), {}});
-    for (const Statement& s : {empenhos(filter, ano, m2.toInt(), true), empenhos(filter, ano, m2.toInt()),
+    for (const Statement& s : {empenhos(filter, ano, m1.toInt(), m2.toInt(), true),
+                               empenhos(filter, ano, m1.toInt(), m2.toInt()),
                                liquidacoes(ano, m1.toInt(), m2.toInt()), pagamentos(ano, m1.toInt(), m2.toInt()),
                                anulacoesEmpenho(filter, ano, m1.toInt(), m2.toInt()),
                                anulacoesLiquidacao(ano, m1.toInt(), m2.toInt()),
