@@ -246,7 +246,7 @@ void RecordWriter::write()
         const FieldSpec& spec = m_layout.at(i);
         switch (spec.kind) {
         case FieldKind::Filler:
-            line.append(QString(spec.width, QLatin1Char(' ')));
+            line.resize(line.size() + spec.width, QLatin1Char(' '));
             break;
         case FieldKind::Literal:
             line.append(QLatin1String(spec.literal));
