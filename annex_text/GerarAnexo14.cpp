@@ -401,7 +401,7 @@ class MovementStream {
 public:
     template <std::size_t N>
     MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
-        : m_cursor(db.select(s.sql, s.params))
+        : m_cursor(db.select(s.sql, s.params)), m_row(qsizetype(N))
     {
         columns.check(*m_cursor);
         advance();
@@ -415,7 +415,8 @@ public:
             advance();
         return m_has && m_key == key;
     }
-    QVariant operator[](int column) const { return m_cursor->value(column); }
+    const QVariant& operator[](int column) const { return m_row[column]; }
+    const QVariantList& row() const { return m_row; }
     bool valid() const { return m_has; }
     qint64 key() const { return m_key; }
     void next() { advance(); }
@@ -426,7 +427,11 @@ private:
         m_has = m_cursor->next();
         if (!m_has)
             return;
-        const qint64 key = m_cursor->value(0).toLongLong();
+        // Each column is read from the cursor once: a commitment's columns
+        // are read again for every movement written under it.
+        for (int c = 0; c < m_row.size(); ++c)
+            m_row[c] = m_cursor->value(c);
+        const qint64 key = m_row[0].toLongLong();
         // The merge relies on the order: rows out of it would be passed over unseen.
         if (key < m_key)
             throw std::logic_error("Anexo 14: movement rows out of commitment order");
@@ -434,6 +439,7 @@ private:
     }
 
     std::unique_ptr<sql::Cursor> m_cursor;
+    QVariantList m_row;
     bool m_has = false;
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
@@ -442,16 +448,11 @@ private:
 // without one first, as the database orders NULL), order and id.
 class PaymentGroup {
 public:
-    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key, int columns)
+    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key)
     {
         m_rows.clear();
-        for (; pag.at(key); pag.next()) {
-            QVariantList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(pag[c]);
-            m_rows.push_back(std::move(row));
-        }
+        for (; pag.at(key); pag.next())
+            m_rows.push_back(pag.row());
         if (m_rows.size() > 1)
             std::stable_sort(m_rows.begin(), m_rows.end(), [](const QVariantList& a, const QVariantList& b) {
                 return before(a, b);
@@ -636,7 +637,7 @@ void Anexo14Writer::run()
             empenho(emp);
             for (; liq.at(pkemp); liq.next())
                 liquidacao(emp, liq);
-            for (const QVariantList& row : payments.take(pag, pkemp, int(kPag.columns.size())))
+            for (const QVariantList& row : payments.take(pag, pkemp))
                 pagamento(emp, row);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
