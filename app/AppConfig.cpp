@@ -13,6 +13,7 @@
 namespace qolt::app {
 
 FolderError::FolderError(const QString& message) : std::runtime_error(message.toStdString()) {}
+ConfigurationError::ConfigurationError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
 
@@ -69,8 +70,9 @@ QString extensionOf(const QString& name)
 // The keys of section QOLT with their fallbacks, read anew for each call.
 struct Config {
     QString ano, s, sf, st, cbd, cbf, ds, dst, dsf, cbdt, sep;
+    QString fileName;
 
-    explicit Config(const IniFile& ini)
+    explicit Config(const IniFile& ini) : fileName(ini.fileName())
     {
         auto read = [&](const char* key, const QString& def = QString()) {
             return ini.readString(kSection, QString::fromLatin1(key), def);
@@ -97,8 +99,21 @@ struct Config {
             dsf = ds;
     }
 
+    // `value` of the key `key`; ConfigurationError when it is missing or blank.
+    const QString& required(const QString& value, const char* key) const
+    {
+        if (value.trimmed().isEmpty())
+            throw ConfigurationError(QStringLiteral("A chave %1 da seção [%2] do arquivo de configuração \"%3\" "
+                                                    "não está informada.")
+                                         .arg(QString::fromLatin1(key), kSection, fileName));
+        return value;
+    }
+    const QString& exercise() const { return required(ano, "Ano"); }
+    const QString& database() const { return required(cbd, "Caminho_Base_Dados"); }
+    const QString& serverFolder() const { return required(ds, "Diretorio_Servidor"); }
+
     // Ano plus `delta`, written back as decimal digits.
-    QString year(int delta) const { return QString::number(strToInt(ano) + delta); }
+    QString year(int delta) const { return QString::number(strToInt(exercise()) + delta); }
 
     // The photo database file: CBF itself when it names an .FDB file, otherwise
     // the standard file inside CBF's FOTOS folder.
@@ -130,89 +145,90 @@ int yearsBackCode(const QString& code, int maxK)
 QString serverPath(const Config& c, const QString& code)
 {
     const QString arq = QStringLiteral("ARQ");
-    const QString serverCbd = c.s + ':' + c.cbd;
+    auto serverCbd = [&] { return c.s + ':' + c.database(); };
     if (code == QLatin1String("D"))
-        return c.ds + arq + c.ano + kBs;
+        return c.serverFolder() + arq + c.exercise() + kBs;
     if (code == QLatin1String("DF"))
-        return c.dsf + QStringLiteral("FOTOS") + kBs;
+        return c.required(c.dsf, "Diretorio_Servidor") + QStringLiteral("FOTOS") + kBs;
     if (code == QLatin1String("B"))
-        return serverCbd + arq + c.ano + c.sep;
+        return serverCbd() + arq + c.exercise() + c.sep;
     if (code == QLatin1String("BF"))
         return c.photoFile(c.sf + ':');
     if (code.startsWith(QLatin1String("DA")))
-        return c.ds + arq + c.year(-prefixNumber(code)) + kBs;
+        return c.serverFolder() + arq + c.year(-prefixNumber(code)) + kBs;
     if (code.startsWith(QLatin1String("DS")))
-        return c.ds + arq + c.year(prefixNumber(code)) + kBs;
+        return c.serverFolder() + arq + c.year(prefixNumber(code)) + kBs;
     if (code.startsWith(QLatin1String("BA")))
-        return serverCbd + arq + c.year(-prefixNumber(code)) + c.sep;
+        return serverCbd() + arq + c.year(-prefixNumber(code)) + c.sep;
     if (code.startsWith(QLatin1String("BS")))
-        return serverCbd + arq + c.year(prefixNumber(code)) + c.sep;
+        return serverCbd() + arq + c.year(prefixNumber(code)) + c.sep;
     if (const int k = yearsBackCode(code, 5))
-        return serverCbd + arq + c.year(-k) + c.sep;
+        return serverCbd() + arq + c.year(-k) + c.sep;
     if (code == QLatin1String("TD"))
-        return ensured(endWith(root(c.dst), kBs) + QStringLiteral("TABDEF") + kBs);
+        return ensured(endWith(root(c.required(c.dst, "Diretorio_Servidor")), kBs) + QStringLiteral("TABDEF") + kBs);
     if (code == QLatin1String("TB"))
-        return endWith(c.st + ':' + c.cbdt, c.sep) + QStringLiteral("TABDEF") + c.sep;
+        return endWith(c.st + ':' + c.required(c.cbdt, "Caminho_Base_Dados"), c.sep) + QStringLiteral("TABDEF") + c.sep;
     if (code == QLatin1String("BK"))
-        return c.cbd + arq + c.ano + c.sep;
+        return c.database() + arq + c.exercise() + c.sep;
     if (code == QLatin1String("BKF"))
         return c.photoFile(QString());
     if (code == QLatin1String("BKA"))
-        return c.cbd + arq + c.year(-1) + c.sep;
+        return c.database() + arq + c.year(-1) + c.sep;
     if (code == QLatin1String("BKT"))
-        return c.cbd + arq + c.ano + c.sep + QStringLiteral("TEMP") + c.sep;
-    const QString dataFolder = c.ds + arq + c.ano + kBs;
+        return c.database() + arq + c.exercise() + c.sep + QStringLiteral("TEMP") + c.sep;
+    auto dataFolder = [&] { return c.serverFolder() + arq + c.exercise() + kBs; };
     // A folder of the exercise made through the workstation's view and named as the server sees it.
     auto serverSubfolder = [&](const QString& sub) {
-        ensured(dataFolder + sub + kBs);
-        return c.cbd + arq + c.ano + kBs + sub + kBs;
+        ensured(dataFolder() + sub + kBs);
+        return c.database() + arq + c.exercise() + kBs + sub + kBs;
     };
     if (code == QLatin1String("BKAD"))
-        return ensured(dataFolder + QStringLiteral("BCK") + kBs);
+        return ensured(dataFolder() + QStringLiteral("BCK") + kBs);
     if (code == QLatin1String("BKAB"))
         return serverSubfolder(QStringLiteral("BCK"));
     if (code == QLatin1String("AP"))
-        return c.ds;
+        return c.serverFolder();
     if (code == QLatin1String("TPD"))
-        return ensured(dataFolder + QStringLiteral("TEMP") + kBs);
+        return ensured(dataFolder() + QStringLiteral("TEMP") + kBs);
     if (code == QLatin1String("TPB"))
         return serverSubfolder(QStringLiteral("TEMP"));
     if (code == QLatin1String("DE"))
-        return ensured(dataFolder + QStringLiteral("EXPORTA") + kBs);
+        return ensured(dataFolder() + QStringLiteral("EXPORTA") + kBs);
     if (code == QLatin1String("DI"))
-        return ensured(dataFolder + QStringLiteral("IMPORTA") + kBs);
+        return ensured(dataFolder() + QStringLiteral("IMPORTA") + kBs);
     if (code == QLatin1String("RTM"))
-        return ensured(c.ds + QStringLiteral("RTM") + kBs);
+        return ensured(c.serverFolder() + QStringLiteral("RTM") + kBs);
     if (code == QLatin1String("EXE"))
-        return endWith(root(c.ds), kBs);
+        return endWith(root(c.serverFolder()), kBs);
     return QString();
 }
 
 QString localPath(const Config& c, const QString& code)
 {
-    const QString exercise = c.cbd + QStringLiteral("ARQ") + c.ano + c.sep;
+    const QString& cbd = c.database();
+    auto exercise = [&] { return cbd + QStringLiteral("ARQ") + c.exercise() + c.sep; };
     if (code == QLatin1String("B") || code == QLatin1String("D") || code == QLatin1String("BK"))
-        return exercise;
+        return exercise();
     if (code.startsWith(QLatin1String("BA")) || code.startsWith(QLatin1String("DA")))
-        return c.cbd + QStringLiteral("ARQ") + c.year(-prefixNumber(code)) + c.sep;
+        return cbd + QStringLiteral("ARQ") + c.year(-prefixNumber(code)) + c.sep;
     if (const int k = yearsBackCode(code, 4))
-        return c.cbd + QStringLiteral("ARQ") + c.year(-k) + c.sep;
+        return cbd + QStringLiteral("ARQ") + c.year(-k) + c.sep;
     if (code == QLatin1String("AP"))
-        return c.cbd;
+        return cbd;
     if (code == QLatin1String("BKAD") || code == QLatin1String("BKAB"))
-        return ensured(exercise + QStringLiteral("BCK") + c.sep);
+        return ensured(exercise() + QStringLiteral("BCK") + c.sep);
     if (code == QLatin1String("TPB") || code == QLatin1String("TPD"))
-        return ensured(exercise + QStringLiteral("TEMP") + c.sep);
+        return ensured(exercise() + QStringLiteral("TEMP") + c.sep);
     if (code == QLatin1String("DE"))
-        return ensured(exercise + QStringLiteral("EXPORTA") + c.sep);
+        return ensured(exercise() + QStringLiteral("EXPORTA") + c.sep);
     if (code == QLatin1String("DI"))
-        return ensured(exercise + QStringLiteral("IMPORTA") + c.sep);
+        return ensured(exercise() + QStringLiteral("IMPORTA") + c.sep);
     if (code == QLatin1String("RTM"))
-        return ensured(c.cbd + QStringLiteral("RTM") + c.sep);
+        return ensured(cbd + QStringLiteral("RTM") + c.sep);
     if (code == QLatin1String("EXE"))
-        return endWith(root(c.cbd), c.sep);
+        return endWith(root(cbd), c.sep);
     // Every other code, "TD" among them: the court tables beside the database root.
-    return endWith(root(c.cbd), c.sep) + QStringLiteral("TABDEF") + c.sep;
+    return endWith(root(cbd), c.sep) + QStringLiteral("TABDEF") + c.sep;
 }
 
 // The per-user folder under APPDATA (never empty `appData`).
@@ -313,8 +329,10 @@ QString ExtraiTextoAspas(int position, const QString& message)
 DatabaseLogin databaseLogin(const QString& iniPathText)
 {
     const IniFile ini(iniPathText);
+    const int timeout = ini.readInteger(kSection, QLatin1String(kKeyConnectTimeout), kDefaultConnectTimeoutSeconds);
     return {ini.readString(kSection, QLatin1String(kKeyDatabaseUser), QLatin1String(kDefaultDatabaseUser)),
-            ini.readString(kSection, QLatin1String(kKeyDatabasePassword), QLatin1String(kDefaultDatabasePassword))};
+            ini.readString(kSection, QLatin1String(kKeyDatabasePassword), QLatin1String(kDefaultDatabasePassword)),
+            timeout > 0 ? timeout : kDefaultConnectTimeoutSeconds};
 }
 
 } // namespace qolt::app

@@ -19,6 +19,14 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A key the configuration needs is missing or empty; the message names the
+// key, its section and the file.
+class ConfigurationError : public std::runtime_error {
+public:
+    explicit ConfigurationError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
 // ---- Program folder and file --------------------------------------------
 // The folder of the running executable with a trailing '/', unless overridden.
 QString programFolder();
@@ -56,8 +64,10 @@ QString RetornaPastaIni(const QString& fileName = QStringLiteral("QOLT.INI"));
 
 // The folder (for the photo codes, the file) a folder code stands for; the code
 // is compared in upper case. Throws qolt::ConvertError when a code that computes a
-// year meets a non-integer `Ano` (or prefix number) and FolderError when an
-// "ensured" folder cannot be made.
+// year meets a non-integer `Ano` (or prefix number), FolderError when an
+// "ensured" folder cannot be made, and ConfigurationError when a key the code's
+// path is built from (Ano, Caminho_Base_Dados, Diretorio_Servidor) is missing or
+// empty: no path is then made up from the rest, and no folder is created.
 QString RetornaCaminho(const QString& code);
 
 // Value of an environment variable; empty when unset or empty.
@@ -77,11 +87,17 @@ inline constexpr const char* kKeyDatabasePassword = "Senha_Banco";
 inline constexpr const char* kDefaultDatabaseUser = "DEHVZNU6";
 inline constexpr const char* kDefaultDatabasePassword = "mowa";
 
+// Seconds a database server has to complete a connection (key Tempo_Limite_Conexao).
+inline constexpr const char* kKeyConnectTimeout = "Tempo_Limite_Conexao";
+inline constexpr int kDefaultConnectTimeoutSeconds = 15;
+
 struct DatabaseLogin {
     QString user;
     QString password;
+    int connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
 };
-// Reads the login from the configuration file `iniPathText` (defaults above).
+// Reads the login and the connection time limit from the configuration file
+// `iniPathText` (defaults above; a time limit that is no positive number is the default).
 DatabaseLogin databaseLogin(const QString& iniPathText);
 
 } // namespace qolt::app

@@ -116,7 +116,7 @@ RunServices programRunServices(TFrmPrincipalvukqx& window)
     RunServices s;
     s.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
     s.RetornaPastaIni = [](const QString& fileName) { return RetornaPastaIni(fileName); };
-    // The window's store operations (the data module's one store).
+    // The window's store operations (the session's one store).
     s.XML_DB_EXISTE = [&window](const QString& full) { return window.XML_DB_EXISTE(full); };
     s.LOAD_XML_DB = [&window](ClientDataSet& cds, const QString& full) { window.LOAD_XML_DB(cds, full); };
     return s;
@@ -125,7 +125,7 @@ RunServices programRunServices(TFrmPrincipalvukqx& window)
 void runGeneration(TFrmPrincipalvukqx& window)
 {
     MainWindowRunPanel panel(window);
-    GenerationRun run(window.Conexao.backend(), programRunServices(window), panel, window.ListaArquivos);
+    GenerationRun run(window.session(), programRunServices(window), panel, window.ListaArquivos);
     run.run(choicesFrom(window));
 }
 

@@ -4,14 +4,13 @@
 #include "app/AppConfig.h"
 #include "platform/system/AppLifecycle.h"
 #include "app/EntityList.h"
-#include "app/ExerciseSettings.h"
 #include "app/FormRegistry.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellQueries.h"
-#include "app/data/DataModule.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/FbError.h"
 #include "platform/system/BuildInfo.h"
 
 #include <QCheckBox>
@@ -57,7 +56,13 @@ bool clientLibraryPresent()
 
 } // namespace
 
-TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : QMainWindow(parent)
+TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : TFrmPrincipalvukqx(std::make_shared<AppSession>(), parent) {}
+
+TFrmPrincipalvukqx::TFrmPrincipalvukqx(std::shared_ptr<AppSession> session, QWidget* parent)
+    : QMainWindow(parent)
+    , m_session(session ? std::move(session) : std::make_shared<AppSession>())
+    , Conexao(m_session->Conexao)
+    , ConexaoAnt(m_session->ConexaoAnt)
 {
     setupUi();
     connectHandlers();
@@ -119,13 +124,13 @@ void TFrmPrincipalvukqx::connectHandlers()
 
 bool TFrmPrincipalvukqx::XML_DB_EXISTE(const QString& arquivo)
 {
-    return DM ? DM->store().XML_DB_EXISTE(arquivo) : LocalPath::fileExists(arquivo);
+    return Conexao.connected() ? m_session->store().XML_DB_EXISTE(arquivo) : LocalPath::fileExists(arquivo);
 }
 
 void TFrmPrincipalvukqx::LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo)
 {
-    if (DM)
-        DM->store().LOAD_XML_DB(cds, arquivo);
+    if (Conexao.connected())
+        m_session->store().LOAD_XML_DB(cds, arquivo);
     else
         cds.loadFromFile(LocalPath::resolve(arquivo));
 }
@@ -155,26 +160,16 @@ void TFrmPrincipalvukqx::ConexaoBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const ExerciseSettings exercise = readExerciseSettings(programFolder() + QStringLiteral("qolt.ini"));
-    ANO = exercise.ano;
-    connection.params().user = exercise.login.user;
-    connection.params().password = exercise.login.password;
-    connection.params().database = exercise.databasePath();
-    Exerc->setText(u("Exerc.: ") + ANO);
+    m_session->prepareConexao(connection);
+    Exerc->setText(u("Exerc.: ") + ANO());
 }
 
 void TFrmPrincipalvukqx::ConexaoAntBeforeConnect(DbConnection& connection)
 {
     if (!clientLibraryPresent())
         return;
-    const ExerciseSettings exercise =
-        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini"));
-    ANO = exercise.ano;
-    const QString previous = exercise.previousDatabasePath();
-    connection.params().user = exercise.login.user;
-    connection.params().password = exercise.login.password;
-    connection.params().database = previous;
-    Exerc->setText(u("Exerc.: ") + ANO);
+    m_session->prepareConexaoAnt(connection);
+    Exerc->setText(u("Exerc.: ") + ANO());
 }
 
 void TFrmPrincipalvukqx::showEvent(QShowEvent* event)
@@ -204,6 +199,13 @@ void TFrmPrincipalvukqx::FormShow()
         try {
             if (!ConexaoAnt.open())
                 return;
+        } catch (const fb::FbError& e) {
+            // A refused login is no missing exercise: it is reported as itself
+            // (the current exercise would be refused the same way).
+            if (e.hasCode(fb::gds::LoginRefused))
+                throw;
+            DialogService::instance().showMessage(
+                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
         } catch (const std::exception&) {
             DialogService::instance().showMessage(
                 u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
@@ -214,18 +216,13 @@ void TFrmPrincipalvukqx::FormShow()
         if (!Conexao.open())
             return;
 
-        readCadCliRow();
+        m_session->readMunicipality();
         AtualizaFontes2016();
         MigraChaveNota();
         PreencheEntidades();
         QCoreApplication::setApplicationName(u("VUK/QX (Vrs: ") + GetBuildInfo() + u(")"));
         PcGera->setTabVisible(PcGera->indexOf(TsAnual), false);
     });
-}
-
-void TFrmPrincipalvukqx::readCadCliRow()
-{
-    m_cadcli = readCadCliStartupRow(Conexao.connection());
 }
 
 void TFrmPrincipalvukqx::AtualizaFontes2016()
@@ -242,7 +239,7 @@ void TFrmPrincipalvukqx::MigraChaveNota()
 
 void TFrmPrincipalvukqx::PreencheEntidades()
 {
-    const EntityList list = buildEntityList(readEntities(Conexao.connection()), m_cadcli.empresa);
+    const EntityList list = buildEntityList(readEntities(Conexao.connection()), cadcliStartupRow().empresa);
     cbent->clear();
     cbent->addItems(list.items);
     cbent->setCurrentIndex(list.selected);

@@ -1,7 +1,9 @@
 #pragma once
-// The program's one main window (unit Principal): the two database connections,
-// the run fields that the annex generators and exports read, the navigation bar
-// that opens the registers and the other windows, and the generator panel.
+// The program's one main window (unit Principal): the navigation bar that opens
+// the registers and the other windows, and the generator panel. The connections,
+// the exercise and the datapacket store belong to the session it is handed
+// (`Conexao` and `ConexaoAnt` name the session's connections).
+#include "app/AppSession.h"
 #include "app/DbConnection.h"
 #include "app/ShellQueries.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -11,6 +13,7 @@
 #include <QMainWindow>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QGridLayout;
 
@@ -41,26 +44,36 @@ namespace qolt::app {
 
 class TFrmPrincipalvukqx : public QMainWindow {
     Q_OBJECT
+    // First member: the connection references below are bound to it.
+    std::shared_ptr<AppSession> m_session;
+
 public:
+    // The window of the program's session `session`; without one (tests) the
+    // window makes a session of its own.
+    explicit TFrmPrincipalvukqx(std::shared_ptr<AppSession> session, QWidget* parent = nullptr);
     explicit TFrmPrincipalvukqx(QWidget* parent = nullptr);
     ~TFrmPrincipalvukqx() override;
 
-    // ---- Connections -------------------------------------------------------
-    DbConnection Conexao{QStringLiteral("Conexao")};       // current exercise
-    DbConnection ConexaoAnt{QStringLiteral("ConexaoAnt")}; // previous exercise
+    AppSession& session() const { return *m_session; }
+    const std::shared_ptr<AppSession>& sharedSession() const { return m_session; }
+
+    // ---- Connections (the session's) ------------------------------------------
+    DbConnection& Conexao;    // current exercise
+    DbConnection& ConexaoAnt; // previous exercise
 
     // The exercise year of the configuration file, shown in the status pane.
-    QString ANO;
+    const QString& ANO() const { return m_session->configuredYear(); }
 
     // ---- Datapacket store -------------------------------------------------------
-    // The data module's one store (DM->store()), with the same arguments and
-    // effects: a datapacket file still in the data folder is taken in first.
-    // While there is no data module the data folder's file is used directly.
+    // The session's one store (the data module's too), with the same arguments
+    // and effects: a datapacket file still in the data folder is taken in first.
+    // While the exercise's database is not connected the data folder's file is
+    // used directly.
     bool XML_DB_EXISTE(const QString& arquivo);
     void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo);
 
     // The CADCLI row read when the window was first shown.
-    const CadCliStartupRow& cadcliStartupRow() const { return m_cadcli; }
+    const CadCliStartupRow& cadcliStartupRow() const { return m_session->cadcliStartupRow(); }
 
     // ---- Hooks of steps that other modules provide ---------------------------
     // Start-up data updates, run when the window is first shown.
@@ -195,12 +208,10 @@ private:
     void connectHandlers();
     // Gives every shown annex box of `tab` `state` (a hidden box stays unticked).
     void setTabBoxes(AnnexTab tab, bool state);
-    void readCadCliRow();
 
     // The annex boxes of the three tabs, made from the annex catalogue.
     QHash<QString, QCheckBox*> m_annexBoxes; // by lower-case box name
     bool m_firstShowDone = false;
-    CadCliStartupRow m_cadcli;
 };
 
 // The one main window of the program (null before it is created and after it is destroyed).

@@ -4,9 +4,11 @@
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
+#include "app/SystemTermination.h"
 #include "app/UsageAnalyticsWiring.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <memory>
 
@@ -17,8 +19,9 @@ TFrmPrincipalvukqx* startProgram()
     QCoreApplication::setApplicationName(QStringLiteral("VUKQX8_2016"));
     registerApplicationForms(FormRegistry::instance());
 
-    // The window comes first: the data module's datasets bind to its connections.
-    auto window = std::make_unique<TFrmPrincipalvukqx>();
+    // The session first (connections, exercise, datapacket store), then the
+    // window it is handed, then the data module on the session's connections.
+    auto window = std::make_unique<TFrmPrincipalvukqx>(std::make_shared<AppSession>());
     wireMainWindow(*window);
     guarded([&] { createDataModule(*window); });
     if (terminationRequested())
@@ -36,13 +39,17 @@ TFrmPrincipalvukqx* startProgram()
 
 int runProgram()
 {
+    installSystemTermination(endAtSystemRequest);
     // Ends with the run, before main() returns: hits still on their way get a
     // bounded time and are then cut short.
     const auto analytics = startUsageAnalytics();
-    TFrmPrincipalvukqx* window = startProgram();
+    QPointer<TFrmPrincipalvukqx> window = startProgram();
     if (!window)
         return terminationExitCode();
     const int code = QApplication::exec();
+    // A closed window waits for a loop that no longer runs: destroy it here, so
+    // its connections detach and roll back whatever they still hold open.
+    delete window.data();
     return terminationRequested() ? terminationExitCode() : code;
 }
 

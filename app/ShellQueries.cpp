@@ -24,7 +24,7 @@ void setClientLibraryProbe(std::function<bool()> probe)
 CadCliStartupRow readCadCliStartupRow(fb::Connection& connection)
 {
     sql::Transaction tr(connection);
-    fb::Statement st(connection, QStringLiteral("SELECT MEXER, EST, EMPRESA FROM CADCLI"));
+    fb::Statement st(connection, QStringLiteral("SELECT MEXER, EST, EMPRESA, CGC FROM CADCLI"));
     st.execute();
     CadCliStartupRow row;
     if (st.fetch()) {
@@ -32,6 +32,7 @@ CadCliStartupRow readCadCliStartupRow(fb::Connection& connection)
         row.mexer = st.value(0);
         row.est = st.value(1);
         row.empresa = st.value(2);
+        row.cgc = st.value(3);
     }
     st.close();
     tr.commit();

@@ -13,12 +13,13 @@ class Connection;
 
 namespace qolt::app {
 
-// The row of CADCLI that start-up reads (exercise, state, entity).
+// The row of CADCLI that start-up reads (exercise, state, entity, CNPJ).
 struct CadCliStartupRow {
     bool found = false;
     QVariant mexer;
     QVariant est;
     QVariant empresa;
+    QVariant cgc;
 };
 
 // True when the database client library can be loaded.
@@ -26,7 +27,7 @@ bool clientLibraryAvailable();
 // For tests: replaces the check (null restores it).
 void setClientLibraryProbe(std::function<bool()> probe);
 
-// MEXER, EST and EMPRESA of the CADCLI row (found = false when the table is empty).
+// MEXER, EST, EMPRESA and CGC of the CADCLI row (found = false when the table is empty).
 CadCliStartupRow readCadCliStartupRow(fb::Connection& connection);
 // Every row of TABEMPRESA in the database's order.
 QList<EntityRow> readEntities(fb::Connection& connection);

@@ -26,13 +26,21 @@ namespace qolt::app {
 
 namespace {
 
-// The main window that owns a form (the forms read its connection).
-TFrmPrincipalvukqx& mainWindowOf(QWidget* owner)
+// The session of the main window that owns a form: the forms take their
+// connection and exercise from it.
+AppSession& sessionOf(QWidget* owner)
 {
     auto* window = qobject_cast<TFrmPrincipalvukqx*>(owner);
     if (!window)
         throw std::invalid_argument("the form must be owned by the main window");
-    return *window;
+    return window->session();
+}
+
+// The factory of a register made on the exercise's connection of its owner's session.
+template <class Register>
+FormRegistry::Factory onSessionConnection()
+{
+    return [](QWidget* owner) -> QDialog* { return new Register(sessionOf(owner).Conexao.connection(), owner); };
 }
 
 } // namespace
@@ -42,25 +50,28 @@ void registerApplicationForms(FormRegistry& r)
     // XML generator window.
     r.registerPlaceholder(QStringLiteral("TFrmGeraXML"), QStringLiteral("Gerador XML"));
     r.registerForm(QStringLiteral("TFrmGeraXML"), [](QWidget* owner) -> QDialog* {
-        return new xmlexport::TFrmGeraXML(mainWindowOf(owner).Conexao.backend(), owner);
+        return new xmlexport::TFrmGeraXML(sessionOf(owner).backend(), owner);
     });
     // Registers.
     r.registerPlaceholder(QStringLiteral("Tfrmreceitavuk"), QString::fromUtf8("Classificação da Receita"));
-    r.registerForm(QStringLiteral("Tfrmreceitavuk"), &registers::Tfrmreceitavuk::create);
+    r.registerForm(QStringLiteral("Tfrmreceitavuk"), onSessionConnection<registers::Tfrmreceitavuk>());
     r.registerPlaceholder(QStringLiteral("TFrmDeducao"), QString::fromUtf8("Receitas de Dedução"));
-    r.registerForm(QStringLiteral("TFrmDeducao"), &registers::TFrmDeducao::create);
+    r.registerForm(QStringLiteral("TFrmDeducao"), onSessionConnection<registers::TFrmDeducao>());
     r.registerPlaceholder(QStringLiteral("TFrmImpKaru"), QString::fromUtf8("Exportação KARU"));
-    r.registerForm(QStringLiteral("TFrmImpKaru"), &registers::TFrmImpKaru::create);
+    r.registerForm(QStringLiteral("TFrmImpKaru"), [](QWidget* owner) -> QDialog* {
+        return new registers::TFrmImpKaru(sessionOf(owner).Conexao.connection(),
+                                          RetornaPastaIni(QStringLiteral("QOLT.INI")), owner);
+    });
     r.registerPlaceholder(QStringLiteral("TFrmUnidadeOrcam"), QString::fromUtf8("Unidades Orçamentárias"));
-    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), &registers::TFrmUnidadeOrcam::create);
+    r.registerForm(QStringLiteral("TFrmUnidadeOrcam"), onSessionConnection<registers::TFrmUnidadeOrcam>());
     r.registerPlaceholder(QStringLiteral("TFrmFundos"), QStringLiteral("Fundos"));
-    r.registerForm(QStringLiteral("TFrmFundos"), &registers::TFrmFundos::create);
+    r.registerForm(QStringLiteral("TFrmFundos"), onSessionConnection<registers::TFrmFundos>());
     r.registerPlaceholder(QStringLiteral("TFrmEntidade"), QStringLiteral("Entidades"));
-    r.registerForm(QStringLiteral("TFrmEntidade"), &registers::TFrmEntidade::create);
+    r.registerForm(QStringLiteral("TFrmEntidade"), onSessionConnection<registers::TFrmEntidade>());
     r.registerPlaceholder(QStringLiteral("TFrmTipoCatec"), QString::fromUtf8("Classificação da Despesa"));
-    r.registerForm(QStringLiteral("TFrmTipoCatec"), &registers::TFrmTipoCatec::create);
+    r.registerForm(QStringLiteral("TFrmTipoCatec"), onSessionConnection<registers::TFrmTipoCatec>());
     r.registerPlaceholder(QStringLiteral("Tfrmfonte"), QStringLiteral("Fonte de Recurso"));
-    r.registerForm(QStringLiteral("Tfrmfonte"), &registers::Tfrmfonte::create);
+    r.registerForm(QStringLiteral("Tfrmfonte"), onSessionConnection<registers::Tfrmfonte>());
     // Public works.
     r.registerPlaceholder(QStringLiteral("TFrmCadObra"), QStringLiteral("Cadastro da Obra"));
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));
@@ -68,11 +79,14 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
-    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* { return new demonstratives::TFrmAnexos012_2016(FrmPrincipalvukqx->Conexao.backend(), owner); });
+    r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* {
+        return new demonstratives::TFrmAnexos012_2016(sessionOf(owner).backend(), owner);
+    });
 }
 
 void wireMainWindow(TFrmPrincipalvukqx& window)
 {
+    AppSession& session = window.session();
     window.onGerar = [&window] { runGeneration(window); };
 
     // Start-up data updates: an error of either reaches the error handler and
@@ -84,22 +98,24 @@ void wireMainWindow(TFrmPrincipalvukqx& window)
             reportError(e);
         }
     };
-    window.onAtualizaFontes2016 = [&window, toHandler] {
+    window.onAtualizaFontes2016 = [&window, &session, toHandler] {
         runStartupStep(
-            [&window] {
-                const CadCliStartupRow& row = window.cadcliStartupRow();
-                StartupUpdates::AtualizaFontes2016(window.Conexao.connection(), row.mexer.toString(),
+            [&window, &session] {
+                const CadCliStartupRow& row = session.cadcliStartupRow();
+                StartupUpdates::AtualizaFontes2016(session.Conexao.connection(), row.mexer.toString(),
                                                    row.est.toString(), DialogService::instance(), &window);
             },
             toHandler);
     };
-    window.onMigraChaveNota = [&window, toHandler] {
-        runStartupStep([&window] { StartupUpdates::MigraChaveNota(window.Conexao.connection()); }, toHandler);
+    window.onMigraChaveNota = [&session, toHandler] {
+        runStartupStep([&session] { StartupUpdates::MigraChaveNota(session.Conexao.connection()); }, toHandler);
     };
 
     // What the registers take from the shell.
     auto& services = registers::RegisterServices::current();
-    services.conexao = [&window]() -> fb::Connection& { return window.Conexao.connection(); };
+    // Registers opened through the form registry are handed the session's
+    // connection; this serves those still made through RegisterServices.
+    services.conexao = [&session]() -> fb::Connection& { return session.Conexao.connection(); };
     services.tablesFolder = [] { return RetornaCaminho(QStringLiteral("TD")); };
     services.configFolder = [] { return RetornaPastaIni(QStringLiteral("QOLT.INI")); };
     services.reportException = [](const std::exception& e) { reportError(e); };
@@ -108,8 +124,9 @@ void wireMainWindow(TFrmPrincipalvukqx& window)
 
 void createDataModule(TFrmPrincipalvukqx& window)
 {
-    qolt::createDataModule(window.Conexao.connection(), window.ConexaoAnt.connection(),
-                           [&window] { window.Conexao.open(); });
+    AppSession& session = window.session();
+    qolt::createDataModule(session.Conexao.connection(), session.ConexaoAnt.connection(),
+                           [&session] { session.Conexao.open(); }, &session.store(), window.sharedSession());
 }
 
 } // namespace qolt::app

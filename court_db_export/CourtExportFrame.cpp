@@ -144,6 +144,11 @@ QList<int> CourtExportFrame::fieldList(const QString& table, const QString& colu
     fields.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r)
         fields << rows.value(r, 0).toInt();
+    // Without the field list the export would delete the bimester and write nothing.
+    if (fields.isEmpty())
+        throw CourtDbError(QStringLiteral("A tabela %1 do banco do Karu não contém nenhum campo; o Anexo %2 não foi "
+                                          "exportado e o bimestre ficou como estava.")
+                               .arg(table, m_annex));
     return fields;
 }
 

@@ -136,7 +136,7 @@ public:
     QString datapacketPath(const QString& fileName) const;
 
     // The court's field list of the annex: `column` of every row of `table`,
-    // ascending.
+    // ascending. CourtDbError when the table holds no row.
     QList<int> fieldList(const QString& table, const QString& column = QStringLiteral("campo"));
 
     // An empty dataset with the columns of the movement table, receiving the

@@ -1,9 +1,15 @@
 #include "run/AnnexCatalogue.h"
 
+#include "annex_text/GerarAnexo01Despesa.h"
+#include "annex_text/GerarAnexo01Receita.h"
+#include "annex_text/GerarAnexo02.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarAnexo21.h"
+#include "annex_text/GerarAnexo25.h"
 #include "annex_text/GerarAnexo42.h"
 #include "annex_text/GerarAnexoLDO.h"
+#include "annex_text/GerarPessoas.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
 #include "court_db_export/ExportarAnexo05.h"
@@ -86,7 +92,7 @@ const QList<AnnexEntry>& annexCatalogue()
 {
     // box, caption, hint, tab, place, counted, locked, court database, semester only, hidden, step
     static const QList<AnnexEntry> table = {
-        {"RBDesfor", u("Pessoas"), {}, Bim, 8, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"RBDesfor", u("Pessoas"), {}, Bim, 8, Counted, Locked, CourtUse::None, Always, Shown, GerarPessoas},
         {"CkAnx37", u("Anexo 37"), {}, Anual, 7, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo37},
         {"CkAnx36", u("Anexo 36"), {}, Anual, 6, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo36},
         {"CkAnx35", u("Anexo 35"), {}, Anual, 5, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo35},
@@ -97,16 +103,19 @@ const QList<AnnexEntry>& annexCatalogue()
         {"CkAnx29", u("Anexo 29"), {}, Anual, 0, Counted, Free, CourtUse::None, Always, Shown, GerarAnexo29},
         {"RBAnx42", u("Anexo 42 \n(Retirado em 2016)"), {}, Bim, 9, NotCounted, Locked, CourtUse::None, Always,
          Hidden, GerarAnexo42},
-        {"RBAnx21", u("Anexo 21"), {}, Bim, 5, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
-        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"RBAnx21", u("Anexo 21"), {}, Bim, 5, Counted, Locked, CourtUse::None, Always, Shown, GerarAnexo21},
+        {"rbdesbbaas", u("Anexo 01 (Despesa)"), {}, Bim, 1, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo01Despesa},
+        {"rbrecbbaas", u("Anexo 01 (Receita)"), {}, Bim, 0, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo01Receita},
         {"rbdpfbbaas", u("Anexo 02 (Função/Sub)"), {}, Bim, 2, Counted, Locked, CourtUse::None, Always, Shown,
-         nullptr},
+         GerarAnexo02},
         {"rblicbbaa", u("Anexo 13 (Contratos)"), {}, Bim, 3, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo13},
         {"rbempbbaa", u("Anexo 14 (Emp/Liq/Pag)"), {}, Bim, 4, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo14},
-        {"rbsupbbaa", u("Anexo 25 (SUPBBAA)"), {}, Bim, 7, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"rbsupbbaa", u("Anexo 25 (SUPBBAA)"), {}, Bim, 7, Counted, Locked, CourtUse::None, Always, Shown,
+         GerarAnexo25},
         {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
 
         {"Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"), Exp, 0, Counted,

@@ -15,21 +15,6 @@ namespace qolt {
 
 const char* const GenerationRun::kDesenvolvedora = "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE";
 
-namespace {
-
-const QString kAtencao = QStringLiteral("Atenção");
-const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
-
-// A box as the user knows it: its caption, the exports marked as such.
-QString entryName(const QString& box)
-{
-    const AnnexEntry* e = annexEntry(box);
-    if (!e)
-        return box;
-    const QString caption = e->caption.simplified();
-    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
-}
-
 // The court's revenue code list as the generators read it: Codigo, Descricao
 // and the calculated CODIGO_FILTRO (Codigo without its points).
 void defineRevenueCodeList(ClientDataSet& list)
@@ -46,6 +31,21 @@ void defineRevenueCodeList(ClientDataSet& list)
         code.remove(QLatin1Char('.'));
         ds.fieldByName(QStringLiteral("CODIGO_FILTRO")).setAsString(code.left(16));
     });
+}
+
+namespace {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
+
+// A box as the user knows it: its caption, the exports marked as such.
+QString entryName(const QString& box)
+{
+    const AnnexEntry* e = annexEntry(box);
+    if (!e)
+        return box;
+    const QString caption = e->caption.simplified();
+    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
 }
 
 bool semesterBimester(int bimestre)
@@ -148,6 +148,25 @@ GenerationRun::GenerationRun(sql::Backend& db, RunServices services, RunPanel& p
                              DialogService* dialogs)
     : m_db(db), m_services(std::move(services)), m_panel(panel), m_files(files), m_dialogs(dialogs),
       m_textSteps(textFileSteps()), m_exportSteps(exportSteps())
+{
+}
+
+namespace {
+// `services` with the store lookups of `session` where they set none.
+RunServices withSessionStore(ExerciseSession& session, RunServices services)
+{
+    DatapacketSource& store = session.datapackets();
+    if (!services.XML_DB_EXISTE)
+        services.XML_DB_EXISTE = [&store](const QString& full) { return store.XML_DB_EXISTE(full); };
+    if (!services.LOAD_XML_DB)
+        services.LOAD_XML_DB = [&store](ClientDataSet& cds, const QString& full) { store.LOAD_XML_DB(cds, full); };
+    return services;
+}
+} // namespace
+
+GenerationRun::GenerationRun(ExerciseSession& session, RunServices services, RunPanel& panel,
+                             GeneratedFilesSink* files, DialogService* dialogs)
+    : GenerationRun(session.backend(), withSessionStore(session, std::move(services)), panel, files, dialogs)
 {
 }
 

@@ -2,6 +2,7 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/RunContext.h"
 #include "annex_text/RunFilter.h"
+#include "platform/session/ExerciseSession.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,11 @@ const QList<RunStep>& exportSteps();
 // ends the run: the exports' cleanups run, the panel is unlocked and the
 // cursor restored, and the error is raised again for the application-wide
 // handler.
+// Defines the fields of the court's revenue code list (CdsRecVUK) as the
+// generators read it: Codigo, Descricao and the calculated CODIGO_FILTRO
+// (Codigo without its points).
+void defineRevenueCodeList(ClientDataSet& list);
+
 class GenerationRun {
 public:
     enum class Outcome {
@@ -75,6 +81,10 @@ public:
     // (may be null); the dialog service defaults to the installed one.
     GenerationRun(sql::Backend& db, RunServices services, RunPanel& panel, GeneratedFilesSink* files = nullptr,
                   DialogService* dialogs = nullptr);
+    // The run of a program's session: the exercise's database is the session's,
+    // and so is the datapacket store unless `services` give their own lookups.
+    GenerationRun(ExerciseSession& session, RunServices services, RunPanel& panel,
+                  GeneratedFilesSink* files = nullptr, DialogService* dialogs = nullptr);
 
     // Replaces the steps (tests record the calls; a later window may add its own).
     void setTextFileSteps(const QList<RunStep>& steps) { m_textSteps = steps; }

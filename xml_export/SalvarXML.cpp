@@ -1,7 +1,8 @@
 #include "xml_export/SalvarXML.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/files/WholeFile.h"
+
 
 namespace {
 
@@ -72,13 +73,9 @@ QByteArray ConteudoArquivoXML(const QString& xmlText)
 void SalvarXML(const QStringList& lines, const QString& fileName)
 {
     const QByteArray bytes = ConteudoArquivoXML(lines);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ESalvarXMLError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                                  .arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ESalvarXMLError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                  .arg(fileName, file.errorString()));
+    QString reason;
+    if (!qolt::WholeFile::save(fileName, bytes, &reason))
+        throw ESalvarXMLError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason));
 }
 
 void SalvarXML(const QString& xmlText, const QString& fileName)

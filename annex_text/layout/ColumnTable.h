@@ -68,6 +68,26 @@ struct ColumnTable {
     }
 };
 
+// Every row of `sql` (bound to `params`), whose columns must be `table`'s, as
+// lists of values in the table's order: for files that read their rows first
+// and write them after.
+template <std::size_t N>
+QList<QVariantList> readRows(sql::Backend& db, const QString& sql, const QVariantList& params,
+                             const ColumnTable<N>& table)
+{
+    QList<QVariantList> rows;
+    auto c = db.select(sql, params);
+    table.check(*c);
+    while (c->next()) {
+        QVariantList row;
+        row.reserve(qsizetype(N));
+        for (std::size_t i = 0; i < N; ++i)
+            row << c->value(int(i));
+        rows << row;
+    }
+    return rows;
+}
+
 // Index of the column `name` of a cursor, looked up once per statement (for
 // statements without a column table); -1 when it has none and `required` is
 // false, else std::logic_error.

@@ -30,4 +30,12 @@ int RecordLayout::indexOf(const char* name, int hint) const
     throw std::logic_error(std::string("record ") + m_kind + " has no field " + name);
 }
 
+bool RecordLayout::contains(const char* name) const
+{
+    for (const FieldSpec& f : m_fields)
+        if (std::strcmp(f.name, name) == 0)
+            return true;
+    return false;
+}
+
 } // namespace qolt::layout

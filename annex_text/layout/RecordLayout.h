@@ -14,6 +14,7 @@ enum class FieldKind {
     Date,       // "dd/mm/yyyy", blanks when there is none
     Zeros,      // a text without points and commas, zero-filled on the left (TamValor of a text)
     Filler,     // blanks; takes no value
+    AsGiven,    // trimmed, neither padded nor cut: the record is as long as the value makes it
     Literal,    // a fixed text (the record kind, "001", "00"); takes no value
     LineNumber, // the file's line counter, zero-filled; takes no value
 };
@@ -53,6 +54,8 @@ public:
     // `hint` is where the search starts (fields are mostly filled in their order).
     int indexOf(const char* name, int hint = 0) const;
     int width(const char* name) const { return at(indexOf(name)).width; }
+    // Whether the record has a field `name`.
+    bool contains(const char* name) const;
 
 private:
     const char* m_kind;
@@ -65,6 +68,18 @@ constexpr FieldSpec text(const char* name, int width) { return {name, width, Fie
 constexpr FieldSpec textWhole(const char* name, int width)
 {
     return {name, width, FieldKind::Text, nullptr, Overflow::KeepWhole};
+}
+// A text the court's layout writes whole when longer: the record grows, and the
+// longer value is logged (code 4) like any value that does not fit its field.
+constexpr FieldSpec textGrowing(const char* name, int width)
+{
+    return {name, width, FieldKind::Text, nullptr, Overflow::KeepWhole};
+}
+// A code the court's layout takes as the database gives it: `width` is its usual
+// length; any other length is kept, and logged (code 4), since it moves the record.
+constexpr FieldSpec asGiven(const char* name, int width)
+{
+    return {name, width, FieldKind::AsGiven, nullptr, Overflow::KeepWhole};
 }
 constexpr FieldSpec textRight(const char* name, int width) { return {name, width, FieldKind::TextRight}; }
 constexpr FieldSpec textRightWhole(const char* name, int width)

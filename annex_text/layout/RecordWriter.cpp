@@ -52,7 +52,7 @@ QString fitText(const QString& value, const FieldSpec& spec, bool alignRight, bo
     const qsizetype width = spec.width;
     if (overflow)
         *overflow = n > width;
-    const qsizetype kept = n > width && spec.overflow != Overflow::KeepWhole ? width : n;
+    const qsizetype kept = n > width && spec.overflow == Overflow::Cut ? width : n;
     const qsizetype length = kept > width ? kept : width;
     const qsizetype pad = length - kept;
     QString out(length, Qt::Uninitialized);
@@ -88,7 +88,7 @@ QString fitZeros(QString s, const FieldSpec& spec)
     s.remove(QLatin1Char(','));
     const qsizetype n = s.size();
     if (n > spec.width)
-        return spec.overflow == Overflow::KeepWhole ? s : s.right(spec.width);
+        return spec.overflow != Overflow::Cut ? s : s.right(spec.width);
     const QString zerosText(spec.width - n, QLatin1Char('0'));
     if (s.startsWith(QLatin1Char('-')))
         return QLatin1Char('-') + zerosText + s.mid(1);
@@ -142,8 +142,12 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
         break;
     }
     QString s = cleaned(value, mended);
-    if (overflow)
-        *overflow = contentLength(spec, s) > spec.width;
+    if (overflow) {
+        // A code taken as the database gives it keeps its own length, so the
+        // record's length changes whenever it is not the usual width: say so.
+        const qsizetype n = contentLength(spec, s);
+        *overflow = spec.kind == FieldKind::AsGiven ? n != spec.width : n > spec.width;
+    }
     switch (spec.kind) {
     case FieldKind::Text:
     case FieldKind::Date:
@@ -152,6 +156,8 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
     case FieldKind::Zeros:
     case FieldKind::Amount:
         return fitZeros(s, spec);
+    case FieldKind::AsGiven:
+        return s;
     case FieldKind::Filler:
         return QString(spec.width, QLatin1Char(' '));
     case FieldKind::Literal:

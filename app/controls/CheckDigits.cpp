@@ -30,7 +30,7 @@ void EvCheckDigits::setNumber(const QString& text)
 
 void EvCheckDigits::setAssociate(QLineEdit* edit)
 {
-    if (edit == m_associate)
+    if (edit == m_associate.data())
         return;
     if (m_associate)
         m_associate->removeEventFilter(this);
@@ -48,11 +48,14 @@ bool EvCheckDigits::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::FocusOut || watched != m_associate.data())
         return QObject::eventFilter(watched, event);
+    // An edit on its way out (its QLineEdit part already gone) is not checked.
+    QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit)
+        return false;
     // Switching to another window or opening a pop-up is not leaving the edit.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return false;
-    QLineEdit* edit = m_associate.data();
     if (IsValid(edit->text()))
         return false; // the edit's own exit goes on
     if (OnError)

@@ -30,7 +30,7 @@ public:
     // Recomputes the validity of the stored number; the value given is ignored.
     void setValid(bool ignored);
 
-    QLineEdit* Associate() const { return m_associate; }
+    QLineEdit* Associate() const { return qobject_cast<QLineEdit*>(m_associate.data()); }
     void setAssociate(QLineEdit* edit);
 
     // Called with this component instead of the beep when an invalid number is left.
@@ -49,7 +49,9 @@ private:
     const CheckDigitRule& m_rule;
     QString m_number;
     bool m_valid = false;
-    QPointer<QLineEdit> m_associate;
+    // Held as a plain object: while the edit is being destroyed it is no longer
+    // a QLineEdit, yet still sends events (its focus leaving) through the filter.
+    QPointer<QObject> m_associate;
 };
 
 } // namespace qolt

@@ -73,12 +73,14 @@ QString firstValue(fb::Connection& conn, const QString& sql, const QVariantList&
 
 } // namespace
 
-TDM::TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect)
+TDM::TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
+         DatapacketStore* store)
     : m_conexao(conexao)
     , m_conexaoAnt(conexaoAnt)
     , m_backend(conexao)
     , m_backendAnt(conexaoAnt)
-    , m_store(conexao)
+    , m_ownStore(store ? nullptr : std::make_unique<DatapacketStore>(conexao))
+    , m_store(store ? *store : *m_ownStore)
 {
     for (ClientDataSet* cds : {&cdscliente, &cdsCabRel})
         cds->setBackend(&m_backend);
@@ -107,15 +109,22 @@ TDM::~TDM()
     }
 }
 
-TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect)
+TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
+                      DatapacketStore* store, std::shared_ptr<void> owner)
 {
     static std::unique_ptr<TDM> instance;
+    static std::shared_ptr<void> instanceOwner;
+    // The module goes before what it works on.
     instance.reset();
-    instance = std::make_unique<TDM>(conexao, conexaoAnt, connect);
+    instanceOwner = std::move(owner);
+    instance = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
     // Freed with the application, once its event loop has ended.
     static bool freedAtQuit = false;
     if (auto* app = QCoreApplication::instance(); app && !freedAtQuit) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { instance.reset(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+            instance.reset();
+            instanceOwner.reset();
+        });
         freedAtQuit = true;
     }
     return *instance;

@@ -20,8 +20,10 @@ public:
     // `conexao` is the exercise's connection, `conexaoAnt` the previous
     // exercise's. When `conexao` is closed, `connect` is called to open it
     // (the main window's connect routine); then the CADCLI accessor is created
-    // with no database number.
-    TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect = {});
+    // with no database number. `store` is the program's one datapacket store
+    // (the session's, on `conexao`); without one the module keeps its own.
+    TDM(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect = {},
+        DatapacketStore* store = nullptr);
     ~TDM();
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
@@ -44,7 +46,7 @@ public:
     // Closes CdsXML and clears its index, as its close always does.
     void closeCdsXML();
 
-    // ---- datapacket store (the same store as the main window's) ----
+    // ---- datapacket store (the session's store, the same as the main window's) ----
     bool XML_DB_EXISTE(const QString& arquivo) { return m_store.XML_DB_EXISTE(arquivo); }
     void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo) { m_store.LOAD_XML_DB(cds, arquivo); }
     void SAVE_XML_DB(ClientDataSet& cds, const QString& arquivo) { m_store.SAVE_XML_DB(cds, arquivo); }
@@ -72,7 +74,8 @@ private:
     fb::Connection& m_conexaoAnt;
     fb::FbBackend m_backend;
     fb::FbBackend m_backendAnt;
-    DatapacketStore m_store;
+    std::unique_ptr<DatapacketStore> m_ownStore;
+    DatapacketStore& m_store;
     std::unique_ptr<TCadCli> m_cadCli;
 };
 
@@ -82,6 +85,9 @@ extern TDM* DM;
 
 // Creates the program's data module (replacing an earlier one), which lives
 // until the application's event loop ends; DM points at it.
-TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect);
+// `owner` (the session that holds the connections and the store) is kept alive
+// as long as the data module.
+TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
+                      DatapacketStore* store = nullptr, std::shared_ptr<void> owner = {});
 
 } // namespace qolt

@@ -109,7 +109,7 @@ void DatapacketStore::LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo)
         tr.commit();
     }
     if (found)
-        cds.loadFromBytes(packet);
+        cds.loadFromBytes(packet, arquivo);
 }
 
 void DatapacketStore::save(ClientDataSet& cds, const QString& arquivo)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/session/ExerciseSession.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -34,15 +36,15 @@ private:
 // ends; the file is renamed only after its commit) or runs in a transaction of
 // its own. A failed write raises DatapacketStoreError (or the
 // database's error); reading errors raise the database's error.
-class DatapacketStore {
+class DatapacketStore : public DatapacketSource {
 public:
     explicit DatapacketStore(fb::Connection& connection);
 
     // Takes a file still on disk in, then tells whether the store holds the name.
-    bool XML_DB_EXISTE(const QString& arquivo);
+    bool XML_DB_EXISTE(const QString& arquivo) override;
     // Takes a file still on disk in, then loads `cds` from the store; `cds` is
     // left as it was when the name is not stored.
-    void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo);
+    void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo) override;
     // Stores `cds` (change log merged) when it holds at least one record, then
     // renames the file `arquivo` when it exists on disk.
     void SAVE_XML_DB(ClientDataSet& cds, const QString& arquivo);

@@ -23,6 +23,7 @@ std::unique_ptr<fb::Connection> openConfiguredPrivateConnection()
     params.database = app::databaseLocation(exercise.databasePath());
     params.user = exercise.login.user;
     params.password = exercise.login.password;
+    params.connectTimeoutSeconds = exercise.login.connectTimeoutSeconds;
     auto conn = std::make_unique<fb::Connection>();
     conn->open(params);
     return conn;

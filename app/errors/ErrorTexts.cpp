@@ -158,7 +158,7 @@ std::optional<MessageRequest> interbaseMessage(long gdsCode, const QString& m)
                               "não foram excluídos");
         break;
     case 335544472:
-        text = QStringLiteral("Você não tem Acesso ao Banco de Dados. Erro de Acesso, contate o Administrador") + m;
+        text = QStringLiteral("Você não tem Acesso ao Banco de Dados. Erro de Acesso, contate o Administrador\r") + m;
         break;
     case 335544517: text = QStringLiteral("Exceção encontrata no banco de dados. ") + m; break;
     case 335544531: text = QStringLiteral("Voce não pode entrar com um Registro NULO."); break;

@@ -240,6 +240,9 @@ public:
     // Loads field definitions and rows (an unmerged change log in the packet,
     // marked by RowState, becomes this dataset's change log); opens the dataset.
     void loadFromBytes(const QByteArray& packet);
+    // The same, a packet at fault raising the datapacket error with `sourceName`
+    // (the file, or the name it is kept under) in front.
+    void loadFromBytes(const QByteArray& packet, const QString& sourceName);
     void loadFromFile(const QString& path);
 
 private:

@@ -61,6 +61,7 @@ inline constexpr const char* ParamNotFound = "Parameter '%1' not found";
 inline constexpr const char* ParamCount = "Wrong number of parameters";
 inline constexpr const char* InvalidXml = "Invalid XML datapacket: %1";
 inline constexpr const char* CannotOpenFile = "Cannot open file \"%1\". %2";
+inline constexpr const char* InvalidPacketFile = "File \"%1\": %2";
 // Conversion errors (raised as ConvertError).
 inline constexpr const char* NotInteger = "'%1' is not a valid integer value";
 inline constexpr const char* NotFloat = "'%1' is not a valid floating point value";

@@ -17,9 +17,10 @@
 // original, 2 deleted, 4 inserted, 8 modified) rebuilds the change log.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/files/WholeFile.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -227,9 +228,19 @@ FieldDef defFromPacket(PacketField& pf, const QXmlStreamAttributes& a)
     } else if (t == QLatin1String("i8") || t == QLatin1String("ui8")) {
         d.kind = FieldKind::LargeInt;
     } else if (t == QLatin1String("fixed") || t == QLatin1String("fixedfmt")) {
+        // Digits and decimals as an exact amount can hold them; a packet that
+        // does not state them could not be saved and loaded again the same.
+        bool widthOk = false, decimalsOk = true;
+        const int digits = a.value(QLatin1String("WIDTH")).toInt(&widthOk);
+        const QStringView decimalsText = a.value(QLatin1String("DECIMALS"));
+        const int decimals = decimalsText.isEmpty() ? 0 : decimalsText.toInt(&decimalsOk);
+        if (!widthOk || !decimalsOk || digits < 1 || decimals < 0 || decimals > Decimal::MaxScale)
+            raiseDatabaseError(dberr::InvalidXml,
+                               QStringLiteral("field '%1' of type fixed with WIDTH '%2' and DECIMALS '%3'")
+                                   .arg(d.name, a.value(QLatin1String("WIDTH")).toString(), decimalsText.toString()));
         d.kind = FieldKind::Decimal;
-        d.precision = width;
-        d.scale = a.value(QLatin1String("DECIMALS")).toInt();
+        d.precision = digits;
+        d.scale = decimals;
     } else if (t == QLatin1String("r8") || t == QLatin1String("r4")) {
         d.kind = FieldKind::Float;
         d.currency = sub == QLatin1String("money");
@@ -340,11 +351,24 @@ QByteArray DataPacketIO::save(const ClientDataSet& ds)
         return r == editing ? ds.m_buffer : r->values;
     };
 
+    // A field whose name is no XML name is written under a made-up attribute
+    // ("F<n>", the field's name kept in fieldname) that no other field uses.
+    QSet<QString> taken;
+    for (int i : fields)
+        if (isXmlName(ds.m_defs[i].name))
+            taken.insert(ds.m_defs[i].name.toLower());
+    auto madeUpName = [&](int i) {
+        QString name = QStringLiteral("F%1").arg(i + 1);
+        for (int n = 2; taken.contains(name.toLower()); ++n)
+            name = QStringLiteral("F%1_%2").arg(i + 1).arg(n);
+        taken.insert(name.toLower());
+        return name;
+    };
     QStringList attrs;
     QList<bool> wide;
     for (int i : fields) {
         const FieldDef& d = ds.m_defs[i];
-        attrs << (isXmlName(d.name) ? d.name : QStringLiteral("F%1").arg(i + 1));
+        attrs << (isXmlName(d.name) ? d.name : madeUpName(i));
         bool w = false;
         if (d.kind == FieldKind::Memo)
             for (const auto* r : rows) {
@@ -632,6 +656,8 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
                 PacketField pf;
                 const QXmlStreamAttributes a = r.attributes();
                 pf.attr = a.value(QLatin1String("attrname")).toString();
+                if (!isXmlName(pf.attr))
+                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD without a valid attrname ('%1')").arg(pf.attr));
                 pf.type = a.value(QLatin1String("fieldtype")).toString();
                 pf.subtype = a.value(QLatin1String("SUBTYPE")).toString();
                 pf.def = defFromPacket(pf, a);
@@ -701,9 +727,9 @@ void ClientDataSet::saveToFile(const QString& path) const
 {
     const QByteArray bytes = saveToBytes();
     // Written beside and renamed over: a failed save leaves the old file whole.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
+    QString reason;
+    if (!WholeFile::save(path, bytes, &reason))
+        raiseDatabaseError(dberr::CannotOpenFile, path, reason);
 }
 
 void ClientDataSet::loadFromFile(const QString& path)
@@ -712,7 +738,24 @@ void ClientDataSet::loadFromFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
     BytesOfFile bytes(f);
-    DataPacketIO::load(*this, bytes);
+    try {
+        DataPacketIO::load(*this, bytes);
+    } catch (const DatabaseError& e) {
+        if (f.error() != QFileDevice::NoError)
+            throw;  // the file could not be read, said as such
+        // The packet's own fault, told with the file it is in.
+        raiseDatabaseError(dberr::InvalidPacketFile, path, e.message());
+    }
+}
+
+void ClientDataSet::loadFromBytes(const QByteArray& packet, const QString& sourceName)
+{
+    try {
+        loadFromBytes(packet);
+    } catch (const DatabaseError& e) {
+        // The packet's own fault, told with the file it is in.
+        raiseDatabaseError(dberr::InvalidPacketFile, sourceName, e.message());
+    }
 }
 
 } // namespace qolt

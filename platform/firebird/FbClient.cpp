@@ -14,6 +14,30 @@ namespace {
 QMutex g_mutex;
 ClientApi g_api;
 std::atomic<bool> g_loaded{false};
+std::atomic<ClientLibrary::SignalHandler> g_signalHandler{nullptr};
+bool g_callbackRegistered = false; // under g_mutex
+
+// Called by the engine at each stage of a shutdown; for the confirmation of a
+// shutdown a signal started, non-zero refuses it.
+int onEngineShutdown(const int reason, const int mask, void*)
+{
+    const ClientLibrary::SignalHandler handler = g_signalHandler.load();
+    if (reason == fb_shutrsn_signal && (mask & fb_shut_confirmation) && handler) {
+        handler();
+        return 1;
+    }
+    return 0;
+}
+
+// Registers the callback once, when the library is loaded and a handler set.
+void registerShutdownCallback()
+{
+    if (g_callbackRegistered || !g_loaded || !g_signalHandler.load() || !g_api.shutdown_callback)
+        return;
+    ISC_STATUS_ARRAY status{};
+    g_api.shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr);
+    g_callbackRegistered = status[1] == 0;
+}
 
 template <typename F>
 bool resolve(void* lib, const char* name, F& target, QString* missing)
@@ -56,6 +80,11 @@ bool resolveAll(void* lib, ClientApi& a, QString* missing)
         && resolve(lib, "isc_sqlcode", a.sqlcode, missing);
 }
 
+void resolveOptional(void* lib, ClientApi& a)
+{
+    a.shutdown_callback = reinterpret_cast<decltype(a.shutdown_callback)>(dlsym(lib, "fb_shutdown_callback"));
+}
+
 } // namespace
 
 bool ClientLibrary::load(QString* error)
@@ -86,9 +115,11 @@ bool ClientLibrary::load(QString* error)
             dlclose(lib);
             continue;
         }
+        resolveOptional(lib, api);
         // The library stays loaded for the life of the process.
         g_api = api;
         g_loaded.store(true, std::memory_order_release);
+        registerShutdownCallback();
         return true;
     }
     if (error)
@@ -100,6 +131,13 @@ bool ClientLibrary::load(QString* error)
 bool ClientLibrary::isLoaded()
 {
     return g_loaded.load(std::memory_order_acquire);
+}
+
+void ClientLibrary::setSignalHandler(SignalHandler handler)
+{
+    QMutexLocker lock(&g_mutex);
+    g_signalHandler.store(handler);
+    registerShutdownCallback();
 }
 
 const ClientApi& ClientLibrary::api()

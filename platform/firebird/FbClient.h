@@ -33,6 +33,8 @@ struct ClientApi {
     decltype(&::isc_cancel_blob) cancel_blob = nullptr;
     decltype(&::fb_interpret) interpret = nullptr;
     decltype(&::isc_sqlcode) sqlcode = nullptr;
+    // Optional (null when the library lacks it).
+    decltype(&::fb_shutdown_callback) shutdown_callback = nullptr;
 };
 
 class ClientLibrary {
@@ -45,6 +47,15 @@ public:
     // The resolved entry points; loads on first use and throws FbError when the
     // library cannot be loaded.
     static const ClientApi& api();
+
+    // The embedded engine catches SIGTERM and SIGINT itself and would shut its
+    // databases down under the program's feet. With a handler set, such a
+    // shutdown is refused and `handler` called instead (from the engine's
+    // thread: it may only do what is safe there, e.g. write to a pipe), so the
+    // program ends in its own order. Takes effect when the library is loaded
+    // (now, when it is already).
+    using SignalHandler = void (*)();
+    static void setSignalHandler(SignalHandler handler);
 };
 
 } // namespace qolt::fb

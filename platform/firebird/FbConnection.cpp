@@ -38,6 +38,10 @@ QByteArray connectionBlock(const ConnectionParams& p)
         addString(dpb, isc_dpb_sql_role_name, p.role.toUtf8());
     addString(dpb, isc_dpb_lc_ctype, p.charset.trimmed().toUpper().toLatin1());
     addInt(dpb, isc_dpb_sql_dialect, static_cast<quint32>(p.dialect));
+    if (p.connectTimeoutSeconds > 0)
+        addInt(dpb, isc_dpb_connect_timeout, static_cast<quint32>(p.connectTimeoutSeconds));
+    if (p.deadPeerIntervalSeconds > 0)
+        addInt(dpb, isc_dpb_dummy_packet_interval, static_cast<quint32>(p.deadPeerIntervalSeconds));
     return dpb;
 }
 

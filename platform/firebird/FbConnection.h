@@ -20,6 +20,12 @@ struct ConnectionParams {
     QString role;
     QString charset = QStringLiteral("WIN1252");
     int dialect = 3;
+    // A server that does not complete the connection within this many seconds
+    // fails the attachment (0: the client library's own limit, minutes).
+    int connectTimeoutSeconds = 15;
+    // Interval, in seconds, at which an idle connection to a server is probed, so
+    // that a server that went away is found (0: not asked for).
+    int deadPeerIntervalSeconds = 60;
 };
 
 // One attachment to a database and at most one transaction at a time

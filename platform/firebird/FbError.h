@@ -47,6 +47,7 @@ constexpr long ColumnUnknown = 335544578;
 constexpr long TableUnknown = 335544580;
 constexpr long UniqueKey = 335544665;
 constexpr long ConversionError = 335544334;
+constexpr long LoginRefused = 335544472;        // user name and password not defined
 } // namespace gds
 
 } // namespace qolt::fb

@@ -3,9 +3,16 @@
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
-#include <stdexcept>
+#include <QHash>
+#include <QMutex>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace qolt {
 
@@ -65,16 +72,68 @@ std::pair<int, int> sectionRange(const QStringList& lines, const QString& sectio
     return {-1, -1};
 }
 
-} // namespace
+// What identifies one state of a file on disk: a rewrite (ours is a rename
+// over the old file) or an edit changes at least one of these.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
 
-IniFile::IniFile(const QString& pathText) : m_path(LocalPath::resolve(pathText)) {}
+struct CachedLines {
+    FileState state;
+    qint64 readAtNs = 0; // system time when the lines were read
+    QStringList lines;
 
-QStringList IniFile::readLines() const
+    // File times tick in steps of some milliseconds: a file changed again in the
+    // same step keeping its size looks unchanged. Lines read less than a second
+    // after the file's last change are therefore never trusted.
+    bool holds(const FileState& now) const { return now == state && state.modifiedNs + 1000000000 < readAtNs; }
+};
+
+QMutex g_cacheMutex;
+QHash<QString, CachedLines> g_cache;
+
+qint64 nanoseconds(const struct timespec& t)
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = cp1252::decode(f.readAll());
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+// False when the file does not exist; throws when it cannot be examined.
+bool stateOf(const QString& path, FileState* state)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
+                               .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    *state = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return true;
+}
+
+QStringList decodeLines(const QString& path, const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw IniFileError(QStringLiteral("O arquivo de configuração \"%1\" está gravado em UTF-16; "
+                                          "grave-o em ANSI (Windows-1252) ou UTF-8.")
+                               .arg(path));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else
+        text = cp1252::decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace('\r', '\n');
     QStringList lines = text.split('\n');
@@ -83,19 +142,65 @@ QStringList IniFile::readLines() const
     return lines;
 }
 
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains('\r') || text.contains('\n');
+}
+
+} // namespace
+
+IniFile::IniFile(const QString& pathText) : m_path(LocalPath::resolve(pathText)) {}
+
+QStringList IniFile::readLines() const
+{
+    FileState state;
+    if (!stateOf(m_path, &state)) {
+        QMutexLocker lock(&g_cacheMutex);
+        g_cache.remove(m_path);
+        return {};
+    }
+    {
+        QMutexLocker lock(&g_cacheMutex);
+        const auto it = g_cache.constFind(m_path);
+        if (it != g_cache.constEnd() && it->holds(state))
+            return it->lines;
+    }
+    const qint64 readAt = nowNs();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
+                               .arg(m_path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
+                               .arg(m_path, f.errorString()));
+    const QStringList lines = decodeLines(m_path, bytes);
+    // Kept only when the file did not change while it was read.
+    FileState after;
+    if (stateOf(m_path, &after) && after == state) {
+        QMutexLocker lock(&g_cacheMutex);
+        g_cache.insert(m_path, {state, readAt, lines});
+    }
+    return lines;
+}
+
 void IniFile::writeLines(const QStringList& lines)
 {
-    QSaveFile f(m_path);
-    // A folder where no new file may be made still lets its existing file be rewritten.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(("Cannot write " + m_path).toStdString());
     QByteArray bytes;
     for (const QString& l : lines)
         bytes += cp1252::encode(l) + "\r\n";
-    f.write(bytes);
-    if (!f.commit())
-        throw std::runtime_error(("Cannot write " + m_path).toStdString());
+    QString reason;
+    // A folder where no new file may be made still lets its existing file be rewritten.
+    if (!WholeFile::save(m_path, bytes, &reason, WholeFile::InPlace::WhenNoNewFileFits))
+        throw IniFileError(QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
+                               .arg(m_path, reason));
+    FileState state;
+    const qint64 writtenAt = nowNs();
+    QMutexLocker lock(&g_cacheMutex);
+    if (stateOf(m_path, &state))
+        g_cache.insert(m_path, {state, writtenAt, lines});
+    else
+        g_cache.remove(m_path);
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -153,6 +258,10 @@ QStringList IniFile::keys(const QString& section) const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+        throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém uma quebra de linha e não pode "
+                                          "ser gravado em \"%3\".")
+                               .arg(key, section, m_path));
     QStringList lines = readLines();
     auto [b, e] = sectionRange(lines, section);
     const QString entry = key + '=' + value;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 namespace qolt {
 
@@ -8,8 +9,22 @@ namespace qolt {
 // and key names without regard to case, values taken raw (backslashes are plain
 // characters; blanks around a value and one pair of enclosing quotes are
 // dropped), section names that hold blanks, dots and '/', CP1252 text with
-// CR LF lines. Every read goes to the file and every write rewrites the file at
-// once, keeping all other lines as they were.
+// CR LF lines (a file that begins with the UTF-8 byte-order mark is read as
+// UTF-8). The file is read and decoded once per state of the file on disk (the
+// lines are kept, shared by every IniFile of that path, until the file changes);
+// every write rewrites the whole file at once, keeping all other lines as they
+// were, and only ever starts from the lines it could read.
+//
+// A file that exists but cannot be read (or is UTF-16) is an error for readers
+// and writers alike (IniFileError); a missing file reads as empty.
+
+// The configuration file could not be read or written; the message names it.
+class IniFileError : public std::runtime_error {
+public:
+    explicit IniFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
 class IniFile {
 public:
     // `pathText` may be written the Windows way; it is resolved through LocalPath.
@@ -24,7 +39,8 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    // Throws std::runtime_error when the file cannot be written.
+    // Throw IniFileError when the file cannot be read or written, and when a
+    // section, key or value holds a line break (it would add lines to the file).
     void writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);

@@ -181,6 +181,10 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
         {"text keeps its first characters", text("T", 3), "ABCDE", "ABC"},
         {"zeros keep the last characters", zeros("T", 3), "12345", "345"},
         {"whole text stays whole", textWhole("T", 3), "ABCDE", "ABCDE"},
+        {"growing text is padded", textGrowing("T", 9), "1234567", "1234567  "},
+        {"growing text stays whole", textGrowing("T", 9), "1234567890", "1234567890"},
+        {"code as given is not padded", asGiven("T", 4), " 123 ", "123"},
+        {"code as given is not cut", asGiven("T", 2), "12345", "12345"},
         {"tab inside stays", text("T", 5), "A\tB", "A\tB  "},
         {"blank date", date("T"), "", "          "},
     };
@@ -205,6 +209,32 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
     EXPECT_EQ(dateText(QDate(2016, 5, 2)), QStringLiteral("02/05/2016"));
     EXPECT_EQ(dateText(QDate(987, 12, 31)), QStringLiteral("31/12/0987"));
     EXPECT_EQ(dateText(QDate()), QString());
+}
+
+TEST(RecordFields, AFieldThatMovesTheRecordIsLoggedEvenWhenKeptWhole)
+{
+    // A code the court's layout writes whole (the revenue code) or as the
+    // database gives it (a programme code) keeps its own length, so the record's
+    // length changes: each such value is logged like a cut one. A value of the
+    // usual width logs nothing.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {text("A", 2), textGrowing("B", 3), asGiven("C", 4), lineNumber()});
+    RecordWriter r(writer, layout);
+    r.set("A", QStringLiteral("XYZ")).set("B", QStringLiteral("12345")).set("C", QStringLiteral("123"));
+    r.write();
+    r.set("A", QStringLiteral("XY")).set("B", QStringLiteral("123")).set("C", QStringLiteral("1234"));
+    r.write();
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")),
+              QStringLiteral("XY123451230000000001\r\nXY12312340000000002\r\n"));
+    const QString line = QString::fromUtf8("Registro:1 Sequência:1 Erro:4 Descrição do Erro: Informação do Registro "
+                                           "Inválida(Campo:%1)\r\n");
+    EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
+              line.arg(QStringLiteral("A XYZ")) + line.arg(QStringLiteral("B 12345")) + line.arg(QStringLiteral("C 123")));
 }
 
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)

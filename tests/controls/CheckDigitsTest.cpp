@@ -140,3 +140,21 @@ TEST_F(ExitGuardTest, OnErrorReplacesTheBeepAndDestroyedEditIsForgotten)
     edit = nullptr;
     EXPECT_EQ(validator.Associate(), nullptr);
 }
+
+// The focused edit, holding an invalid number, destroyed: its focus leaves while
+// it is no longer a QLineEdit; that exit is not checked (nor reported).
+TEST_F(ExitGuardTest, AnEditDestroyedWhileFocusedIsNotChecked)
+{
+    edit->setText("123");
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    int reports = 0;
+    validator.OnError = [&](QObject*) { ++reports; };
+    delete edit;
+    edit = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(validator.beeps, 0);
+    EXPECT_EQ(validator.Associate(), nullptr);
+}

@@ -244,6 +244,27 @@ TEST_F(Anexo05Export, RowRefusedByTheCourtDatabaseRollsBackAndRaises)
     EXPECT_EQ(rows.value(2), kSeed);
 }
 
+TEST_F(Anexo05Export, AnEmptyFieldListIsAnErrorAndDeletesNothing)
+{
+    seedBimesters();
+    {
+        CourtDatabase db(karuPath);
+        db.execute(QStringLiteral("DELETE FROM tabanexo05campos"));
+    }
+    dialogs.answerNext(Yes);
+    try {
+        ExportarAnexo05(run);
+        FAIL() << "an export that writes nothing must not end as success";
+    } catch (const CourtDbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("tabanexo05campos"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nenhum campo"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(steps, 0);
+    const QHash<int, Triple> rows = rowsOf(QStringLiteral("201603"));
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.value(99), kSeed);
+}
+
 TEST_F(Anexo05Export, PathThatNamesNoFileCreatesNone)
 {
     const QString missing = tmp.filePath(QStringLiteral("KARU/nao_existe.mdb"));

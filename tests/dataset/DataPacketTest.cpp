@@ -1,4 +1,5 @@
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataErrors.h"
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -291,3 +292,75 @@ TEST(DataPacket, BrokenPacketsRaiseAndLeaveTheDataSetClosed)
 }
 
 } // namespace
+
+// Packets the reader must refuse: each raises the datapacket error (never an
+// internal one) naming the file, and nothing passes for a field.
+TEST(DataPacket, FaultyPacketsAreRefusedNamingTheFile)
+{
+    const auto packet = [](const char* fields, const char* row = "") {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+                          "<METADATA><FIELDS>")
+               + fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + row + "</ROWDATA></DATAPACKET>";
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"DECIMALS above 18", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"19\" WIDTH=\"30\"/>",
+                                     "<ROW V=\"1.5\"/>")},
+        {"DECIMALS below 0", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"-1\" WIDTH=\"10\"/>")},
+        {"DECIMALS not a number", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"x\" WIDTH=\"10\"/>")},
+        {"fixed without WIDTH", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\"/>")},
+        {"WIDTH zero", packet("<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"0\"/>")},
+        {"FIELD without attrname", packet("<FIELD fieldtype=\"i4\"/>", "<ROW/>")},
+        {"FIELD with an empty attrname", packet("<FIELD attrname=\"\" fieldtype=\"i4\"/>")},
+        {"no datapacket at all", QByteArray("not a datapacket")},
+        {"a cut packet", packet("<FIELD attrname=\"A\" fieldtype=\"i4\"/>").left(120)},
+    };
+    QTemporaryDir tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath(QStringLiteral("RREO_ANEXO05.XML"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        ClientDataSet ds;
+        try {
+            ds.loadFromFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Invalid XML datapacket")) << e.message().toStdString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not the datapacket error: " << e.what();
+        }
+        EXPECT_FALSE(ds.isActive());
+    }
+}
+
+// Made-up attribute names of fields that have no XML name never collide with a
+// real field's name: what is saved loads again, field for field.
+TEST(DataPacket, EverySavedPacketLoadsAgain)
+{
+    ClientDataSet src;
+    src.addField("A", FieldKind::Integer);
+    src.addField("Valor (R$)", FieldKind::String, 10); // the 2nd field: made-up name F2
+    src.addField("F2", FieldKind::String, 10);
+    src.addField("f2_2", FieldKind::String, 10);
+    src.addField("2 linhas", FieldKind::String, 10);
+    src.createDataSet();
+    src.append();
+    src.fieldByName("A").setValue(1);
+    src.fieldByName("Valor (R$)").setAsString("made-up");
+    src.fieldByName("F2").setAsString("real");
+    src.fieldByName("f2_2").setAsString("real too");
+    src.fieldByName("2 linhas").setAsString("fifth");
+    src.post();
+
+    ClientDataSet dst;
+    ASSERT_NO_THROW(dst.loadFromBytes(src.saveToBytes())) << src.saveToBytes().toStdString();
+    ASSERT_EQ(dst.fieldCount(), 5);
+    for (const char* name : {"A", "Valor (R$)", "F2", "f2_2", "2 linhas"})
+        EXPECT_EQ(dst.fieldByName(name).asString(), src.fieldByName(name).asString()) << name;
+}

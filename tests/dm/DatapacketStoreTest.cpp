@@ -1,10 +1,12 @@
 // The datapacket store against an embedded database and a temporary data folder.
 #include "app/MainWindow.h"
+#include "app/ShellWiring.h"
 #include "app/data/DataModule.h"
 #include "app/data/DatapacketStore.h"
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
@@ -196,11 +198,16 @@ TEST_F(Store, MissingNamesAndDeletion)
     EXPECT_FALSE(broken.XML_DB_DELETE(data(QStringLiteral("X.XML"))));
 }
 
-TEST_F(Store, MainWindowWorksOnTheDataModulesStore)
+TEST_F(Store, MainWindowAndDataModuleWorkOnTheSessionsOneStore)
 {
-    fb::Connection previous;  // no previous exercise
-    TDM dm(db.connection(), previous);
     app::TFrmPrincipalvukqx window;
+    window.Conexao.beforeConnect = nullptr;
+    window.Conexao.params() = db.params();
+    ASSERT_TRUE(window.Conexao.open());
+    app::createDataModule(window);
+    ASSERT_NE(DM, nullptr);
+    EXPECT_EQ(&DM->store(), &window.session().store());
+    EXPECT_EQ(&window.session().datapackets(), &window.session().store());
 
     ClientDataSet source;
     codes(source, {QStringLiteral("7")});
@@ -211,10 +218,26 @@ TEST_F(Store, MainWindowWorksOnTheDataModulesStore)
 
     // What one side stores the other finds: there is one store.
     codes(source, {QStringLiteral("8"), QStringLiteral("9")});
-    dm.SAVE_XML_DB(source, data(QStringLiteral("OUTRO.XML")));
+    DM->SAVE_XML_DB(source, data(QStringLiteral("OUTRO.XML")));
     ClientDataSet loaded;
     window.LOAD_XML_DB(loaded, data(QStringLiteral("outro.xml")));
     ASSERT_TRUE(loaded.isActive());
     EXPECT_EQ(loaded.recordCount(), 2);
     EXPECT_FALSE(window.XML_DB_EXISTE(data(QStringLiteral("NADA.XML"))));
+    // The engine's view of the store answers the same.
+    EXPECT_TRUE(window.session().datapackets().XML_DB_EXISTE(data(QStringLiteral("Outro.xml"))));
+}
+
+TEST_F(Store, ACorruptPacketIsReportedWithItsName)
+{
+    writeFile(QStringLiteral("RREO_ANEXO05.XML"), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+    ClientDataSet cds;
+    try {
+        store.LOAD_XML_DB(cds, data(QStringLiteral("RREO_ANEXO05.XML")));
+        FAIL() << "a corrupt packet was loaded";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("RREO_ANEXO05.XML"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Invalid XML datapacket"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(cds.isActive());
 }

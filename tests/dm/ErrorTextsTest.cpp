@@ -144,6 +144,10 @@ TEST(ErrorTexts, EngineCodes)
     EXPECT_EQ(interbaseMessage(335544722, QStringLiteral("lost"))->text,
               QStringLiteral("Erro na Conexão de Rede Local lost"));
     EXPECT_EQ(interbaseMessage(335544415, QStringLiteral("m"))->text, QStringLiteral("Internal ERROR. m"));
+    // The engine's own text stands on a line of its own.
+    EXPECT_EQ(interbaseMessage(335544472, QStringLiteral("Your user name and password are not defined."))->text,
+              QStringLiteral("Você não tem Acesso ao Banco de Dados. Erro de Acesso, contate o Administrador\r"
+                             "Your user name and password are not defined."));
     EXPECT_TRUE(interbaseMessage(335544404, {})->text.contains(QString::fromUtf8(SupportEmail)));
     EXPECT_FALSE(interbaseMessage(335544569, QStringLiteral("Dynamic SQL Error")).has_value());
 }

@@ -588,6 +588,55 @@ TEST_F(GenerationRunTest, Anexo13AndTheRealAnexo05ExportInOneRun)
 
 namespace {
 
+// A program session as the run sees it: the fixture's exercise database and a
+// datapacket store kept as files, which notes every name it is asked for.
+class FileSession : public ExerciseSession {
+public:
+    explicit FileSession(sql::Backend& db) : m_db(db) {}
+    const Exercise& exercise() const override { return m_exercise; }
+    sql::Backend& backend() override { return m_db; }
+    sql::Backend& previousBackend() override { return m_db; }
+    DatapacketSource& datapackets() override { return m_store; }
+
+    struct Store : DatapacketSource {
+        bool XML_DB_EXISTE(const QString& arquivo) override
+        {
+            asked << QFileInfo(arquivo).fileName();
+            return QFile::exists(arquivo);
+        }
+        void LOAD_XML_DB(ClientDataSet& cds, const QString& arquivo) override
+        {
+            loaded << QFileInfo(arquivo).fileName();
+            cds.loadFromFile(arquivo);
+        }
+        QStringList asked, loaded;
+    } m_store;
+
+private:
+    sql::Backend& m_db;
+    Exercise m_exercise;
+};
+
+TEST_F(GenerationRunTest, RunOfASessionReadsItsDatabaseAndItsDatapacketStore)
+{
+    provideCourtDatabase();
+    providePackets(3);
+    FileSession session(*db);
+    RunServices s = services();
+    s.XML_DB_EXISTE = nullptr;
+    s.LOAD_XML_DB = nullptr;
+    dialogs.answerNext(Yes);
+    GenerationRun r(session, s, panel, &list);
+    recordSteps(r);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("Imp5"), QStringLiteral("Imp6")})), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Imp5"), QStringLiteral("Imp6")}));
+    EXPECT_TRUE(session.m_store.asked.contains(QStringLiteral("RREO_ANEXO05.XML")));
+    EXPECT_TRUE(session.m_store.loaded.contains(QStringLiteral("RREO_ANEXO05.XML")));
+    EXPECT_TRUE(session.m_store.asked.contains(QStringLiteral("RREO_ANEXO06.XML")));
+    // The exercise the run found in the session's database.
+    EXPECT_EQ(r.fields().ANO, "2016");
+}
+
 // Every court export box of the third bimester through the run (on the demo
 // accounting rows), twice: the
 // second run replaces each annex after "Sim" and leaves the same row counts.

@@ -239,10 +239,11 @@ TEST_F(ConfigTest, EnsuredFoldersAreMadeOnlyByTheirCodes)
     EXPECT_TRUE(QFileInfo(drive + "/L/QOLT_8/DADOS/ARQ2016/IMPORTA").isDir());
 }
 
-TEST_F(ConfigTest, MissingFileGivesDefaults)
+TEST_F(ConfigTest, MissingFileLeavesThePathsWithoutTheirKeys)
 {
-    EXPECT_EQ(RetornaCaminho("D"), "ARQ\\");
-    EXPECT_EQ(RetornaCaminho("TD"), "\\TABDEF\\");
+    // No path is made up from nothing: "ARQ\" beside the working folder, "\TABDEF\" at the root.
+    EXPECT_THROW(RetornaCaminho("D"), ConfigurationError);
+    EXPECT_THROW(RetornaCaminho("TD"), ConfigurationError);
     EXPECT_EQ(RetornaPastaIni("QOLT.INI"), program);
 }
 
@@ -314,6 +315,7 @@ TEST_F(ConfigTest, ExistingPerUserCopyIsNotOverwritten)
 
 TEST_F(ConfigTest, ErrorHandlerHookRunsOnEveryReadExceptInTheServerBuild)
 {
+    writeIni(configuration("local"));
     int calls = 0;
     setInstalaAppExceptionHook([&] { ++calls; });
     RetornaPastaIni("QOLT.INI");
@@ -359,6 +361,48 @@ TEST_F(ConfigTest, DatabaseLoginIsASettingWithBuiltInDefaults)
     login = databaseLogin(program + "qolt.ini");
     EXPECT_EQ(login.user, "SYSDBA");
     EXPECT_EQ(login.password, "segredo");
+    EXPECT_EQ(login.connectTimeoutSeconds, 15);
+    for (const auto& [text, seconds] : {std::pair{"5", 5}, {"0", 15}, {"-3", 15}, {"x", 15}, {"120", 120}}) {
+        writeIni({"Ano=2016", QStringLiteral("Tempo_Limite_Conexao=%1").arg(text)});
+        EXPECT_EQ(databaseLogin(program + "qolt.ini").connectTimeoutSeconds, seconds) << text;
+    }
+}
+
+// A key a folder code is built from, missing or blank, is reported by its name
+// and section; no path is made up from the rest and no folder is created.
+TEST_F(ConfigTest, MissingKeysAreReportedByNameAndCreateNoFolder)
+{
+    const bool rootTabdefBefore = QFileInfo::exists("/TABDEF");
+    const struct {
+        QStringList keys;
+        const char* code;
+        const char* key;
+    } cases[] = {
+        {{"Ano=2016", "Servidor=srv", "Caminho_Base_Dados=/dados/"}, "TD", "Diretorio_Servidor"},
+        {{"Ano=2016", "Servidor=srv", "Caminho_Base_Dados=/dados/", "Diretorio_Servidor=  "}, "DE", "Diretorio_Servidor"},
+        {{"Ano=2016", "Servidor=srv", "Caminho_Base_Dados=/dados/"}, "D", "Diretorio_Servidor"},
+        {{"Ano=2016", "Servidor=srv", "Diretorio_Servidor=S:\\QOLT_8\\"}, "B", "Caminho_Base_Dados"},
+        {{"Ano=2016"}, "B", "Caminho_Base_Dados"},
+        {{"Ano=2016", "Caminho_Base_Dados="}, "TD", "Caminho_Base_Dados"},
+        {{"Ano=2016"}, "DE", "Caminho_Base_Dados"},
+        {{"Caminho_Base_Dados=/dados/QOLT_8/DADOS/", "SO_Servidor=LINUX"}, "B", "Ano"},
+        {{"Caminho_Base_Dados=/dados/QOLT_8/DADOS/", "SO_Servidor=LINUX"}, "BA", "Ano"},
+        {{"Servidor=srv", "Caminho_Base_Dados=/dados/", "Diretorio_Servidor=/srv/x/"}, "TPD", "Ano"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.join(", ").toStdString() + " / " + c.code);
+        writeIni(c.keys);
+        try {
+            RetornaCaminho(c.code);
+            ADD_FAILURE() << "a path was made up";
+        } catch (const ConfigurationError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.key))) << e.what();
+            EXPECT_TRUE(e.message().contains("[QOLT]")) << e.what();
+        }
+    }
+    EXPECT_EQ(QFileInfo::exists("/TABDEF"), rootTabdefBefore);
+    EXPECT_FALSE(QFileInfo::exists("/srv/x"));
+    EXPECT_FALSE(QDir(program + "ARQ").exists());
 }
 
 // The exercise of the configuration file: its year as written, the login, and

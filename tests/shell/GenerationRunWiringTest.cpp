@@ -1,6 +1,10 @@
 // The "Gerar Arquivos" button of the main window over a demo installation.
 #include "app/GeneratedFilesList.h"
 #include "app/GenerationRunWiring.h"
+#include "annex_text/layout/Anexo21Layout.h"
+#include "annex_text/layout/Anexo25Layout.h"
+#include "annex_text/layout/PessoasLayout.h"
+#include "platform/text/Cp1252.h"
 #include "platform/dialogs/DialogService.h"
 #include "support/WiredDemoProgram.h"
 
@@ -76,6 +80,74 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     w.gerar->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Caminho onde os Arquivos serão gerados Obrigatório!")});
     EXPECT_TRUE(w.gerar->isEnabled());
+}
+
+// Record kind -> length of the lines of one file, read as written.
+QMap<QChar, QSet<int>> lengthsByKind(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QChar, QSet<int>> out;
+    for (const QString& l : cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        out[l.at(0)].insert(int(l.size()));
+    return out;
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? cp1252::decode(f.readAll()) : QString();
+}
+
+TEST_F(GerarClickTest, PersonsAgreementsAndAdvancesBoxesWriteEveryRecordKindOnTheDemo)
+{
+    namespace lay = qolt::layout;
+    TFrmPrincipalvukqx& w = *window;
+    w.cbent->clear();
+    w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+    w.bim_ref->setCurrentIndex(2);
+    w.edtLocal->setText(out);
+    for (const char* box : {"RBDesfor", "RBAnx21", "rbsupbbaa", "rblicbbaa", "rbempbbaa"})
+        w.annexBox(QString::fromLatin1(box))->setChecked(true);
+    w.gerar->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Erro!")});
+    // The persons file first, in the run's order.
+    ASSERT_EQ(w.ListaArquivos->model()->rows().size(), 5);
+
+    // Every record kind of each file, each line as long as its layout table says;
+    // the header holds the organ code as stored, and the demo's ("10010") has five
+    // characters where the tables count four.
+    using Kinds = QMap<QChar, QSet<int>>;
+    const int organ = 1;
+    const struct {
+        const char* file;
+        Kinds kinds;
+    } files[] = {
+        {"PES_201603.TXT",
+         {{'0', {lay::pessoas::header().length() + organ}},
+          {'1', {lay::pessoas::pessoa().length()}},
+          {'9', {lay::pessoas::trailer().length()}}}},
+        {"A21_201603.TXT",
+         {{'0', {lay::anexo21::header().length() + organ}},
+          {'1', {lay::anexo21::convenio().length()}},
+          {'2', {lay::anexo21::repasse().length()}},
+          {'3', {lay::anexo21::aditivo().length()}},
+          {'9', {lay::anexo21::trailer().length()}}}},
+        {"A25_201603.TXT",
+         {{'0', {lay::anexo25::header().length() + organ}},
+          {'1', {lay::anexo25::adiantamento().length()}},
+          {'2', {lay::anexo25::devolucao().length()}},
+          {'9', {lay::anexo25::trailer().length()}}}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        EXPECT_EQ(lengthsByKind(out + QString::fromLatin1(f.file)), f.kinds);
+    }
+    // The check digits of the demo's suppliers are checked by Anexos 13 and 14 and the persons file.
+    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A14_201603.dat")).contains(QStringLiteral(" CNPJ Nº ")));
+    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A13_201603.dat")).contains(QStringLiteral("(Campo:CPF)")));
+    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_PES_201603.dat")).contains(QStringLiteral("(Campo:CNPJ)")));
 }
 
 } // namespace

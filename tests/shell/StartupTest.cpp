@@ -1,6 +1,7 @@
 // Start-up of the program on a real demo installation (embedded databases).
 #include "app/AppConfig.h"
 #include "platform/system/AppLifecycle.h"
+#include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/ShellQueries.h"
@@ -12,11 +13,15 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
 #include "platform/sql/Transaction.h"
+#include "registers/ButtonDrivenRegister.h"
+#include "registers/RegisterGrid.h"
+#include "registers/RegisterServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,13 +47,7 @@ protected:
         fixtures::DemoExercise::createThrowaway(s_template->path() + "/demo");
         // These tests are about the window's start-up, not the one-time update of
         // the sources of funds: mark that update as done so its question stays away.
-        fb::Connection c;
-        c.open(fixtures::FixtureDatabase::paramsFor(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
-        sql::Transaction tr(c);
-        fb::Statement st(c, "UPDATE OR INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC, TIPO, FONCODIGOVUK) "
-                            "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
-        st.execute();
-        tr.commit();
+        markSourcesOfFundsUpdated(s_template->path() + "/demo/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
     }
     static void TearDownTestSuite()
     {
@@ -119,7 +118,7 @@ TEST_F(StartupTest, ConnectsBothExercisesAndPreselectsTheMunicipalitysEntity)
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_TRUE(w->ConexaoAnt.connected());
-    EXPECT_EQ(w->ANO, "2016");
+    EXPECT_EQ(w->ANO(), "2016");
     EXPECT_EQ(w->Exerc->text(), "Exerc.: 2016");
     EXPECT_EQ(entityItems(*w), kDemoEntities);
     EXPECT_EQ(w->cbent->currentIndex(), 1);
@@ -198,6 +197,25 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
     EXPECT_EQ(w->cbent->currentIndex(), 1);
 }
 
+// A login the server refuses is no missing exercise: it is reported as itself.
+TEST_F(StartupTest, RefusedLoginIsNotTakenForAMissingPreviousExercise)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    w->ConexaoAnt.close();
+    w->Conexao.close();
+    const QString refusal = QStringLiteral("Your user name and password are not defined.");
+    w->ConexaoAnt.beforeConnect = [&](DbConnection&) {
+        throw fb::FbError(refusal, fb::gds::LoginRefused, {fb::gds::LoginRefused});
+    };
+    dialogs.clear();
+    w->FormShow();
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(refusal)) << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(dialogs.texts().front().contains(u("Não existe base do Exercício Anterior")));
+    EXPECT_FALSE(w->Conexao.connected());
+}
+
 TEST_F(StartupTest, MissingClientLibraryEndsTheProgramWithoutConnecting)
 {
     setClientLibraryProbe([] { return false; });
@@ -267,4 +285,93 @@ TEST_F(StartupTest, BothConnectionsReachTheirExercises)
     previous.setCommandText("SELECT MEXER FROM CADCLI");
     previous.open();
     EXPECT_EQ(previous.fieldByName("MEXER").asString(), "2015");
+}
+
+TEST_F(StartupTest, SessionHoldsTheExerciseReadOnceAtStart)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    const AppSession& session = w->session();
+    // The folder codes read the file on each call: their paths as of the start.
+    const QString current = RetornaCaminho("B") + "QOLT2016.FDB";
+    const QString previous = RetornaCaminho("BA") + "QOLT2015.FDB";
+    const auto expectStartValues = [&] {
+        const Exercise& e = session.exercise();
+        EXPECT_EQ(e.year, 2016);
+        EXPECT_EQ(e.yearText(), "2016");
+        EXPECT_EQ(e.cnpj, fixtures::DemoData::Cnpj);
+        EXPECT_EQ(e.state, "QX");
+        EXPECT_EQ(e.databasePath, current);
+        EXPECT_EQ(e.previousDatabasePath, previous);
+        EXPECT_TRUE(LocalPath::fileExists(e.databasePath));
+        EXPECT_TRUE(LocalPath::fileExists(e.previousDatabasePath));
+        EXPECT_EQ(w->ANO(), "2016");
+        EXPECT_EQ(w->Exerc->text(), "Exerc.: 2016");
+    };
+    expectStartValues();
+
+    // Edited after the start, the configuration file and the municipality
+    // record change nothing of the running exercise, not even once the
+    // windows have been opened.
+    IniFile(root + "QOLT.INI").writeString("QOLT", "Ano", "2017");
+    runSql(2016, "UPDATE CADCLI SET MEXER = '2018', EST = 'ZZ', CGC = '99.999.999/9999-99'");
+    FormRegistry::instance().setModalRunner([](QDialog*) { return 0; });
+    for (const char* form : {"TFrmGeraXML", "TFrmEntidade", "TFrmFundos", "TFrmAnexos012_2016"})
+        FormRegistry::instance().showModal(form, w);
+    FormRegistry::instance().setModalRunner({});
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    expectStartValues();
+    EXPECT_EQ(w->cadcliStartupRow().mexer.toString(), "2016");
+}
+
+TEST_F(StartupTest, ExerciseYearIsTheMunicipalityRecordsAsANumber)
+{
+    // The configuration names the folders; the record names the exercise.
+    runSql(2016, "UPDATE CADCLI SET MEXER = '2015'");
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->session().exercise().year, 2015);
+    EXPECT_EQ(w->session().configuredYear(), "2016");
+    EXPECT_EQ(w->session().exercise().databasePath, RetornaCaminho("B") + "QOLT2016.FDB");
+}
+
+TEST_F(StartupTest, RegistersOpenedByTheWindowWorkOnItsSessionsConnection)
+{
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    // Nothing left in the registers' own services: the connection can only
+    // come from the session of the window that owns the form.
+    registers::RegisterServices::reset();
+    struct Case {
+        const char* form;
+        const char* countRows;
+    } cases[] = {{"TFrmEntidade", "SELECT COUNT(*) FROM TABEMPRESA"}, {"TFrmFundos", "SELECT COUNT(*) FROM CADFUNDO"}};
+    for (const Case& c : cases) {
+        ClientDataSet count(QStringLiteral("count"));
+        count.setBackend(&w->session().backend());
+        count.setCommandText(c.countRows);
+        count.open();
+        const int rows = count.fieldByName(QStringLiteral("COUNT")).asInteger();
+        ASSERT_GT(rows, 0) << c.form;
+        std::unique_ptr<QDialog> dialog(FormRegistry::instance().create(c.form, w));
+        auto* form = dynamic_cast<registers::ButtonDrivenRegister*>(dialog.get());
+        ASSERT_NE(form, nullptr) << c.form;
+        form->formShow();
+        EXPECT_EQ(form->grid().model().rowCount(), rows) << c.form;
+    }
+    // Every register the window opens is made without the registers' services.
+    for (const char* name : {"Tfrmreceitavuk", "TFrmDeducao", "TFrmImpKaru", "TFrmUnidadeOrcam", "TFrmTipoCatec",
+                             "Tfrmfonte"}) {
+        std::unique_ptr<QDialog> dialog;
+        EXPECT_NO_THROW(dialog.reset(FormRegistry::instance().create(name, w))) << name;
+        EXPECT_NE(dialog, nullptr) << name;
+    }
+    // A window handed the same session works on the same connections.
+    TFrmPrincipalvukqx second(w->sharedSession());
+    EXPECT_EQ(&second.Conexao, &w->session().Conexao);
+    EXPECT_EQ(&second.ConexaoAnt, &w->session().ConexaoAnt);
+    EXPECT_TRUE(second.Conexao.connected());
+    // A form owned by anything but a main window has no session to work on.
+    QWidget stranger;
+    EXPECT_THROW(FormRegistry::instance().create("TFrmFundos", &stranger), std::invalid_argument);
 }

@@ -1,0 +1,240 @@
+#include "annex_text/GerarAnexo21.h"
+
+#include "annex_text/AnnexFileWriter.h"
+#include "annex_text/AnnexHeader.h"
+#include "annex_text/GerarAnexo13.h"
+#include "annex_text/TextFormatters.h"
+#include "annex_text/layout/Anexo21Layout.h"
+#include "annex_text/layout/ColumnTable.h"
+#include "annex_text/layout/RecordWriter.h"
+#include "platform/sql/SqlBackend.h"
+#include "platform/sql/Transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace qolt {
+
+namespace {
+
+// The agreement's key keeps two register rows that agree in everything else
+// apart (the rows of one agreement repeated by its commitments are one).
+constexpr layout::ColumnTable<10> kConvenios{{{
+    {"NumeroProcesso", "A.PROCESSO"},
+    {"CNPJRecebedor", "C.INSMF"},
+    {"NomeRecebedor", "A.NUMERO"},
+    {"Objeto", "A.ESPECIF"},
+    {"FonteRecurso", "A.FONCODIGO"},
+    {"ValorFonte", "A.VALOR"},
+    {"InicioVigencia", "A.DATA"},
+    {"TerminoVigencia", "A.DTVENC"},
+    {"DataPublicacao", "A.DTPUB"},
+    {"CONVENIO", "A.CONVENIO"},
+}}};
+consteval int cv(std::string_view name) { return kConvenios.index(name); }
+
+// The executed value and the rendering of accounts are those of the
+// agreement's earliest settlement (by date, then by key).
+constexpr layout::ColumnTable<9> kRepasses{{{
+    {"Processo", "B.PROCESSO"},
+    {"Conta", "B.CONTA"},
+    {"DataEntregaRecurso", "B.DTVENC"},
+    {"ValorRepasse", "B.VALOR"},
+    {"Balco", "B.BALCO"},
+    {"DataRecSaldo", "D.DATAE"},
+    {"ValorExecutado",
+     "(SELECT FIRST 1 Z.VALOR FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
+    {"DataPrestVodado",
+     "(SELECT FIRST 1 Z.DTLAN FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
+    {"CONVENIO", "B.CONVENIO"},
+}}};
+consteval int rp(std::string_view name) { return kRepasses.index(name); }
+
+constexpr layout::ColumnTable<10> kAditivos{{{
+    {"NumeroContrato", "B.PROCESSO"},
+    {"CONTRATO", "A.CONTRATO"},
+    {"NumeroTermo", "A.TERMO"},
+    {"Objeto", "A.DESCRICAO"},
+    {"ValorAditivo", "A.VALOR"},
+    {"VigIni", "C.VIGENI"},
+    {"VigFim", "C.VIGENF"},
+    {"DataAssinatura", "C.DTASSI"},
+    {"dtpubl", "C.DTPUBL"},
+    {"CONVENIO", "B.CONVENIO"},
+}}};
+consteval int ac(std::string_view name) { return kAditivos.index(name); }
+
+const QDate kDataZero(1899, 12, 30);
+const QString kTabConvenio = QStringLiteral("CADCONV");
+
+// The receiver's document without ".", "/" and "-".
+QString semPontuacao(QString documento)
+{
+    return documento.remove(QLatin1Char('.')).remove(QLatin1Char('/')).remove(QLatin1Char('-'));
+}
+
+} // namespace
+
+namespace anexo21 {
+
+QDate dataOuZero(const QVariant& value)
+{
+    const QDate d = dataDe(value);
+    return d.isValid() ? d : kDataZero;
+}
+
+Statements readStatements(const RunFields& fields, const RunFilter& filter)
+{
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    Statements s;
+    s.params << m1.toInt() << m2.toInt();
+    // The agreements are chosen by the month of their date, in any year, and
+    // by the entity of the agreement in each of the three selections.
+    const SqlFragment porConvenio = filter.entityPart(QStringLiteral("A"));
+    const SqlFragment porRepasse = filter.entityPart(QStringLiteral("B"));
+    s.params += porConvenio.params;
+    s.convenios = QStringLiteral("SELECT DISTINCT ") + kConvenios.selectList()
+        + QStringLiteral(" FROM DESPES D INNER JOIN CADCONV A ON A.CONVENIO = D.CONVENIO "
+                         "INNER JOIN DESFOR C ON C.CODIF = D.CODIF "
+                         "WHERE EXTRACT(MONTH FROM A.DATA) IN (?, ?) ")
+        + porConvenio.sql
+        + QStringLiteral("ORDER BY 1, 5, 6, 2, 3, 4, 7, 8, 9, 10");
+    s.repasses = QStringLiteral("SELECT DISTINCT ") + kRepasses.selectList()
+        + QStringLiteral(" FROM DESPES D INNER JOIN CONTRATOS A ON A.CODIGO = D.CONTRATO "
+                         "INNER JOIN CADCONV B ON B.CONVENIO = D.CONVENIO "
+                         "WHERE EXTRACT(MONTH FROM B.DATA) IN (?, ?) ")
+        + porRepasse.sql + QStringLiteral("ORDER BY 1, 4, 2, 3, 5, 6, 7, 8, 9");
+    s.aditivos = QStringLiteral("SELECT DISTINCT ") + kAditivos.selectList()
+        + QStringLiteral(" FROM DESPES D INNER JOIN CONTRATOS C ON C.CODIGO = D.CONTRATO "
+                         "INNER JOIN CONTRATOSADITAMENTO A ON A.CONTRATO = C.CODIGO "
+                         "INNER JOIN CADCONV B ON B.CONVENIO = D.CONVENIO "
+                         "WHERE EXTRACT(MONTH FROM B.DATA) IN (?, ?) ")
+        + porRepasse.sql + QStringLiteral("ORDER BY 1, 2, 3, 10");
+    return s;
+}
+
+} // namespace anexo21
+
+void GerarAnexo21(RunContext& ctx)
+{
+    namespace a21 = layout::anexo21;
+    AnnexFileWriter& w = ctx.writer;
+    const RunFields& f = ctx.fields;
+
+    ctx.progress.setRecordsMaximum(0);
+    const QString nome = QStringLiteral("A21_") + f.ANO + f.bim;
+    AnnexFileScope file(w, nome);
+
+    QList<QVariantList> convenios, repasses, aditivos;
+    {
+        sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
+        const anexo21::Statements st = anexo21::readStatements(f, ctx.filter);
+        convenios = layout::readRows(ctx.db, st.convenios, st.params, kConvenios);
+        repasses = layout::readRows(ctx.db, st.repasses, st.params, kRepasses);
+        aditivos = layout::readRows(ctx.db, st.aditivos, st.params, kAditivos);
+        transaction.commit();
+    }
+    // One step per record and for the header and the trailer.
+    ctx.progress.setRecordsMaximum(int(convenios.size() + repasses.size() + aditivos.size()) + 2);
+
+    writeAnnexHeader(w, a21::header(), nome, f);
+    ctx.progress.stepRecord();
+
+    // Link map: the process number as its field holds it (cut to 10) to the
+    // number of the process's first record "1".
+    QHash<QString, int> vinculos;
+    layout::RecordWriter r1(w, a21::convenio());
+    int numero = 0;
+    for (const QVariantList& k : convenios) {
+        ++numero;
+        const QString processo = textoCampo(k[cv("NumeroProcesso")]);
+        const QString chave = r1.formatted("NumeroProcesso", processo).trimmed();
+        if (!vinculos.contains(chave))
+            vinculos.insert(chave, numero);
+        // Without a publication date the signature date stands for it.
+        const QDate assinatura = anexo21::dataOuZero(k[cv("InicioVigencia")]);
+        const QDate publicacao = dataDe(k[cv("DataPublicacao")]);
+        r1.set("ANO", f.ANO)
+            .set("BIM", f.bim)
+            .set("NumeroProcesso", processo)
+            .set("CNPJRecebedor", semPontuacao(textoCampo(k[cv("CNPJRecebedor")])))
+            .set("NomeRecebedor", textoCampo(k[cv("NomeRecebedor")]))
+            .set("Objeto", textoCampo(k[cv("Objeto")]))
+            .set("FonteRecurso", textoCampo(k[cv("FonteRecurso")]))
+            .set("ValorFonte", valorCampo(k[cv("ValorFonte")]))
+            .set("InicioVigencia", assinatura)
+            .set("TerminoVigencia", anexo21::dataOuZero(k[cv("TerminoVigencia")]))
+            .set("DataAssinatura", assinatura)
+            .set("DataPublicacao", publicacao.isValid() ? publicacao : assinatura)
+            .set("VINCULO", QString::number(numero));
+        r1.write();
+        ctx.progress.stepRecord();
+    }
+
+    // The record "1" of a process, or 0 (logged) when the file has none.
+    const QString reg2 = QStringLiteral("2");
+    const QString reg3 = QStringLiteral("3");
+    auto vinculo = [&](const QString& reg, const QString& chave, const QString& processo) {
+        const int n = vinculos.value(chave, 0);
+        if (n == 0)
+            w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("CONVÊNIO DO PROCESSO ") + trimControl(processo),
+                      kTabConvenio);
+        return n;
+    };
+
+    layout::RecordWriter r2(w, a21::repasse());
+    for (const QVariantList& t : repasses) {
+        const QString processo = textoCampo(t[rp("Processo")]);
+        const int n = vinculo(reg2, r2.formatted("Processo", processo).trimmed(), processo);
+        ctx.progress.stepRecord();
+        if (n == 0)
+            continue;
+        r2.set("ANO", f.ANO)
+            .set("BIM", f.bim)
+            .set("Processo", processo)
+            .set("Conta", textoCampo(t[rp("Conta")]))
+            .setDate("DataEntregaRecurso", t[rp("DataEntregaRecurso")])
+            .set("ValorRepasse", valorCampo(t[rp("ValorRepasse")]))
+            .set("Balco", textoCampo(t[rp("Balco")]))
+            .set("ValorExecutado", valorCampo(t[rp("ValorExecutado")]))
+            .setDate("DataRecSaldo", t[rp("DataRecSaldo")])
+            .set("DataPrestVodado", anexo21::dataOuZero(t[rp("DataPrestVodado")]))
+            .set("VINCULO", QString::number(n));
+        r2.write();
+    }
+
+    // An addendum referenced by several commitments is written once.
+    QSet<QPair<QString, QString>> escritos;
+    layout::RecordWriter r3(w, a21::aditivo());
+    for (const QVariantList& a : aditivos) {
+        const QString processo = textoCampo(a[ac("NumeroContrato")]);
+        const QPair<QString, QString> aditivo{textoCampo(a[ac("CONTRATO")]), textoCampo(a[ac("NumeroTermo")])};
+        ctx.progress.stepRecord();
+        if (escritos.contains(aditivo))
+            continue;
+        const int n = vinculo(reg3, r3.formatted("NumeroContrato", processo).trimmed(), processo);
+        if (n == 0)
+            continue;
+        escritos.insert(aditivo);
+        r3.set("ANO", f.ANO)
+            .set("BIM", f.bim)
+            .set("NumeroContrato", processo)
+            .set("NumeroTermo", aditivo.second)
+            .set("Objeto", textoCampo(a[ac("Objeto")]))
+            .set("ValorAditivo", valorCampo(a[ac("ValorAditivo")]))
+            .set("VigIni", anexo21::dataOuZero(a[ac("VigIni")]))
+            .set("VigFim", anexo21::dataOuZero(a[ac("VigFim")]))
+            .set("DataAssinatura", anexo21::dataOuZero(a[ac("DataAssinatura")]))
+            .set("dtpubl", anexo21::dataOuZero(a[ac("dtpubl")]))
+            .set("VINCULO", QString::number(n));
+        r3.write();
+    }
+
+    layout::RecordWriter trailer(w, a21::trailer());
+    trailer.write();
+    ctx.progress.stepRecord();
+    file.close();
+}
+
+} // namespace qolt

@@ -1,0 +1,60 @@
+#include "app/AppSession.h"
+
+#include "app/AppConfig.h"
+#include "app/ExerciseSettings.h"
+
+namespace qolt::app {
+
+namespace {
+
+int yearOf(const QString& text)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok && year > 0 ? year : 0;
+}
+
+void applyLogin(DbConnection& connection, const ExerciseSettings& settings, const QString& database)
+{
+    connection.params().user = settings.login.user;
+    connection.params().password = settings.login.password;
+    connection.params().connectTimeoutSeconds = settings.login.connectTimeoutSeconds;
+    connection.params().database = database;
+}
+
+} // namespace
+
+AppSession::AppSession() : m_store(Conexao.connection()) {}
+
+AppSession::~AppSession() = default;
+
+void AppSession::prepareConexao(DbConnection& connection)
+{
+    const ExerciseSettings settings = readExerciseSettings(programFolder() + QStringLiteral("qolt.ini"));
+    m_configuredYear = settings.ano;
+    if (!m_cadcli.found)
+        m_exercise.year = yearOf(settings.ano);
+    m_exercise.databasePath = settings.databasePath();
+    applyLogin(connection, settings, m_exercise.databasePath);
+}
+
+void AppSession::prepareConexaoAnt(DbConnection& connection)
+{
+    const ExerciseSettings settings =
+        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini"));
+    m_configuredYear = settings.ano;
+    m_exercise.previousDatabasePath = settings.previousDatabasePath();
+    applyLogin(connection, settings, m_exercise.previousDatabasePath);
+}
+
+void AppSession::readMunicipality()
+{
+    m_cadcli = readCadCliStartupRow(Conexao.connection());
+    if (!m_cadcli.found)
+        return;
+    m_exercise.year = yearOf(m_cadcli.mexer.toString());
+    m_exercise.state = m_cadcli.est.toString();
+    m_exercise.cnpj = m_cadcli.cgc.toString();
+}
+
+} // namespace qolt::app

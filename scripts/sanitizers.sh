@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into
+# ./build-asan and runs them. Any error either reports in our code fails the job.
+#
+# The Firebird engine is loaded with dlopen and is not built with the sanitizers.
+# Its threads still wind down while a program exits, and the leak checker, which
+# stops every thread at exit, then crashes now and then; so leaks are checked in
+# the programs that never start the engine (QOLT_LEAK_CHECKED below), and the
+# others run with every address and undefined-behaviour check but the leak one.
+# What the system libraries keep until exit is suppressed by library name
+# (scripts/sanitizers/lsan.supp), never anything of ours.
+#
+# QOLT_SANITIZE_TESTS: the test programs to build and run (default: the list
+# below, chosen to keep CI short; "all" runs the whole suite).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+default_tests="test_platform test_dataset test_controls test_firebird test_court_export test_xml_files test_xml_export test_shell"
+tests=${QOLT_SANITIZE_TESTS:-$default_tests}
+# Test programs that never load the Firebird engine.
+export QOLT_LEAK_CHECKED=" test_platform test_controls test_xml_files test_dataset "
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+
+jobs=${QOLT_SANITIZE_JOBS:-$(nproc)}
+if [ "$tests" = "all" ]; then
+  cmake --build "$top/build-asan" -j"$jobs"
+  tests=$(cd "$top/build-asan/tests" && find . -maxdepth 1 -type f -executable -name 'test_*' -printf '%f\n')
+else
+  # The program too: the shell tests start it as a child process.
+  # shellcheck disable=SC2086
+  cmake --build "$top/build-asan" -j"$jobs" --target vukqx $tests
+fi
+
+export ASAN_OPTIONS_COMMON="abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+export top
+
+# Each program runs whole (its fixtures shared by its cases); its output is shown
+# only when it fails.
+run_one() {
+  local log="$top/build-asan/$1.log" leaks=0
+  case "$QOLT_LEAK_CHECKED" in *" $1 "*) leaks=1 ;; esac
+  if ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
+    echo "passed: $1"
+  else
+    echo "FAILED: $1"
+    cat "$log"
+    return 1
+  fi
+}
+export -f run_one
+# shellcheck disable=SC2086
+printf '%s\n' $tests | xargs -P "$jobs" -I{} bash -c 'run_one {}'

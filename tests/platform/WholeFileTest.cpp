@@ -1,0 +1,103 @@
+// Whole-file writers on a full disk: the XML documents, the configuration file
+// and the datapackets report the failure and leave the old file byte for byte.
+#include "support/SmallDisk.h"
+
+#include "xml_export/SalvarXML.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataErrors.h"
+#include "platform/files/WholeFile.h"
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qolt;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// Each writer first writes a good file, then the disk fills and the same writer
+// is asked for a larger file (well under the 16 KB a file buffer holds, so only
+// the flush can fail). The writer must fail and the good file stay.
+TEST(WholeFile, AFullDiskLeavesTheOldFileAndReportsTheFailure)
+{
+    struct Case {
+        const char* name;
+        QByteArray original;
+        std::function<void(const QString&)> writeLarger; // must throw or return false
+    };
+    const QByteArray bigText(6000, 'a');
+    const Case cases[] = {
+        {"WholeFile::save", QByteArray("old contents\r\n"),
+         [&](const QString& path) {
+             QString reason;
+             if (WholeFile::save(path, bigText, &reason))
+                 return;
+             EXPECT_FALSE(reason.isEmpty());
+             throw std::runtime_error("failed");
+         }},
+        {"SalvarXML", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<PPA/>\r\n"),
+         [&](const QString& path) {
+             SalvarXML(QStringList{"<?xml version=\"1.0\"?>", "<PPA>" + QString::fromLatin1(bigText) + "</PPA>"},
+                       path);
+         }},
+        {"IniFile", QByteArray("[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=/srv/qolt/\r\n"),
+         [&](const QString& path) { IniFile(path).writeString("KARU2016 X", "Caminho", QString::fromLatin1(bigText)); }},
+        {"ClientDataSet::saveToFile", QByteArray(),
+         [&](const QString& path) {
+             ClientDataSet ds;
+             ds.addField("TEXTO", sql::FieldKind::String, 8000);
+             ds.createDataSet();
+             ds.append();
+             ds.fieldByName("TEXTO").setAsString(QString::fromLatin1(bigText));
+             ds.post();
+             ds.saveToFile(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmallDisk disk(64);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+        const QString path = disk.path("OUT.XML");
+        QByteArray original = c.original;
+        if (original.isEmpty()) { // a datapacket written by the writer itself
+            ClientDataSet ds;
+            ds.addField("TEXTO", sql::FieldKind::String, 20);
+            ds.createDataSet();
+            ds.append();
+            ds.fieldByName("TEXTO").setAsString("pequeno");
+            ds.post();
+            ds.saveToFile(path);
+            original = readAll(path);
+            ASSERT_FALSE(original.isEmpty());
+        } else {
+            writeRaw(path, original);
+        }
+        disk.fill();
+        bool failed = false;
+        try {
+            c.writeLarger(path);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed) << "the write was reported as done";
+        EXPECT_EQ(readAll(path), original);
+        EXPECT_EQ(QDir(disk.path(".")).entryList({"*OUT*"}, QDir::Files).size(), 1) << "a temporary file stays";
+    }
+}

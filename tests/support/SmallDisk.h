@@ -1,0 +1,95 @@
+#pragma once
+// Test helpers for failures of the file system that a test cannot provoke with
+// ordinary files: a full disk (a small tmpfs mounted for the test) and a file
+// that exists but cannot be read (file-permission override of root dropped for
+// the calling thread). Both need root or a plain user respectively; a test that
+// cannot set them up skips.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qolt::test {
+
+// A tmpfs of `kilobytes` mounted over a fresh temporary folder, unmounted at the end.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes)
+    {
+        if (!m_dir.isValid())
+            return;
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+    // Writes filler files until the disk refuses more, leaving it full.
+    void fill()
+    {
+        const QByteArray block(1024, 'x');
+        for (int n = 0;; ++n) {
+            QFile f(path(QStringLiteral("filler%1").arg(n)));
+            if (!f.open(QIODevice::WriteOnly))
+                return;
+            qint64 written = 0;
+            while (f.write(block) == block.size() && f.flush())
+                written += block.size();
+            if (written == 0)
+                return;
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// While alive, the calling thread reads and writes files under their permission
+// bits even as root (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH out of its
+// effective set), so a file with mode 0200 is one it may write but not read.
+class HonouringFileModes {
+public:
+    HonouringFileModes()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        reduced[0].effective &= ~mask;
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~HonouringFileModes()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    HonouringFileModes(const HonouringFileModes&) = delete;
+    HonouringFileModes& operator=(const HonouringFileModes&) = delete;
+
+    // True when file modes now apply to this thread.
+    bool active() const { return ::geteuid() != 0 || m_dropped; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
+} // namespace qolt::test
