@@ -487,6 +487,8 @@ private:
     std::vector<QVariantList> m_rows;
 };
 
+QString chave(const QVariant& v);
+
 class Anexo14Writer {
 public:
     explicit Anexo14Writer(RunContext& ctx)
@@ -524,10 +526,33 @@ private:
     {
         return m_r1.formatted("EMPENHO", textoCampo(e[E("EMPENHO")]));
     }
-    // Logs a movement of a commitment whose supplier has no document.
-    void checkDocumentoFornecedor(const QString& reg, const MovementStream& e, const QString& empenho)
+    // The texts of the current commitment that each of its movements writes,
+    // made at its first movement (most commitments of the year have none in
+    // the bimester) and kept for the others.
+    struct CommitmentTexts {
+        qint64 key = std::numeric_limits<qint64>::min();
+        QString proc, nempg, empenho, codlo, codtip, insmfDigits, cpfAdmin2;
+    };
+    const CommitmentTexts& commitment(const MovementStream& e)
     {
-        if (PEGANUMERO(textoCampo(e[E("INSMF")])).isEmpty())
+        if (m_commitment.key != e.key()) {
+            CommitmentTexts& c = m_commitment;
+            c.key = e.key();
+            c.proc = textoCampo(e[E("PROCESSO")]);
+            c.nempg = textoCampo(e[E("EMPENHO")]);
+            c.empenho = m_r1.formatted("EMPENHO", c.nempg);
+            c.codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
+            c.codtip = textoCampo(e[E("CODTIP")]);
+            c.insmfDigits = PEGANUMERO(textoCampo(e[E("INSMF")]));
+            c.cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+        }
+        return m_commitment;
+    }
+    // Logs a movement of a commitment whose supplier has no document.
+    void checkDocumentoFornecedor(const QString& reg, const CommitmentTexts& c)
+    {
+        const QString& empenho = c.empenho;
+        if (c.insmfDigits.isEmpty())
             m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                         QStringLiteral("DESFOR"));
     }
@@ -552,6 +577,7 @@ private:
     QHash<QString, QStringList> m_entidades;     // entity -> first and second administrator's CPF
     QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
+    CommitmentTexts m_commitment;
 };
 
 QString chave(const QVariant& v)
@@ -764,29 +790,29 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
         return;
     const QString reg = QStringLiteral("2");
     layout::RecordWriter& out = m_r2;
-    const QString proc = textoCampo(e[E("PROCESSO")]);
-    const QString empenho = empenhoDe(e);
+    const CommitmentTexts& c = commitment(e);
+    const QString& proc = c.proc;
     const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L("NOTA")]), textoCampo(r[L("SERIE")]),
                                                 textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
                                                 textoCampo(r[L("DOC")]));
     const QVariant dataNota = textoData(r[L("DTNOTA")]).trimmed().isEmpty() ? r[L("DATAE")] : r[L("DTNOTA")];
     const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
-    const QString cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+    const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
 
     if (PEGANUMERO(cpfOrdenador).isEmpty() && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
-    checkDocumentoFornecedor(reg, e, empenho);
+    checkDocumentoFornecedor(reg, c);
     checkNota(reg, out.formatted("NOTA", doc.nota));
 
     out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
     prefixed(out)
         .set("PROC", proc)
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("NEMPG", c.nempg)
         .set("PROC_REPETIDO", proc)
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("CODLO", c.codlo)
         .set("TIPODOCFISCAL", doc.tipo)
         .set("NOTA", doc.nota)
         .set("SERIE", doc.serie)
@@ -794,8 +820,8 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
         .set("NFE", doc.chave)
         .set("NUMSUB", textoCampo(r[L("NUMSUB")]))
         .setDate("DATAE", r[L("DATAE")])
-        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QString()))
-        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("CODTIP", tipoPessoa(c.codtip, QString()))
+        .set("INSMF", c.insmfDigits)
         .set("CPF", cpf);
     out.write();
 }
@@ -822,8 +848,9 @@ void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
         return;
     }
     layout::RecordWriter& out = m_r3;
-    const QString proc = textoCampo(e[E("PROCESSO")]);
-    const QString empenho = empenhoDe(e);
+    const CommitmentTexts& cm = commitment(e);
+    const QString& proc = cm.proc;
+    const QString& empenho = cm.empenho;
     const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
     const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
                                               r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
@@ -834,14 +861,14 @@ void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
     if (retencao.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
                     QStringLiteral("FICHA DESCONTO"));
-    checkDocumentoFornecedor(reg, e, empenho);
+    checkDocumentoFornecedor(reg, cm);
 
     out.set("VALOR", valorCampo(r[P("VALOR")]));
     prefixed(out)
         .set("PROC", proc)
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("NEMPG", cm.nempg)
         .set("PROC_REPETIDO", proc)
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("CODLO", cm.codlo)
         .set("NUMLIQ", textoCampo(r[P("NUMLIQ")]))
         .set("BANCO", c.banco)
         .set("AGENCIA", c.agencia)
@@ -849,8 +876,8 @@ void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
         .set("TIPODOCFINAN", c.tipoDocumento)
         .set("CHEQN", c.cheque)
         .setDate("DTLAN", r[P("DTLAN")])
-        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QStringLiteral("9")))
-        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("CODTIP", tipoPessoa(cm.codtip, QStringLiteral("9")))
+        .set("INSMF", cm.insmfDigits)
         .set("TIPORETENCAO", retencao);
     out.write();
 }
@@ -877,16 +904,16 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
         return;
     const QString reg = QStringLiteral("5");
     layout::RecordWriter& out = m_r5;
-    const QString empenho = empenhoDe(e);
-    checkDocumentoFornecedor(reg, e, empenho);
+    const CommitmentTexts& c = commitment(e);
+    checkDocumentoFornecedor(reg, c);
     QString nota = textoCampo(r[AL("NOTA")]);
     nota.remove(QLatin1Char('.'));
     checkNota(reg, TamString(nota, m_r2.layout().width("NOTA")));
     out.set("VADEM", valorCampo(r[AL("VADEM")]));
     prefixed(out)
-        .set("PROC", textoCampo(e[E("PROCESSO")]))
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("PROC", c.proc)
+        .set("NEMPG", c.nempg)
+        .set("CODLO", c.codlo)
         .set("NUMSUBA", textoCampo(r[AL("NUMSUBA")]))
         .set("NUMSUB", textoCampo(r[AL("NUMSUB")]))
         .set("MOTIVO", RetiraQuebraLinha(textoCampo(r[AL("MOTIVO")])))
