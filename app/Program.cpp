@@ -6,6 +6,7 @@
 #include "app/ShellWiring.h"
 #include "app/SystemTermination.h"
 #include "app/UsageAnalyticsWiring.h"
+#include "app/data/DataModule.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -44,8 +45,12 @@ int runProgram()
     // bounded time and are then cut short.
     const auto analytics = startUsageAnalytics();
     QPointer<TFrmPrincipalvukqx> window = startProgram();
-    if (!window)
+    if (!window) {
+        // Ended before the loop ran (a refused start, or the system asked the
+        // program to end during start-up): close the session's connections now.
+        freeDataModule();
         return terminationExitCode();
+    }
     const int code = QApplication::exec();
     // A closed window waits for a loop that no longer runs: destroy it here, so
     // its connections detach and roll back whatever they still hold open.

@@ -9,12 +9,14 @@
 #include "app/data/DataModule.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "platform/sql/Transaction.h"
 #include "registers/Entidade.h"
 #include "registers/UDeducao.h"
 #include "registers/RegisterServices.h"
 #include "registers/UFundos.h"
 #include "registers/UImpKaru.h"
 #include "registers/UUnidadeOrcam.h"
+#include "registers/WorksRegister.h"
 #include "registers/ufonte.h"
 #include "registers/Utipocatec.h"
 #include "registers/ureceitavuk.h"
@@ -77,10 +79,38 @@ void registerApplicationForms(FormRegistry& r)
     r.registerPlaceholder(QStringLiteral("TFrmContratoObra"), QStringLiteral("Contrato de Obras"));
     r.registerPlaceholder(QStringLiteral("TFrmAcompObra"), QStringLiteral("Acompanhamento das Obras"));
     r.registerPlaceholder(QStringLiteral("TFrmAditObra"), QStringLiteral("Aditivos da Obra"));
+    for (const char* form : {"TFrmCadObra", "TFrmContratoObra", "TFrmAcompObra", "TFrmAditObra"})
+        r.registerForm(QString::fromLatin1(form), [name = QString::fromLatin1(form)](QWidget* owner) -> QDialog* {
+            return new registers::WorksRegister(sessionOf(owner).Conexao.connection(),
+                                                registers::worksRegisterSpec(name), owner);
+        });
     // Demonstratives of Resolution 012/2016.
     r.registerPlaceholder(QStringLiteral("TFrmAnexos012_2016"), QString::fromUtf8("Resolução 012/2016"));
     r.registerForm(QStringLiteral("TFrmAnexos012_2016"), [](QWidget* owner) -> QDialog* {
-        return new demonstratives::TFrmAnexos012_2016(sessionOf(owner).backend(), owner);
+        // The demonstratives read the session's folders and datapacket store;
+        // "Confirmar" of Quadros 08 and 09 stores its blocks in one transaction.
+        AppSession* session = &sessionOf(owner);
+        auto* w = new demonstratives::TFrmAnexos012_2016(session->backend(), owner);
+        demonstratives::DemonstrativeServices services;
+        services.RetornaCaminho = [](const QString& code) { return RetornaCaminho(code); };
+        services.XML_DB_EXISTE = [session](const QString& arquivo) { return session->store().XML_DB_EXISTE(arquivo); };
+        services.LOAD_XML_DB = [session](ClientDataSet& cds, const QString& arquivo) {
+            session->store().LOAD_XML_DB(cds, arquivo);
+        };
+        services.SAVE_XML_DB = [session](ClientDataSet& cds, const QString& arquivo) {
+            session->store().SAVE_XML_DB(cds, arquivo);
+        };
+        services.SAVE_XML_DB_VAZIO = [session](ClientDataSet& cds, const QString& arquivo) {
+            session->store().SAVE_XML_DB_VAZIO(cds, arquivo);
+        };
+        services.XML_DB_DELETE = [session](const QString& arquivo) { return session->store().XML_DB_DELETE(arquivo); };
+        services.emUmaTransacao = [session](const std::function<void()>& work) {
+            sql::Transaction tr(session->Conexao.connection());
+            work();
+            tr.commit();
+        };
+        w->setServices(std::move(services));
+        return w;
     });
 }
 

@@ -5,7 +5,20 @@
 #include "platform/sql/Transaction.h"
 #include "platform/system/WaitWindow.h"
 
+#include <QFileInfo>
+
 namespace qolt::courtdb {
+
+void DatapacketSource::save(ClientDataSet&, const QString& fullName)
+{
+    throw CourtDbError(QStringLiteral("O datapacket %1 não pode ser gravado: o armazenamento é somente de leitura.")
+                           .arg(fullName));
+}
+
+bool DatapacketSource::remove(const QString&)
+{
+    return false;
+}
 
 QString bimReferencia(const QString& ano, int bimester)
 {
@@ -124,16 +137,30 @@ ClientDataSet& CourtExportFrame::loadDatapacket(const DatapacketSpec& spec)
 
 void CourtExportFrame::loadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec)
 {
+    readDatapacket(cds, spec, false);
+}
+
+bool CourtExportFrame::tryLoadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec)
+{
+    return readDatapacket(cds, spec, true);
+}
+
+bool CourtExportFrame::readDatapacket(ClientDataSet& cds, const DatapacketSpec& spec, bool onlyWhenPresent)
+{
     m_started = true;
     const QString fullName = datapacketPath(spec.fileName);
     cds.close();
     cds.setIndexFieldNames(QString());
     if (!(m_run.store && m_run.store->load(cds, fullName))) {
         cds.close();
-        cds.loadFromFile(LocalPath::resolve(fullName));
+        const QString file = LocalPath::resolve(fullName);
+        if (onlyWhenPresent && !QFileInfo(file).isFile())
+            return false;
+        cds.loadFromFile(file);
     }
     cds.setIndexFieldNames(spec.indexFieldNames);
     cds.first();
+    return true;
 }
 
 QList<int> CourtExportFrame::fieldList(const QString& table, const QString& column)

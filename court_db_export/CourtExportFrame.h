@@ -27,6 +27,11 @@ public:
     // datapacket file name; the store keys on the name part). False when the
     // store does not hold it: the export then reads the file of that name.
     virtual bool load(ClientDataSet& cds, const QString& fullName) = 0;
+    // Keeps `cds` in the store under `fullName`. A source that only reads
+    // raises CourtDbError.
+    virtual void save(ClientDataSet& cds, const QString& fullName);
+    // Removes `fullName` from the store; false when it held nothing of that name.
+    virtual bool remove(const QString& fullName);
 };
 
 // What the "Gerar Arquivos" run hands every court database export.
@@ -132,6 +137,9 @@ public:
     // when there is no such file); then sets the index.
     ClientDataSet& loadDatapacket(const DatapacketSpec& spec);
     void loadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec);
+    // The same, except that a datapacket neither in the store nor in the data
+    // folder gives false (the dataset closed) instead of the file error.
+    bool tryLoadDatapacket(ClientDataSet& cds, const DatapacketSpec& spec);
     // Data folder + file name.
     QString datapacketPath(const QString& fileName) const;
 
@@ -163,6 +171,8 @@ public:
     void keepConnectionOpen() { m_keepOpen = true; }
 
 private:
+    bool readDatapacket(ClientDataSet& cds, const DatapacketSpec& spec, bool onlyWhenPresent);
+
     struct Target {
         QString table;
         QString keyColumn;

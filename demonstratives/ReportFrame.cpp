@@ -40,6 +40,18 @@ QString periodEnd(const QString& exercicio)
     return QStringLiteral("31.12.") + exercicio.trimmed();
 }
 
+QDate exerciseDate(const QString& exercicio, int month, int day)
+{
+    bool ok = false;
+    const int year = exercicio.trimmed().toInt(&ok);
+    const QDate date = ok ? QDate(year, month, day) : QDate();
+    if (!date.isValid())
+        throw ConvertError(QString::fromLatin1(dberr::NotDate)
+                               .arg(QStringLiteral("%1/%2/").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
+                                    + exercicio.trimmed()));
+    return date;
+}
+
 void setUpReportFrame(report::Report& report, bool landscape, const FrameTexts& texts)
 {
     using report::FontSpec;

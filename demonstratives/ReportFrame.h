@@ -5,6 +5,7 @@
 // numbers) and the way a finished report reaches the user.
 #include "platform/report/RenderedReport.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ Municipality readMunicipality(sql::Backend& db);
 // Period texts the database reads: "01.01.<exercise>" and "31.12.<exercise>".
 QString periodStart(const QString& exercicio);
 QString periodEnd(const QString& exercicio);
+// The day `day`/`month` of the exercise as a date to bind. Throws ConvertError
+// when the exercise is not a year.
+QDate exerciseDate(const QString& exercicio, int month, int day);
 
 // Sets up `report` on A4 (landscape when asked) with the frame every
 // demonstrative prints: a page header with the municipality's name, the

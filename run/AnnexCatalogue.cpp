@@ -5,6 +5,7 @@
 #include "annex_text/GerarAnexo02.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/GerarAnexo14.h"
+#include "annex_text/GerarObras.h"
 #include "annex_text/GerarAnexo21.h"
 #include "annex_text/GerarAnexo25.h"
 #include "annex_text/GerarAnexo42.h"
@@ -12,6 +13,7 @@
 #include "annex_text/GerarPessoas.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
+#include "court_db_export/ExportarAnexo03.h"
 #include "court_db_export/ExportarAnexo05.h"
 #include "court_db_export/ExportarAnexo06.h"
 #include "court_db_export/ExportarAnexo07.h"
@@ -116,10 +118,10 @@ const QList<AnnexEntry>& annexCatalogue()
          GerarAnexo14},
         {"rbsupbbaa", u("Anexo 25 (SUPBBAA)"), {}, Bim, 7, Counted, Locked, CourtUse::None, Always, Shown,
          GerarAnexo25},
-        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, nullptr},
+        {"RbObra", u("Anexo 23 (OBRAS)"), {}, Bim, 6, Counted, Locked, CourtUse::None, Always, Shown, GerarObras},
 
         {"Imp3", u("Anexo 03"), u("ANEXO 03 – DEMONSTRATIVO DAS RECEITAS CORRENTES LÍQUIDAS – RCL"), Exp, 0, Counted,
-         Free, CourtUse::AfterRreoQuestion, Always, Shown, nullptr},
+         Free, CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::EscolherRCL)},
         {"Imp5", u("Anexo 05"), u("ANEXO 05 – RESULTADO NOMINAL."), Exp, 1, Counted, Free,
          CourtUse::AfterRreoQuestion, Always, Shown, courtExport(courtdb::ExportarAnexo05)},
         {"Imp6", u("Anexo 06"), u("ANEXO 06 – DEMONSTRATIVO DO RESULTADO PRIMÁRIO."), Exp, 2, Counted, Free,

@@ -89,6 +89,11 @@ constexpr FieldSpec textRightWhole(const char* name, int width)
 constexpr FieldSpec amount(const char* name, int width = 14) { return {name, width, FieldKind::Amount}; }
 constexpr FieldSpec date(const char* name) { return {name, 10, FieldKind::Date}; }
 constexpr FieldSpec zeros(const char* name, int width) { return {name, width, FieldKind::Zeros}; }
+// A whole number zero-filled on the left; a longer number is written whole.
+constexpr FieldSpec zerosWhole(const char* name, int width)
+{
+    return {name, width, FieldKind::Zeros, nullptr, Overflow::KeepWhole};
+}
 constexpr FieldSpec filler(int width) { return {"", width, FieldKind::Filler}; }
 constexpr FieldSpec literal(const char* name, const char* value, int width)
 {

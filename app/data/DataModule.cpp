@@ -109,25 +109,42 @@ TDM::~TDM()
     }
 }
 
+namespace {
+
+std::unique_ptr<TDM>& dataModuleInstance()
+{
+    static std::unique_ptr<TDM> instance;
+    return instance;
+}
+
+std::shared_ptr<void>& dataModuleOwner()
+{
+    static std::shared_ptr<void> owner;
+    return owner;
+}
+
+} // namespace
+
 TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
                       DatapacketStore* store, std::shared_ptr<void> owner)
 {
-    static std::unique_ptr<TDM> instance;
-    static std::shared_ptr<void> instanceOwner;
     // The module goes before what it works on.
-    instance.reset();
-    instanceOwner = std::move(owner);
-    instance = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
+    dataModuleInstance().reset();
+    dataModuleOwner() = std::move(owner);
+    dataModuleInstance() = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
     // Freed with the application, once its event loop has ended.
     static bool freedAtQuit = false;
     if (auto* app = QCoreApplication::instance(); app && !freedAtQuit) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
-            instance.reset();
-            instanceOwner.reset();
-        });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { freeDataModule(); });
         freedAtQuit = true;
     }
-    return *instance;
+    return *dataModuleInstance();
+}
+
+void freeDataModule()
+{
+    dataModuleInstance().reset();
+    dataModuleOwner().reset();
 }
 
 void TDM::defineInMemoryDataSets()

@@ -89,5 +89,9 @@ extern TDM* DM;
 // as long as the data module.
 TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const std::function<void()>& connect,
                       DatapacketStore* store = nullptr, std::shared_ptr<void> owner = {});
+// Frees the data module and what it keeps alive (the session and its
+// connections). Runs when the event loop ends; a program that ends before its
+// loop ever ran calls it itself, while the database client is still loaded.
+void freeDataModule();
 
 } // namespace qolt

@@ -1,10 +1,18 @@
 #include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/Modelo05Report.h"
+#include "demonstratives/Modelo20Report.h"
+#include "demonstratives/Modelo22Report.h"
+#include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro04Report.h"
+#include "demonstratives/Quadro05Report.h"
+#include "demonstratives/Quadro06Report.h"
 #include "demonstratives/forms/FormTitle.h"
 #include "demonstratives/forms/FrmModelo23.h"
+#include "demonstratives/forms/FrmQuadro7.h"
+#include "demonstratives/forms/FrmQuadroContribuicoes.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,12 +43,6 @@ const char* const kRows[TFrmAnexos012_2016::RowCount][2] = {
     {"Modelo 22", "Demonstrativo de Créditos Suplementares"},
     {"Modelo 23", "Relação Consolidada de Restos a Pagar Processados e Não Processados"},
 };
-
-QHash<int, TFrmAnexos012_2016::Action>& rowActions()
-{
-    static QHash<int, TFrmAnexos012_2016::Action> actions;
-    return actions;
-}
 
 TFrmAnexos012_2016::ModalRunner& modalRunner()
 {
@@ -121,16 +123,6 @@ TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : QDial
 
 TFrmAnexos012_2016::~TFrmAnexos012_2016() = default;
 
-void TFrmAnexos012_2016::setRowAction(int row, Action action)
-{
-    rowActions().insert(row, std::move(action));
-}
-
-bool TFrmAnexos012_2016::hasRowAction(int row)
-{
-    return rowActions().contains(row);
-}
-
 void TFrmAnexos012_2016::setModalRunner(ModalRunner runner)
 {
     modalRunner() = std::move(runner);
@@ -160,17 +152,47 @@ void TFrmAnexos012_2016::executarLinha(int row)
     case 1:
         imprimirQuadro02();
         return;
+    case 2:
+        Quadro03Report(m_db).imprimir(this);
+        return;
+    case 3:
+        Quadro04Report(m_db).imprimir(this);
+        return;
+    case 4:
+        Quadro05Report(m_db).imprimir(this);
+        return;
+    case 5:
+        imprimirQuadro06();
+        return;
+    case 6: {
+        TFrmQuadro7 form(m_db, m_services, this);
+        runModal(form);
+        return;
+    }
+    case 7:
+    case 8: {
+        // The data module first, then its window; both go when the window closes.
+        QuadroContribuicoes dados(m_db, row == 7 ? QuadroContribuicoesSpec::quadro08() : QuadroContribuicoesSpec::quadro09(),
+                                  m_services);
+        TFrmQuadroContribuicoes form(dados, this);
+        runModal(form);
+        return;
+    }
+    case 10:
+        Modelo05Report(m_db).imprimir(this);
+        return;
+    case 11:
+        Modelo20Report(m_db).imprimir(this);
+        return;
+    case 12:
+        Modelo22Report(m_db).imprimir(this);
+        return;
     case 13:
         abrirModelo23();
         return;
     default:
-        break;
-    }
-    // The others come with their own modules; until one is registered its row does nothing.
-    if (row != SeparatorRow) {
-        auto it = rowActions().constFind(row);
-        if (it != rowActions().constEnd() && *it)
-            (*it)(*this);
+        // The separator and no selection do nothing.
+        return;
     }
 }
 
@@ -181,6 +203,16 @@ void TFrmAnexos012_2016::imprimirQuadro02()
     form->setJustificationsVisible(false);
     form->lerCadCli();
     form->btnokClick();
+}
+
+void TFrmAnexos012_2016::imprimirQuadro06()
+{
+    DialogService::instance().inform(
+        QStringLiteral("AVISO"),
+        QStringLiteral("Primeiramente realize a impressão do último bimestre do relatório \r Dorvo >> RREO >> ANEXO 08 - "
+                       "Receitas e Despesas com Manutenção e Desenvolvimento do Ensino."),
+        DialogIcon::Information);
+    Quadro06Report(m_db, m_services).imprimir(this);
 }
 
 void TFrmAnexos012_2016::abrirModelo23()

@@ -3,6 +3,8 @@
 // click on a row prints its demonstrative, opens its data-entry window or
 // tells the user which other module prints it. Ticking a row's check box does
 // nothing.
+#include "demonstratives/DemonstrativeServices.h"
+
 #include <QDialog>
 #include <QTreeWidget>
 #include <functional>
@@ -38,7 +40,6 @@ private:
 class TFrmAnexos012_2016 : public QDialog {
     Q_OBJECT
 public:
-    using Action = std::function<void(TFrmAnexos012_2016& window)>;
     static constexpr int RowCount = 14;
     static constexpr int SeparatorRow = 9;
 
@@ -50,6 +51,9 @@ public:
     QPushButton* fechar = nullptr;
 
     sql::Backend& database() const { return m_db; }
+    // Folders and datapacket store of the program (plain files in the data folder when not set).
+    void setServices(DemonstrativeServices services) { m_services = std::move(services); }
+    const DemonstrativeServices& services() const { return m_services; }
 
     // Runs the action of the selected row; none selected and the separator do nothing.
     void lstMensaisClick();
@@ -57,10 +61,6 @@ public:
     void executarLinha(int row);
     void fecharClick();
 
-    // The demonstratives of rows without a built-in action register here
-    // (one line each); a row without an action does nothing.
-    static void setRowAction(int row, Action action);
-    static bool hasRowAction(int row);
 
     // How a data-entry form is run modally (QDialog::exec unless set; tests
     // run forms without blocking). Null restores exec.
@@ -73,8 +73,12 @@ public:
     // Row 13: the Modelo 23 form, shown modally.
     void abrirModelo23();
 
+    // Row 5: Quadro 06, after the box that sends the user to print the RREO annex first.
+    void imprimirQuadro06();
+
 private:
     sql::Backend& m_db;
+    DemonstrativeServices m_services;
 };
 
 } // namespace qolt::demonstratives

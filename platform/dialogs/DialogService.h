@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ struct MessageRequest {
     DialogIcon icon = DialogIcon::None;
     int buttons = Ok;                       // OR of DialogButton
     DialogButton defaultButton = NoButton;  // NoButton: the first of `buttons`
+    // Captions that replace the standard ones of some buttons (a choice
+    // between two actions shown on the Yes and No buttons).
+    QMap<int, QString> buttonTexts = {};
 };
 
 // Every message box, question, folder choice and "open this document" of the

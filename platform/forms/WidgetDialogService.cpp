@@ -30,7 +30,7 @@ DialogButton WidgetDialogService::message(const MessageRequest& r)
     for (const Map& m : map) {
         if (r.buttons & m.ours) {
             QPushButton* b = box.addButton(m.qt);
-            b->setText(QString::fromUtf8(m.label));
+            b->setText(r.buttonTexts.value(m.ours, QString::fromUtf8(m.label)));
             if (m.ours == def)
                 box.setDefaultButton(b);
         }

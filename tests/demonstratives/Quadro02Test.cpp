@@ -166,9 +166,9 @@ TEST_F(Quadro02, WindowDispatchByRow)
     ASSERT_EQ(window.lstMensais->topLevelItemCount(), 14);
     EXPECT_EQ(window.lstMensais->topLevelItem(13)->text(0), QStringLiteral("Modelo 23"));
 
-    // No selection, the separator and rows whose demonstrative is not there: nothing.
+    // No selection and the separator: nothing.
     window.lstMensaisClick();
-    for (int row : {9, 2, 5, 12})
+    for (int row : {9, -1, 14})
         window.executarLinha(row);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(reports.count(), 0);
@@ -184,12 +184,16 @@ TEST_F(Quadro02, WindowDispatchByRow)
                              "por Poder e Órgão."));
     EXPECT_EQ(reports.count(), 0);
 
-    // A registered demonstrative runs from its row.
-    int runs = 0;
-    TFrmAnexos012_2016::setRowAction(3, [&runs](TFrmAnexos012_2016&) { ++runs; });
-    window.executarLinha(3);
-    TFrmAnexos012_2016::setRowAction(3, {});
-    EXPECT_EQ(runs, 1);
+    // Rows 7 and 8 open the data-entry window of their Quadro modally and free it afterwards.
+    QStringList windows;
+    TFrmAnexos012_2016::setModalRunner([&](QDialog& form) {
+        windows << form.objectName();
+        return int(QDialog::Rejected);
+    });
+    window.executarLinha(7);
+    window.executarLinha(8);
+    EXPECT_EQ(windows, (QStringList{"FrmQuadro08_012_2016", "FrmQuadro09_012_2016"}));
+    EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
 
     // Row 13 opens the Modelo 23 form modally and frees it afterwards.
     int opened = 0;
@@ -234,15 +238,11 @@ TEST_F(Quadro02, TickingACheckBoxDoesNotDispatch)
 
 TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
 {
-    QTemporaryDir dir;
-    fixtures::DemoExercise::createThrowaway(dir.path());
-    fb::Connection conn;
-    conn.open(fixtures::FixtureDatabase::paramsFor(dir.filePath("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB")));
-    fb::FbBackend backend(conn);
+    demonstratives_test::DemoInstallation demo;
     ScriptedDialogService dialogs;
     RecordingReportPresenter reports;
 
-    TFrmAnexos012_2016 window(backend);
+    TFrmAnexos012_2016 window(*demo.backend);
     window.executarLinha(1);
     ASSERT_EQ(reports.count(), 1);
     const QStringList texts = reports.last().allTexts();
@@ -255,7 +255,6 @@ TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
         report::exportPdf(reports.last(), png + ".pdf");
         report::renderPageImage(reports.last(), 0, 110).save(png);
     }
-    conn.close();
 }
 
 TEST_F(Quadro02, DateKeysMoveTheFocus)

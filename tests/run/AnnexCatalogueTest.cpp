@@ -39,7 +39,7 @@ TEST(AnnexCatalogue, StepsOfTheRun)
         exports << s.box + (s.call ? QStringLiteral("*") : QString());
     EXPECT_EQ(text, (QStringList{"RBDesfor*", "CkAnx37*", "CkAnx36*", "CkAnx35*", "CkAnx33*", "CkAnx32*",
                                  "CkAnx31*", "CkAnx30*", "CkAnx29*", "RBAnx42*", "RBAnx21*", "rbdesbbaas*",
-                                 "rbrecbbaas*", "rbdpfbbaas*", "rblicbbaa*", "rbempbbaa*", "rbsupbbaa*", "RbObra"}));
-    EXPECT_EQ(exports, (QStringList{"Imp3", "Imp5*", "Imp6*", "Imp7*", "Imp15*", "Imp12*", "Imp16*", "Imp11*",
+                                 "rbrecbbaas*", "rbdpfbbaas*", "rblicbbaa*", "rbempbbaa*", "rbsupbbaa*", "RbObra*"}));
+    EXPECT_EQ(exports, (QStringList{"Imp3*", "Imp5*", "Imp6*", "Imp7*", "Imp15*", "Imp12*", "Imp16*", "Imp11*",
                                     "IMPFontes*", "Imp26*"}));
 }

@@ -1,0 +1,202 @@
+#include "court_db_export/ExportarAnexo03.h"
+
+#include "platform/dialogs/DialogService.h"
+#include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace qolt::courtdb {
+
+const QList<Anexo03Line>& campoAnexo03()
+{
+    static const QList<Anexo03Line> map = {
+        {"1", 1},     {"11", 2},    {"116", 3},   {"117", 5},   {"118", 4},   {"119", 6},   {"1191", 7},
+        {"12", 8},    {"13", 9},    {"14", 10},   {"15", 11},   {"16", 12},   {"17", 13},   {"1706", 14},
+        {"1707", 15}, {"1708", 16}, {"1709", 17}, {"1710", 18}, {"1711", 19}, {"1712", 20}, {"1713", 21},
+        {"18", 22},   {"2", 30},    {"22", 34},   {"24", 37},   {"25", 38},   {"3", 45},
+    };
+    return map;
+}
+
+std::optional<int> anexo03LineOf(const QString& campo)
+{
+    const QString code = campo.trimmed();
+    for (const Anexo03Line& l : campoAnexo03())
+        if (code == QLatin1String(l.campo))
+            return l.seq;
+    return std::nullopt;
+}
+
+QString anexo03ReplaceQuestion(int bimester)
+{
+    return QStringLiteral("Existem valores informados do exercício anterior no Anexo 03 do Karu para o Bimestre "
+                          "%1!!!\rDeseja substituir?")
+        .arg(bimester, 2, 10, QLatin1Char('0'));
+}
+
+QString anexo03MissingPrintText()
+{
+    return QStringLiteral("Dados para Receita Corrente Líquida não encontrado. Acesse o módulo Dorvo e imprima o "
+                          "Anexo 3 em tela.");
+}
+
+QString anexo03MissingTypedText()
+{
+    return QStringLiteral("Dados para Receita Corrente Líquida não encontrado. Acesse o módulo Dorvo e digite os "
+                          "dados do Anexo 3");
+}
+
+namespace {
+
+const QString kMovement = QStringLiteral("tabanexo03movimento");
+
+// One pass of an export: the month (or forecast) it writes and the datapacket
+// column that gives the values.
+struct Pass {
+    QString anomes;
+    QString valueColumn;
+};
+
+struct Anexo03Source {
+    QString fileName;
+    QString missingText;
+    QList<Pass> passes;
+};
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The rows an export may replace: those of its bimreferencia whose anomes is
+// one of its passes'. Keyed by anomes and the trimmed field code; the value
+// holds the code and anomes as the court database stores them, for the update.
+struct StoredKey {
+    QString campo;
+    QString anomes;
+};
+using ExistingRows = QHash<QString, QHash<QString, StoredKey>>;
+
+ExistingRows existingRows(CourtDatabase& court, const QString& bimRef, const QList<Pass>& passes)
+{
+    QSet<QString> wanted;
+    for (const Pass& p : passes)
+        wanted.insert(p.anomes);
+    const CourtRows rows = court.selectRows(
+        QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento WHERE bimreferencia = ?"), {bimRef});
+    ExistingRows out;
+    const int campoCol = rows.indexOf(QStringLiteral("campo"));
+    const int anomesCol = rows.indexOf(QStringLiteral("anomes"));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString anomes = rows.value(r, anomesCol).toString().trimmed();
+        if (!wanted.contains(anomes))
+            continue;
+        const QString stored = rows.value(r, campoCol).toString();
+        out[anomes].insert(stored.trimmed(), {stored, rows.value(r, anomesCol).toString()});
+    }
+    return out;
+}
+
+QStringList exportedFields(CourtDatabase& court)
+{
+    const CourtRows rows = court.selectRows(
+        QStringLiteral("SELECT campo FROM tabanexo03campos WHERE ESFERA <> 'E' ORDER BY CAMPO ASC"));
+    QStringList fields;
+    for (int r = 0; r < rows.size(); ++r)
+        fields << rows.value(r, 0).toString().trimmed();
+    return fields;
+}
+
+bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
+{
+    CourtExportFrame frame(run, QStringLiteral("03"));
+    ClientDataSet packet(source.fileName);
+    if (!frame.tryLoadDatapacket(packet, {source.fileName, QStringLiteral("SEQ")})) {
+        DialogService::instance().inform(QStringLiteral("AVISO"), source.missingText, DialogIcon::Error);
+        return false;
+    }
+
+    frame.openCourtDatabase();
+    CourtDatabase& court = frame.court();
+    const QString bimRef = frame.bimReferencia();
+    const ExistingRows existing = existingRows(court, bimRef, source.passes);
+    if (!existing.isEmpty() && !CourtExportFrame::askReplace(anexo03ReplaceQuestion(run.bimester)))
+        return false;
+
+    frame.showWaitWindow();
+    const QStringList fields = exportedFields(court);
+
+    // The line of each field, looked up once; the passes read its columns.
+    QList<std::optional<int>> lines;
+    for (const QString& campo : fields)
+        lines << anexo03LineOf(campo);
+
+    sql::Transaction tx(court);
+    for (const Pass& pass : source.passes) {
+        const QHash<QString, StoredKey> rowsOfPass = existing.value(pass.anomes);
+        for (int i = 0; i < fields.size(); ++i) {
+            Decimal valor;
+            if (lines.at(i) && packet.findKey({*lines.at(i)}))
+                valor = amountOrZero(packet.fieldByName(pass.valueColumn));
+            const QVariant v = QVariant::fromValue(valor);
+            const auto stored = rowsOfPass.constFind(fields.at(i));
+            if (stored != rowsOfPass.constEnd()) {
+                court.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = ? "
+                                             "WHERE campo = ? AND anomes = ? AND bimreferencia = ?"),
+                              {v, stored->campo, stored->anomes, bimRef});
+            } else {
+                court.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, bimreferencia, anomes, valor) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {fields.at(i), bimRef, pass.anomes, v});
+            }
+        }
+    }
+    tx.commit();
+    frame.finish();
+    return true;
+}
+
+} // namespace
+
+bool ExportarRCL(const ExportRun& run)
+{
+    Anexo03Source source{QStringLiteral("RREO_ANEXO03_PRINT.XML"), anexo03MissingPrintText(), {}};
+    for (int month = 1; month <= 12; ++month)
+        source.passes << Pass{twoDigits(month) + run.ano, QStringLiteral("VALOR%1").arg(12 + month)};
+    source.passes << Pass{QStringLiteral("PA") + twoDigits(run.bimester), QStringLiteral("PREV_ATUAL")};
+    return exportAnexo03(run, source);
+}
+
+bool ExportarRCLAnterior(const ExportRun& run)
+{
+    bool isYear = false;
+    const int year = run.ano.trimmed().toInt(&isYear);
+    if (!isYear)
+        throw CourtDbError(QStringLiteral("Exercício inválido: \"%1\".").arg(run.ano));
+    const QString previous = QString::number(year - 1);
+    Anexo03Source source{QStringLiteral("RREO_ANEXO03_DADOS.XML"), anexo03MissingTypedText(), {}};
+    for (int month = 1; month <= 12; ++month)
+        source.passes << Pass{twoDigits(month) + previous, QStringLiteral("VALOR") + twoDigits(month)};
+    return exportAnexo03(run, source);
+}
+
+bool EscolherRCL(const ExportRun& run)
+{
+    MessageRequest request;
+    request.caption = QStringLiteral("Escolha uma das opções para o Exportação");
+    request.text = QStringLiteral("RCL - Relatório Impresso ou RCL Digitada de Exercício Anterior...");
+    request.icon = DialogIcon::Question;
+    request.buttons = Yes | No;
+    request.defaultButton = Yes;
+    request.buttonTexts = {{Yes, QStringLiteral("RCL - Relatório Impresso")},
+                           {No, QStringLiteral("RCL - Exerc. Ant. Digitada na Dorvo")}};
+    switch (DialogService::instance().message(request)) {
+    case Yes: return ExportarRCL(run);
+    case No: return ExportarRCLAnterior(run);
+    default: return false;
+    }
+}
+
+} // namespace qolt::courtdb

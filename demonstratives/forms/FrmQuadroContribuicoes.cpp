@@ -1,0 +1,416 @@
+#include "demonstratives/forms/FrmQuadroContribuicoes.h"
+#include "demonstratives/forms/FormTitle.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/report/DisplayFormat.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qolt::demonstratives {
+
+namespace {
+
+const QStringList kCamposParcelamento = {"ID", "TERMO", "DATATERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS",
+                                         "INDICE", "ORIGEM_DIVIDA", "CONTR_SEGURADOS", "TOTAL_CONFESSADO",
+                                         "VENC_PARCELA"};
+const QStringList kRotulosParcelamento = {
+    QStringLiteral("Código"), QStringLiteral("Termo"), QStringLiteral("Data Termo"),
+    QStringLiteral("Contribuições do Ente"), QStringLiteral("Acréscimos"), QStringLiteral("Nº Total de Parcelas"),
+    QStringLiteral("Índice Atualização Legal"), QStringLiteral("Origem da Dívida"),
+    QStringLiteral("Contribuição de Segurados"), QStringLiteral("Total Confessado"),
+    QStringLiteral("Data Vencimento Parcela")};
+const QStringList kCamposPagamento = {"PARCELA", "VALOR", "DATAREPASSE", "SALDO"};
+const QStringList kRotulosPagamento = {QStringLiteral("Parcela"), QStringLiteral("Valor"),
+                                       QStringLiteral("Data Repasse"), QStringLiteral("Saldo")};
+// Boxes whose keys pass the numeric filter (digits, comma, backspace).
+const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS", "INDICE",
+                                "CONTR_SEGURADOS", "TOTAL_CONFESSADO", "PARCELA", "VALOR", "SALDO"};
+const QStringList kDatas = {"DATATERMO", "VENC_PARCELA", "DATAREPASSE"};
+
+QString textoCampo(const Field& f)
+{
+    switch (f.def().kind) {
+    case sql::FieldKind::Decimal: {
+        const std::optional<Decimal> d = report::toDecimal(f.value());
+        return d ? d->toBrazilian(2, false) : QString();
+    }
+    case sql::FieldKind::Date:
+        return report::formatValue(f.value(), QStringLiteral("dd/mm/yyyy"));
+    default:
+        return f.isNull() ? QString() : f.asString();
+    }
+}
+
+QMap<QString, QString> textos(const QMap<QString, QLineEdit*>& boxes)
+{
+    QMap<QString, QString> out;
+    for (auto it = boxes.begin(); it != boxes.end(); ++it)
+        out.insert(it.key(), it.value()->text());
+    return out;
+}
+
+} // namespace
+
+TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWidget* owner)
+    : QDialog(owner), m_q(dados)
+{
+    const QuadroContribuicoesSpec& spec = dados.spec();
+    setObjectName(spec.nome == QLatin1String("Quadro 08") ? QStringLiteral("FrmQuadro08_012_2016")
+                                                          : QStringLiteral("FrmQuadro09_012_2016"));
+    setWindowTitle(QStringLiteral("VUK - QX"));
+    resize(980, 560);
+    auto* header = createTitlePanel(spec.cabecalho, this);
+
+    BtnAlterar = new QPushButton(QStringLiteral("Alterar"), this);
+    BtnExcluir = new QPushButton(QStringLiteral("Excluir"), this);
+    BtnImp = new QPushButton(QStringLiteral("Imprimir"), this);
+    BtnConfirma = new QPushButton(QStringLiteral("Confirmar"), this);
+    BtnFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    for (QPushButton* b : {BtnAlterar, BtnExcluir, BtnImp, BtnConfirma, BtnFechar})
+        b->setAutoDefault(false);
+
+    abas = new QTabWidget(this);
+    const int pagamentos = spec.indice(BlocoTipo::Pagamentos);
+    for (int i = 0; i < spec.blocos.size(); ++i) {
+        const BlocoContribuicao& b = spec.blocos[i];
+        if (b.tipo == BlocoTipo::Pagamentos)
+            continue;
+        auto* page = new QWidget(abas);
+        auto* layout = new QVBoxLayout(page);
+        if (!b.aba.isEmpty() && b.tipo != BlocoTipo::Principal)
+            layout->addWidget(new QLabel(b.aba, page));
+        auto* grid = new QTableWidget(page);
+        grid->verticalHeader()->hide();
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_grids.insert(i, grid);
+        if (b.tipo == BlocoTipo::Parcelamentos) {
+            // New agreement: boxes, "+" and "-"; the list; then the payments.
+            auto* form = new QFormLayout;
+            for (int k = 0; k < kCamposParcelamento.size(); ++k) {
+                auto* box = new QLineEdit(page);
+                box->setObjectName(QStringLiteral("Ed") + kCamposParcelamento[k]);
+                if (kDatas.contains(kCamposParcelamento[k]))
+                    box->setInputMask(QStringLiteral("99/99/9999;_"));
+                if (kNumericos.contains(kCamposParcelamento[k]))
+                    box->installEventFilter(this);
+                boxesParcelamento.insert(kCamposParcelamento[k], box);
+                form->addRow(kRotulosParcelamento[k], box);
+            }
+            boxesParcelamento.value(QStringLiteral("ID"))->setText(QStringLiteral("0"));
+            BtnInc = new QPushButton(QStringLiteral("+"), page);
+            BtnRem = new QPushButton(QStringLiteral("-"), page);
+            auto* row = new QHBoxLayout;
+            row->addLayout(form);
+            row->addWidget(BtnInc);
+            row->addWidget(BtnRem);
+            layout->addLayout(row);
+            grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            layout->addWidget(grid);
+            layout->addWidget(new QLabel(QStringLiteral("Discriminação dos Pagamentos"), page));
+            LblCod = new QLabel(page);
+            LblCod->setObjectName(QStringLiteral("LblCod"));
+            auto* pform = new QHBoxLayout;
+            pform->addWidget(LblCod);
+            for (int k = 0; k < kCamposPagamento.size(); ++k) {
+                auto* box = new QLineEdit(page);
+                if (kDatas.contains(kCamposPagamento[k]))
+                    box->setInputMask(QStringLiteral("99/99/9999;_"));
+                if (kNumericos.contains(kCamposPagamento[k]))
+                    box->installEventFilter(this);
+                boxesPagamento.insert(kCamposPagamento[k], box);
+                pform->addWidget(new QLabel(kRotulosPagamento[k], page));
+                pform->addWidget(box);
+            }
+            BtnInc2 = new QPushButton(QStringLiteral("+"), page);
+            BtnRem2 = new QPushButton(QStringLiteral("-"), page);
+            pform->addWidget(BtnInc2);
+            pform->addWidget(BtnRem2);
+            layout->addLayout(pform);
+            auto* pgrid = new QTableWidget(page);
+            pgrid->verticalHeader()->hide();
+            pgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+            pgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            m_grids.insert(pagamentos, pgrid);
+            layout->addWidget(pgrid);
+            for (QWidget* w : {static_cast<QWidget*>(BtnInc), static_cast<QWidget*>(BtnRem),
+                               static_cast<QWidget*>(BtnInc2), static_cast<QWidget*>(BtnRem2),
+                               static_cast<QWidget*>(grid), static_cast<QWidget*>(pgrid)})
+                m_editaveis << w;
+            connect(grid, &QTableWidget::currentCellChanged, this, [this] { parcelamentoAtual(); });
+        } else {
+            layout->addWidget(grid);
+            m_editaveis << grid;
+            connect(grid, &QTableWidget::cellChanged, this, [this, i](int r, int c) { celulaAlterada(i, r, c); });
+        }
+        abas->addTab(page, b.tipo == BlocoTipo::Principal ? QStringLiteral("Principal")
+                                                            : QStringLiteral("Quadro ") + b.letra);
+    }
+
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : {BtnAlterar, BtnExcluir, BtnImp})
+        top->addWidget(b);
+    top->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(BtnConfirma);
+    bottom->addWidget(BtnFechar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addLayout(top);
+    layout->addWidget(abas);
+    layout->addLayout(bottom);
+
+    connect(BtnAlterar, &QPushButton::clicked, this, [this] { BtnAlterarClick(); });
+    connect(BtnConfirma, &QPushButton::clicked, this, [this] { BtnConfirmaClick(); });
+    connect(BtnFechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
+    connect(BtnExcluir, &QPushButton::clicked, this, [this] { BtnExcluirClick(); });
+    connect(BtnImp, &QPushButton::clicked, this, [this] { BtnImpClick(); });
+    if (BtnInc) {
+        connect(BtnInc, &QPushButton::clicked, this, [this] { BtnIncClick(); });
+        connect(BtnRem, &QPushButton::clicked, this, [this] { BtnRemClick(); });
+        connect(BtnInc2, &QPushButton::clicked, this, [this] { BtnInc2Click(); });
+        connect(BtnRem2, &QPushButton::clicked, this, [this] { BtnRem2Click(); });
+    }
+}
+
+TFrmQuadroContribuicoes::~TFrmQuadroContribuicoes() = default;
+
+void TFrmQuadroContribuicoes::estado(bool editando)
+{
+    m_editando = editando;
+    for (QWidget* w : m_editaveis)
+        w->setEnabled(editando);
+    BtnConfirma->setEnabled(editando);
+    BtnAlterar->setEnabled(!editando);
+    BtnExcluir->setEnabled(!editando);
+    BtnFechar->setText(editando ? QStringLiteral("Cancelar") : QStringLiteral("Fechar"));
+}
+
+void TFrmQuadroContribuicoes::FormShow()
+{
+    m_q.carregar();
+    atualizar();
+    estado(false);
+}
+
+void TFrmQuadroContribuicoes::preencher(int i)
+{
+    QTableWidget* g = m_grids.value(i);
+    ClientDataSet& ds = m_q.bloco(i);
+    QStringList names;
+    for (const FieldDef& d : ds.fieldDefs())
+        names << d.name;
+    m_preenchendo = true;
+    g->clear();
+    g->setColumnCount(int(names.size()));
+    g->setHorizontalHeaderLabels(names);
+    g->setRowCount(ds.recordCount());
+    int row = 0;
+    for (ds.first(); !ds.eof(); ds.next(), ++row)
+        for (int c = 0; c < names.size(); ++c)
+            g->setItem(row, c, new QTableWidgetItem(textoCampo(ds.fieldByName(names[c]))));
+    if (m_q.spec().blocos[i].tipo == BlocoTipo::Pagamentos)
+        g->setColumnHidden(0, true);   // ID_BLOCOD
+    m_preenchendo = false;
+}
+
+void TFrmQuadroContribuicoes::atualizar()
+{
+    const int parcelamentos = m_q.spec().indice(BlocoTipo::Parcelamentos);
+    const int pagamentos = m_q.spec().indice(BlocoTipo::Pagamentos);
+    const QString seguido = idAtual();
+    for (auto it = m_grids.begin(); it != m_grids.end(); ++it)
+        if (it.key() != pagamentos)
+            preencher(it.key());
+    if (parcelamentos >= 0) {
+        QTableWidget* g = m_grids.value(parcelamentos);
+        m_preenchendo = true;
+        int row = 0;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0) && g->item(r, 0)->text() == seguido)
+                row = r;
+        if (g->rowCount() > 0)
+            g->setCurrentCell(row, 0);
+        m_preenchendo = false;
+        parcelamentoAtual();
+    }
+}
+
+QString TFrmQuadroContribuicoes::idAtual() const
+{
+    return LblCod ? LblCod->text() : QString();
+}
+
+void TFrmQuadroContribuicoes::parcelamentoAtual()
+{
+    if (m_preenchendo)
+        return;
+    const int parcelamentos = m_q.spec().indice(BlocoTipo::Parcelamentos);
+    QTableWidget* g = m_grids.value(parcelamentos);
+    const int row = g->currentRow();
+    const QString id = row >= 0 && g->item(row, 0) ? g->item(row, 0)->text() : QString();
+    LblCod->setText(id);
+    m_q.seguirParcelamento(id);
+    preencher(m_q.spec().indice(BlocoTipo::Pagamentos));
+}
+
+void TFrmQuadroContribuicoes::celulaAlterada(int i, int row, int column)
+{
+    if (m_preenchendo || !m_editando)
+        return;
+    ClientDataSet& ds = m_q.bloco(i);
+    const QString field = ds.fieldDefs().at(column).name;
+    QVariant value;
+    QString mensagem;
+    if (!m_q.converter(ds, field, m_grids.value(i)->item(row, column)->text(), &value, &mensagem)) {
+        DialogService::instance().inform(QStringLiteral("Aviso"), mensagem, DialogIcon::Warning);
+        ds.setRecNo(row + 1);
+        m_preenchendo = true;
+        m_grids.value(i)->item(row, column)->setText(textoCampo(ds.fieldByName(field)));
+        m_preenchendo = false;
+        return;
+    }
+    ds.setRecNo(row + 1);
+    ds.edit();
+    ds.fieldByName(field).setValue(value);
+    ds.post();
+}
+
+void TFrmQuadroContribuicoes::BtnAlterarClick()
+{
+    const int principal = m_q.spec().indice(BlocoTipo::Principal);
+    if (m_q.spec().alterarExigeLinha && principal >= 0 && m_q.bloco(principal).isEmpty()) {
+        DialogService::instance().inform(QStringLiteral("Atenção"), QStringLiteral("Não há Registros para Alterar!"),
+                                         DialogIcon::Warning);
+        return;
+    }
+    estado(true);
+}
+
+void TFrmQuadroContribuicoes::BtnConfirmaClick()
+{
+    const QString erro = m_q.confirmar();
+    if (!erro.isEmpty()) {
+        // Nothing was stored: the edits stay on screen to be confirmed again or cancelled.
+        DialogService::instance().inform(QStringLiteral("Erro"),
+                                         QStringLiteral("Os dados não foram gravados.\r\r") + erro, DialogIcon::Error);
+        return;
+    }
+    estado(false);
+    m_q.carregar();
+    atualizar();
+}
+
+void TFrmQuadroContribuicoes::BtnFecharClick()
+{
+    if (!m_editando) {
+        close();
+        return;
+    }
+    estado(false);
+    m_q.carregar();
+    atualizar();
+}
+
+void TFrmQuadroContribuicoes::BtnExcluirClick()
+{
+    if (!DialogService::instance().askYesNo(QStringLiteral("Aviso!"),
+                                            QStringLiteral("Deseja realmente excluir todos os dados?"),
+                                            DialogIcon::Question, No))
+        return;
+    const QStringList falhas = m_q.excluir();
+    atualizar();
+    if (!falhas.isEmpty())
+        DialogService::instance().inform(QStringLiteral("Erro"),
+                                         QStringLiteral("Não foi possível excluir os dados: ") +
+                                             falhas.join(QStringLiteral(", ")),
+                                         DialogIcon::Error);
+}
+
+void TFrmQuadroContribuicoes::BtnImpClick()
+{
+    m_q.imprimir(this);
+    atualizar();
+}
+
+void TFrmQuadroContribuicoes::BtnIncClick()
+{
+    const QString mensagem = m_q.incluirParcelamento(textos(boxesParcelamento));
+    if (!mensagem.isEmpty()) {
+        DialogService::instance().inform(QStringLiteral("Aviso"), mensagem, DialogIcon::Warning);
+        return;
+    }
+    for (QLineEdit* box : boxesParcelamento)
+        box->clear();
+    const int parcelamentos = m_q.spec().indice(BlocoTipo::Parcelamentos);
+    preencher(parcelamentos);
+    m_grids.value(parcelamentos)->setCurrentCell(m_grids.value(parcelamentos)->rowCount() - 1, 0);
+    parcelamentoAtual();
+}
+
+void TFrmQuadroContribuicoes::BtnRemClick()
+{
+    const int parcelamentos = m_q.spec().indice(BlocoTipo::Parcelamentos);
+    const int row = m_grids.value(parcelamentos)->currentRow();
+    if (row < 0)
+        return;
+    if (!DialogService::instance().askYesNo(
+            QStringLiteral("Aviso!"),
+            QStringLiteral("Deseja realmente excluir este Parcelamento de Dívida e suas Discriminações de Pagamentos?")))
+        return;
+    m_q.removerParcelamento(row);
+    LblCod->clear();
+    atualizar();
+}
+
+void TFrmQuadroContribuicoes::BtnInc2Click()
+{
+    const QString mensagem = m_q.incluirPagamento(idAtual(), textos(boxesPagamento));
+    if (!mensagem.isEmpty()) {
+        DialogService::instance().inform(QStringLiteral("Aviso"), mensagem, DialogIcon::Warning);
+        return;
+    }
+    for (QLineEdit* box : boxesPagamento)
+        box->clear();
+    preencher(m_q.spec().indice(BlocoTipo::Pagamentos));
+}
+
+void TFrmQuadroContribuicoes::BtnRem2Click()
+{
+    const int pagamentos = m_q.spec().indice(BlocoTipo::Pagamentos);
+    const int row = m_grids.value(pagamentos)->currentRow();
+    if (row < 0)
+        return;
+    m_q.removerPagamento(idAtual(), row);
+    preencher(pagamentos);
+}
+
+void TFrmQuadroContribuicoes::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TFrmQuadroContribuicoes::eventFilter(QObject* watched, QEvent* event)
+{
+    // The boxes of numbers take digits, the comma and backspace only.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !QuadroContribuicoes::teclaNumerica(text.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qolt::demonstratives

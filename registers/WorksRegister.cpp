@@ -1,0 +1,631 @@
+#include "registers/WorksRegister.h"
+
+#include "app/SharedRoutines.h"
+#include "app/controls/EDBDate.h"
+#include "platform/firebird/FbBackend.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/sql/Transaction.h"
+#include "registers/RegisterServices.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace qolt::registers {
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QList<GridColumn> columnsOf(std::initializer_list<const char*> names)
+{
+    QList<GridColumn> out;
+    for (const char* n : names)
+        out << GridColumn{QString::fromLatin1(n), QString::fromLatin1(n), true};
+    return out;
+}
+
+const WorksLookupSpec kLocEmpresa{"TFrmLocEmpresa", "Pesquisa Entidades", "Pesquisa Entidades",
+                                  "SELECT EMPRESA,NOME FROM TABEMPRESA ORDER BY EMPRESA", "EMPRESA",
+                                  {{QStringLiteral("EMPRESA"), QStringLiteral("Entidade"), true},
+                                   {QStringLiteral("NOME"), QStringLiteral("Nome"), true}}};
+const WorksLookupSpec kLocObra{"TFrmLocObra", "VUK - QX", "Pesquisa Obras",
+                               "SELECT * FROM VUKQX_OBRA ORDER BY CODIGO DESC", "CODIGO",
+                               columnsOf({"CODIGO", "DESCRICAO", "OBJETIVO", "LOCALIZACAO", "CODCIDADE", "FONTE1",
+                                          "VLR_FONTE1", "FONTE2", "VLR_FONTE2", "FONTE3", "VLR_FONTE3",
+                                          "VLRORCAMENTO", "PROJETOEXISTENTE", "OBS", "EMPRESA", "MES", "ANO"})};
+const WorksLookupSpec kLocContObra{"TFrmLocContObra", "VUK - QX", "Pesquisa Contrato de Obras",
+                                   "SELECT * FROM VUKQX_CONTOBRA ORDER BY CODIGO DESC", "CODIGO",
+                                   columnsOf({"CODIGO", "CODOBRA", "SERVICO", "PROCLICIT", "EMPRESA", "CNPJ",
+                                              "NUMEROCONTRATO", "VALORCONTRATO", "EXECUTADOEXERCICIO", "AEXECUTAR",
+                                              "INICIOCONTRATO", "FIMCONTRATO", "ART", "ISS", "CMA", "INSS",
+                                              "FISCALCONTRATO", "MES", "ANO"})};
+
+using E = WorksEdit;
+
+const WorksRegisterSpec kCadObra{
+    "TFrmCadObra", "VUKQX_OBRA", "Cadastro de Obras", "EMPRESA", "TABEMPRESA", "EMPRESA",
+    "Entidade não cadastrada!!!", &kLocEmpresa,
+    {{"EMPRESA", "Entidade", E::Key},
+     {"DESCRICAO", "Descrição da Obra", E::Text, 150},
+     {"OBJETIVO", "Objetivo da Obra", E::Text, 50},
+     {"LOCALIZACAO", "Localização", E::Text, 50},
+     {"CODCIDADE", "IdCidade", E::Text, 6},
+     {"FONTE1", "Fonte1", E::Text, 3},
+     {"VLR_FONTE1", "Valor Fonte1", E::Amount},
+     {"FONTE2", "Fonte2", E::Text, 3},
+     {"VLR_FONTE2", "Valor Fonte2", E::Amount},
+     {"FONTE3", "Fonte3", E::Text, 3},
+     {"VLR_FONTE3", "Valor Fonte3", E::Amount},
+     {"VLRORCAMENTO", "Orçamento Base", E::Amount},
+     {"PROJETOEXISTENTE", "Projetos Existentes", E::Text, 255},
+     {"OBS", "Observações", E::Text, 100},
+     {"MES", "Mês/Ano Refer.", E::Month, 2},
+     {"ANO", "Mês/Ano Refer.", E::Year, 4}},
+    {{"EMPRESA", "Campo Entidade Obrigatório!!!"},
+     {"OBJETIVO", "Campo Objetivo da Obra Obrigatório!!!"},
+     {"LOCALIZACAO", "Campo Localização da Obra Obrigatório!!!"},
+     {"CODCIDADE", "Campo Código da Cidade Obrigatório!!!"},
+     {"MES", "Campo Mês Obrigatório!!!"},
+     {"ANO", "Campo Ano Obrigatório!!!"}},
+    {"CODIGO", "DESCRICAO", "OBJETIVO", "LOCALIZACAO", "CODCIDADE", "FONTE1", "VLR_FONTE1", "FONTE2", "VLR_FONTE2",
+     "FONTE3", "VLR_FONTE3", "VLRORCAMENTO", "PROJETOEXISTENTE", "OBS", "EMPRESA", "MES", "ANO"}};
+
+const WorksRegisterSpec kContratoObra{
+    "TFrmContratoObra", "VUKQX_CONTOBRA", "Contrato de Obras", "CODOBRA", "VUKQX_OBRA", "CODIGO",
+    "Obra não cadastrada!!!", &kLocObra,
+    {{"CODOBRA", "Obra", E::Key},
+     {"SERVICO", "Descrição do Serviço", E::Text, 255},
+     {"PROCLICIT", "Licitação", E::Text, 10},
+     {"EMPRESA", "Descrição da Empresa", E::Text, 50},
+     {"CNPJ", "CNPJ", E::Text, 14},
+     {"NUMEROCONTRATO", "Contrato", E::Text, 50},
+     {"VALORCONTRATO", "Valor Total Contrato", E::Amount},
+     {"EXECUTADOEXERCICIO", "Vlr.Executado", E::Amount},
+     {"AEXECUTAR", "Vlr.A Executar", E::Amount},
+     {"INICIOCONTRATO", "Inicio Contrato", E::Date},
+     {"FIMCONTRATO", "Fim Contrato", E::Date},
+     {"ART", "Art.", E::Text, 50},
+     {"ISS", "Valor ISS", E::Amount},
+     {"CMA", "Número CMA", E::Text, 10},
+     {"INSS", "Valor INSS", E::Amount},
+     {"FISCALCONTRATO", "Nome do Fiscal do Contrato", E::Text, 255},
+     {"MES", "Mês/Ano Refer.", E::Month, 2},
+     {"ANO", "Mês/Ano Refer.", E::Year, 4}},
+    {{"CODOBRA", "Campo Obra Obrigatório!!!"}, {"MES", "Campo Mês Obrigatório!!!"}, {"ANO", "Campo Ano Obrigatório!!!"}},
+    {"CODIGO", "CODOBRA", "SERVICO", "PROCLICIT", "EMPRESA", "CNPJ", "NUMEROCONTRATO", "VALORCONTRATO",
+     "EXECUTADOEXERCICIO", "AEXECUTAR", "INICIOCONTRATO", "FIMCONTRATO", "ART", "ISS", "CMA", "INSS",
+     "FISCALCONTRATO", "MES", "ANO"}};
+
+const WorksRegisterSpec kAcompObra{
+    "TFrmAcompObra", "VUKQX_ACOMPOBRA", "Acompanhamento de Obras", "CODCONTOBRA", "VUKQX_CONTOBRA", "CODIGO",
+    "Contrato não cadastrado!!!", &kLocContObra,
+    {{"CODCONTOBRA", "Cod.Contrato", E::Key},
+     {"DATAEVENTO", "Data Evento", E::Date},
+     {"RESPONSAVEIS", "Responsável", E::Text, 255},
+     {"SITOBRA", "Situação da Obra", E::Situation},
+     {"JUSTIFICATIVA", "Justificativa", E::Text, 255}},
+    {{"CODCONTOBRA", "Campo Codigo do Contrato Obrigatório!!!"},
+     {"RESPONSAVEIS", "Campo Responsável Obrigatório!!!"},
+     {"DATAEVENTO", "Campo Data Evento Obrigatório!!!"}},
+    {"CODIGO", "CODCONTOBRA", "DATAEVENTO", "RESPONSAVEIS", "SITOBRA", "JUSTIFICATIVA"}};
+
+const WorksRegisterSpec kAditObra{
+    "TFrmAditObra", "VUKQX_ADITOBRA", "Cadastro de Aditivos de Contrato", "CODCONTOBRA", "VUKQX_CONTOBRA", "CODIGO",
+    "Contrato não cadastrado!!!", &kLocContObra,
+    {{"CODCONTOBRA", "Cod.Contrato", E::Key},
+     {"NUMEROADITIVO", "Número Aditivo", E::Text, 10},
+     {"DATAADITIVO", "Data Aditivo", E::Date},
+     {"PRAZO", "Prazo", E::Text, 100},
+     {"PRAZOADITADO", "Prazo Aditado", E::Text, 100},
+     {"VALOR", "Valor Aditivo", E::Amount},
+     {"ART", "ART", E::Text, 50},
+     {"MOTIVO", "Motivo", E::Text, 255},
+     {"VALORADITADO", "Valor Aditado", E::Amount}},
+    {{"CODCONTOBRA", "Campo Código do Contrato Obrigatório!!!"},
+     {"NUMEROADITIVO", "Campo Número do Aditivo Obrigatório!!!"}},
+    {"CODIGO", "CODCONTOBRA", "NUMEROADITIVO", "DATAADITIVO", "PRAZO", "PRAZOADITADO", "VALOR", "ART", "MOTIVO",
+     "VALORADITADO"}};
+
+const char* const kSituacoes[] = {"1 - Contratada Aguardando", "2 - Emitido OS Augardando Inicio",
+                                  "3 - Em Andamento Normal",  "4 - Em Andamento Lento",
+                                  "5 - Paralisada",            "6 - Concluida",
+                                  "7 - Inacabada"};
+
+} // namespace
+
+const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs()
+{
+    static const std::vector<const WorksRegisterSpec*> all{&kCadObra, &kContratoObra, &kAcompObra, &kAditObra};
+    return all;
+}
+
+const WorksRegisterSpec& worksRegisterSpec(const QString& formName)
+{
+    for (const WorksRegisterSpec* s : worksRegisterSpecs())
+        if (formName == QLatin1String(s->formName))
+            return *s;
+    throw std::invalid_argument("no works register " + formName.toStdString());
+}
+
+WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& spec, QWidget* owner)
+    : QDialog(owner), m_spec(spec), m_list(QStringLiteral("CdsObra"))
+{
+    setObjectName(QString::fromLatin1(spec.formName).mid(1));
+    setWindowTitle(QStringLiteral("VUK - QX"));
+    m_list.attach(conexao);
+    ClientDataSet& c = cds();
+    c.setCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY CODIGO DESC").arg(QLatin1String(spec.table)));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_incluir = new QPushButton(QStringLiteral("Incluir"), this);
+    m_incluir->setObjectName(QStringLiteral("BtnIncluir"));
+    m_excluir = new QPushButton(QStringLiteral("Excluir"), this);
+    m_excluir->setObjectName(QStringLiteral("BtnExcluir"));
+    m_alterar = new QPushButton(QStringLiteral("Alterar"), this);
+    m_alterar->setObjectName(QStringLiteral("BtnAlterar"));
+    for (QPushButton* b : {m_incluir, m_excluir, m_alterar})
+        top->addWidget(b);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* title = new QLabel(u(spec.title), this);
+    title->setObjectName(QStringLiteral("LblTitulo"));
+    layout->addWidget(title);
+
+    auto* form = new QFormLayout;
+    QHBoxLayout* mesAno = nullptr;
+    for (const WorksField& f : spec.fields) {
+        const QString name = QString::fromLatin1(f.field);
+        QWidget* editor = nullptr;
+        if (f.edit == E::Date) {
+            auto* d = new TEvDBDateEdit(this);
+            // A date that does not exist is refused, not guessed.
+            d->setAssumeDefault(false);
+            d->setDataField(&c, name);
+            editor = d;
+        } else if (f.edit == E::Situation) {
+            m_situacaoBox = new QGroupBox(u(f.label), this);
+            m_situacaoBox->setProperty("dataField", name);
+            m_situacao = new QButtonGroup(this);
+            auto* grid = new QGridLayout(m_situacaoBox);
+            for (int i = 0; i < 7; ++i) {
+                auto* r = new QRadioButton(u(kSituacoes[i]), m_situacaoBox);
+                m_situacao->addButton(r, i + 1);
+                grid->addWidget(r, i % 4, i / 4);
+            }
+            editor = m_situacaoBox;
+        } else {
+            auto* e = new QLineEdit(this);
+            e->setProperty("dataField", name);
+            if (f.maxLength > 0)
+                e->setMaxLength(f.maxLength);
+            e->installEventFilter(this);
+            editor = e;
+        }
+        editor->setObjectName(QStringLiteral("Edt") + name);
+        m_editors.insert(name, editor);
+        if (f.edit == E::Key) {
+            m_key = static_cast<QLineEdit*>(editor);
+            // Leaving the edit inside the form, not the form losing the focus.
+            connect(m_key, &QLineEdit::editingFinished, this, [this] {
+                if (isActiveWindow())
+                    guarded([this] { keyEditLeft(); });
+            });
+            m_localiza = new QToolButton(this);
+            m_localiza->setObjectName(QStringLiteral("BtnLocaliza"));
+            m_localiza->setText(QStringLiteral("..."));
+            connect(m_localiza, &QToolButton::clicked, this, [this] { guarded([this] { localizaClick(); }); });
+            auto* row = new QHBoxLayout;
+            row->addWidget(m_key);
+            row->addWidget(m_localiza);
+            row->addStretch(1);
+            form->addRow(u(f.label), row);
+        } else if (f.edit == E::Month) {
+            mesAno = new QHBoxLayout;
+            mesAno->addWidget(editor);
+        } else if (f.edit == E::Year && mesAno) {
+            mesAno->addWidget(editor);
+            mesAno->addStretch(1);
+            form->addRow(u(f.label), mesAno);
+        } else {
+            form->addRow(u(f.label), editor);
+        }
+    }
+    layout->addLayout(form);
+
+    QList<GridColumn> columns;
+    for (const char* col : spec.columns)
+        columns << GridColumn{QString::fromLatin1(col), QString::fromLatin1(col), true};
+    m_grid = new RegisterGrid(c, columns, GridScheme::B, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &RegisterGrid::doubleClickedRow, this, [this] { alterarClick(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_editing)
+            showRow();
+    });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    m_confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    m_confirmar->setObjectName(QStringLiteral("btnok"));
+    m_fechar = new QPushButton(QStringLiteral("Fecha&r"), this);
+    m_fechar->setObjectName(QStringLiteral("btncancel"));
+    bottom->addWidget(m_confirmar);
+    bottom->addWidget(m_fechar);
+    layout->addLayout(bottom);
+    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_confirmar, m_fechar})
+        b->setAutoDefault(false);
+    m_confirmar->setEnabled(false);
+    connect(m_incluir, &QPushButton::clicked, this, &WorksRegister::incluirClick);
+    connect(m_excluir, &QPushButton::clicked, this, &WorksRegister::excluirClick);
+    connect(m_alterar, &QPushButton::clicked, this, &WorksRegister::alterarClick);
+    connect(m_confirmar, &QPushButton::clicked, this, &WorksRegister::confirmarClick);
+    connect(m_fechar, &QPushButton::clicked, this, &WorksRegister::fecharClick);
+    resize(820, 640);
+}
+
+WorksRegister::~WorksRegister()
+{
+    // The edits lose the focus while the form goes: nothing is looked up then.
+    if (m_key)
+        m_key->disconnect(this);
+}
+
+QDialog* WorksRegister::create(const QString& formName, QWidget* owner)
+{
+    return new WorksRegister(RegisterServices::current().conexaoOrThrow(), worksRegisterSpec(formName), owner);
+}
+
+QLineEdit* WorksRegister::lineEdit(const QString& field) const
+{
+    return qobject_cast<QLineEdit*>(editor(field));
+}
+
+TEvDBDateEdit* WorksRegister::dateEdit(const QString& field) const
+{
+    return qobject_cast<TEvDBDateEdit*>(editor(field));
+}
+
+void WorksRegister::ensureCodeGenerator(fb::Connection& conexao, const QString& table)
+{
+    // `table` is one of this file's table names, never a user's value.
+    const QString generator = QStringLiteral("GEN_") + table;
+    const QString trigger = QStringLiteral("TBI_") + table;
+    fb::FbBackend db(conexao);
+    bool hasGenerator = false;
+    bool hasTrigger = false;
+    {
+        sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
+        auto g = db.select(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {generator});
+        hasGenerator = g->next();
+        g.reset();
+        auto t = db.select(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {trigger});
+        hasTrigger = t->next();
+        t.reset();
+        tr.commit();
+    }
+    if (!hasGenerator) {
+        conexao.executeImmediate(QStringLiteral("CREATE SEQUENCE ") + generator);
+        // Start after the codes the table holds.
+        qint64 highest = 0;
+        {
+            sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
+            auto m = db.select(QStringLiteral("SELECT MAX(CODIGO) FROM ") + table);
+            if (m->next())
+                highest = m->value(0).toLongLong();
+            m.reset();
+            tr.commit();
+        }
+        conexao.executeImmediate(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(generator).arg(highest));
+    }
+    if (!hasTrigger)
+        conexao.executeImmediate(QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS "
+                                                "BEGIN IF (NEW.CODIGO IS NULL OR NEW.CODIGO = 0) THEN "
+                                                "NEW.CODIGO = GEN_ID(%3, 1); END")
+                                     .arg(trigger, table, generator));
+}
+
+bool WorksRegister::parentExists(const QString& text)
+{
+    bool ok = false;
+    const qlonglong code = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return false;
+    sql::Backend& db = m_list.backend();
+    sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
+    auto c = db.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                           .arg(QLatin1String(m_spec.parentTable), QLatin1String(m_spec.parentColumn)),
+                       {code});
+    const bool found = c->next();
+    c.reset();
+    tr.commit();
+    return found;
+}
+
+QString WorksRegister::editText(const QString& field) const
+{
+    if (auto* d = dateEdit(field))
+        return d->DateEmpty() ? QString() : d->text();
+    if (field == QLatin1String("SITOBRA") && m_situacao)
+        return m_situacao->checkedId() > 0 ? QString::number(m_situacao->checkedId()) : QString();
+    if (auto* e = lineEdit(field))
+        return e->text();
+    return QString();
+}
+
+void WorksRegister::showRow()
+{
+    ClientDataSet& c = cds();
+    const bool row = c.isActive() && !c.isEmpty();
+    for (const WorksField& f : m_spec.fields) {
+        const QString name = QString::fromLatin1(f.field);
+        const QString value = row ? c.fieldByName(name).asString() : QString();
+        if (auto* d = dateEdit(name)) {
+            d->refresh();
+        } else if (f.edit == E::Situation) {
+            if (QAbstractButton* b = m_situacao->button(value.trimmed().toInt())) {
+                b->setChecked(true);
+            } else {
+                m_situacao->setExclusive(false);
+                for (QAbstractButton* any : m_situacao->buttons())
+                    any->setChecked(false);
+                m_situacao->setExclusive(true);
+            }
+        } else if (auto* e = lineEdit(name)) {
+            e->setText(value);
+        }
+    }
+}
+
+void WorksRegister::postRow()
+{
+    ClientDataSet& c = cds();
+    if (c.state() == ClientDataSet::State::Browse)
+        c.edit();
+    for (const WorksField& f : m_spec.fields) {
+        const QString name = QString::fromLatin1(f.field);
+        Field& field = c.fieldByName(name);
+        switch (f.edit) {
+        case E::Date:
+            break; // the date edit writes its field itself
+        case E::Situation:
+            field.setAsString(editText(name));
+            break;
+        case E::Key:
+        case E::Amount: {
+            const QString text = editText(name).trimmed();
+            if (text.isEmpty())
+                field.clear();
+            else
+                field.setAsString(text);
+            break;
+        }
+        default:
+            // Stored as typed ("3" and "03" are both months the file reads).
+            field.setAsString(editText(name));
+            break;
+        }
+    }
+    c.post();
+}
+
+bool WorksRegister::checkRow()
+{
+    DialogService& dialogs = DialogService::instance();
+    for (const WorksRequired& r : m_spec.required) {
+        const QString name = QString::fromLatin1(r.field);
+        if (editText(name).trimmed().isEmpty()) {
+            dialogs.inform(QStringLiteral("Aviso"), u(r.message), DialogIcon::Warning);
+            if (QWidget* e = editor(name))
+                e->setFocus();
+            return false;
+        }
+    }
+    // The parent may have been typed and the lookup cancelled: a row never
+    // points at a parent that does not exist.
+    if (!parentExists(m_key->text())) {
+        dialogs.inform(QStringLiteral("Aviso"), u(m_spec.parentNotFound), DialogIcon::Warning);
+        m_key->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void WorksRegister::reloadList()
+{
+    guarded([this] {
+        m_list.reload();
+        m_grid->model().refresh();
+    });
+    showRow();
+}
+
+void WorksRegister::toBrowse()
+{
+    desabilita(this);
+    m_editing = false;
+    m_grid->setEnabled(true);
+    if (m_localiza)
+        m_localiza->setEnabled(false);
+    if (m_situacaoBox)
+        m_situacaoBox->setEnabled(false);
+    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_fechar})
+        b->setEnabled(true);
+    m_fechar->setText(QStringLiteral("Fecha&r"));
+    m_confirmar->setEnabled(false);
+    showRow();
+}
+
+void WorksRegister::toEdit()
+{
+    abilita(this);
+    m_editing = true;
+    m_grid->setEnabled(false);
+    if (m_localiza)
+        m_localiza->setEnabled(true);
+    if (m_situacaoBox)
+        m_situacaoBox->setEnabled(true);
+    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_fechar, m_confirmar})
+        b->setEnabled(true);
+    m_fechar->setText(QStringLiteral("Cancela&r"));
+}
+
+void WorksRegister::formShow()
+{
+    guarded([this] {
+        ensureCodeGenerator(m_list.connection(), QString::fromLatin1(m_spec.table));
+        m_list.forgetStatements();
+    });
+    reloadList();
+    toBrowse();
+}
+
+void WorksRegister::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        formShow();
+}
+
+bool WorksRegister::commitDates()
+{
+    // A date still being typed is taken first; a refused one stops.
+    for (const WorksField& f : m_spec.fields) {
+        if (auto* d = dateEdit(QString::fromLatin1(f.field)); d && !d->commitText()) {
+            d->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void WorksRegister::incluirClick()
+{
+    // A row being typed is checked and kept pending first, as it is: a second
+    // new row never leaves the first one without its edits.
+    if (m_editing && (!commitDates() || !checkRow()))
+        return;
+    guarded([this] {
+        ClientDataSet& c = cds();
+        if (m_editing)
+            postRow();
+        c.append();
+        // The database gives the code when the row is saved.
+        c.fieldByName(QStringLiteral("CODIGO")).setAsInteger(0);
+        if (m_situacao)
+            c.fieldByName(QStringLiteral("SITOBRA")).setAsString(QStringLiteral("1"));
+        toEdit();
+        showRow();
+        m_key->setFocus();
+    });
+}
+
+void WorksRegister::alterarClick()
+{
+    if (!cds().isActive() || cds().isEmpty()) {
+        DialogService::instance().inform(QStringLiteral("Informação"),
+                                         QStringLiteral("Não existem registros para alterar!!!"),
+                                         DialogIcon::Information);
+        return;
+    }
+    if (m_editing)
+        return; // the row being typed stays as it is
+    guarded([this] {
+        toEdit();
+        cds().edit();
+        showRow();
+        m_key->setFocus();
+    });
+}
+
+void WorksRegister::excluirClick()
+{
+    // What was being typed is dropped first: the delete applies only itself.
+    if (m_editing)
+        fecharClick();
+    guarded([this] { deleteCurrent(m_list); });
+    // A refused delete is not kept pending: the list is read again.
+    reloadList();
+    toBrowse();
+}
+
+void WorksRegister::confirmarClick()
+{
+    if (!m_editing || !commitDates())
+        return;
+    ConfirmMessages messages;
+    messages.errorText = QStringLiteral("Erro ao Gravar o Regitro!!!");
+    messages.errorCaption = QStringLiteral("Erro");
+    messages.successText = QStringLiteral("Registro Gravado com Sucesso!!!");
+    messages.successCaption = QStringLiteral("Informação");
+    ConfirmSteps steps;
+    steps.check = [this] { return checkRow(); };
+    steps.post = [this] { postRow(); };
+    // After the message the close button is pressed: the list shows the saved
+    // rows with the codes the database gave them.
+    steps.toBrowse = [this] { fecharClick(); };
+    steps.order = AfterSuccess::MessageThenBrowse;
+    guarded([&] { confirmSave(m_list, messages, steps); });
+}
+
+void WorksRegister::fecharClick()
+{
+    if (!m_editing) {
+        done(QDialog::Rejected);
+        return;
+    }
+    // Pending changes are dropped and the list read again; nothing raises.
+    guarded([this] {
+        if (cds().state() != ClientDataSet::State::Browse)
+            cds().cancel();
+    });
+    reloadList();
+    toBrowse();
+}
+
+void WorksRegister::reject()
+{
+    fecharClick();
+}
+
+void WorksRegister::localizaClick()
+{
+    QString value;
+    if (chooseInLookup(this, *m_spec.lookup, m_list.backend(), value))
+        m_key->setText(value);
+    if (m_key->isEnabled())
+        m_key->setFocus();
+}
+
+void WorksRegister::keyEditLeft()
+{
+    if (!m_editing || m_key->text().trimmed().isEmpty())
+        return;
+    if (!parentExists(m_key->text()))
+        localizaClick();
+}
+
+bool WorksRegister::eventFilter(QObject* watched, QEvent* event)
+{
+    if (qobject_cast<QLineEdit*>(watched) && MoveFocusByKey(watched, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qolt::registers

@@ -1,0 +1,141 @@
+#pragma once
+// The public-works registers (TFrmCadObra, TFrmContratoObra, TFrmAcompObra,
+// TFrmAditObra): one form configured by a table. Each keeps one table of the
+// works (works, their contracts, the contracts' follow-up events and addenda)
+// with "Incluir", "Excluir" and "Alterar" at the top, the edits of the row,
+// the list of the table and "Confirmar" / "Fechar" at the bottom; changes are
+// saved in one transaction when the user confirms.
+//
+// The key edit names the row's parent (the entity of a work, the work of a
+// contract, the contract of an event or addendum): leaving it with a code that
+// does not exist opens the lookup, and the confirm checks the code again, so
+// no row is saved pointing at a parent that does not exist. New rows take
+// their code from the table's generator when they are saved.
+#include "registers/EditedList.h"
+#include "registers/RegisterGrid.h"
+#include "registers/WorksLookup.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <vector>
+
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qolt {
+class TEvDBDateEdit;
+}
+
+namespace qolt::registers {
+
+enum class WorksEdit { Key, Text, Amount, Date, Situation, Month, Year };
+
+struct WorksField {
+    const char* field;
+    const char* label;
+    WorksEdit edit;
+    int maxLength = 0;
+};
+
+struct WorksRequired {
+    const char* field;
+    const char* message;
+};
+
+struct WorksRegisterSpec {
+    const char* formName;        // "TFrmCadObra", ...
+    const char* table;           // the table kept
+    const char* title;           // the title label
+    const char* keyField;        // the parent's code in this table
+    const char* parentTable;     // where the parent's code must exist
+    const char* parentColumn;
+    const char* parentNotFound;  // the confirm's message for a code that does not exist
+    const WorksLookupSpec* lookup;
+    std::vector<WorksField> fields;      // the edits, in the order of the form
+    std::vector<WorksRequired> required; // checked in this order
+    std::vector<const char*> columns;    // the list's columns, in load order
+};
+
+// The four registers.
+const WorksRegisterSpec& worksRegisterSpec(const QString& formName);
+const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs();
+
+class WorksRegister : public QDialog {
+    Q_OBJECT
+public:
+    WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& spec, QWidget* owner = nullptr);
+    ~WorksRegister() override;
+    // The register named `formName` on the shell's connection.
+    static QDialog* create(const QString& formName, QWidget* owner);
+
+    const WorksRegisterSpec& spec() const { return m_spec; }
+    EditedList& list() { return m_list; }
+    ClientDataSet& cds() { return m_list.cds(); }
+    RegisterGrid& grid() { return *m_grid; }
+    // The edit of a field (a QLineEdit, a TEvDBDateEdit, or the situation's group box).
+    QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
+    QLineEdit* lineEdit(const QString& field) const;
+    TEvDBDateEdit* dateEdit(const QString& field) const;
+    QButtonGroup* situacao() const { return m_situacao; }
+    QToolButton* btnLocaliza() const { return m_localiza; }
+    QPushButton* btnIncluir() const { return m_incluir; }
+    QPushButton* btnExcluir() const { return m_excluir; }
+    QPushButton* btnAlterar() const { return m_alterar; }
+    QPushButton* btnConfirmar() const { return m_confirmar; }
+    QPushButton* btnFechar() const { return m_fechar; }
+    bool editing() const { return m_editing; }
+
+    // What the buttons, the showing of the form and leaving the key edit do.
+    void formShow();
+    void incluirClick();
+    void alterarClick();
+    void excluirClick();
+    void confirmarClick();
+    void fecharClick();
+    void localizaClick();
+    void keyEditLeft();
+
+    // Whether `text` is the code of an existing parent (bound as an integer;
+    // a text that is not a whole number is not found).
+    bool parentExists(const QString& text);
+
+    // Gives `table` a generator and an insert trigger that fill CODIGO of rows
+    // that arrive without one (NULL or 0), when the table lacks them.
+    static void ensureCodeGenerator(fb::Connection& conexao, const QString& table);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void toBrowse();
+    void toEdit();
+    void reloadList();
+    void showRow();
+    void postRow();
+    bool checkRow();
+    bool commitDates();
+    QString editText(const QString& field) const;
+
+    const WorksRegisterSpec& m_spec;
+    EditedList m_list;
+    RegisterGrid* m_grid;
+    QHash<QString, QWidget*> m_editors;
+    QLineEdit* m_key = nullptr;
+    QToolButton* m_localiza = nullptr;
+    QGroupBox* m_situacaoBox = nullptr;
+    QButtonGroup* m_situacao = nullptr;
+    QPushButton* m_incluir;
+    QPushButton* m_excluir;
+    QPushButton* m_alterar;
+    QPushButton* m_confirmar;
+    QPushButton* m_fechar;
+    bool m_editing = false;
+};
+
+} // namespace qolt::registers

@@ -1,0 +1,347 @@
+#include "DemonstrativesTestSupport.h"
+#include "support/PdfTools.h"
+#include "app/data/DatapacketStore.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/forms/FrmQuadroContribuicoes.h"
+#include "demonstratives/QuadroContribuicoes.h"
+#include "fixtures/FixtureSql.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/sql/Transaction.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qolt;
+using namespace qolt::demonstratives;
+
+namespace {
+
+class Contribuicoes : public demonstratives_test::DemoDatabase {
+protected:
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+    QTemporaryDir data;
+    std::unique_ptr<DatapacketStore> store;
+
+    void SetUp() override
+    {
+        fixtures::execute(s_db->connection(), QStringLiteral("DELETE FROM XMLFORFILES WHERE NOMEARQUIVO LIKE 'QUADRO%'"));
+        store = std::make_unique<DatapacketStore>(s_db->connection());
+    }
+    // The program's wiring: the store of the exercise's database, one transaction for "Confirmar".
+    DemonstrativeServices services()
+    {
+        DemonstrativeServices s = demonstratives_test::dataFolderServices(data.path());
+        DatapacketStore* st = store.get();
+        s.XML_DB_EXISTE = [st](const QString& a) { return st->XML_DB_EXISTE(a); };
+        s.LOAD_XML_DB = [st](ClientDataSet& c, const QString& a) { st->LOAD_XML_DB(c, a); };
+        s.SAVE_XML_DB = [st](ClientDataSet& c, const QString& a) { st->SAVE_XML_DB(c, a); };
+        s.SAVE_XML_DB_VAZIO = [st](ClientDataSet& c, const QString& a) { st->SAVE_XML_DB_VAZIO(c, a); };
+        s.XML_DB_DELETE = [st](const QString& a) { return st->XML_DB_DELETE(a); };
+        fb::Connection* conn = &s_db->connection();
+        s.emUmaTransacao = [conn](const std::function<void()>& work) {
+            sql::Transaction tr(*conn);
+            work();
+            tr.commit();
+        };
+        return s;
+    }
+    QStringList stored()
+    {
+        QStringList names;
+        auto c = db().select(QStringLiteral("SELECT NOMEARQUIVO FROM XMLFORFILES WHERE NOMEARQUIVO LIKE 'QUADRO%' "
+                                            "ORDER BY 1"));
+        while (c->next())
+            names << c->value(0).toString().trimmed();
+        return names;
+    }
+    // A block as the store holds it.
+    std::unique_ptr<ClientDataSet> fromStore(const QString& name)
+    {
+        auto cds = std::make_unique<ClientDataSet>(QStringLiteral("x"));
+        store->LOAD_XML_DB(*cds, data.filePath(name));
+        return cds;
+    }
+    static QMap<QString, QString> acordo(const QString& id, const QString& parcelas = QStringLiteral("12"))
+    {
+        return {{"ID", id},
+                {"TERMO", "0152016"},
+                {"DATATERMO", "10/03/2016"},
+                {"CONTR_ENTE", "120000,00"},
+                {"ACRESCIMOS", "8500,75"},
+                {"TOTAL_PARCELAS", parcelas},
+                {"INDICE", "1,5"},
+                {"ORIGEM_DIVIDA", QStringLiteral("Contribuições patronais de 2014")},
+                {"CONTR_SEGURADOS", "0"},
+                {"TOTAL_CONFESSADO", "128500,75"},
+                {"VENC_PARCELA", "  /  /    "}};
+    }
+};
+
+} // namespace
+
+TEST_F(Contribuicoes, FirstOpeningCreatesTheBlocks)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    q.carregar();
+    EXPECT_EQ(stored(), (QStringList{"QUADRO8_012_2016.XML", "QUADRO8_A_012_2016.XML", "QUADRO8_B_012_2016.XML",
+                                     "QUADRO8_C_012_2016.XML", "QUADRO8_D2_012_2016.XML", "QUADRO8_D_012_2016.XML",
+                                     "QUADRO8_E_012_2016.XML"}));
+    EXPECT_EQ(q.bloco(BlocoTipo::Principal).recordCount(), 1);
+    EXPECT_EQ(q.bloco(BlocoTipo::Parcelamentos).recordCount(), 1);
+    EXPECT_EQ(q.bloco(BlocoTipo::Cobertura).recordCount(), 1);
+    ClientDataSet& a = q.bloco(1);
+    ASSERT_EQ(a.recordCount(), 13);
+    a.last();
+    EXPECT_EQ(a.fieldByName("MES").asString(), QStringLiteral("13º Salário"));
+    EXPECT_TRUE(a.findField("RETIDA"));
+    EXPECT_TRUE(q.bloco(2).findField("DEVIDA"));
+
+    QuadroContribuicoes q9(db(), QuadroContribuicoesSpec::quadro09(), services());
+    q9.carregar();
+    EXPECT_EQ(stored().filter("QUADRO9"), (QStringList{"QUADRO9_A_012_2016.XML", "QUADRO9_B_012_2016.XML",
+                                                       "QUADRO9_C2_012_2016.XML", "QUADRO9_C_012_2016.XML"}));
+    // The empty agreement takes no payment: it has no code.
+    EXPECT_EQ(q9.incluirPagamento(QString(), {{"PARCELA", "1"}}), "Selecione o registro de parcelamento no grid acima.");
+}
+
+TEST_F(Contribuicoes, AgreementCodesAndBoxesAreChecked)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    q.carregar();
+    const QString unique = QStringLiteral("Digite um código único para o registro");
+    const QString exists = QStringLiteral("Código já existe! Digite um código único para o registro");
+    const struct {
+        const char* id;
+        const char* parcelas;
+        const char* expected;   // "" added
+    } cases[] = {
+        {"", "12", "unique"},     {"0", "12", "unique"},      {"00", "12", "unique"},
+        {"1", "12", ""},          {"01", "12", "exists"},     {" 1 ", "12", "exists"},
+        {"1,5", "12", "Valor inválido: \"1,5\""},             {"2a", "12", "Valor inválido: \"2a\""},
+        {"2", "12,", "Valor inválido: \"12,\""},              {"2", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString got = q.incluirParcelamento(acordo(QString::fromLatin1(c.id), QString::fromLatin1(c.parcelas)));
+        const QString want = QLatin1String(c.expected) == QLatin1String("unique")   ? unique
+                             : QLatin1String(c.expected) == QLatin1String("exists") ? exists
+                                                                                    : QString::fromUtf8(c.expected);
+        EXPECT_EQ(got, want) << c.id << "/" << c.parcelas;
+    }
+    // An amount with two commas is refused before anything is appended.
+    QMap<QString, QString> bad = acordo("3");
+    bad["CONTR_ENTE"] = "1,2,3";
+    EXPECT_EQ(q.incluirParcelamento(bad), QStringLiteral("Valor inválido: \"1,2,3\""));
+    // Stored at once: the empty default row, 1 and 2.
+    auto stored = fromStore("QUADRO8_D_012_2016.XML");
+    ClientDataSet& d = *stored;
+    EXPECT_EQ(d.recordCount(), 3);
+    ASSERT_TRUE(d.locate("ID", 1));
+    EXPECT_EQ(d.fieldByName("ACRESCIMOS").asString(), "8500.75");
+    EXPECT_EQ(d.fieldByName("DATATERMO").value().toDate(), QDate(2016, 3, 10));
+    EXPECT_TRUE(d.fieldByName("VENC_PARCELA").isNull());
+
+    // Key filter of the number boxes.
+    for (const auto& [c, ok] : QList<QPair<QChar, bool>>{{'7', true}, {',', true}, {QChar(8), true}, {'a', false},
+                                                         {'.', false}, {'-', false}, {' ', false}})
+        EXPECT_EQ(QuadroContribuicoes::teclaNumerica(c), ok) << int(c.unicode());
+}
+
+TEST_F(Contribuicoes, PaymentsFollowTheirAgreement)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    q.carregar();
+    ASSERT_EQ(q.incluirParcelamento(acordo("7")), QString());
+    ASSERT_EQ(q.incluirParcelamento(acordo("8")), QString());
+    EXPECT_EQ(q.incluirPagamento("7", {{"PARCELA", "1"}, {"VALOR", "10708,40"}, {"DATAREPASSE", "20/04/2016"},
+                                       {"SALDO", "117792,35"}}),
+              QString());
+    EXPECT_EQ(q.incluirPagamento("7", {{"PARCELA", "2"}, {"VALOR", "10708,40"}, {"SALDO", "107083,95"}}), QString());
+    EXPECT_EQ(q.incluirPagamento("8", {{"PARCELA", "1"}, {"VALOR", "500,00"}}), QString());
+    EXPECT_EQ(q.incluirPagamento("8", {{"PARCELA", "x"}}), QStringLiteral("Valor inválido: \"x\""));
+    q.seguirParcelamento("7");
+    EXPECT_EQ(q.bloco(BlocoTipo::Pagamentos).recordCount(), 2);
+    q.seguirParcelamento("8");
+    EXPECT_EQ(q.bloco(BlocoTipo::Pagamentos).recordCount(), 1);
+
+    // Removing agreement 7 (the second row) removes its payments only.
+    q.removerParcelamento(1);
+    auto storedD2 = fromStore("QUADRO8_D2_012_2016.XML");
+    ClientDataSet& d2 = *storedD2;
+    int of8 = 0, of7 = 0;
+    for (d2.first(); !d2.eof(); d2.next()) {
+        const int id = d2.fieldByName("ID_BLOCOD").isNull() ? 0 : int(d2.fieldByName("ID_BLOCOD").asInteger());
+        of7 += id == 7;
+        of8 += id == 8;
+    }
+    EXPECT_EQ(of7, 0);
+    EXPECT_EQ(of8, 1);
+    EXPECT_FALSE(fromStore("QUADRO8_D_012_2016.XML")->locate("ID", 7));
+}
+
+TEST_F(Contribuicoes, ConfirmStoresEverythingOrNothing)
+{
+    TFrmAnexos012_2016 window(db());
+    window.setServices(services());
+    int opened = 0;
+    TFrmAnexos012_2016::setModalRunner([&](QDialog& form) {
+        auto* f = qobject_cast<TFrmQuadroContribuicoes*>(&form);
+        if (!f)
+            return int(QDialog::Rejected);
+        ++opened;
+        f->show();
+        EXPECT_FALSE(f->BtnConfirma->isEnabled());
+        f->BtnAlterar->click();
+        EXPECT_TRUE(f->editando());
+        EXPECT_EQ(f->BtnFechar->text(), "Cancelar");
+        // Block A, January: base and withheld.
+        f->grid(1)->item(0, 1)->setText("45000,00");
+        f->grid(1)->item(0, 2)->setText("4950,00");
+        // A letter in an amount cell is refused and the cell restored.
+        f->grid(1)->item(1, 1)->setText("abc");
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Valor inválido: \"abc\""));
+        EXPECT_EQ(f->grid(1)->item(1, 1)->text(), QString());
+
+        // The store refuses block E: nothing is stored, the edits stay.
+        fixtures::execute(s_db->connection(),
+                          QStringLiteral("CREATE TRIGGER QUADRO8_RECUSA FOR XMLFORFILES BEFORE UPDATE AS BEGIN "
+                                         "IF (NEW.NOMEARQUIVO = 'QUADRO8_E_012_2016.XML') THEN "
+                                         "EXCEPTION RECUSADO; END"));
+        dialogs.clear();
+        f->BtnConfirma->click();
+        EXPECT_TRUE(f->editando());
+        EXPECT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().value(0).request.icon, DialogIcon::Error);
+        EXPECT_TRUE(dialogs.shown().value(0).request.text.startsWith(QStringLiteral("Os dados não foram gravados.")));
+        auto a = fromStore("QUADRO8_A_012_2016.XML");
+        a->first();
+        EXPECT_TRUE(a->fieldByName("VALOR").isNull());
+        EXPECT_EQ(f->grid(1)->item(0, 1)->text(), "45000,00");
+
+        // Accepted: every block stored, browse state again.
+        fixtures::execute(s_db->connection(), QStringLiteral("DROP TRIGGER QUADRO8_RECUSA"));
+        f->BtnConfirma->click();
+        EXPECT_FALSE(f->editando());
+        EXPECT_EQ(f->BtnFechar->text(), "Fechar");
+        auto a2 = fromStore("QUADRO8_A_012_2016.XML");
+        a2->first();
+        EXPECT_EQ(a2->fieldByName("VALOR").asString(), "45000.00");
+        EXPECT_EQ(a2->fieldByName("RETIDA").asString(), "4950.00");
+        return int(QDialog::Accepted);
+    });
+    fixtures::execute(s_db->connection(), QStringLiteral("CREATE EXCEPTION RECUSADO 'Gravação recusada'"));
+    window.executarLinha(7);
+    TFrmAnexos012_2016::setModalRunner({});
+    fixtures::execute(s_db->connection(), QStringLiteral("DROP EXCEPTION RECUSADO"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(window.findChildren<TFrmQuadroContribuicoes*>().isEmpty());
+}
+
+TEST_F(Contribuicoes, DeleteBringsBackTheInitialStateOrSaysItFailed)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    f.BtnAlterar->click();
+    f.boxesParcelamento["ID"]->setText("5");
+    f.BtnInc->click();
+    EXPECT_EQ(f.grid(4)->rowCount(), 2);
+    // The number boxes take digits and the comma only.
+    f.boxesPagamento["VALOR"]->clear();
+    QTest::keyClicks(f.boxesPagamento["VALOR"], "1a2.5,0x");
+    EXPECT_EQ(f.boxesPagamento["VALOR"]->text(), "125,0");
+    f.BtnConfirma->click();
+
+    // A refused delete is reported.
+    fixtures::execute(s_db->connection(), QStringLiteral("CREATE EXCEPTION RECUSADO 'Exclusão recusada'"));
+    fixtures::execute(s_db->connection(),
+                      QStringLiteral("CREATE TRIGGER QUADRO8_NAO_EXCLUI FOR XMLFORFILES BEFORE DELETE AS BEGIN "
+                                     "IF (OLD.NOMEARQUIVO = 'QUADRO8_D_012_2016.XML') THEN EXCEPTION RECUSADO; END"));
+    dialogs.clear();
+    dialogs.answerNext(Yes);
+    f.BtnExcluir->click();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("Deseja realmente excluir todos os dados?"));
+    EXPECT_EQ(dialogs.shown()[1].request.text,
+              QStringLiteral("Não foi possível excluir os dados: QUADRO8_D_012_2016.XML"));
+    EXPECT_EQ(f.grid(4)->rowCount(), 2);   // the agreements stayed
+    fixtures::execute(s_db->connection(), QStringLiteral("DROP TRIGGER QUADRO8_NAO_EXCLUI"));
+    fixtures::execute(s_db->connection(), QStringLiteral("DROP EXCEPTION RECUSADO"));
+
+    // Confirmed: the initial state again.
+    dialogs.clear();
+    dialogs.answerNext(Yes);
+    f.BtnExcluir->click();
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(f.grid(4)->rowCount(), 1);
+    EXPECT_EQ(fromStore("QUADRO8_D_012_2016.XML")->recordCount(), 1);
+    EXPECT_EQ(fromStore("QUADRO8_A_012_2016.XML")->recordCount(), 13);
+}
+
+TEST_F(Contribuicoes, PrintsTheStoredBlocks)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    q.carregar();
+    ClientDataSet& princ = q.bloco(0);
+    princ.first();
+    princ.edit();
+    princ.fieldByName("LEI").setAsString("1.100");
+    princ.fieldByName("AL_Ativos").setAsDecimal(Decimal::parse("11.00"));
+    princ.post();
+    ClientDataSet& a = q.bloco(1);
+    a.first();
+    a.edit();
+    a.fieldByName("VALOR").setAsDecimal(Decimal::parse("45000.00"));
+    a.fieldByName("RETIDA").setAsDecimal(Decimal::parse("4950.00"));
+    a.post();
+    a.next();
+    a.edit();
+    a.fieldByName("VALOR").setAsDecimal(Decimal::parse("45500.10"));
+    a.fieldByName("RETIDA").setAsDecimal(Decimal::parse("5005.01"));
+    a.post();
+    ASSERT_EQ(q.confirmar(), QString());
+    ASSERT_EQ(q.incluirParcelamento(acordo("3")), QString());
+    ASSERT_EQ(q.incluirPagamento("3", {{"PARCELA", "1"}, {"VALOR", "10708,40"}, {"SALDO", "117792,35"}}), QString());
+    // An unconfirmed edit does not reach the print.
+    a.first();
+    a.edit();
+    a.fieldByName("VALOR").setAsDecimal(Decimal::parse("1.00"));
+    a.post();
+    q.imprimir();
+    ASSERT_EQ(reports.count(), 1);
+    const report::RenderedReport& r = reports.last();
+    EXPECT_GE(r.pageCount(), 5);   // each block on a page of its own
+    const QStringList texts = r.allTexts();
+    for (const QString& t : {QuadroContribuicoesSpec::quadro08().titulo, QStringLiteral("Exercício de: 2016"),
+                             QStringLiteral("BLOCO - A   CONTRIBUIÇÃO DOS SERVIDORES ATIVOS, INATIVOS E DOS PENSIONISTAS (RPPS)"),
+                             QStringLiteral("Discriminação dos Pagamentos"), QStringLiteral("13º Salário")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    EXPECT_EQ(demonstratives_test::rowAt(r, "Janeiro", 3), (QStringList{"Janeiro", "45.000,00", "4.950,00"}));
+    EXPECT_EQ(demonstratives_test::named(r, "totAVALOR"), QStringList{"90.500,10"});
+    EXPECT_EQ(demonstratives_test::named(r, "totARETIDA"), QStringList{"9.955,01"});
+    EXPECT_TRUE(demonstratives_test::named(r, "totPagamentosVALOR").contains("10.708,40"));
+    EXPECT_EQ(demonstratives_test::rowAt(r, "Alíquotas de contribuição, previstas na lei municipal nº", 2),
+              (QStringList{"Alíquotas de contribuição, previstas na lei municipal nº", "1.100"}));
+    // The payment sits under its agreement.
+    EXPECT_LT(texts.indexOf("0152016"), texts.indexOf("117.792,35"));
+}
+
+TEST_F(Contribuicoes, Quadro09PrintsItsAgreementsAsBlockC)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro09(), services());
+    q.carregar();
+    ASSERT_EQ(q.incluirParcelamento(acordo("4")), QString());
+    ASSERT_EQ(q.incluirPagamento("4", {{"PARCELA", "1"}, {"VALOR", "900,00"}, {"SALDO", "100,00"}}), QString());
+    q.imprimir();
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    EXPECT_TRUE(texts.contains(QuadroContribuicoesSpec::quadro09().titulo));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("BLOCO - C   PARCELAMENTO DE DÍVIDA PREVIDENCIÁRIA - DEMONSTRATIVO DE RECOLHIMENTO (RGPS)")));
+    EXPECT_TRUE(texts.contains("900,00"));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Alíquotas de contribuição, previstas na lei municipal nº")));
+}
