@@ -144,4 +144,56 @@ inline void buildContracts(fb::Connection& c, int n, const ExerciseKeys& keys = 
     tr.commit();
 }
 
+// The budget of the third bimester as the budget level procedures return it:
+// `revenue` revenue lines over twenty revenue codes of the court's list, and
+// `expenditure` expense lines over ten units, three functions and three
+// economic categories, each with its values for May and June.
+inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, const ExerciseKeys& keys = {})
+{
+    const int k0 = keys.firstKey;
+    const QDate first(2016, 5, 1);
+    const QDate last(2016, 6, 30);
+    sql::Transaction tr(c);
+    {
+        Inserter codes(c, "RECTAB", {"CODRE", "NOMRE", "NIVEL", "COD_VUK"});
+        for (int k = 0; k < 20; ++k)
+            codes.add({QStringLiteral("19%1").arg(k0 / 1000 + k, 8, 10, QLatin1Char('0')),
+                       QStringLiteral("RECEITA %1").arg(k), 6, k % 2 ? "1.1.1.2.02.00" : "1.7.2.1.01.02"});
+    }
+    Inserter recdis(c, "RECDIS",
+                    {"FICHA", "EMPRESA", "CODRE", "NOMRE", "FONCODIGO", "PREVISAO", "FONINDUSO", "FONGRUPO", "EXTRA"});
+    Inserter recnivel(c, "RECEITA_NIVEL_PERIODO",
+                      {"DATA_INICIAL", "DATA_FINAL", "FICHA", "N2", "NOME2", "ORCADA_INICIAL", "ORCADA_ATUAL", "MES",
+                       "ATUAL"});
+    for (int i = 1; i <= revenue; ++i) {
+        const QString codre = QStringLiteral("19%1").arg(k0 / 1000 + i % 20, 8, 10, QLatin1Char('0'));
+        const qint64 previsto = 1000000 + (i % 389) * 10000;
+        recdis.add({k0 + i, 1, codre, QStringLiteral("RECEITA %1").arg(i), i % 3 ? "000" : "001", money(previsto),
+                    "0", "1", "N"});
+        recnivel.add({first, last, k0 + i, "19", QStringLiteral("RECEITA %1").arg(i), money(previsto),
+                      money(previsto), money(previsto / 6), money(previsto / 2)});
+    }
+    const char* funcoes[][2] = {{"04", "122"}, {"10", "301"}, {"12", "361"}};
+    const char* catecs[] = {"3.3.90.30.00", "3.3.90.39.00", "4.4.90.51.00"};
+    Inserter desdis(c, "DESDIS",
+                    {"FICHA", "EMPRESA", "PODER", "ORGAO", "UNIDADE", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA",
+                     "PROJATIV", "CATEC", "BALCO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA", "MODALIDADE",
+                     "DOTACAO"});
+    Inserter desnivel(c, "DESPESA_NIVEL_PERIODO",
+                      {"DATA_INICIAL", "DATA_FINAL", "FICHA", "CATEC", "DOTAC", "ALTDO", "EMPMES", "EMPATUAL",
+                       "LIQMES", "LIQATUAL", "PAGOATUAL"});
+    for (int i = 1; i <= expenditure; ++i) {
+        const int ficha = k0 + revenue + i; // clear of the revenue lines' and the commitments' budget lines
+        const QString orgao = QStringLiteral("%1").arg(2 + i % 10, 2, 10, QLatin1Char('0'));
+        const qint64 dotacao = 500000 + (i % 577) * 10000;
+        desdis.add({ficha, 1, "01", orgao, "001", orgao + QStringLiteral(".001"), funcoes[i % 3][0],
+                    funcoes[i % 3][1], QStringLiteral("%1").arg(1 + i % 7, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("2%1").arg(i % 50, 3, 10, QLatin1Char('0')), catecs[i % 3], "3.3.1.1.0.00.00",
+                    "0", "1", "000", "N", "90", money(dotacao)});
+        desnivel.add({first, last, ficha, catecs[i % 3], money(dotacao), money(0), money(dotacao / 10),
+                      money(dotacao / 2), money(dotacao / 12), money(dotacao / 3), money(dotacao / 4)});
+    }
+    tr.commit();
+}
+
 } // namespace bench

@@ -2,11 +2,13 @@
 // every annex text file of the third bimester ticked, over the demo exercise
 // grown to a mid-size municipality: the demo's rows (so that every file has
 // some) plus a large block of commitments with their liquidations and
-// payments, and of contracts with their addenda. Prints the time of each file
+// payments, of contracts with their addenda, and of revenue and expense
+// budget lines with their values of the bimester. Prints the time of each file
 // as the list of generated files saw it, then the whole run's time, CPU time
 // and resident memory.
 //
-//   bench_bimonthly_run [commitments [contracts]]     (default 50000 5000)
+//   bench_bimonthly_run [commitments [contracts [revenue [budget]]]]
+//                       (default 50000 5000 2000 5000)
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int commitments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int contracts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
+    const int revenue = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
+    const int budget = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 5000;
 
     QTemporaryDir dir;
     for (const char* sub : {"out", "dados", "tabelas", "ini"})
@@ -111,8 +115,10 @@ int main(int argc, char** argv)
     // Keys well above the demo's, the demo's municipality and mappings kept.
     buildCommitments(fx.connection(), commitments, {1000000, false});
     buildContracts(fx.connection(), contracts, {2000000, false});
-    std::printf("%d commitments, %d contracts beside the demo exercise: built in %.1f s\n", commitments, contracts,
-                timer.elapsed() / 1000.0);
+    buildBudgetLines(fx.connection(), revenue, budget, {3000000, false});
+    std::printf("%d commitments, %d contracts, %d revenue and %d budget lines beside the demo exercise: built in "
+                "%.1f s\n",
+                commitments, contracts, revenue, budget, timer.elapsed() / 1000.0);
 
     RunServices services;
     services.RetornaCaminho = [=](const QString& code) { return code == QLatin1String("TD") ? tabelas : dados; };
