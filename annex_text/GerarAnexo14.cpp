@@ -15,9 +15,11 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qolt {
 
@@ -137,7 +139,8 @@ const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') T
 // is ordered by it, so it can be merged with the commitments; its columns are
 // read by name through its column table.
 
-// One row per commitment. The court's codes, the entity's administrators and
+// One row per commitment (the placeholders of its select list are the
+// bimester's two months). The court's codes, the entity's administrators and
 // the officers are looked up in the code tables loaded beforehand; the source
 // is the commitment's own before its budget line's; the tender date is the
 // earliest event of the tender.
@@ -149,7 +152,9 @@ constexpr layout::ColumnTable<24> kEmp{{{
      "CASE WHEN A.TPEM = 'OR' THEN 'O' WHEN A.TPEM = 'ES' THEN 'E' WHEN A.TPEM = 'GL' THEN 'G' ELSE 'O' END"},
     {"CATEC", "A.CATEC"},
     {"CATEC_ANT", "A.CATEC_ANT"},
-    {"PRODU", "CAST(SUBSTRING(A.PRODU FROM 1 FOR 4096) AS VARCHAR(4096))"},
+    // The description is written only for the bimester's commitments: the
+    // others bring no blob along, and the stored blob is read whole.
+    {"PRODU", "CASE WHEN EXTRACT(MONTH FROM A.DATAE) IN (?, ?) THEN A.PRODU END"},
     {"FONINDUSO", "B.FONINDUSO"},
     {"FONGRUPO", "COALESCE(NULLIF(A.FRG, ''), B.FONGRUPO)"},
     {"FONCODIGO", "COALESCE(NULLIF(A.FRC, ''), B.FONCODIGO)"},
@@ -323,6 +328,9 @@ Statement anulacoesLiquidacao(int ano, int m1, int m2)
 
 // The bimester's payments, and the apportionment rows without a date (they
 // belong to no bimester and are logged, as are rows whose liquidation is missing).
+// Ordered by the commitment alone, which the index on the commitment key gives
+// without a sort of the whole table; the few rows of one commitment are put in
+// their order (date, order, id) as they are read (see PaymentGroup).
 Statement pagamentos(int ano, int m1, int m2)
 {
     return {selectOf(kPag)
@@ -331,7 +339,7 @@ Statement pagamentos(int ano, int m1, int m2)
                                  "LEFT JOIN RECDIS RD ON RD.FICHA = R.FICHAREC "
                                  "WHERE CAST(R.VALOR AS NUMERIC(14,2)) > 0.00 AND (R.DTLAN IS NULL OR "
                                  "(EXTRACT(YEAR FROM R.DTLAN) = ? AND EXTRACT(MONTH FROM R.DTLAN) IN (?, ?))) "
-                                 "ORDER BY R.PKEMP, R.DTLAN, R.ORDPG, R.ID"),
+                                 "ORDER BY R.PKEMP"),
             {ano, m1, m2}};
 }
 
@@ -371,10 +379,12 @@ Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
 }
 
 // The commitments of the exercise up to the bimester's last month, of the run's entity or fund.
-Statement empenhos(const RunFilter& filter, int ano, int m2, bool count = false)
+Statement empenhos(const RunFilter& filter, int ano, int m1, int m2, bool count = false)
 {
     Statement s;
-    s.params = {m2, ano};
+    if (!count)
+        s.params = {m1, m2};
+    s.params << m2 << ano;
     QString where = QLatin1String(kEmpenhosWhere);
     filter.where(QStringLiteral("B")).appendTo(where, s.params);
     if (count)
@@ -391,7 +401,7 @@ class MovementStream {
 public:
     template <std::size_t N>
     MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
-        : m_cursor(db.select(s.sql, s.params))
+        : m_cursor(db.select(s.sql, s.params)), m_row(qsizetype(N))
     {
         columns.check(*m_cursor);
         advance();
@@ -405,7 +415,8 @@ public:
             advance();
         return m_has && m_key == key;
     }
-    QVariant operator[](int column) const { return m_cursor->value(column); }
+    const QVariant& operator[](int column) const { return m_row[column]; }
+    const QVariantList& row() const { return m_row; }
     bool valid() const { return m_has; }
     qint64 key() const { return m_key; }
     void next() { advance(); }
@@ -416,7 +427,11 @@ private:
         m_has = m_cursor->next();
         if (!m_has)
             return;
-        const qint64 key = m_cursor->value(0).toLongLong();
+        // Each column is read from the cursor once: a commitment's columns
+        // are read again for every movement written under it.
+        for (int c = 0; c < m_row.size(); ++c)
+            m_row[c] = m_cursor->value(c);
+        const qint64 key = m_row[0].toLongLong();
         // The merge relies on the order: rows out of it would be passed over unseen.
         if (key < m_key)
             throw std::logic_error("Anexo 14: movement rows out of commitment order");
@@ -424,9 +439,55 @@ private:
     }
 
     std::unique_ptr<sql::Cursor> m_cursor;
+    QVariantList m_row;
     bool m_has = false;
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
+
+// The payment rows of one commitment, in the order of their date (rows
+// without one first, as the database orders NULL), order and id.
+class PaymentGroup {
+public:
+    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key)
+    {
+        m_rows.clear();
+        for (; pag.at(key); pag.next())
+            m_rows.push_back(pag.row());
+        if (m_rows.size() > 1)
+            std::stable_sort(m_rows.begin(), m_rows.end(), [](const QVariantList& a, const QVariantList& b) {
+                return before(a, b);
+            });
+        return m_rows;
+    }
+
+private:
+    static bool before(const QVariantList& a, const QVariantList& b)
+    {
+        const QVariant& da = a[P("DTLAN")];
+        const QVariant& db = b[P("DTLAN")];
+        if (da.isNull() != db.isNull())
+            return da.isNull();
+        if (!da.isNull()) {
+            const QDate x = da.toDate();
+            const QDate y = db.toDate();
+            if (x != y)
+                return x < y;
+        }
+        for (const int c : {P("ORDPG"), P("ID")}) {
+            const QVariant& x = a[c];
+            const QVariant& y = b[c];
+            if (x.isNull() != y.isNull())
+                return x.isNull();
+            if (x.toLongLong() != y.toLongLong())
+                return x.toLongLong() < y.toLongLong();
+        }
+        return false;
+    }
+
+    std::vector<QVariantList> m_rows;
+};
+
+QString chave(const QVariant& v);
 
 class Anexo14Writer {
 public:
@@ -446,7 +507,7 @@ private:
     void loadCodeTables();
     void empenho(const MovementStream& e);
     void liquidacao(const MovementStream& e, const MovementStream& r);
-    void pagamento(const MovementStream& e, const MovementStream& r);
+    void pagamento(const MovementStream& e, const QVariantList& r);
     void anulacaoEmpenho(const MovementStream& r);
     void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
@@ -465,10 +526,33 @@ private:
     {
         return m_r1.formatted("EMPENHO", textoCampo(e[E("EMPENHO")]));
     }
-    // Logs a movement of a commitment whose supplier has no document.
-    void checkDocumentoFornecedor(const QString& reg, const MovementStream& e, const QString& empenho)
+    // The texts of the current commitment that each of its movements writes,
+    // made at its first movement (most commitments of the year have none in
+    // the bimester) and kept for the others.
+    struct CommitmentTexts {
+        qint64 key = std::numeric_limits<qint64>::min();
+        QString proc, nempg, empenho, codlo, codtip, insmfDigits, cpfAdmin2;
+    };
+    const CommitmentTexts& commitment(const MovementStream& e)
     {
-        if (PEGANUMERO(textoCampo(e[E("INSMF")])).isEmpty())
+        if (m_commitment.key != e.key()) {
+            CommitmentTexts& c = m_commitment;
+            c.key = e.key();
+            c.proc = textoCampo(e[E("PROCESSO")]);
+            c.nempg = textoCampo(e[E("EMPENHO")]);
+            c.empenho = m_r1.formatted("EMPENHO", c.nempg);
+            c.codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
+            c.codtip = textoCampo(e[E("CODTIP")]);
+            c.insmfDigits = PEGANUMERO(textoCampo(e[E("INSMF")]));
+            c.cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+        }
+        return m_commitment;
+    }
+    // Logs a movement of a commitment whose supplier has no document.
+    void checkDocumentoFornecedor(const QString& reg, const CommitmentTexts& c)
+    {
+        const QString& empenho = c.empenho;
+        if (c.insmfDigits.isEmpty())
             m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
                         QStringLiteral("DESFOR"));
     }
@@ -493,6 +577,7 @@ private:
     QHash<QString, QStringList> m_entidades;     // entity -> first and second administrator's CPF
     QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
+    CommitmentTexts m_commitment;
 };
 
 QString chave(const QVariant& v)
@@ -543,7 +628,7 @@ void Anexo14Writer::run()
     const int m2 = m_m2.toInt();
 
     {
-        const Statement count = empenhos(m_ctx.filter, m_ano, m2, true);
+        const Statement count = empenhos(m_ctx.filter, m_ano, m1, m2, true);
         auto c = m_ctx.db.select(count.sql, count.params);
         const int rows = c->next() ? c->value(layout::columnIndex(*c, "LINHAS")).toInt() : 0;
         m_ctx.progress.setRecordsMaximum(rows + 2);
@@ -565,20 +650,21 @@ void Anexo14Writer::run()
     m_ctx.progress.processEvents();
 
     {
-        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m2), kEmp);
+        MovementStream emp(m_ctx.db, empenhos(m_ctx.filter, m_ano, m1, m2), kEmp);
         MovementStream liq(m_ctx.db, liquidacoes(m_ano, m1, m2), kLiq);
         MovementStream pag(m_ctx.db, pagamentos(m_ano, m1, m2), kPag);
         MovementStream anEmp(m_ctx.db, anulacoesEmpenho(m_ctx.filter, m_ano, m1, m2), kAnEmp);
         MovementStream anLiq(m_ctx.db, anulacoesLiquidacao(m_ano, m1, m2), kAnLiq);
         MovementStream anPag(m_ctx.db, anulacoesPagamento(m_ctx.filter, m_ano, m1, m2), kAnPag);
+        PaymentGroup payments;
 
         for (; emp.valid(); emp.next()) {
             const qint64 pkemp = emp.key();
             empenho(emp);
             for (; liq.at(pkemp); liq.next())
                 liquidacao(emp, liq);
-            for (; pag.at(pkemp); pag.next())
-                pagamento(emp, pag);
+            for (const QVariantList& row : payments.take(pag, pkemp))
+                pagamento(emp, row);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
@@ -704,29 +790,29 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
         return;
     const QString reg = QStringLiteral("2");
     layout::RecordWriter& out = m_r2;
-    const QString proc = textoCampo(e[E("PROCESSO")]);
-    const QString empenho = empenhoDe(e);
+    const CommitmentTexts& c = commitment(e);
+    const QString& proc = c.proc;
     const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L("NOTA")]), textoCampo(r[L("SERIE")]),
                                                 textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
                                                 textoCampo(r[L("DOC")]));
     const QVariant dataNota = textoData(r[L("DTNOTA")]).trimmed().isEmpty() ? r[L("DATAE")] : r[L("DTNOTA")];
     const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
-    const QString cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+    const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
 
     if (PEGANUMERO(cpfOrdenador).isEmpty() && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
-    checkDocumentoFornecedor(reg, e, empenho);
+    checkDocumentoFornecedor(reg, c);
     checkNota(reg, out.formatted("NOTA", doc.nota));
 
     out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
     prefixed(out)
         .set("PROC", proc)
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("NEMPG", c.nempg)
         .set("PROC_REPETIDO", proc)
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("CODLO", c.codlo)
         .set("TIPODOCFISCAL", doc.tipo)
         .set("NOTA", doc.nota)
         .set("SERIE", doc.serie)
@@ -734,13 +820,13 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
         .set("NFE", doc.chave)
         .set("NUMSUB", textoCampo(r[L("NUMSUB")]))
         .setDate("DATAE", r[L("DATAE")])
-        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QString()))
-        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("CODTIP", tipoPessoa(c.codtip, QString()))
+        .set("INSMF", c.insmfDigits)
         .set("CPF", cpf);
     out.write();
 }
 
-void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
+void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
 {
     const QString reg = QStringLiteral("3");
     // An apportionment row that cannot be placed is left out, and said so.
@@ -762,8 +848,9 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
         return;
     }
     layout::RecordWriter& out = m_r3;
-    const QString proc = textoCampo(e[E("PROCESSO")]);
-    const QString empenho = empenhoDe(e);
+    const CommitmentTexts& cm = commitment(e);
+    const QString& proc = cm.proc;
+    const QString& empenho = cm.empenho;
     const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
     const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
                                               r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
@@ -774,14 +861,14 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
     if (retencao.isEmpty())
         m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
                     QStringLiteral("FICHA DESCONTO"));
-    checkDocumentoFornecedor(reg, e, empenho);
+    checkDocumentoFornecedor(reg, cm);
 
     out.set("VALOR", valorCampo(r[P("VALOR")]));
     prefixed(out)
         .set("PROC", proc)
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
+        .set("NEMPG", cm.nempg)
         .set("PROC_REPETIDO", proc)
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("CODLO", cm.codlo)
         .set("NUMLIQ", textoCampo(r[P("NUMLIQ")]))
         .set("BANCO", c.banco)
         .set("AGENCIA", c.agencia)
@@ -789,8 +876,8 @@ void Anexo14Writer::pagamento(const MovementStream& e, const MovementStream& r)
         .set("TIPODOCFINAN", c.tipoDocumento)
         .set("CHEQN", c.cheque)
         .setDate("DTLAN", r[P("DTLAN")])
-        .set("CODTIP", tipoPessoa(textoCampo(e[E("CODTIP")]), QStringLiteral("9")))
-        .set("INSMF", PEGANUMERO(textoCampo(e[E("INSMF")])))
+        .set("CODTIP", tipoPessoa(cm.codtip, QStringLiteral("9")))
+        .set("INSMF", cm.insmfDigits)
         .set("TIPORETENCAO", retencao);
     out.write();
 }
@@ -817,16 +904,16 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
         return;
     const QString reg = QStringLiteral("5");
     layout::RecordWriter& out = m_r5;
-    const QString empenho = empenhoDe(e);
-    checkDocumentoFornecedor(reg, e, empenho);
+    const CommitmentTexts& c = commitment(e);
+    checkDocumentoFornecedor(reg, c);
     QString nota = textoCampo(r[AL("NOTA")]);
     nota.remove(QLatin1Char('.'));
     checkNota(reg, TamString(nota, m_r2.layout().width("NOTA")));
     out.set("VADEM", valorCampo(r[AL("VADEM")]));
     prefixed(out)
-        .set("PROC", textoCampo(e[E("PROCESSO")]))
-        .set("NEMPG", textoCampo(e[E("EMPENHO")]))
-        .set("CODLO", textoCampo(e[E("CLASS_INSTITUCIONAL")]))
+        .set("PROC", c.proc)
+        .set("NEMPG", c.nempg)
+        .set("CODLO", c.codlo)
         .set("NUMSUBA", textoCampo(r[AL("NUMSUBA")]))
         .set("NUMSUB", textoCampo(r[AL("NUMSUB")]))
         .set("MOTIVO", RetiraQuebraLinha(textoCampo(r[AL("MOTIVO")])))
@@ -875,7 +962,8 @@ QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& f
     for (const char* sql : {kOficiais, kCategorias, kFuncoes, kSubfuncoes, kGrupos, kCodigos, kOrdenadores,
                             kEntidades, kContas})
         out.append({QString::fromLatin1(sql), {}});
-    for (const Statement& s : {empenhos(filter, ano, m2.toInt(), true), empenhos(filter, ano, m2.toInt()),
+    for (const Statement& s : {empenhos(filter, ano, m1.toInt(), m2.toInt(), true),
+                               empenhos(filter, ano, m1.toInt(), m2.toInt()),
                                liquidacoes(ano, m1.toInt(), m2.toInt()), pagamentos(ano, m1.toInt(), m2.toInt()),
                                anulacoesEmpenho(filter, ano, m1.toInt(), m2.toInt()),
                                anulacoesLiquidacao(ano, m1.toInt(), m2.toInt()),

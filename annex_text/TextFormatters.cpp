@@ -92,12 +92,19 @@ QString Vazio(int x)
 
 QString PEGANUMERO(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
+    if (text.isEmpty())
+        return QString();
+    // Called several times for every record: the digits are copied into one
+    // allocation of the text's size.
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i] >= u'0' && in[i] <= u'9')
+            o[n++] = in[i];
     }
+    out.resize(n);
     return out;
 }
 

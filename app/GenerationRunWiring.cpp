@@ -34,6 +34,7 @@ void MainWindowRunPanel::clearFiles()
 void MainWindowRunPanel::startFiles(int maximum)
 {
     m_w.p1->setValue(0);
+    m_records = 0;
     m_w.p2->setMaximum(maximum);
     m_w.p2->setValue(0);
 }
@@ -47,16 +48,23 @@ void MainWindowRunPanel::setRecordsMaximum(int maximum)
 {
     m_w.p1->setMaximum(maximum);
     m_w.p1->setValue(0);
+    m_records = 0;
+    m_barPacer.reset();
 }
 
+// The bar is counted per record but redrawn at most every 50 ms, and always
+// at its last record, so that a finished file shows a full bar.
 void MainWindowRunPanel::stepRecord()
 {
-    m_w.p1->setValue(m_w.p1->value() + 1);
+    ++m_records;
+    if (m_records >= m_w.p1->maximum() || m_barPacer.due())
+        m_w.p1->setValue(m_records);
 }
 
 void MainWindowRunPanel::processEvents()
 {
-    QCoreApplication::processEvents();
+    if (m_eventsPacer.due())
+        QCoreApplication::processEvents();
 }
 
 void MainWindowRunPanel::setLocked(bool locked)

@@ -2,6 +2,7 @@
 // The "Gerar Arquivos" button of the main window: the user's choices read from
 // the generator panel, the panel driven by the run, and the run itself.
 #include "app/UAguardeVista.h"
+#include "platform/system/UpdatePacer.h"
 #include "run/GenerationRun.h"
 
 namespace qolt::app {
@@ -36,6 +37,11 @@ private:
     TFrmPrincipalvukqx& m_w;
     AguardeVistaWaitWindow m_wait;
     bool m_cursorSet = false;
+    // Records run by the thousand per second: the bar and the window's
+    // messages are served at most every 50 ms.
+    int m_records = 0;
+    UpdatePacer m_barPacer;
+    UpdatePacer m_eventsPacer;
 };
 
 // The lookups of the run in the running program: folder codes, the

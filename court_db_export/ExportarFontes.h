@@ -10,7 +10,7 @@ namespace qolt::courtdb {
 // court's five-character code (use indicator, the court's group and
 // specification codes); one without a court group or specification is left
 // out. Each source becomes one FontesGovernoMunicipal row (codigo = the code +
-// "00000", descricao the specification's name) and one Fontes row of the
+// "00000", descricao the name of its detail code) and one Fontes row of the
 // bimester pointing at it by the id the court database gave it.
 // Replacing the bimester (after the question) deletes its sources and their
 // Fontes rows and writes the new ones in one transaction. True when written

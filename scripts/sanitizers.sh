@@ -59,4 +59,11 @@ run_one() {
 }
 export -f run_one
 # shellcheck disable=SC2086
-printf '%s\n' $tests | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+results=$(printf '%s\n' $tests | xargs -P "$jobs" -I{} bash -c 'run_one {}' || true)
+printf '%s\n' "$results"
+passed=$(printf '%s\n' "$results" | grep -c '^passed: ' || true)
+failed=$(printf '%s\n' "$results" | grep -c '^FAILED: ' || true)
+# shellcheck disable=SC2086
+expected=$(printf '%s\n' $tests | grep -c .)
+echo "sanitizers: $passed passed, $((expected - passed)) failed"
+[ "$passed" -eq "$expected" ] && [ "$failed" -eq 0 ]

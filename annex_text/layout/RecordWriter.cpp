@@ -34,20 +34,50 @@ QString cleaned(const QString& value, bool* mended)
     return s;
 }
 
-QString fitLeft(const QString& s, const FieldSpec& spec)
+// A text field in one pass over the value and one allocation: the value
+// cleaned as cleaned() does (quotes made blanks too when `quotes`), cut to the
+// width (its first characters) unless the field keeps it whole, and padded
+// with blanks on the right (`alignRight`: on the left) to the width.
+QString fitText(const QString& value, const FieldSpec& spec, bool alignRight, bool quotes, bool* mended,
+                bool* overflow)
 {
-    if (s.size() > spec.width)
-        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
-    QString out = s;
-    out.append(QString(spec.width - s.size(), QLatin1Char(' ')));
+    const char16_t* in = reinterpret_cast<const char16_t*>(value.constData());
+    qsizetype b = 0;
+    qsizetype e = value.size();
+    while (b < e && in[b] <= 32)
+        ++b;
+    while (e > b && in[e - 1] <= 32)
+        --e;
+    const qsizetype n = e - b;
+    const qsizetype width = spec.width;
+    if (overflow)
+        *overflow = n > width;
+    const qsizetype kept = n > width && spec.overflow == Overflow::Cut ? width : n;
+    const qsizetype length = kept > width ? kept : width;
+    const qsizetype pad = length - kept;
+    QString out(length, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* text = alignRight ? o + pad : o;
+    char16_t* blanks = alignRight ? o : o + kept;
+    for (qsizetype i = 0; i < pad; ++i)
+        blanks[i] = u' ';
+    bool any = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = in[b + i];
+        if (isControl(c)) {
+            c = u' ';
+            any = true;
+        } else if (quotes && c == u'\'') {
+            c = u' ';
+        }
+        if (i < kept)
+            text[i] = c;
+        else if (any)
+            break;  // the rest is cut off and a control character was already seen
+    }
+    if (mended)
+        *mended = any;
     return out;
-}
-
-QString fitRight(const QString& s, const FieldSpec& spec)
-{
-    if (s.size() > spec.width)
-        return spec.overflow != Overflow::Cut ? s : s.left(spec.width);
-    return QString(spec.width - s.size(), QLatin1Char(' ')) + s;
 }
 
 // TamValor: points and commas removed, zero-filled on the left ("-" first);
@@ -101,6 +131,16 @@ QString dateText(const QDate& date)
 
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
 {
+    switch (spec.kind) {
+    case FieldKind::Text:
+        return fitText(value, spec, false, true, mended, overflow);
+    case FieldKind::Date:
+        return fitText(value, spec, false, false, mended, overflow);
+    case FieldKind::TextRight:
+        return fitText(value, spec, true, false, mended, overflow);
+    default:
+        break;
+    }
     QString s = cleaned(value, mended);
     if (overflow) {
         // A code taken as the database gives it keeps its own length, so the
@@ -110,12 +150,9 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
     }
     switch (spec.kind) {
     case FieldKind::Text:
-        s.replace(QLatin1Char('\''), QLatin1Char(' '));
-        return fitLeft(s, spec);
     case FieldKind::Date:
-        return fitLeft(s, spec);
     case FieldKind::TextRight:
-        return fitRight(s, spec);
+        break;
     case FieldKind::Zeros:
     case FieldKind::Amount:
         return fitZeros(s, spec);
@@ -151,12 +188,14 @@ void RecordWriter::put(int index, const QString& value)
     bool mended = false;
     bool overflow = false;
     QString out = formatField(spec, value, &mended, &overflow);
-    const QString reg = QString::fromLatin1(m_layout.kind());
-    const QString name = QString::fromLatin1(spec.name);
-    if (mended)
-        m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
-    if (overflow)
-        m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
+    if (mended || overflow) {
+        const QString reg = QString::fromLatin1(m_layout.kind());
+        const QString name = QString::fromLatin1(spec.name);
+        if (mended)
+            m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
+        if (overflow)
+            m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
+    }
     m_values[size_t(index)] = std::move(out);
     m_set[size_t(index)] = true;
 }
@@ -213,7 +252,7 @@ void RecordWriter::write()
         const FieldSpec& spec = m_layout.at(i);
         switch (spec.kind) {
         case FieldKind::Filler:
-            line.append(QString(spec.width, QLatin1Char(' ')));
+            line.resize(line.size() + spec.width, QLatin1Char(' '));
             break;
         case FieldKind::Literal:
             line.append(QLatin1String(spec.literal));

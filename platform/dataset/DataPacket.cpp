@@ -26,6 +26,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <exception>
+#include <memory>
+#include <vector>
+
 namespace qolt {
 
 using sql::FieldKind;
@@ -40,13 +44,6 @@ QString decodeWindows1252(const QByteArray& bytes)
     return dec.decode(bytes);
 }
 
-bool decodeUtf8Strict(const QByteArray& bytes, QString* out)
-{
-    QStringDecoder dec(QStringDecoder::Utf8);
-    *out = dec.decode(bytes);
-    return !dec.hasError();
-}
-
 bool encodableIn1252(const QString& s)
 {
     QStringEncoder enc(kWindows1252);
@@ -54,46 +51,144 @@ bool encodableIn1252(const QString& s)
     return !enc.hasError() && decodeWindows1252(b) == s;
 }
 
-// Text of the packet, decoded as described at the top, without its XML declaration.
-QString decodePacket(const QByteArray& raw)
-{
-    QString text;
-    if (raw.startsWith("\xEF\xBB\xBF")) {
-        decodeUtf8Strict(raw.mid(3), &text);
-    } else if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(raw.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        text = dec.decode(raw.mid(2));
-    } else {
-        QByteArray encoding;
-        const QByteArray head = raw.left(200).trimmed();
-        if (head.startsWith("<?xml")) {
-            const int end = int(head.indexOf("?>"));
-            static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
-            const auto m = re.match(QString::fromLatin1(head.left(end < 0 ? head.size() : end)));
-            if (m.hasMatch())
-                encoding = m.captured(1).trimmed().toLower().toLatin1();
-        }
-        const bool singleByte = encoding == "iso-8859-1" || encoding == "latin1" || encoding == "iso8859-1"
-                                || encoding == "latin-1" || encoding == "windows-1252" || encoding == "cp1252";
-        if (singleByte) {
-            text = decodeWindows1252(raw);
-        } else if (encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8") {
-            // Undeclared (or wrongly declared) single-byte text is windows-1252.
-            if (!decodeUtf8Strict(raw, &text))
-                text = decodeWindows1252(raw);
-        } else {
-            QStringDecoder dec(encoding.constData());
-            if (!dec.isValid())
-                raiseDatabaseError(dberr::InvalidXml, QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding));
-            text = dec.decode(raw);
-        }
+// The raw bytes of a packet, read in pieces: a packet file is never held
+// whole in memory, nor its decoded text.
+class PacketBytes {
+public:
+    virtual ~PacketBytes() = default;
+    // The next bytes (at most `max`); empty at the end.
+    virtual QByteArray read(qint64 max) = 0;
+    virtual void rewind() = 0;
+};
+
+class BytesOfArray : public PacketBytes {
+public:
+    explicit BytesOfArray(const QByteArray& bytes) : m_bytes(bytes) {}
+    QByteArray read(qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(m_bytes.size()) - m_pos);
+        const QByteArray out = m_bytes.mid(m_pos, n);
+        m_pos += n;
+        return out;
     }
-    // The text is decoded already: drop the declaration so that the XML
-    // reader does not decode it a second time.
-    static const QRegularExpression decl(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
-    text.remove(decl);
-    return text;
+    void rewind() override { m_pos = 0; }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_pos = 0;
+};
+
+class BytesOfFile : public PacketBytes {
+public:
+    explicit BytesOfFile(QFile& file) : m_file(file) {}
+    QByteArray read(qint64 max) override
+    {
+        const QByteArray out = m_file.read(max);
+        if (out.isEmpty() && m_file.error() != QFileDevice::NoError)
+            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), m_file.errorString());
+        return out;
+    }
+    void rewind() override
+    {
+        if (!m_file.seek(0))
+            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), m_file.errorString());
+    }
+
+private:
+    QFile& m_file;
+};
+
+// How the packet's bytes are decoded, as described at the top.
+struct PacketEncoding {
+    enum class Kind { Utf8, Utf8Else1252, Windows1252, Utf16LE, Utf16BE, Named };
+    Kind kind = Kind::Utf8Else1252;
+    QByteArray name;   // Named
+    int skip = 0;      // bytes of a byte-order mark
+};
+
+PacketEncoding packetEncoding(const QByteArray& raw)
+{
+    using Kind = PacketEncoding::Kind;
+    if (raw.startsWith("\xEF\xBB\xBF"))
+        return {Kind::Utf8, {}, 3};
+    if (raw.startsWith("\xFF\xFE"))
+        return {Kind::Utf16LE, {}, 2};
+    if (raw.startsWith("\xFE\xFF"))
+        return {Kind::Utf16BE, {}, 2};
+    QByteArray encoding;
+    const QByteArray head = raw.left(200).trimmed();
+    if (head.startsWith("<?xml")) {
+        const int end = int(head.indexOf("?>"));
+        static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+        const auto m = re.match(QString::fromLatin1(head.left(end < 0 ? head.size() : end)));
+        if (m.hasMatch())
+            encoding = m.captured(1).trimmed().toLower().toLatin1();
+    }
+    const bool singleByte = encoding == "iso-8859-1" || encoding == "latin1" || encoding == "iso8859-1"
+                            || encoding == "latin-1" || encoding == "windows-1252" || encoding == "cp1252";
+    if (singleByte)
+        return {Kind::Windows1252, {}, 0};
+    // Undeclared (or wrongly declared) single-byte text is windows-1252.
+    if (encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8")
+        return {Kind::Utf8Else1252, {}, 0};
+    return {Kind::Named, encoding, 0};
 }
+
+// Thrown when text taken for UTF-8 is not: the packet is read again as windows-1252.
+struct NotUtf8 {};
+
+// The packet's text piece by piece, without its XML declaration (the text is
+// decoded already, so the XML reader must not decode it a second time).
+class PacketText {
+public:
+    PacketText(PacketBytes& bytes, const PacketEncoding& encoding) : m_bytes(bytes), m_encoding(encoding)
+    {
+        using Kind = PacketEncoding::Kind;
+        switch (encoding.kind) {
+        case Kind::Utf8:
+        case Kind::Utf8Else1252: m_decoder = QStringDecoder(QStringDecoder::Utf8); break;
+        case Kind::Utf16LE: m_decoder = QStringDecoder(QStringDecoder::Utf16LE); break;
+        case Kind::Utf16BE: m_decoder = QStringDecoder(QStringDecoder::Utf16BE); break;
+        case Kind::Windows1252: m_decoder = QStringDecoder(kWindows1252); break;
+        case Kind::Named:
+            m_decoder = QStringDecoder(encoding.name.constData());
+            if (!m_decoder.isValid())
+                raiseDatabaseError(dberr::InvalidXml,
+                                   QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding.name));
+            break;
+        }
+        m_bytes.rewind();
+        if (encoding.skip > 0)
+            m_bytes.read(encoding.skip);
+    }
+
+    // The next piece of text; empty at the end.
+    QString next()
+    {
+        constexpr qint64 kPiece = 1 << 20;
+        QString text;
+        while (text.isEmpty()) {
+            const QByteArray raw = m_bytes.read(kPiece);
+            if (raw.isEmpty())
+                return text;
+            text = m_decoder.decode(raw);
+            if (m_encoding.kind == PacketEncoding::Kind::Utf8Else1252 && m_decoder.hasError())
+                throw NotUtf8{};
+        }
+        if (m_first) {
+            m_first = false;
+            static const QRegularExpression decl(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
+            text.remove(decl);
+        }
+        return text;
+    }
+
+private:
+    PacketBytes& m_bytes;
+    PacketEncoding m_encoding;
+    QStringDecoder m_decoder;
+    bool m_first = true;
+};
 
 bool isXmlName(const QString& s)
 {
@@ -235,7 +330,8 @@ QVariant valueFromPacket(const PacketField& pf, const QString& text)
 
 struct DataPacketIO {
     static QByteArray save(const ClientDataSet& ds);
-    static void load(ClientDataSet& ds, const QByteArray& bytes);
+    static void load(ClientDataSet& ds, PacketBytes& bytes);
+    static void load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncoding& encoding);
 };
 
 QByteArray DataPacketIO::save(const ClientDataSet& ds)
@@ -379,23 +475,171 @@ QByteArray DataPacketIO::save(const ClientDataSet& ds)
     return out;
 }
 
-void DataPacketIO::load(ClientDataSet& ds, const QByteArray& bytes)
+void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes)
+{
+    bytes.rewind();
+    const PacketEncoding encoding = packetEncoding(bytes.read(200));
+    try {
+        load(ds, bytes, encoding);
+    } catch (const NotUtf8&) {
+        load(ds, bytes, {PacketEncoding::Kind::Windows1252, {}, 0});
+    }
+}
+
+// The rows are made as the packet is read, each value in its field's kind:
+// only the rows stay, never the packet's text or its attributes. Repeated
+// short values (codes, descriptions, amounts) of a field are held once.
+// Nothing of the dataset changes before the whole packet has been read.
+void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncoding& encoding)
 {
     using Row = ClientDataSet::Row;
     using RowState = ClientDataSet::RowState;
+    using RowPtr = ClientDataSet::RowPtr;
 
-    QXmlStreamReader r(decodePacket(bytes));
-    QList<PacketField> pfields;
-    struct RawRow {
-        QXmlStreamAttributes attrs;
-        int rowState = 0;
+    PacketText text(bytes, encoding);
+    QXmlStreamReader r;
+    bool more = true;
+    const auto feed = [&] {
+        const QString piece = text.next();
+        if (piece.isEmpty())
+            more = false;
+        else
+            r.addData(piece);
     };
-    QList<RawRow> raw;
+    feed();
+
+    QList<PacketField> pfields;
     bool sawPacket = false;
     bool inFields = false;
     int fieldDepth = 0;  // nesting below a FIELD (nested datasets, PARAM) is skipped
-    while (!r.atEnd()) {
+
+    // Declared fields take their values from the packet field of the same
+    // name; otherwise the packet's fields become the definitions. Known at
+    // the first row (the fields come before the rows).
+    bool mapped = false;
+    QList<FieldDef> defs;
+    std::vector<int> source;    // dataset field -> packet field, -1: none
+    std::vector<int> target;    // packet field -> dataset field, -1: none
+    // Per packet field: its values already met, text -> value.
+    std::vector<QHash<QString, QVariant>> seen;
+    constexpr qsizetype kShortValue = 64;
+    constexpr qsizetype kSeenPerField = 8192;
+    const auto map = [&] {
+        mapped = true;
+        if (ds.m_declared) {
+            defs = ds.m_defs;
+        } else {
+            for (const PacketField& pf : pfields)
+                defs.append(pf.def);
+        }
+        source.assign(size_t(defs.size()), -1);
+        target.assign(size_t(pfields.size()), -1);
+        for (int i = 0; i < defs.size(); ++i) {
+            if (defs[i].calculated)
+                continue;
+            for (int j = 0; j < pfields.size(); ++j)
+                if (pfields[j].def.name.compare(defs[i].name, Qt::CaseInsensitive) == 0) {
+                    source[size_t(i)] = j;
+                    target[size_t(j)] = i;
+                    break;
+                }
+        }
+        seen.assign(size_t(pfields.size()), {});
+    };
+
+    std::vector<RowPtr> rows;
+    quint64 seq = 0;
+    std::exception_ptr badValue;  // the first value that is no value of its field
+    RowPtr lastOriginal;          // row a following "modified" entry applies to
+    QVariantList values;
+    std::vector<bool> present;
+    const auto valueOf = [&](int j, int i, QStringView attrText) -> QVariant {
+        const PacketField& pf = pfields[j];
+        const bool shortValue = attrText.size() <= kShortValue && pf.def.kind != FieldKind::Memo
+                                && pf.def.kind != FieldKind::Blob;
+        QString textValue = attrText.toString();
+        QHash<QString, QVariant>& known = seen[size_t(j)];
+        if (shortValue) {
+            const auto it = known.constFind(textValue);
+            if (it != known.cend())
+                return it.value();
+        }
+        QVariant v;
+        try {
+            v = fieldvalue::toKind(defs[i], valueFromPacket(pf, textValue));
+        } catch (...) {
+            if (!badValue)
+                badValue = std::current_exception();
+            return {};
+        }
+        if (shortValue && known.size() < kSeenPerField)
+            known.insert(textValue, v);
+        return v;
+    };
+    const auto readRow = [&] {
+        if (!mapped)
+            map();
+        const QXmlStreamAttributes attrs = r.attributes();
+        values = QVariantList(defs.size());
+        present.assign(size_t(defs.size()), false);
+        int st = 0;
+        for (const QXmlStreamAttribute& a : attrs) {
+            const QStringView name = a.name();
+            if (name == QLatin1String("RowState")) {
+                st = a.value().toInt();
+                continue;
+            }
+            for (int j = 0; j < pfields.size(); ++j) {
+                if (pfields[j].attr != name)
+                    continue;
+                const int i = target[size_t(j)];
+                if (i >= 0) {
+                    present[size_t(i)] = true;
+                    values[i] = valueOf(j, i, a.value());
+                }
+                break;
+            }
+        }
+        if ((st & 8) && !(st & 4) && !(st & 2) && lastOriginal) {
+            // The changed fields of the row before it.
+            Row& changed = *lastOriginal;
+            if (changed.state == RowState::Unchanged) {
+                changed.orig = changed.values;
+                changed.state = RowState::Modified;
+            }
+            for (int i = 0; i < values.size(); ++i)
+                if (present[size_t(i)])
+                    changed.values[i] = values[i];
+            changed.changeSeq = ++seq;
+            return;
+        }
+        if ((st & 2) && (st & 4))
+            return;  // inserted and deleted again: nothing to keep
+        auto row = std::make_shared<Row>();
+        row->values = std::move(values);
+        if (st & 2) {
+            row->orig = row->values;
+            row->state = RowState::Deleted;
+            row->changeSeq = ++seq;
+        } else if (st & 4) {
+            row->state = RowState::Inserted;
+            row->changeSeq = ++seq;
+        }
+        rows.push_back(row);
+        lastOriginal = row->state == RowState::Deleted ? nullptr : row;
+    };
+
+    for (;;) {
         r.readNext();
+        if (r.hasError()) {
+            if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
+                feed();
+                continue;
+            }
+            break;
+        }
+        if (r.atEnd())
+            break;
         if (r.isStartElement()) {
             const auto name = r.name();
             if (!sawPacket) {
@@ -407,6 +651,8 @@ void DataPacketIO::load(ClientDataSet& ds, const QByteArray& bytes)
             } else if (name == QLatin1String("FIELDS")) {
                 inFields = true;
             } else if (inFields && name == QLatin1String("FIELD")) {
+                if (mapped)
+                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD after the rows"));
                 PacketField pf;
                 const QXmlStreamAttributes a = r.attributes();
                 pf.attr = a.value(QLatin1String("attrname")).toString();
@@ -418,10 +664,7 @@ void DataPacketIO::load(ClientDataSet& ds, const QByteArray& bytes)
                 pfields.append(pf);
                 fieldDepth = 1;
             } else if (name == QLatin1String("ROW")) {
-                RawRow row;
-                row.attrs = r.attributes();
-                row.rowState = row.attrs.value(QLatin1String("RowState")).toInt();
-                raw.append(row);
+                readRow();
             }
         } else if (r.isEndElement()) {
             if (fieldDepth > 0)
@@ -434,79 +677,33 @@ void DataPacketIO::load(ClientDataSet& ds, const QByteArray& bytes)
         raiseDatabaseError(dberr::InvalidXml, r.errorString());
     if (!sawPacket)
         raiseDatabaseError(dberr::InvalidXml, QStringLiteral("no DATAPACKET element"));
+    if (!mapped)
+        map();
+    seen.clear();
 
-    // Declared fields take their values from the packet field of the same
-    // name; otherwise the packet's fields become the definitions.
     const bool wasActive = ds.isActive();
     if (wasActive)
         ds.close();
-    if (!ds.m_declared) {
-        QList<FieldDef> defs;
-        for (const PacketField& pf : pfields)
-            defs.append(pf.def);
+    if (!ds.m_declared)
         ds.adoptDefs(defs, true);
-    }
-    std::vector<int> source(ds.m_defs.size(), -1);
-    for (int i = 0; i < ds.m_defs.size(); ++i) {
-        if (ds.m_defs[i].calculated)
-            continue;
-        for (int j = 0; j < pfields.size(); ++j)
-            if (pfields[j].def.name.compare(ds.m_defs[i].name, Qt::CaseInsensitive) == 0) {
-                source[i] = j;
-                break;
-            }
-        if (source[i] < 0)
+    for (int i = 0; i < ds.m_defs.size(); ++i)
+        if (!ds.m_defs[i].calculated && source[size_t(i)] < 0)
             ds.fieldNotFound(ds.m_defs[i].name);
-    }
 
     ds.resetData();
     ds.m_indexFields = ds.m_indexNames.isEmpty() ? QList<int>() : ds.parseFieldList(ds.m_indexNames);
     ds.m_state = ClientDataSet::State::Browse;
     try {
-        std::shared_ptr<Row> lastOriginal;  // row a following "modified" entry applies to
-        for (const RawRow& rr : raw) {
-            QVariantList values(ds.m_defs.size());
-            QList<bool> present(ds.m_defs.size(), false);
-            for (int i = 0; i < ds.m_defs.size(); ++i) {
-                if (source[i] < 0)
-                    continue;
-                const PacketField& pf = pfields[source[i]];
-                if (!rr.attrs.hasAttribute(pf.attr))
-                    continue;
-                present[i] = true;
-                values[i] = fieldvalue::toKind(ds.m_defs[i], valueFromPacket(pf, rr.attrs.value(pf.attr).toString()));
-            }
-            const int st = rr.rowState;
-            if ((st & 8) && !(st & 4) && !(st & 2) && lastOriginal) {
-                // The changed fields of the row before it.
-                Row& target = *lastOriginal;
-                if (target.state == RowState::Unchanged) {
-                    target.orig = target.values;
-                    target.state = RowState::Modified;
-                }
-                for (int i = 0; i < values.size(); ++i)
-                    if (present[i])
-                        target.values[i] = values[i];
-                target.changeSeq = ++ds.m_seq;
-                ds.recalc(target);
-                continue;
-            }
-            if ((st & 2) && (st & 4))
-                continue;  // inserted and deleted again: nothing to keep
-            auto row = std::make_shared<Row>();
-            row->values = values;
-            if (st & 2) {
-                row->orig = values;
-                row->state = RowState::Deleted;
-                row->changeSeq = ++ds.m_seq;
-            } else if (st & 4) {
-                row->state = RowState::Inserted;
-                row->changeSeq = ++ds.m_seq;
-            }
+        if (badValue)
+            std::rethrow_exception(badValue);
+        const quint64 base = ds.m_seq;
+        for (const RowPtr& row : rows) {
+            if (row->changeSeq > 0)
+                row->changeSeq += base;
             ds.recalc(*row);
-            ds.m_rows.push_back(row);
-            lastOriginal = row->state == RowState::Deleted ? nullptr : row;
         }
+        ds.m_seq = base + seq;
+        ds.m_rows = std::move(rows);
         ds.rebuildView();
     } catch (...) {
         ds.resetData();
@@ -520,7 +717,11 @@ void DataPacketIO::load(ClientDataSet& ds, const QByteArray& bytes)
 
 QByteArray ClientDataSet::saveToBytes() const { return DataPacketIO::save(*this); }
 
-void ClientDataSet::loadFromBytes(const QByteArray& packet) { DataPacketIO::load(*this, packet); }
+void ClientDataSet::loadFromBytes(const QByteArray& packet)
+{
+    BytesOfArray bytes(packet);
+    DataPacketIO::load(*this, bytes);
+}
 
 void ClientDataSet::saveToFile(const QString& path) const
 {
@@ -536,10 +737,15 @@ void ClientDataSet::loadFromFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
-    loadFromBytes(bytes, path);
+    BytesOfFile bytes(f);
+    try {
+        DataPacketIO::load(*this, bytes);
+    } catch (const DatabaseError& e) {
+        if (f.error() != QFileDevice::NoError)
+            throw;  // the file could not be read, said as such
+        // The packet's own fault, told with the file it is in.
+        raiseDatabaseError(dberr::InvalidPacketFile, path, e.message());
+    }
 }
 
 void ClientDataSet::loadFromBytes(const QByteArray& packet, const QString& sourceName)

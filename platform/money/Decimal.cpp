@@ -1,5 +1,7 @@
 #include "platform/money/Decimal.h"
 
+#include <limits>
+
 #include <QRegularExpression>
 
 namespace qolt {
@@ -43,14 +45,22 @@ QString toString(Int128 v)
         return QStringLiteral("0");
     bool neg = v < 0;
     UInt128 u = neg ? static_cast<UInt128>(-(v + 1)) + 1 : static_cast<UInt128>(v);
-    QString digits;
+    // Written from the right into a buffer wide enough for any 128-bit value
+    // (39 digits and the sign); once the value fits 64 bits, 64-bit division.
+    char16_t buffer[48];
+    int p = 48;
     while (u > 0) {
-        digits.prepend(QChar('0' + static_cast<int>(u % 10)));
+        if (u <= std::numeric_limits<quint64>::max()) {
+            for (quint64 small = quint64(u); small > 0; small /= 10)
+                buffer[--p] = char16_t(u'0' + small % 10);
+            break;
+        }
+        buffer[--p] = char16_t(u'0' + static_cast<int>(u % 10));
         u /= 10;
     }
     if (neg)
-        digits.prepend('-');
-    return digits;
+        buffer[--p] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buffer + p), 48 - p);
 }
 
 Decimal Decimal::fromScaled(Int128 mantissa, int scale)

@@ -398,6 +398,23 @@ TEST_F(Anexo14Test, CancelledInstalmentWithoutChequeGivesABlankReference)
     EXPECT_EQ(r6[1].size(), 311);
 }
 
+TEST_F(Anexo14Test, PaymentsOfACommitmentAreWrittenByDateThenOrderWhateverTheirEntryOrder)
+{
+    // Entered after the others: an earlier date, and on that date the higher order first.
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (499, 100, 1, ?, ?, '1001', 'CQ499')"),
+         {QDate(2016, 5, 15), money("10.00")});
+    exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "
+                        "VALUES (498, 100, 1, ?, ?, '1001', 'CQ498')"),
+         {QDate(2016, 5, 15), money("20.00")});
+    const QStringList r3 = records(generate(QStringLiteral("03")), QLatin1Char('3'));
+    ASSERT_EQ(r3.size(), 4);
+    EXPECT_TRUE(r3[0].contains(QStringLiteral("CQ498"))) << r3[0].toStdString();
+    EXPECT_TRUE(r3[1].contains(QStringLiteral("CQ499"))) << r3[1].toStdString();
+    EXPECT_TRUE(r3[2].contains(QStringLiteral("20/05/2016"))) << r3[2].toStdString();
+    EXPECT_TRUE(r3[3].contains(QStringLiteral("05/06/2016"))) << r3[3].toStdString();
+}
+
 TEST_F(Anexo14Test, PaymentRowsWithoutLiquidationOrDateAreLoggedNotDropped)
 {
     exec(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP, NUMSUB, DTLAN, VALOR, CONTA, CHEQN) "

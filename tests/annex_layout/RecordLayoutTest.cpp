@@ -269,6 +269,20 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(formatField(c.spec, c.value), c.expected);
     }
+    // A control character in the part that is cut off is still reported, and
+    // the cut counts the characters of the trimmed value.
+    for (const FieldSpec& spec : {text("T", 3), textRight("T", 3)}) {
+        bool mended = false;
+        bool overflow = false;
+        EXPECT_EQ(formatField(spec, QStringLiteral("  ABCD") + QChar(u'\x01') + QStringLiteral("E\r\n"), &mended,
+                              &overflow),
+                  QStringLiteral("ABC"));
+        EXPECT_TRUE(mended);
+        EXPECT_TRUE(overflow);
+        EXPECT_EQ(formatField(spec, QStringLiteral("\tAB "), &mended, &overflow).trimmed(), QStringLiteral("AB"));
+        EXPECT_FALSE(mended);
+        EXPECT_FALSE(overflow);
+    }
     EXPECT_EQ(dateText(QDate(2016, 5, 2)), QStringLiteral("02/05/2016"));
     EXPECT_EQ(dateText(QDate(987, 12, 31)), QStringLiteral("31/12/0987"));
     EXPECT_EQ(dateText(QDate()), QString());

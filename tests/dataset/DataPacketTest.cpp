@@ -180,6 +180,56 @@ TEST(DataPacket, LoadsSingleByteEncodings)
     }
 }
 
+// A packet larger than the pieces it is read in: a single-byte character far
+// into an undeclared packet still makes it windows-1252 from its start, the
+// same from bytes and from a file, and a packet cut short still raises.
+TEST(DataPacket, LargePacketsAreReadInPiecesWithTheSameResult)
+{
+    QString body = QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                  "<FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                                  "<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"40\"/>"
+                                  "</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    const int rows = 60000;
+    for (int i = 1; i <= rows; ++i) {
+        const QString text = i == 1 || i == rows ? QStringLiteral("ação nº %1").arg(i) : QStringLiteral("conta %1").arg(i % 7);
+        body += QStringLiteral("<ROW N=\"%1\" T=\"%2\"/>").arg(i).arg(text);
+    }
+    body += QStringLiteral("</ROWDATA></DATAPACKET>");
+    const QByteArray packet = cp1252(body);
+    ASSERT_GT(packet.size(), 1 << 20);  // more than one piece
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("GRANDE.XML");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(packet);
+    }
+    ClientDataSet fromBytes;
+    fromBytes.loadFromBytes(packet);
+    ClientDataSet fromFile;
+    fromFile.loadFromFile(path);
+    for (ClientDataSet* ds : {&fromBytes, &fromFile}) {
+        ASSERT_EQ(ds->recordCount(), rows);
+        EXPECT_EQ(ds->fieldByName("T").asString(), QString::fromUtf8("ação nº 1"));
+        ds->last();
+        EXPECT_EQ(ds->fieldByName("N").asInteger(), rows);
+        EXPECT_EQ(ds->fieldByName("T").asString(), QString::fromUtf8("ação nº %1").arg(rows));
+        // Rows holding the same text are still rows of their own.
+        ds->setRecNo(8);
+        ASSERT_EQ(ds->fieldByName("T").asString(), QStringLiteral("conta 1"));
+        ds->edit();
+        ds->fieldByName("T").setAsString("mudada");
+        ds->post();
+        ds->setRecNo(15);
+        EXPECT_EQ(ds->fieldByName("T").asString(), QStringLiteral("conta 1"));
+    }
+
+    ClientDataSet cut;
+    EXPECT_THROW(cut.loadFromBytes(packet.left(packet.size() - 100)), DatabaseError);
+    EXPECT_FALSE(cut.isActive());
+}
+
 TEST(DataPacket, DeclaredFieldsTakeTheirValuesByName)
 {
     const QByteArray packet =
