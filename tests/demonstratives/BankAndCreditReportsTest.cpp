@@ -264,10 +264,10 @@ TEST_F(BankAndCredit, Modelo20ActionsWithBudgetAndTargets)
     // changes, liquidated, percentage, product, planned target of the plan's
     // third year (two entities' actions add up), achieved target, comment, measure.
     EXPECT_EQ(rowAt(r, QStringLiteral("PROGRAMA: 0001 - GESTÃO ADMINISTRATIVA"), 5),
-              (QStringList{"PROGRAMA: 0001 - GESTÃO ADMINISTRATIVA", "267.250,25", "27.870,35", "56,00", "0,00"}));
+              (QStringList{"PROGRAMA: 0001 - GESTÃO ADMINISTRATIVA", "267.250,25", "32.870,35", "56,00", "0,00"}));
     EXPECT_EQ(rowAt(r, QStringLiteral("2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL"), 9),
-              (QStringList{"2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL", "267.250,25", "27.870,35",
-                           "Servidores capacitados no ano", "56,00", "0,00", "", "SERVIDOR CAPACITADO", "10,43"}));
+              (QStringList{"2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL", "267.250,25", "32.870,35",
+                           "Servidores capacitados no ano", "56,00", "0,00", "", "SERVIDOR CAPACITADO", "12,30"}));
     EXPECT_EQ(rowAt(r, QStringLiteral("2003 - ATENÇÃO BÁSICA À SAÚDE"), 9),
               (QStringList{"2003 - ATENÇÃO BÁSICA À SAÚDE", "1.035.154,82", "53.400,90", "Atendimentos realizados",
                            "24.500,50", "26.000,00", QStringLiteral("Meta superada com a nova unidade de saúde."),

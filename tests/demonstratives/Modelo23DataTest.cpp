@@ -129,8 +129,9 @@ TEST_F(Modelo23DataTest, WithoutTheValueFilterZeroGroupsAreListed)
 {
     Modelo23Data data(db());
     data.open(filter(QDate(2016, 12, 31), std::nullopt, false));
-    // Fully paid commitments of both entities (town hall 1, 2, 11; council 1).
-    EXPECT_EQ(numbers(data.CdsInscr), (QList<int>{1, 1, 2, 2, 3, 4, 8, 9, 10, 11}));
+    // Fully paid commitments of both entities (town hall 1, 2, 11, 12; council 1);
+    // commitment 12's cancellation and payment reversal are its movements, not groups.
+    EXPECT_EQ(numbers(data.CdsInscr), (QList<int>{1, 1, 2, 2, 3, 4, 8, 9, 10, 11, 12}));
     EXPECT_EQ(numbers(data.CdsPagos), (QList<int>{6, 245, 1523, 1688, 1702}));
     EXPECT_EQ(numbers(data.CdsCanc), (QList<int>{6, 245, 1523, 1688, 1702}));
 }

@@ -186,13 +186,13 @@ TEST_F(GerarClickTest, EveryBuiltTextFileWritesEveryRecordKindOnTheDemo)
           {"A1D_201603.TXT", {'0', '1', '2', '3', '4', '9'}},
           {"DPF0316S.TXT", {'0', '1', '9'}},
           {"A13_201603.TXT", {'0', '3', '4', '9'}},
-          {"A14_201603.TXT", {'0', '1', '9'}},
+          {"A14_201603.TXT", {'0', '1', '2', '3', '4', '5', '6', '9'}},
           {"A21_201603.TXT", {'0', '1', '2', '3', '9'}},
           {"A25_201603.TXT", {'0', '1', '2', '9'}},
           {"OBRAS.TXT", {'0', '1', '2', '3', '4', '9'}},
           {"PES_201603.TXT", {'0', '1', '9'}}}},
-        // The demo's liquidations, payments and a cancelled liquidation fall in the
-        // first two bimesters; it holds no cancelled commitment ("4") or payment ("6").
+        // The earlier liquidations, payments and a cancelled liquidation fall in the
+        // first two bimesters, with no cancelled commitment ("4") or payment ("6").
         {1, AnnexTab::Bimonthly, {{"A14_201602.TXT", {'0', '1', '2', '3', '5', '9'}}}},
         {5,
          AnnexTab::Annual,
