@@ -5,6 +5,7 @@
 // (b) the generator's bytes written by a plain buffered writer.
 //
 //   bench_anexo13 [contracts ...]     (default 2000 and 10000)
+#include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
 #include "annex_text/AnnexFileWriter.h"
@@ -24,34 +25,6 @@ using namespace qolt;
 using namespace bench;
 
 namespace {
-
-// Contracts signed in May and June (the third bimester) of 2016, half of them
-// with an addendum, their suppliers alternately companies and persons.
-void buildExercise(fb::Connection& c, int n)
-{
-    QList<QVariantList> suppliers;
-    for (int s = 1; s <= 200; ++s)
-        suppliers << QVariantList{s, QStringLiteral("FORNECEDOR %1").arg(s),
-                                  s % 2 ? "11.222.333/0001-81" : "529.982.247-25", s % 2 ? "01" : "02"};
-    fixtures::DemoData::insertRows(c, "DESFOR", {"CODIF", "NOME", "INSMF", "CODTIP"}, suppliers);
-    sql::Transaction tr(c);
-    Inserter contratos(c, "CONTRATOS",
-                       {"CODIGO", "EMPRESA", "CODIF", "NPROLI", "LICITACAO_VUK", "VALCON", "VIGENI", "VIGENF",
-                        "DTASSI", "DTPUBL"});
-    Inserter aditivos(c, "CONTRATOSADITAMENTO",
-                      {"CONTRATO", "TERMO", "DESCRICAO", "VALOR", "DTLAN", "DATAENCERRAMENTO"});
-    for (int i = 1; i <= n; ++i) {
-        const QDate signed_(2016, 5 + i % 2, 1 + i % 28);
-        const QString codigo = QStringLiteral("%1/2016").arg(i, 6, 10, QLatin1Char('0'));
-        contratos.add({codigo, 1, 1 + i % 200, QStringLiteral("PROC %1/2016").arg(i), QStringLiteral("REC%1").arg(i),
-                       QVariant::fromValue(Decimal::parse(QString::number(1000 + i % 977) + ".50")), signed_,
-                       QDate(2016, 12, 31), signed_, signed_.addDays(3)});
-        if (i % 2 == 0)
-            aditivos.add({codigo, QStringLiteral("1º TERMO"), QStringLiteral("PRORROGACAO DE PRAZO DO CONTRATO %1").arg(codigo),
-                          QVariant::fromValue(Decimal::parse("250.00")), signed_.addDays(10), QDate(2017, 6, 30)});
-    }
-    tr.commit();
-}
 
 // Floor (a): the contracts statement, then the addenda statement per contract.
 Run timeFetch(fb::Connection& conn)
@@ -88,7 +61,7 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    compareSizes(sizesFrom(argc, argv, {2000, 10000}), "contracts", buildExercise, GerarAnexo13, QStringLiteral("1"),
+    compareSizes(sizesFrom(argc, argv, {2000, 10000}), "contracts", [](fb::Connection& c, int n) { buildContracts(c, n); }, GerarAnexo13, QStringLiteral("1"),
                  timeFetch, QStringLiteral("A13_201603.TXT"));
     return 0;
 }

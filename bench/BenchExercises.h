@@ -1,0 +1,199 @@
+#pragma once
+// The fictional exercises of the benchmarks: commitments with their
+// liquidations and payments, and contracts with their addenda. Each builder
+// can put its rows beside an exercise already in the database (the demo's):
+// `firstKey` moves its keys (commitments, budget lines, suppliers) clear of
+// the rows there, and without `referenceRows` it leaves the municipality, the
+// code mappings and the bank accounts to that exercise.
+#include "bench/BenchSupport.h"
+
+#include "fixtures/DemoData.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
+
+#include <QDate>
+
+namespace bench {
+
+using namespace qolt;
+
+inline QVariant money(qint64 centavos)
+{
+    return QVariant::fromValue(Decimal::parse(QString::number(centavos / 100) + QLatin1Char('.')
+                                              + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'))));
+}
+
+struct ExerciseKeys {
+    int firstKey = 0;          // added to every commitment, budget line and supplier key
+    bool referenceRows = true; // the municipality, code mappings, bank accounts and officer
+};
+
+// The commitments: spread over January to June, each liquidated in two parts
+// (the first the month after it was made, the second on 28 June), each part
+// paid the same day with its note; every 500th commitment has a commitment
+// cancellation, a liquidation cancellation and a payment cancellation.
+inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys = {})
+{
+    using fixtures::DemoData;
+    const int k0 = keys.firstKey;
+    if (keys.referenceRows) {
+        DemoData::insertRows(c, "CADCLI", {"MEXER", "EMPRESA", "EST"}, {{"2016", 1, "QX"}});
+        DemoData::insertRows(c, "TABEMPRESA", {"EMPRESA", "NOME", "CPF_ADMIN1", "CPF_ADMIN2"},
+                             {{1, "PREFEITURA", "529.982.247-25", "111.444.777-35"}});
+        DemoData::insertRows(c, "FONGRUPO", {"FONGRUPO", "FONGRUPOVUK"}, {{"1", "1"}});
+        DemoData::insertRows(c, "FONCODIGO", {"FONCODIGO", "FONCODIGOVUK"}, {{"001", "001"}});
+        DemoData::insertRows(c, "TABFUNCAO", {"FUNCAO", "FUNCAO_VUK"}, {{"04", "04"}, {"10", "10"}, {"12", "12"}});
+        DemoData::insertRows(c, "TABSUBFUNCAO", {"SUBFUNCAO", "SUBFUNCAO_VUK"},
+                             {{"122", "122"}, {"301", "301"}, {"361", "361"}});
+        DemoData::insertRows(c, "TABCATEC", {"CATEC", "COD_VUK"},
+                             {{"3.3.90.30.00", "3.3.90.30"}, {"3.3.90.39.00", "3.3.90.39"}, {"4.4.90.51.00", "4.4.90.51"}});
+        DemoData::insertRows(c, "DESCON", {"CONTA", "BANCO", "AGENCIA", "BALCO"},
+                             {{"1001", "001", "1234-5", "1.1.1.1"}, {"2002", "104", "0456", "3111.01"}});
+        DemoData::insertRows(c, "ORDENPER", {"EMPRESA", "PERINICI", "CPF", "CODPER"},
+                             {{1, QDate(2016, 1, 1), "529.982.247-25", 7}});
+    }
+    const char* funcoes[][2] = {{"04", "122"}, {"10", "301"}, {"12", "361"}};
+    QList<QVariantList> fichas, officers, suppliers;
+    for (int f = 1; f <= 40; ++f) {
+        const QString codlo = QStringLiteral("%1.001").arg(f % 10 + 1, 2, 10, QLatin1Char('0'));
+        fichas << QVariantList{k0 + f, 1, codlo, funcoes[f % 3][0], funcoes[f % 3][1], "0001", "2001", "0", "1", "001", "N"};
+    }
+    for (int u = 1; u <= 11; ++u)
+        officers << QVariantList{QStringLiteral("%1.001").arg(u, 2, 10, QLatin1Char('0')), "111.444.777-35"};
+    for (int s = 1; s <= 200; ++s)
+        suppliers << QVariantList{k0 + s, QStringLiteral("FORNECEDOR %1").arg(s),
+                                  s % 2 ? "11.222.333/0001-81" : "529.982.247-25", s % 2 ? "01" : "02"};
+    DemoData::insertRows(c, "DESDIS",
+                         {"FICHA", "EMPRESA", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA", "PROJATIV", "FONINDUSO",
+                          "FONGRUPO", "FONCODIGO", "EXTRA"},
+                         fichas);
+    if (keys.referenceRows)
+        DemoData::insertRows(c, "TABAUTORIZADOR", {"CODLO", "CPF"}, officers);
+    DemoData::insertRows(c, "DESFOR", {"CODIF", "NOME", "INSMF", "CODTIP"}, suppliers);
+
+    const char* catecs[] = {"3.3.90.30.00", "3.3.90.39.00", "4.4.90.51.00"};
+    const char* licits[] = {"PREGAO PRESENCIAL", "DISPENSA", "CONCORRENCIA", "CONVITE"};
+    const QString chave = QStringLiteral("3516051122233300018155001000012345");
+    sql::Transaction tr(c);
+    Inserter despes(c, "DESPES",
+                    {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
+                     "PROC", "LICIT", "LICITACAO_VUK", "PRODU"});
+    Inserter dessub(c, "DESSUB", {"PKEMP", "NUMSUB", "NUMLIQ", "NUMSUBA", "DATAE", "VADEM", "CODPER", "DOC"});
+    Inserter nota(c, "NOTA", {"PKEMP", "NUMSUB", "NOTA", "DTLAN", "VALOR", "SERIE", "NFE_CHAVE_ACESSO"});
+    Inserter rateio(c, "RATEIO_PAGAMENTO",
+                    {"ORDPG", "PKEMP", "NUMSUB", "DTLAN", "VALOR", "CONTA", "CHEQN", "TIPODOCFINAN"});
+    Inserter subord(c, "SUBORD", {"PKEMP", "NUMSUB", "ORDPG"});
+    for (int j = 1; j <= n; ++j) {
+        const int i = k0 + j; // the commitment's key; j keeps the pattern the same at every offset
+        const int month = 1 + j % 6;
+        const QDate made(2016, month, 1 + j % 28);
+        const qint64 half = 50000 + (j % 997) * 100; // centavos of each liquidated part
+        despes.add({i, 1, i, k0 + 1 + j % 40, made, k0 + 1 + j % 200, "OR", QVariant(), money(2 * half),
+                    catecs[j % 3], QStringLiteral("P-%1").arg(i), licits[j % 4], QStringLiteral("R%1").arg(i),
+                    QStringLiteral("Aquisição de material conforme processo P-%1 da secretaria").arg(i)});
+        const QDate parts[] = {QDate(2016, qMin(month + 1, 6), 1 + j % 28), QDate(2016, 6, 28)};
+        for (int k = 1; k <= 2; ++k) {
+            const QDate d = parts[k - 1];
+            const int ordpg = i * 10 + k;
+            dessub.add({i, k, k, QVariant(), d, money(half), 7, "NOTA FISCAL"});
+            nota.add({i, k, QString::number(ordpg), d, money(half), "1",
+                      chave + QStringLiteral("%1").arg(ordpg, 10, 10, QLatin1Char('0'))});
+            rateio.add({ordpg, i, k, d, money(half), j % 2 ? "1001" : "2002", QString::number(ordpg), 2});
+            subord.add({i, k, ordpg});
+        }
+        if (j % 500 == 0) {
+            despes.add({i + n, 1, i + n, k0 + 1 + j % 40, QDate(2016, 6, 20), k0 + 1 + j % 200, "AN", i, money(-1000),
+                        catecs[j % 3], QVariant(), QVariant(), QVariant(), QStringLiteral("Anulação parcial")});
+            dessub.add({i, 3, 3, 2, QDate(2016, 6, 28), money(-500), 7, "NOTA FISCAL"});
+            despes.add({i + 2 * n, 1, i, k0 + 1 + j % 40, QDate(2016, 6, 28), k0 + 1 + j % 200, "EP", i, money(0),
+                        catecs[j % 3], QStringLiteral("P-%1").arg(i), QVariant(), QVariant(), QStringLiteral("Estorno")});
+            rateio.add({i * 10 + 2, i + 2 * n, 1, QDate(2016, 6, 28), money(-500), j % 2 ? "1001" : "2002",
+                        QString::number(i * 10 + 2), 2});
+        }
+    }
+    tr.commit();
+}
+
+// Contracts signed in May and June (the third bimester) of 2016, half of them
+// with an addendum, their suppliers alternately companies and persons.
+inline void buildContracts(fb::Connection& c, int n, const ExerciseKeys& keys = {})
+{
+    const int k0 = keys.firstKey;
+    QList<QVariantList> suppliers;
+    for (int s = 1; s <= 200; ++s)
+        suppliers << QVariantList{k0 + s, QStringLiteral("FORNECEDOR %1").arg(s),
+                                  s % 2 ? "11.222.333/0001-81" : "529.982.247-25", s % 2 ? "01" : "02"};
+    fixtures::DemoData::insertRows(c, "DESFOR", {"CODIF", "NOME", "INSMF", "CODTIP"}, suppliers);
+    sql::Transaction tr(c);
+    Inserter contratos(c, "CONTRATOS",
+                       {"CODIGO", "EMPRESA", "CODIF", "NPROLI", "LICITACAO_VUK", "VALCON", "VIGENI", "VIGENF",
+                        "DTASSI", "DTPUBL"});
+    Inserter aditivos(c, "CONTRATOSADITAMENTO",
+                      {"CONTRATO", "TERMO", "DESCRICAO", "VALOR", "DTLAN", "DATAENCERRAMENTO"});
+    for (int i = 1; i <= n; ++i) {
+        const QDate signed_(2016, 5 + i % 2, 1 + i % 28);
+        const QString codigo = QStringLiteral("%1/2016").arg(i, 6, 10, QLatin1Char('0'));
+        contratos.add({codigo, 1, k0 + 1 + i % 200, QStringLiteral("PROC %1/2016").arg(i), QStringLiteral("REC%1").arg(i),
+                       QVariant::fromValue(Decimal::parse(QString::number(1000 + i % 977) + ".50")), signed_,
+                       QDate(2016, 12, 31), signed_, signed_.addDays(3)});
+        if (i % 2 == 0)
+            aditivos.add({codigo, QStringLiteral("1º TERMO"), QStringLiteral("PRORROGACAO DE PRAZO DO CONTRATO %1").arg(codigo),
+                          QVariant::fromValue(Decimal::parse("250.00")), signed_.addDays(10), QDate(2017, 6, 30)});
+    }
+    tr.commit();
+}
+
+// The budget of the third bimester as the budget level procedures return it:
+// `revenue` revenue lines over twenty revenue codes of the court's list, and
+// `expenditure` expense lines over ten units, three functions and three
+// economic categories, each with its values for May and June.
+inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, const ExerciseKeys& keys = {})
+{
+    const int k0 = keys.firstKey;
+    const QDate first(2016, 5, 1);
+    const QDate last(2016, 6, 30);
+    sql::Transaction tr(c);
+    {
+        Inserter codes(c, "RECTAB", {"CODRE", "NOMRE", "NIVEL", "COD_VUK"});
+        for (int k = 0; k < 20; ++k)
+            codes.add({QStringLiteral("19%1").arg(k0 / 1000 + k, 8, 10, QLatin1Char('0')),
+                       QStringLiteral("RECEITA %1").arg(k), 6, k % 2 ? "1.1.1.2.02.00" : "1.7.2.1.01.02"});
+    }
+    Inserter recdis(c, "RECDIS",
+                    {"FICHA", "EMPRESA", "CODRE", "NOMRE", "FONCODIGO", "PREVISAO", "FONINDUSO", "FONGRUPO", "EXTRA"});
+    Inserter recnivel(c, "RECEITA_NIVEL_PERIODO",
+                      {"DATA_INICIAL", "DATA_FINAL", "FICHA", "N2", "NOME2", "ORCADA_INICIAL", "ORCADA_ATUAL", "MES",
+                       "ATUAL"});
+    for (int i = 1; i <= revenue; ++i) {
+        const QString codre = QStringLiteral("19%1").arg(k0 / 1000 + i % 20, 8, 10, QLatin1Char('0'));
+        const qint64 previsto = 1000000 + (i % 389) * 10000;
+        recdis.add({k0 + i, 1, codre, QStringLiteral("RECEITA %1").arg(i), i % 3 ? "000" : "001", money(previsto),
+                    "0", "1", "N"});
+        recnivel.add({first, last, k0 + i, "19", QStringLiteral("RECEITA %1").arg(i), money(previsto),
+                      money(previsto), money(previsto / 6), money(previsto / 2)});
+    }
+    const char* funcoes[][2] = {{"04", "122"}, {"10", "301"}, {"12", "361"}};
+    const char* catecs[] = {"3.3.90.30.00", "3.3.90.39.00", "4.4.90.51.00"};
+    Inserter desdis(c, "DESDIS",
+                    {"FICHA", "EMPRESA", "PODER", "ORGAO", "UNIDADE", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA",
+                     "PROJATIV", "CATEC", "BALCO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA", "MODALIDADE",
+                     "DOTACAO"});
+    Inserter desnivel(c, "DESPESA_NIVEL_PERIODO",
+                      {"DATA_INICIAL", "DATA_FINAL", "FICHA", "CATEC", "DOTAC", "ALTDO", "EMPMES", "EMPATUAL",
+                       "LIQMES", "LIQATUAL", "PAGOATUAL"});
+    for (int i = 1; i <= expenditure; ++i) {
+        const int ficha = k0 + revenue + i; // clear of the revenue lines' and the commitments' budget lines
+        const QString orgao = QStringLiteral("%1").arg(2 + i % 10, 2, 10, QLatin1Char('0'));
+        const qint64 dotacao = 500000 + (i % 577) * 10000;
+        desdis.add({ficha, 1, "01", orgao, "001", orgao + QStringLiteral(".001"), funcoes[i % 3][0],
+                    funcoes[i % 3][1], QStringLiteral("%1").arg(1 + i % 7, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("2%1").arg(i % 50, 3, 10, QLatin1Char('0')), catecs[i % 3], "3.3.1.1.0.00.00",
+                    "0", "1", "000", "N", "90", money(dotacao)});
+        desnivel.add({first, last, ficha, catecs[i % 3], money(dotacao), money(0), money(dotacao / 10),
+                      money(dotacao / 2), money(dotacao / 12), money(dotacao / 3), money(dotacao / 4)});
+    }
+    tr.commit();
+}
+
+} // namespace bench

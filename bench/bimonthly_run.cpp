@@ -1,0 +1,153 @@
+// Times a whole bimonthly run, as the "Gerar Arquivos" button performs it, with
+// every annex text file of the third bimester ticked, over the demo exercise
+// grown to a mid-size municipality: the demo's rows (so that every file has
+// some) plus a large block of commitments with their liquidations and
+// payments, of contracts with their addenda, and of revenue and expense
+// budget lines with their values of the bimester. Prints the time of each file
+// as the list of generated files saw it, then the whole run's time, CPU time
+// and resident memory.
+//
+//   bench_bimonthly_run [commitments [contracts [revenue [budget]]]]
+//                       (default 50000 5000 2000 5000)
+#include "bench/BenchExercises.h"
+#include "bench/BenchSupport.h"
+
+#include "fixtures/DemoData.h"
+#include "fixtures/DemoExercise.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/firebird/FbBackend.h"
+#include "run/AnnexCatalogue.h"
+#include "run/GenerationRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace qolt;
+using namespace bench;
+
+namespace {
+
+// The list of generated files with a clock: each file's time from the moment
+// it is listed as being filled to the moment it is listed as finished.
+class TimingFiles : public GeneratedFilesSink {
+public:
+    struct Row {
+        QString name;
+        qint64 startMs = 0;
+        qint64 ms = -1;
+        int lines = 0;
+        QString size;
+        GeneratedFileState state = GeneratedFileState::SendoPreenchido;
+    };
+    TimingFiles() { m_clock.start(); }
+    int fileStarted(const QString& fileName, const QString&) override
+    {
+        Row row;
+        row.name = fileName;
+        row.startMs = m_clock.elapsed();
+        m_rows.append(row);
+        return int(m_rows.size()) - 1;
+    }
+    void fileFinished(int row, const GeneratedFileResult& result) override
+    {
+        Row& r = m_rows[row];
+        r.ms = m_clock.elapsed() - r.startMs;
+        r.lines = result.lines;
+        r.size = result.size;
+        r.state = result.state;
+    }
+    const QList<Row>& rows() const { return m_rows; }
+
+private:
+    QElapsedTimer m_clock;
+    QList<Row> m_rows;
+};
+
+// The panel of a run without a window: it only counts.
+class QuietPanel : public RunPanel {
+public:
+    void setRecordsMaximum(int) override {}
+    void stepRecord() override {}
+};
+
+// Every annex text file of the bimonthly tab the run writes.
+QStringList bimonthlyBoxes()
+{
+    QStringList boxes;
+    for (const AnnexEntry& e : annexesOnTab(AnnexTab::Bimonthly))
+        if (!e.hidden && e.step)
+            boxes << e.box;
+    return boxes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int commitments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int contracts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
+    const int revenue = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
+    const int budget = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 5000;
+
+    QTemporaryDir dir;
+    for (const char* sub : {"out", "dados", "tabelas", "ini"})
+        QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+    const QString out = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    const QString dados = dir.filePath(QStringLiteral("dados")) + QLatin1Char('/');
+    const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');
+    const QString ini = dir.filePath(QStringLiteral("ini")) + QLatin1Char('/');
+    fixtures::DemoExercise::writeRevenueCodeList(tabelas);
+
+    fixtures::FixtureDatabase::Options options;
+    options.year = 2016;
+    options.demoRows = true;
+    fixtures::FixtureDatabase fx(options);
+    QElapsedTimer timer;
+    timer.start();
+    // Keys well above the demo's, the demo's municipality and mappings kept.
+    buildCommitments(fx.connection(), commitments, {1000000, false});
+    buildContracts(fx.connection(), contracts, {2000000, false});
+    buildBudgetLines(fx.connection(), revenue, budget, {3000000, false});
+    std::printf("%d commitments, %d contracts, %d revenue and %d budget lines beside the demo exercise: built in "
+                "%.1f s\n",
+                commitments, contracts, revenue, budget, timer.elapsed() / 1000.0);
+
+    RunServices services;
+    services.RetornaCaminho = [=](const QString& code) { return code == QLatin1String("TD") ? tabelas : dados; };
+    services.RetornaPastaIni = [=](const QString&) { return ini; };
+    services.XML_DB_EXISTE = [](const QString& full) { return QFile::exists(full); };
+    services.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) { cds.loadFromFile(full); };
+
+    RunChoices choices;
+    choices.entityItem = QStringLiteral("0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS");
+    choices.bimesterIndex = 2;
+    choices.outputFolder = out;
+    choices.ticked = bimonthlyBoxes();
+
+    fb::FbBackend db(fx.connection());
+    ScriptedDialogService dialogs;
+    QuietPanel panel;
+    TimingFiles files;
+    GenerationRun run(db, services, panel, &files, &dialogs);
+    GenerationRun::Outcome outcome = GenerationRun::Outcome::Stopped;
+    const Run r = measure([&] { outcome = run.run(choices); });
+
+    std::printf("bimonthly run, 3rd bimester, boxes: %s\n", qPrintable(choices.ticked.join(QLatin1Char(' '))));
+    for (const TimingFiles::Row& row : files.rows())
+        std::printf("  %-16s %7lld ms  %8d lines  %10s  %s\n", qPrintable(row.name), row.ms, row.lines,
+                    qPrintable(row.size), qPrintable(generatedFileStateText(row.state)));
+    std::printf("  run: %lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", r.ms, r.cpuMs,
+                r.startKb, r.peakKb, r.peakKb - r.startKb);
+    std::printf("  end: %s\n", outcome == GenerationRun::Outcome::Completed
+                                   ? qPrintable(dialogs.texts().join(QStringLiteral(" | ")))
+                                   : "stopped by a check");
+    return outcome == GenerationRun::Outcome::Completed ? 0 : 1;
+}
