@@ -176,14 +176,14 @@ inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const
 // the file it wrote, `generated`, written again by the plain writer into
 // `folder`. Each side runs once unmeasured first, so that neither pays for the
 // first read of the tables (nor for the engine's clean-up of the rows just
-// written); then the best of three runs of each is printed.
+// written); then the best of five runs of each is printed.
 inline void compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
                              const QString& generated, const QString& folder)
 {
     generator();
     fetchFloor();
     Run gen, fetch, write;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const Run g = generator();
         const Run a = fetchFloor();
         const Run b = timeWrite(generated, folder);

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -34,12 +36,12 @@ QString cleaned(const QString& value, bool* mended)
     return s;
 }
 
-// A text field in one pass over the value and one allocation: the value
-// cleaned as cleaned() does (quotes made blanks too when `quotes`), cut to the
-// width (its first characters) unless the field keeps it whole, and padded
-// with blanks on the right (`alignRight`: on the left) to the width.
-QString fitText(const QString& value, const FieldSpec& spec, bool alignRight, bool quotes, bool* mended,
-                bool* overflow)
+// The bounds of a value with the characters of code 32 or lower trimmed off both ends.
+struct Trimmed {
+    const char16_t* text;
+    qsizetype size;
+};
+Trimmed trimmedOf(const QString& value)
 {
     const char16_t* in = reinterpret_cast<const char16_t*>(value.constData());
     qsizetype b = 0;
@@ -48,22 +50,32 @@ QString fitText(const QString& value, const FieldSpec& spec, bool alignRight, bo
         ++b;
     while (e > b && in[e - 1] <= 32)
         --e;
-    const qsizetype n = e - b;
+    return {in + b, e - b};
+}
+
+// How long a text field's value comes out: cut to the width unless the field
+// keeps it whole, never shorter than the width.
+qsizetype textLength(const Trimmed& t, const FieldSpec& spec, qsizetype* kept)
+{
     const qsizetype width = spec.width;
-    if (overflow)
-        *overflow = n > width;
-    const qsizetype kept = n > width && spec.overflow == Overflow::Cut ? width : n;
-    const qsizetype length = kept > width ? kept : width;
+    *kept = t.size > width && spec.overflow == Overflow::Cut ? width : t.size;
+    return *kept > width ? *kept : width;
+}
+
+// Writes a text field of `length` characters at `o` in one pass over the value:
+// cleaned as cleaned() does (quotes made blanks too when `quotes`), its first
+// `kept` characters, padded with blanks on the right (`alignRight`: on the left).
+// Returns whether a control character was blanked.
+bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRight, bool quotes, char16_t* o)
+{
     const qsizetype pad = length - kept;
-    QString out(length, Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* text = alignRight ? o + pad : o;
     char16_t* blanks = alignRight ? o : o + kept;
     for (qsizetype i = 0; i < pad; ++i)
         blanks[i] = u' ';
     bool any = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = in[b + i];
+    for (qsizetype i = 0; i < t.size; ++i) {
+        char16_t c = t.text[i];
         if (isControl(c)) {
             c = u' ';
             any = true;
@@ -75,6 +87,25 @@ QString fitText(const QString& value, const FieldSpec& spec, bool alignRight, bo
         else if (any)
             break;  // the rest is cut off and a control character was already seen
     }
+    return any;
+}
+
+bool isTextKind(FieldKind kind)
+{
+    return kind == FieldKind::Text || kind == FieldKind::Date || kind == FieldKind::TextRight;
+}
+
+// A text, date or right-aligned text field as one new string.
+QString fitText(const QString& value, const FieldSpec& spec, bool* mended, bool* overflow)
+{
+    const Trimmed t = trimmedOf(value);
+    if (overflow)
+        *overflow = t.size > spec.width;
+    qsizetype kept = 0;
+    const qsizetype length = textLength(t, spec, &kept);
+    QString out(length, Qt::Uninitialized);
+    const bool any = fillText(t, kept, length, spec.kind == FieldKind::TextRight, spec.kind == FieldKind::Text,
+                              reinterpret_cast<char16_t*>(out.data()));
     if (mended)
         *mended = any;
     return out;
@@ -113,9 +144,10 @@ QString dateText(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    int y = date.year();
-    const int m = date.month();
-    const int d = date.day();
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    date.getDate(&y, &m, &d);
     QString out(10, QLatin1Char('/'));
     QChar* p = out.data();
     p[0] = QChar(u'0' + d / 10);
@@ -131,16 +163,8 @@ QString dateText(const QDate& date)
 
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
 {
-    switch (spec.kind) {
-    case FieldKind::Text:
-        return fitText(value, spec, false, true, mended, overflow);
-    case FieldKind::Date:
-        return fitText(value, spec, false, false, mended, overflow);
-    case FieldKind::TextRight:
-        return fitText(value, spec, true, false, mended, overflow);
-    default:
-        break;
-    }
+    if (isTextKind(spec.kind))
+        return fitText(value, spec, mended, overflow);
     QString s = cleaned(value, mended);
     if (overflow) {
         // A code taken as the database gives it keeps its own length, so the
@@ -169,35 +193,97 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
 }
 
 RecordWriter::RecordWriter(AnnexFileWriter& writer, const RecordLayout& layout)
-    : m_w(writer), m_layout(layout), m_values(size_t(layout.size())), m_set(size_t(layout.size()), false)
+    : m_w(writer), m_layout(layout), m_line(layout.length(), QLatin1Char(' ')), m_offsets(size_t(layout.size())),
+      m_spilled(size_t(layout.size())), m_isSpilled(size_t(layout.size()), false),
+      m_set(size_t(layout.size()), false), m_seen(size_t(layout.size()), nullptr)
 {
+    int offset = 0;
+    for (int i = 0; i < layout.size(); ++i) {
+        const FieldSpec& spec = layout.at(i);
+        m_offsets[size_t(i)] = offset;
+        if (spec.kind == FieldKind::Literal)
+            for (int k = 0; k < spec.width; ++k)
+                at(i)[k] = char16_t(uchar(spec.literal[k]));
+        offset += spec.width;
+    }
 }
 
 int RecordWriter::slot(const char* field)
 {
+    if (m_seen[size_t(m_hint)] == field) {
+        const int i = m_hint;
+        m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
+        return i;
+    }
+    for (int i = 0; i < m_layout.size(); ++i) {
+        if (m_seen[size_t(i)] == field) {
+            m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
+            return i;
+        }
+    }
     const int i = m_layout.indexOf(field, m_hint);
     if (!m_layout.at(i).takesValue())
         throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + field + " takes no value");
+    m_seen[size_t(i)] = field;
     m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
     return i;
+}
+
+void RecordWriter::logged(const FieldSpec& spec, const QString& value, bool mended, bool overflow)
+{
+    const QString reg = QString::fromLatin1(m_layout.kind());
+    const QString name = QString::fromLatin1(spec.name);
+    if (mended)
+        m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
+    if (overflow)
+        m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
+}
+
+void RecordWriter::place(int index, const QString& out)
+{
+    const size_t i = size_t(index);
+    const FieldSpec& spec = m_layout.at(index);
+    if (out.size() == spec.width) {
+        std::copy_n(reinterpret_cast<const char16_t*>(out.constData()), spec.width, at(index));
+        if (m_isSpilled[i]) {
+            m_isSpilled[i] = false;
+            m_spilled[i] = QString();
+            --m_spills;
+        }
+    } else {
+        m_spilled[i] = out;
+        if (!m_isSpilled[i]) {
+            m_isSpilled[i] = true;
+            ++m_spills;
+        }
+    }
+    m_set[i] = true;
 }
 
 void RecordWriter::put(int index, const QString& value)
 {
     const FieldSpec& spec = m_layout.at(index);
+    if (isTextKind(spec.kind)) {
+        // The common case, written straight into the line.
+        const Trimmed t = trimmedOf(value);
+        qsizetype kept = 0;
+        const qsizetype length = textLength(t, spec, &kept);
+        if (length == spec.width && !m_isSpilled[size_t(index)]) {
+            const bool mended = fillText(t, kept, length, spec.kind == FieldKind::TextRight,
+                                         spec.kind == FieldKind::Text, at(index));
+            const bool overflow = t.size > spec.width;
+            if (mended || overflow)
+                logged(spec, value, mended, overflow);
+            m_set[size_t(index)] = true;
+            return;
+        }
+    }
     bool mended = false;
     bool overflow = false;
-    QString out = formatField(spec, value, &mended, &overflow);
-    if (mended || overflow) {
-        const QString reg = QString::fromLatin1(m_layout.kind());
-        const QString name = QString::fromLatin1(spec.name);
-        if (mended)
-            m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
-        if (overflow)
-            m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
-    }
-    m_values[size_t(index)] = std::move(out);
-    m_set[size_t(index)] = true;
+    const QString out = formatField(spec, value, &mended, &overflow);
+    if (mended || overflow)
+        logged(spec, value, mended, overflow);
+    place(index, out);
 }
 
 RecordWriter& RecordWriter::set(const char* field, const QString& value)
@@ -220,7 +306,33 @@ RecordWriter& RecordWriter::set(const char* field, const Decimal& value)
 
 RecordWriter& RecordWriter::set(const char* field, const QDate& value)
 {
-    put(slot(field), dateText(value));
+    const int i = slot(field);
+    const FieldSpec& spec = m_layout.at(i);
+    if (spec.kind == FieldKind::Date && spec.width == 10 && !m_isSpilled[size_t(i)]) {
+        // "dd/mm/yyyy" (blanks without a date) straight into the line.
+        char16_t* p = at(i);
+        if (!value.isValid()) {
+            std::fill_n(p, 10, u' ');
+        } else {
+            int y = 0;
+            int m = 0;
+            int d = 0;
+            value.getDate(&y, &m, &d);
+            p[0] = char16_t(u'0' + d / 10);
+            p[1] = char16_t(u'0' + d % 10);
+            p[2] = u'/';
+            p[3] = char16_t(u'0' + m / 10);
+            p[4] = char16_t(u'0' + m % 10);
+            p[5] = u'/';
+            for (int k = 9; k >= 6; --k) {
+                p[k] = char16_t(u'0' + y % 10);
+                y /= 10;
+            }
+        }
+        m_set[size_t(i)] = true;
+        return *this;
+    }
+    put(i, dateText(value));
     return *this;
 }
 
@@ -245,30 +357,35 @@ QString RecordWriter::formatted(const char* field, const QString& value) const
 
 void RecordWriter::write()
 {
-    QString line;
-    line.reserve(m_layout.length() + 2);
     const int n = m_layout.size();
     for (int i = 0; i < n; ++i) {
         const FieldSpec& spec = m_layout.at(i);
-        switch (spec.kind) {
-        case FieldKind::Filler:
-            line.resize(line.size() + spec.width, QLatin1Char(' '));
-            break;
-        case FieldKind::Literal:
-            line.append(QLatin1String(spec.literal));
-            break;
-        case FieldKind::LineNumber:
-            line.append(NumeroLinha(m_w.seqlinha()));
-            break;
-        default:
-            if (!m_set[size_t(i)])
-                throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + spec.name + " not set");
-            line.append(m_values[size_t(i)]);
-            m_set[size_t(i)] = false;
-            break;
+        if (spec.kind == FieldKind::LineNumber) {
+            place(i, NumeroLinha(m_w.seqlinha()));
+        } else if (spec.takesValue() && !m_set[size_t(i)]) {
+            throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + spec.name + " not set");
         }
     }
     m_hint = 0;
+    std::fill(m_set.begin(), m_set.end(), false);
+    if (m_spills == 0) {
+        m_w.writeLine(m_line);
+        return;
+    }
+    // A value of another length than its field: the line is put together around it.
+    QString line;
+    line.reserve(m_layout.length() + 64);
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i);
+        if (m_isSpilled[k]) {
+            line.append(m_spilled[k]);
+            m_spilled[k] = QString();
+            m_isSpilled[k] = false;
+        } else {
+            line.append(QStringView(at(i), m_layout.at(i).width));
+        }
+    }
+    m_spills = 0;
     m_w.writeLine(line);
 }
 

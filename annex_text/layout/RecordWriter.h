@@ -50,11 +50,26 @@ public:
 private:
     int slot(const char* field);
     void put(int index, const QString& value);
+    // Places a formatted value: in the line when it has the field's width,
+    // else kept aside for write() to splice in (a value kept whole).
+    void place(int index, const QString& out);
+    void logged(const FieldSpec& spec, const QString& value, bool mended, bool overflow);
+    char16_t* at(int index) { return reinterpret_cast<char16_t*>(m_line.data()) + m_offsets[size_t(index)]; }
 
     AnnexFileWriter& m_w;
     const RecordLayout& m_layout;
-    std::vector<QString> m_values;
+    // The record is built in place: every field of its width at its offset of
+    // `m_line` (fillers and literals written once); a value of another
+    // length waits in `m_spilled` and the line is put together around it.
+    QString m_line;
+    std::vector<int> m_offsets;
+    std::vector<QString> m_spilled;
+    std::vector<bool> m_isSpilled;
     std::vector<bool> m_set;
+    int m_spills = 0;
+    // The field names last seen at each place: callers pass the same literals
+    // in the same order record after record, so a name is found by its address.
+    std::vector<const char*> m_seen;
     int m_hint = 0;
 };
 

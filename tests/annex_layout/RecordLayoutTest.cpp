@@ -314,6 +314,34 @@ TEST(RecordFields, AFieldThatMovesTheRecordIsLoggedEvenWhenKeptWhole)
               line.arg(QStringLiteral("A XYZ")) + line.arg(QStringLiteral("B 12345")) + line.arg(QStringLiteral("C 123")));
 }
 
+TEST(RecordFields, EachRecordTakesTheLastValueOfEachFieldSetInAnyOrder)
+{
+    // Records of one kind are written one after the other through one writer:
+    // a value set again replaces the earlier one whether either is longer than
+    // its field, the order of the calls does not matter, and nothing of one
+    // record is left in the next.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {literal("TIPO", "1", 1), textGrowing("A", 3), filler(1), date("D"),
+                                    textRight("B", 4), lineNumber()});
+    RecordWriter r(writer, layout);
+    r.set("B", QStringLiteral("7")).set("D", QDate(2016, 5, 2)).set("A", QStringLiteral("ABCDEF"));
+    r.set("A", QStringLiteral("XY"));          // a longer value replaced by one that fits
+    r.write();
+    r.set("A", QStringLiteral("Q")).set("A", QStringLiteral("LONGER")).set("D", QDate()).set("B", QString());
+    r.write();                                 // one that fits replaced by a longer one
+    r.setDate("D", QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59)))).set("B", QStringLiteral("12345"));
+    r.set("A", QStringLiteral("Z"));
+    r.write();
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), QStringLiteral("1XY  02/05/2016   70000000001\r\n"
+                                                              "1LONGER               0000000002\r\n"
+                                                              "1Z   31/12/199912340000000003\r\n"));
+}
+
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)
 {
     QTemporaryDir dir;
