@@ -298,9 +298,34 @@ RecordWriter& RecordWriter::set(const char* field, const QString& value)
 RecordWriter& RecordWriter::set(const char* field, const Decimal& value)
 {
     const int i = slot(field);
-    if (m_layout.at(i).kind != FieldKind::Amount)
+    const FieldSpec& spec = m_layout.at(i);
+    if (spec.kind != FieldKind::Amount)
         throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + field + " is no amount");
-    put(i, TextoValor(value, 2));
+    // The centavos zero-filled on the left, "-" first, straight into the line
+    // when they fit (what the text of the amount would give without its point).
+    const Decimal rounded = value.rounded(2);
+    UInt128 m = UInt128(rounded.isNegative() ? -rounded.mantissa() : rounded.mantissa());
+    char16_t digits[48];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + int(m % 10));
+        m /= 10;
+    } while (m > 0);
+    while (n < 3)
+        digits[n++] = u'0';  // "0.05" has three digits
+    const int sign = rounded.isNegative() ? 1 : 0;
+    if (n + sign > spec.width || m_isSpilled[size_t(i)]) {
+        put(i, rounded.toString());
+        return *this;
+    }
+    char16_t* p = at(i);
+    if (sign)
+        *p++ = u'-';
+    for (int k = spec.width - sign - n; k > 0; --k)
+        *p++ = u'0';
+    while (n > 0)
+        *p++ = digits[--n];
+    m_set[size_t(i)] = true;
     return *this;
 }
 

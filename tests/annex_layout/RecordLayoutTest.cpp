@@ -342,6 +342,42 @@ TEST(RecordFields, EachRecordTakesTheLastValueOfEachFieldSetInAnyOrder)
                                                               "1Z   31/12/199912340000000003\r\n"));
 }
 
+TEST(RecordFields, AmountsAreCentavosZeroFilledWithTheSignFirst)
+{
+    const struct {
+        const char* value;
+        const char* expected; // a field of six
+    } cases[] = {
+        {"0", "000000"},       {"0.05", "000005"},   {"-0.05", "-00005"},  {"12.3", "001230"},
+        {"-12.3", "-01230"},   {"1.005", "000101"},  {"-1.005", "-00101"}, {"9999.99", "999999"},
+        {"-999.99", "-99999"}, {"-0.001", "000000"}, // rounds to nothing: no sign
+        {"10000.00", "000000"},                       // too long: its last digits, and logged
+        {"-1000.00", "100000"},                       // the sign is what is cut off
+    };
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {amount("V", 6), literal("FIM", "|", 1)});
+    RecordWriter r(writer, layout);
+    QString expected;
+    for (const auto& c : cases) {
+        r.set("V", Decimal::parse(QString::fromLatin1(c.value))).write();
+        expected += QString::fromLatin1(c.expected) + QStringLiteral("|\r\n");
+        // The same text as the field makes of the amount's text.
+        EXPECT_EQ(formatField(layout.at(0), Decimal::parse(QString::fromLatin1(c.value)).toString(2)),
+                  QString::fromLatin1(c.expected))
+            << c.value;
+    }
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), expected);
+    const QString line = QString::fromUtf8("Registro:1 Sequência:%1 Erro:4 Descrição do Erro: Informação do Registro "
+                                           "Inválida(Campo:V %2)\r\n");
+    EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
+              line.arg(11).arg(QStringLiteral("10000.00")) + line.arg(12).arg(QStringLiteral("-1000.00")));
+}
+
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)
 {
     QTemporaryDir dir;
