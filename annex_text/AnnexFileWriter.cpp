@@ -229,10 +229,23 @@ void AnnexFileWriter::writeLine(const QString& line)
 {
     if (!isOpen())
         throw std::logic_error("writeLine without a started annex file");
+    cp1252::appendEncoded(m_file->buffer, line);
+    lineAppended(line.size());
+}
+
+void AnnexFileWriter::writeEncodedLine(const QByteArray& line)
+{
+    if (!isOpen())
+        throw std::logic_error("writeLine without a started annex file");
+    m_file->buffer.append(line);
+    lineAppended(line.size());
+}
+
+void AnnexFileWriter::lineAppended(qsizetype size)
+{
     QByteArray& buffer = m_file->buffer;
-    cp1252::appendEncoded(buffer, line);
     buffer.append("\r\n", 2);
-    m_bytes += line.size() + 2;
+    m_bytes += size + 2;
     ++m_lines;
     ++m_seqlinha;
     if (buffer.size() >= kChunk)

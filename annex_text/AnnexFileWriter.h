@@ -109,6 +109,8 @@ public:
 
     // Appends `line` + CR LF in CP1252 to the file, then raises seqlinha.
     void writeLine(const QString& line);
+    // The same for a line already in CP1252.
+    void writeEncodedLine(const QByteArray& line);
 
     // Appends one problem to the current file's log and counts it. `reg` is the
     // record kind, `seq` the line number, `campo` names the field, `tabela` is
@@ -141,6 +143,8 @@ protected:
     virtual bool writeBytes(QFileDevice& device, const QByteArray& bytes);
 
 private:
+    // Ends the line just appended to the file's buffer: CR LF, the counters, a full buffer written.
+    void lineAppended(qsizetype size);
     struct Output;
     void flushFile(Output& out);
     [[noreturn]] void fail(const QString& message);

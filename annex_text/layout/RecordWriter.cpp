@@ -2,6 +2,7 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/TextFormatters.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDateTime>
 
@@ -62,17 +63,28 @@ qsizetype textLength(const Trimmed& t, const FieldSpec& spec, qsizetype* kept)
     return *kept > width ? *kept : width;
 }
 
+// The character as it is stored: UTF-16 in a QString, CP1252 in a record line.
+inline void store(char16_t* o, char16_t c)
+{
+    *o = c;
+}
+inline void store(char* o, char16_t c)
+{
+    *o = cp1252::byteOf(c);
+}
+
 // Writes a text field of `length` characters at `o` in one pass over the value:
 // cleaned as cleaned() does (quotes made blanks too when `quotes`), its first
 // `kept` characters, padded with blanks on the right (`alignRight`: on the left).
 // Returns whether a control character was blanked.
-bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRight, bool quotes, char16_t* o)
+template <typename Out>
+bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRight, bool quotes, Out* o)
 {
     const qsizetype pad = length - kept;
-    char16_t* text = alignRight ? o + pad : o;
-    char16_t* blanks = alignRight ? o : o + kept;
+    Out* text = alignRight ? o + pad : o;
+    Out* blanks = alignRight ? o : o + kept;
     for (qsizetype i = 0; i < pad; ++i)
-        blanks[i] = u' ';
+        blanks[i] = Out(' ');
     bool any = false;
     for (qsizetype i = 0; i < t.size; ++i) {
         char16_t c = t.text[i];
@@ -83,7 +95,7 @@ bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRigh
             c = u' ';
         }
         if (i < kept)
-            text[i] = c;
+            store(text + i, c);
         else if (any)
             break;  // the rest is cut off and a control character was already seen
     }
@@ -193,7 +205,7 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
 }
 
 RecordWriter::RecordWriter(AnnexFileWriter& writer, const RecordLayout& layout)
-    : m_w(writer), m_layout(layout), m_line(layout.length(), QLatin1Char(' ')), m_offsets(size_t(layout.size())),
+    : m_w(writer), m_layout(layout), m_line(layout.length(), ' '), m_offsets(size_t(layout.size())),
       m_spilled(size_t(layout.size())), m_isSpilled(size_t(layout.size()), false),
       m_set(size_t(layout.size()), false), m_seen(size_t(layout.size()), nullptr)
 {
@@ -203,7 +215,7 @@ RecordWriter::RecordWriter(AnnexFileWriter& writer, const RecordLayout& layout)
         m_offsets[size_t(i)] = offset;
         if (spec.kind == FieldKind::Literal)
             for (int k = 0; k < spec.width; ++k)
-                at(i)[k] = char16_t(uchar(spec.literal[k]));
+                at(i)[k] = cp1252::byteOf(char16_t(uchar(spec.literal[k])));
         offset += spec.width;
     }
 }
@@ -244,7 +256,9 @@ void RecordWriter::place(int index, const QString& out)
     const size_t i = size_t(index);
     const FieldSpec& spec = m_layout.at(index);
     if (out.size() == spec.width) {
-        std::copy_n(reinterpret_cast<const char16_t*>(out.constData()), spec.width, at(index));
+        char* o = at(index);
+        for (const QChar c : out)
+            *o++ = cp1252::byteOf(c.unicode());
         if (m_isSpilled[i]) {
             m_isSpilled[i] = false;
             m_spilled[i] = QString();
@@ -305,24 +319,24 @@ RecordWriter& RecordWriter::set(const char* field, const Decimal& value)
     // when they fit (what the text of the amount would give without its point).
     const Decimal rounded = value.rounded(2);
     UInt128 m = UInt128(rounded.isNegative() ? -rounded.mantissa() : rounded.mantissa());
-    char16_t digits[48];
+    char digits[48];
     int n = 0;
     do {
-        digits[n++] = char16_t(u'0' + int(m % 10));
+        digits[n++] = char('0' + int(m % 10));
         m /= 10;
     } while (m > 0);
     while (n < 3)
-        digits[n++] = u'0';  // "0.05" has three digits
+        digits[n++] = '0';  // "0.05" has three digits
     const int sign = rounded.isNegative() ? 1 : 0;
     if (n + sign > spec.width || m_isSpilled[size_t(i)]) {
         put(i, rounded.toString());
         return *this;
     }
-    char16_t* p = at(i);
+    char* p = at(i);
     if (sign)
-        *p++ = u'-';
+        *p++ = '-';
     for (int k = spec.width - sign - n; k > 0; --k)
-        *p++ = u'0';
+        *p++ = '0';
     while (n > 0)
         *p++ = digits[--n];
     m_set[size_t(i)] = true;
@@ -335,22 +349,22 @@ RecordWriter& RecordWriter::set(const char* field, const QDate& value)
     const FieldSpec& spec = m_layout.at(i);
     if (spec.kind == FieldKind::Date && spec.width == 10 && !m_isSpilled[size_t(i)]) {
         // "dd/mm/yyyy" (blanks without a date) straight into the line.
-        char16_t* p = at(i);
+        char* p = at(i);
         if (!value.isValid()) {
-            std::fill_n(p, 10, u' ');
+            std::fill_n(p, 10, ' ');
         } else {
             int y = 0;
             int m = 0;
             int d = 0;
             value.getDate(&y, &m, &d);
-            p[0] = char16_t(u'0' + d / 10);
-            p[1] = char16_t(u'0' + d % 10);
-            p[2] = u'/';
-            p[3] = char16_t(u'0' + m / 10);
-            p[4] = char16_t(u'0' + m % 10);
-            p[5] = u'/';
+            p[0] = char('0' + d / 10);
+            p[1] = char('0' + d % 10);
+            p[2] = '/';
+            p[3] = char('0' + m / 10);
+            p[4] = char('0' + m % 10);
+            p[5] = '/';
             for (int k = 9; k >= 6; --k) {
-                p[k] = char16_t(u'0' + y % 10);
+                p[k] = char('0' + y % 10);
                 y /= 10;
             }
         }
@@ -394,24 +408,24 @@ void RecordWriter::write()
     m_hint = 0;
     std::fill(m_set.begin(), m_set.end(), false);
     if (m_spills == 0) {
-        m_w.writeLine(m_line);
+        m_w.writeEncodedLine(m_line);
         return;
     }
     // A value of another length than its field: the line is put together around it.
-    QString line;
+    QByteArray line;
     line.reserve(m_layout.length() + 64);
     for (int i = 0; i < n; ++i) {
         const size_t k = size_t(i);
         if (m_isSpilled[k]) {
-            line.append(m_spilled[k]);
+            cp1252::appendEncoded(line, m_spilled[k]);
             m_spilled[k] = QString();
             m_isSpilled[k] = false;
         } else {
-            line.append(QStringView(at(i), m_layout.at(i).width));
+            line.append(at(i), m_layout.at(i).width);
         }
     }
     m_spills = 0;
-    m_w.writeLine(line);
+    m_w.writeEncodedLine(line);
 }
 
 } // namespace qolt::layout

@@ -2,6 +2,7 @@
 #include "annex_text/layout/RecordLayout.h"
 #include "platform/money/Decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -54,14 +55,14 @@ private:
     // else kept aside for write() to splice in (a value kept whole).
     void place(int index, const QString& out);
     void logged(const FieldSpec& spec, const QString& value, bool mended, bool overflow);
-    char16_t* at(int index) { return reinterpret_cast<char16_t*>(m_line.data()) + m_offsets[size_t(index)]; }
+    char* at(int index) { return m_line.data() + m_offsets[size_t(index)]; }
 
     AnnexFileWriter& m_w;
     const RecordLayout& m_layout;
-    // The record is built in place: every field of its width at its offset of
-    // `m_line` (fillers and literals written once); a value of another
-    // length waits in `m_spilled` and the line is put together around it.
-    QString m_line;
+    // The record is built in place, in CP1252: every field of its width at its
+    // offset of `m_line` (fillers and literals written once); a value of
+    // another length waits in `m_spilled` and the line is put together around it.
+    QByteArray m_line;
     std::vector<int> m_offsets;
     std::vector<QString> m_spilled;
     std::vector<bool> m_isSpilled;

@@ -29,6 +29,12 @@ int byteFor(char16_t c)
 
 } // namespace
 
+char byteOfWide(char16_t c)
+{
+    const int b = byteFor(c);
+    return static_cast<char>(b < 0 ? '?' : b);
+}
+
 QByteArray encode(const QString& text)
 {
     QByteArray out;

@@ -10,6 +10,12 @@ QByteArray encode(const QString& text);
 // Appends the bytes of `text` to `out`, growing it once by the text's length.
 void appendEncoded(QByteArray& out, QStringView text);
 QString decode(const QByteArray& bytes);
+// The byte of one character ('?' where the code page has none).
+char byteOfWide(char16_t c);
+inline char byteOf(char16_t c)
+{
+    return c < 0x80 ? static_cast<char>(c) : byteOfWide(c);
+}
 // True when every character of `text` has a CP1252 byte.
 bool canEncode(const QString& text);
 

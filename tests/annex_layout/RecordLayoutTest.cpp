@@ -342,6 +342,26 @@ TEST(RecordFields, EachRecordTakesTheLastValueOfEachFieldSetInAnyOrder)
                                                               "1Z   31/12/199912340000000003\r\n"));
 }
 
+TEST(RecordFields, RecordsAreWrittenInCp1252)
+{
+    // Accented letters and the euro sign have their byte; a character the code
+    // page lacks becomes '?', in a field of its width and in one kept whole.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {text("A", 8), textGrowing("B", 2), literal("FIM", "|", 1)});
+    RecordWriter r(writer, layout);
+    r.set("A", QString::fromUtf8("AÇÃO €→")).set("B", QString::fromUtf8("é")).write();
+    r.set("A", QString::fromUtf8("ç")).set("B", QString::fromUtf8("Ü€→")).write();
+    writer.FECHA_ARQ();
+    QFile f(dir.filePath("X.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("A\xC7\xC3O \x80? \xE9 |\r\n"
+                                      "\xE7       \xDC\x80?|\r\n"));
+}
+
 TEST(RecordFields, AmountsAreCentavosZeroFilledWithTheSignFirst)
 {
     const struct {
