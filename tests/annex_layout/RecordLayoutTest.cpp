@@ -190,8 +190,9 @@ TEST_F(RecordLayoutTest, OverlongValueInEveryFieldKeepsEveryRecordsLengthAndLogs
         ASSERT_EQ(lines.size(), int(kind.records.size()));
         for (int i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].size(), kind.lengths[size_t(i)] + grown[i]) << "record " << kind.records[size_t(i)]->kind();
-            if (numbered(*kind.records[size_t(i)]))
+            if (numbered(*kind.records[size_t(i)])) {
                 EXPECT_EQ(lines[i].right(10), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')));
+            }
         }
         EXPECT_EQ(log, expectedLog);
     }
