@@ -46,8 +46,9 @@ TEST(DateText, NormalisesValidatesAndCompletesTypedText)
         EXPECT_EQ(datetext::isEmpty(n), c.empty) << c.typed;
         EXPECT_EQ(datetext::isValid(n), c.valid) << c.typed;
         EXPECT_EQ(datetext::dateOf(n).isNull(), c.empty || !c.valid) << c.typed;
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_EQ(datetext::display(datetext::complete(n, kToday)), c.completed) << c.typed;
+        }
     }
 }
 

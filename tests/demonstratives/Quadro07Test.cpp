@@ -304,9 +304,11 @@ TEST_F(Quadro07, CategoriesReachTheStatementOnlyAsValues)
     Quadro07Report q(db());
     q.montar(QStringLiteral("2016"), evil, {}, {});
     q.cdsQuadro7B.first();
-    for (q.cdsQuadro7B.first(); !q.cdsQuadro7B.eof(); q.cdsQuadro7B.next())
-        if (q.cdsQuadro7B.fieldByName(QStringLiteral("ORDEM")).value().toInt() == 5)
+    for (q.cdsQuadro7B.first(); !q.cdsQuadro7B.eof(); q.cdsQuadro7B.next()) {
+        if (q.cdsQuadro7B.fieldByName(QStringLiteral("ORDEM")).value().toInt() == 5) {
             EXPECT_EQ(q.cdsQuadro7B.fieldByName(QStringLiteral("VALOR")).asString(), QStringLiteral("0.00"));
+        }
+    }
 }
 
 TEST_F(Quadro07, PdfCarriesBothBlocks)

@@ -115,9 +115,10 @@ TEST_F(WorksRegisterTest, RequiredFieldsInOrderThenTheNewRowTakesTheDatabasesCod
         // The generator stands after the demo's codes: the new row is 11, shown first.
         EXPECT_EQ(codes().first(), QStringLiteral("11"));
         EXPECT_FALSE(codes().contains(QStringLiteral("0")));
-        if (QLatin1String(spec->table) == QLatin1String("VUKQX_ACOMPOBRA"))
+        if (QLatin1String(spec->table) == QLatin1String("VUKQX_ACOMPOBRA")) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT SITOBRA FROM VUKQX_ACOMPOBRA WHERE CODIGO = 11")).toString(),
                       QStringLiteral("1"));
+        }
     }
     // The month as typed.
     EXPECT_EQ(scalar(QStringLiteral("SELECT MES FROM VUKQX_OBRA WHERE CODIGO = 11")).toString(), QStringLiteral("3"));
