@@ -192,6 +192,8 @@ bool EscolherRCL(const ExportRun& run)
     request.defaultButton = Yes;
     request.buttonTexts = {{Yes, QStringLiteral("RCL - Relatório Impresso")},
                            {No, QStringLiteral("RCL - Exerc. Ant. Digitada na Dorvo")}};
+    // Closing the question exports nothing.
+    request.closingChoosesNothing = true;
     switch (DialogService::instance().message(request)) {
     case Yes: return ExportarRCL(run);
     case No: return ExportarRCLAnterior(run);

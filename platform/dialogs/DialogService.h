@@ -28,6 +28,10 @@ struct MessageRequest {
     // Captions that replace the standard ones of some buttons (a choice
     // between two actions shown on the Yes and No buttons).
     QMap<int, QString> buttonTexts = {};
+    // Closing the window without a button answers NoButton (a choice between
+    // two actions, where closing must do neither). Otherwise closing answers
+    // Cancel, else No, else Ok, whichever the message offers.
+    bool closingChoosesNothing = false;
 };
 
 // Every message box, question, folder choice and "open this document" of the

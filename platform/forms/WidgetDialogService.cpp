@@ -3,12 +3,29 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
 namespace qolt {
+
+namespace {
+
+// Notes that the window it watches received a close event.
+class WindowCloseWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 DialogButton WidgetDialogService::message(const MessageRequest& r)
 {
@@ -35,7 +52,13 @@ DialogButton WidgetDialogService::message(const MessageRequest& r)
                 box.setDefaultButton(b);
         }
     }
+    // A close of the window (its close button or a close from elsewhere)
+    // reaches the box as a close event, a pressed button does not.
+    WindowCloseWatch closed;
+    box.installEventFilter(&closed);
     box.exec();
+    if (closed.seen && r.closingChoosesNothing)
+        return NoButton;
     const auto pressed = box.standardButton(box.clickedButton());
     for (const Map& m : map)
         if (m.qt == pressed)

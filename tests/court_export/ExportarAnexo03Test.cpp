@@ -289,6 +289,7 @@ TEST_F(Anexo03Export, ChoiceRunsTheChosenSource)
         {Yes, true, "012016"},
         {No, true, "012015"},
         {Cancel, false, nullptr},
+        {NoButton, false, nullptr}, // the question closed with the window's button
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
@@ -305,6 +306,7 @@ TEST_F(Anexo03Export, ChoiceRunsTheChosenSource)
         EXPECT_EQ(q.text, QStringLiteral("RCL - Relatório Impresso ou RCL Digitada de Exercício Anterior..."));
         EXPECT_EQ(q.buttonTexts.value(Yes), QStringLiteral("RCL - Relatório Impresso"));
         EXPECT_EQ(q.buttonTexts.value(No), QStringLiteral("RCL - Exerc. Ant. Digitada na Dorvo"));
+        EXPECT_TRUE(q.closingChoosesNothing);
         const Movement rows = movement();
         if (c.anomes)
             EXPECT_TRUE(rows.contains(key("1", "201603", QString::fromLatin1(c.anomes))));
