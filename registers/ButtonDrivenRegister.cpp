@@ -11,44 +11,70 @@
 namespace qolt::registers {
 
 ButtonDrivenRegister::ButtonDrivenRegister(fb::Connection& conexao, const QString& listName, QWidget* owner)
-    : QDialog(owner), m_list(listName)
+    : ButtonDrivenRegister(conexao, listName, EditedIn::Grid, owner)
+{
+}
+
+ButtonDrivenRegister::ButtonDrivenRegister(fb::Connection& conexao, const QString& listName, EditedIn editedIn,
+                                           QWidget* owner)
+    : QDialog(owner), m_list(listName), m_editedIn(editedIn)
 {
     m_list.attach(conexao);
     m_layout = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    m_pesquisar = new QPushButton(QStringLiteral("Pesquisar (F1)"), this);
-    m_pesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
-    m_pesquisar->setVisible(false);
-    m_pesquisar->setEnabled(false);
-    m_alterar = new QPushButton(QStringLiteral("&Alterar"), this);
-    m_alterar->setObjectName(QStringLiteral("BtnAlterar"));
-    m_confirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
-    m_confirmar->setObjectName(QStringLiteral("btnok"));
-    m_fechar = new QPushButton(QStringLiteral("Fecha&r"), this);
-    m_fechar->setObjectName(QStringLiteral("btncancel"));
-    buttons->addWidget(m_pesquisar);
-    buttons->addStretch(1);
-    buttons->addWidget(m_alterar);
-    buttons->addWidget(m_confirmar);
-    buttons->addWidget(m_fechar);
-    m_layout->addLayout(buttons);
-    for (QPushButton* b : {m_alterar, m_confirmar, m_fechar})
-        b->setAutoDefault(false);
+    if (editedIn == EditedIn::Grid) {
+        auto* buttons = new QHBoxLayout;
+        m_pesquisar = new QPushButton(QStringLiteral("Pesquisar (F1)"), this);
+        m_pesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+        m_pesquisar->setVisible(false);
+        m_pesquisar->setEnabled(false);
+        buttons->addWidget(m_pesquisar);
+        buttons->addStretch(1);
+        addAlterarButton(buttons, QStringLiteral("&Alterar"));
+        addConfirmButtons(buttons, QStringLiteral("&Confirmar"));
+        m_layout->addLayout(buttons);
+    }
+    resize(760, 460);
+}
+
+QPushButton* ButtonDrivenRegister::newButton(const QString& caption, const char* objectName)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void ButtonDrivenRegister::addAlterarButton(QBoxLayout* row, const QString& caption)
+{
+    m_alterar = newButton(caption, "BtnAlterar");
+    row->addWidget(m_alterar);
     connect(m_alterar, &QPushButton::clicked, this, &ButtonDrivenRegister::alterarClick);
+}
+
+void ButtonDrivenRegister::addConfirmButtons(QBoxLayout* row, const QString& confirmCaption)
+{
+    m_confirmar = newButton(confirmCaption, "btnok");
+    m_fechar = newButton(QStringLiteral("Fecha&r"), "btncancel");
+    row->addWidget(m_confirmar);
+    row->addWidget(m_fechar);
     connect(m_confirmar, &QPushButton::clicked, this, &ButtonDrivenRegister::confirmarClick);
     connect(m_fechar, &QPushButton::clicked, this, &ButtonDrivenRegister::fecharClick);
-    resize(760, 460);
+}
+
+RegisterGrid* ButtonDrivenRegister::createGrid(QList<GridColumn> columns, GridScheme scheme)
+{
+    m_grid = new RegisterGrid(m_list.cds(), std::move(columns), scheme, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    connect(m_grid, &RegisterGrid::doubleClickedRow, this, [this] {
+        if (m_alterar && m_alterar->isEnabled())
+            alterarClick();
+    });
+    return m_grid;
 }
 
 void ButtonDrivenRegister::buildGrid(QList<GridColumn> columns, GridScheme scheme)
 {
-    m_grid = new RegisterGrid(m_list.cds(), std::move(columns), scheme, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_layout->insertWidget(0, m_grid, 1);
-    connect(m_grid, &RegisterGrid::doubleClickedRow, this, [this] {
-        if (m_alterar->isEnabled())
-            alterarClick();
-    });
+    m_layout->insertWidget(0, createGrid(std::move(columns), scheme), 1);
     setBrowseState();
 }
 
@@ -57,9 +83,11 @@ void ButtonDrivenRegister::setBrowseState()
     m_editing = false;
     m_alterar->setEnabled(true);
     m_confirmar->setEnabled(false);
+    m_fechar->setEnabled(true);
     m_fechar->setText(QStringLiteral("Fecha&r"));
-    if (m_grid)
+    if (m_grid && m_editedIn == EditedIn::Grid)
         m_grid->setEditing(false);
+    showCurrentRow();
 }
 
 void ButtonDrivenRegister::setEditState()
@@ -67,19 +95,27 @@ void ButtonDrivenRegister::setEditState()
     m_editing = true;
     m_alterar->setEnabled(false);
     m_confirmar->setEnabled(true);
+    m_fechar->setEnabled(true);
     m_fechar->setText(QStringLiteral("Cancela&r"));
-    if (m_grid) {
+    if (m_grid && m_editedIn == EditedIn::Grid) {
         m_grid->setEditing(true);
         m_grid->setFocus();
     }
 }
 
-void ButtonDrivenRegister::formShow()
+void ButtonDrivenRegister::reloadList()
 {
     guarded([this] {
         m_list.reload();
         m_grid->model().refresh();
     });
+    showCurrentRow();
+}
+
+void ButtonDrivenRegister::formShow()
+{
+    reloadList();
+    setBrowseState();
 }
 
 void ButtonDrivenRegister::showEvent(QShowEvent* event)
@@ -91,8 +127,8 @@ void ButtonDrivenRegister::showEvent(QShowEvent* event)
 
 void ButtonDrivenRegister::alterarClick()
 {
-    // The row goes into edit state as the grid changes a cell (each change is
-    // posted to the list's pending changes at once).
+    // Edited in the grid, the row goes into edit state as the grid changes a
+    // cell (each change is posted to the list's pending changes at once).
     setEditState();
 }
 
@@ -103,9 +139,11 @@ void ButtonDrivenRegister::fecharClick()
         return;
     }
     guarded([this] {
-        m_list.reload();
-        m_grid->model().refresh();
+        ClientDataSet& c = cds();
+        if (c.state() == ClientDataSet::State::Edit || c.state() == ClientDataSet::State::Insert)
+            c.cancel();
     });
+    reloadList();
     setBrowseState();
 }
 
@@ -114,7 +152,7 @@ void ButtonDrivenRegister::reject()
     fecharClick();
 }
 
-ConfirmSteps ButtonDrivenRegister::standardSteps()
+ConfirmSteps ButtonDrivenRegister::confirmSteps()
 {
     ConfirmSteps steps;
     steps.post = [this] { cds().checkBrowseMode(); };
@@ -125,14 +163,21 @@ ConfirmSteps ButtonDrivenRegister::standardSteps()
 
 void ButtonDrivenRegister::confirm()
 {
-    confirmSave(m_list, confirmMessages(), standardSteps());
+    confirmSave(m_list, confirmMessages(), confirmSteps());
+}
+
+void ButtonDrivenRegister::afterConfirm()
+{
+    if (m_grid && m_editedIn == EditedIn::Grid)
+        m_grid->model().refresh();
 }
 
 void ButtonDrivenRegister::confirmarClick()
 {
+    if (!m_editing || !readyToConfirm())
+        return;
     guarded([this] { confirm(); });
-    if (m_grid)
-        m_grid->model().refresh();
+    afterConfirm();
 }
 
 void ButtonDrivenRegister::putChosenCode(const QString& field, const QString& code)
@@ -149,7 +194,7 @@ void ButtonDrivenRegister::putChosenCode(const QString& field, const QString& co
 
 void ButtonDrivenRegister::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
+    if (event->key() == Qt::Key_F1 && m_pesquisar) {
         if (m_pesquisar->isEnabled())
             pesquisarClick();
         return;

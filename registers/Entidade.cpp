@@ -87,7 +87,7 @@ void TFrmEntidade::confirm()
     setLockTrigger(false);
     // The lock is set active again whatever the apply does, a raised error included.
     try {
-        confirmSave(list(), confirmMessages(), standardSteps());
+        confirmSave(list(), confirmMessages(), confirmSteps());
     } catch (...) {
         try {
             setLockTrigger(true);

@@ -8,11 +8,9 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace qolt::registers {
@@ -20,11 +18,10 @@ namespace qolt::registers {
 using sql::FieldKind;
 
 TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
-    : QDialog(owner), m_list(QStringLiteral("CdsUe"))
+    : ButtonDrivenRegister(conexao, QStringLiteral("CdsUe"), EditedIn::FormEdits, owner)
 {
     setObjectName(QStringLiteral("FrmUnidadeOrcam"));
     setWindowTitle(QStringLiteral("  Unidades Orçamentárias"));
-    m_list.attach(conexao);
     ClientDataSet& c = cds();
     c.setCommandText(
         QStringLiteral("SELECT * FROM TABUNIDADE \r\nWHERE\r\nTABUNIDADE.poder <> '99'\r\nORDER BY NOME ASCENDING"));
@@ -46,11 +43,9 @@ TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
     c.addField(QStringLiteral("DT_LEI"), FieldKind::Date);
     c.setUpdateMode(ClientDataSet::UpdateMode::WhereChanged);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = formLayout();
     auto* top = new QHBoxLayout;
-    m_alterar = new QPushButton(QStringLiteral("&Alterar"), this);
-    m_alterar->setObjectName(QStringLiteral("BtnAlterar"));
-    top->addWidget(m_alterar);
+    addAlterarButton(top, QStringLiteral("&Alterar"));
     for (const char* hidden : {"&Incluir", "&Excluir", "&Localizar"}) {
         auto* b = new QPushButton(QString::fromLatin1(hidden), this);
         b->setVisible(false);
@@ -91,36 +86,20 @@ TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
     form->addRow(QStringLiteral("Data da Lei"), m_dtLei);
     layout->addLayout(form);
 
-    m_grid = new RegisterGrid(c,
-                              {{QStringLiteral("PODER"), QStringLiteral("Poder"), true},
-                               {QStringLiteral("ORGAO"), QStringLiteral("Orgão"), true},
-                               {QStringLiteral("UNIDADE"), QStringLiteral("Unidade"), true},
-                               {QStringLiteral("NOME"), QStringLiteral("Descrição"), true},
-                               {QStringLiteral("LEI_NUMERO"), QStringLiteral("Lei Nº"), true},
-                               {QStringLiteral("DT_LEI"), QStringLiteral("Data da Lei"), true}},
-                              GridScheme::C, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    layout->addWidget(m_grid, 1);
-    connect(m_grid, &RegisterGrid::doubleClickedRow, this, [this] {
-        if (m_alterar->isEnabled())
-            alterarClick();
-    });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showRow(); });
+    RegisterGrid* g = createGrid({{QStringLiteral("PODER"), QStringLiteral("Poder"), true},
+                                  {QStringLiteral("ORGAO"), QStringLiteral("Orgão"), true},
+                                  {QStringLiteral("UNIDADE"), QStringLiteral("Unidade"), true},
+                                  {QStringLiteral("NOME"), QStringLiteral("Descrição"), true},
+                                  {QStringLiteral("LEI_NUMERO"), QStringLiteral("Lei Nº"), true},
+                                  {QStringLiteral("DT_LEI"), QStringLiteral("Data da Lei"), true}},
+                                 GridScheme::C);
+    layout->addWidget(g, 1);
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showRow(); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_confirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
-    m_confirmar->setObjectName(QStringLiteral("btnok"));
-    m_fechar = new QPushButton(QStringLiteral("Fecha&r"), this);
-    m_fechar->setObjectName(QStringLiteral("btncancel"));
-    bottom->addWidget(m_confirmar);
-    bottom->addWidget(m_fechar);
+    addConfirmButtons(bottom, QStringLiteral("&Confirmar"));
     layout->addLayout(bottom);
-    for (QPushButton* b : {m_alterar, m_confirmar, m_fechar})
-        b->setAutoDefault(false);
-    connect(m_alterar, &QPushButton::clicked, this, &TFrmUnidadeOrcam::alterarClick);
-    connect(m_confirmar, &QPushButton::clicked, this, &TFrmUnidadeOrcam::confirmarClick);
-    connect(m_fechar, &QPushButton::clicked, this, &TFrmUnidadeOrcam::fecharClick);
     resize(760, 520);
 }
 
@@ -147,38 +126,26 @@ void TFrmUnidadeOrcam::showRow()
     m_dtLei->refresh();
 }
 
-void TFrmUnidadeOrcam::reloadList()
+void TFrmUnidadeOrcam::showCurrentRow()
 {
-    guarded([this] {
-        m_list.reload();
-        m_grid->model().refresh();
-    });
     showRow();
 }
 
-void TFrmUnidadeOrcam::toBrowse()
+void TFrmUnidadeOrcam::setBrowseState()
 {
     DesabilitaCampos(this);
-    m_editing = false;
-    m_fechar->setEnabled(true);
-    m_fechar->setText(QStringLiteral("Fecha&r"));
-    m_alterar->setEnabled(true);
-    m_confirmar->setEnabled(false);
-    // The form routines empty what they take for plain edits: show the row again.
-    showRow();
+    // The frame shows the row again after the routine emptied what it takes
+    // for plain edits.
+    ButtonDrivenRegister::setBrowseState();
 }
 
-void TFrmUnidadeOrcam::formShow()
+void TFrmUnidadeOrcam::setEditState()
 {
-    reloadList();
-    toBrowse();
-}
-
-void TFrmUnidadeOrcam::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
+    HabilitaCampos(this);
+    ButtonDrivenRegister::setEditState();
+    // Only the law number and date are edited.
+    for (QLineEdit* e : m_edits)
+        e->setEnabled(false);
 }
 
 void TFrmUnidadeOrcam::alterarClick()
@@ -189,34 +156,33 @@ void TFrmUnidadeOrcam::alterarClick()
         return;
     }
     guarded([this] {
-        HabilitaCampos(this);
-        m_editing = true;
-        m_alterar->setEnabled(false);
-        m_confirmar->setEnabled(true);
-        m_fechar->setEnabled(true);
-        m_fechar->setText(QStringLiteral("Cancela&r"));
-        for (QLineEdit* e : m_edits)
-            e->setEnabled(false);
+        setEditState();
         cds().edit();
         showRow();
         m_lei->setFocus();
     });
 }
 
-void TFrmUnidadeOrcam::confirmarClick()
+bool TFrmUnidadeOrcam::readyToConfirm()
 {
-    if (!m_editing)
-        return;
-    // A date still being typed is taken first; a refused one stops the confirm.
-    if (!m_dtLei->commitText()) {
-        m_dtLei->setFocus();
-        m_dtLei->selectAll();
-        return;
-    }
+    if (m_dtLei->commitText())
+        return true;
+    m_dtLei->setFocus();
+    m_dtLei->selectAll();
+    return false;
+}
+
+ConfirmMessages TFrmUnidadeOrcam::confirmMessages() const
+{
     ConfirmMessages messages;
     messages.errorText = QStringLiteral("Erro ao Gravar os Dados!!!");
     messages.errorCaption = QStringLiteral("Erro");
     messages.errorIcon = DialogIcon::Error;
+    return messages;
+}
+
+ConfirmSteps TFrmUnidadeOrcam::confirmSteps()
+{
     ConfirmSteps steps;
     steps.post = [this] {
         ClientDataSet& c = cds();
@@ -230,36 +196,21 @@ void TFrmUnidadeOrcam::confirmarClick()
             f.setAsString(lei);
         c.post();
     };
-    steps.toBrowse = [this] { toBrowse(); };
-    guarded([&] { confirmSave(m_list, messages, steps); });
-    // In every outcome the list is read again.
-    reloadList();
+    // Back to browse state; no message.
+    steps.toBrowse = [this] { setBrowseState(); };
+    return steps;
 }
 
-void TFrmUnidadeOrcam::fecharClick()
+void TFrmUnidadeOrcam::afterConfirm()
 {
-    if (!m_editing) {
-        done(QDialog::Rejected);
-        return;
-    }
-    guarded([this] {
-        if (cds().state() != ClientDataSet::State::Browse)
-            cds().cancel();
-    });
     reloadList();
-    toBrowse();
-}
-
-void TFrmUnidadeOrcam::reject()
-{
-    fecharClick();
 }
 
 bool TFrmUnidadeOrcam::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_lei && MoveFocusByKey(watched, event))
         return true;
-    return QDialog::eventFilter(watched, event);
+    return ButtonDrivenRegister::eventFilter(watched, event);
 }
 
 } // namespace qolt::registers

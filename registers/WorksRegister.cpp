@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,24 +162,24 @@ const WorksRegisterSpec& worksRegisterSpec(const QString& formName)
 }
 
 WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& spec, QWidget* owner)
-    : QDialog(owner), m_spec(spec), m_list(QStringLiteral("CdsObra"))
+    : ButtonDrivenRegister(conexao, QStringLiteral("CdsObra"), EditedIn::FormEdits, owner), m_spec(spec)
 {
     setObjectName(QString::fromLatin1(spec.formName).mid(1));
     setWindowTitle(QStringLiteral("VUK - QX"));
-    m_list.attach(conexao);
     ClientDataSet& c = cds();
     c.setCommandText(QStringLiteral("SELECT * FROM %1 ORDER BY CODIGO DESC").arg(QLatin1String(spec.table)));
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = formLayout();
     auto* top = new QHBoxLayout;
     m_incluir = new QPushButton(QStringLiteral("Incluir"), this);
     m_incluir->setObjectName(QStringLiteral("BtnIncluir"));
     m_excluir = new QPushButton(QStringLiteral("Excluir"), this);
     m_excluir->setObjectName(QStringLiteral("BtnExcluir"));
-    m_alterar = new QPushButton(QStringLiteral("Alterar"), this);
-    m_alterar->setObjectName(QStringLiteral("BtnAlterar"));
-    for (QPushButton* b : {m_incluir, m_excluir, m_alterar})
+    for (QPushButton* b : {m_incluir, m_excluir}) {
+        b->setAutoDefault(false);
         top->addWidget(b);
+    }
+    addAlterarButton(top, QStringLiteral("Alterar"));
     top->addStretch(1);
     layout->addLayout(top);
     auto* title = new QLabel(u(spec.title), this);
@@ -251,32 +250,20 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
     QList<GridColumn> columns;
     for (const char* col : spec.columns)
         columns << GridColumn{QString::fromLatin1(col), QString::fromLatin1(col), true};
-    m_grid = new RegisterGrid(c, columns, GridScheme::B, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    layout->addWidget(m_grid, 1);
-    connect(m_grid, &RegisterGrid::doubleClickedRow, this, [this] { alterarClick(); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_editing)
+    RegisterGrid* g = createGrid(columns, GridScheme::B);
+    layout->addWidget(g, 1);
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!editing())
             showRow();
     });
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    m_confirmar->setObjectName(QStringLiteral("btnok"));
-    m_fechar = new QPushButton(QStringLiteral("Fecha&r"), this);
-    m_fechar->setObjectName(QStringLiteral("btncancel"));
-    bottom->addWidget(m_confirmar);
-    bottom->addWidget(m_fechar);
+    addConfirmButtons(bottom, QStringLiteral("Confirmar"));
     layout->addLayout(bottom);
-    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_confirmar, m_fechar})
-        b->setAutoDefault(false);
-    m_confirmar->setEnabled(false);
+    btnConfirmar()->setEnabled(false);
     connect(m_incluir, &QPushButton::clicked, this, &WorksRegister::incluirClick);
     connect(m_excluir, &QPushButton::clicked, this, &WorksRegister::excluirClick);
-    connect(m_alterar, &QPushButton::clicked, this, &WorksRegister::alterarClick);
-    connect(m_confirmar, &QPushButton::clicked, this, &WorksRegister::confirmarClick);
-    connect(m_fechar, &QPushButton::clicked, this, &WorksRegister::fecharClick);
     resize(820, 640);
 }
 
@@ -347,7 +334,7 @@ bool WorksRegister::parentExists(const QString& text)
     const qlonglong code = text.trimmed().toLongLong(&ok);
     if (!ok)
         return false;
-    sql::Backend& db = m_list.backend();
+    sql::Backend& db = list().backend();
     sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
     auto c = db.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                            .arg(QLatin1String(m_spec.parentTable), QLatin1String(m_spec.parentColumn)),
@@ -447,60 +434,39 @@ bool WorksRegister::checkRow()
     return true;
 }
 
-void WorksRegister::reloadList()
-{
-    guarded([this] {
-        m_list.reload();
-        m_grid->model().refresh();
-    });
-    showRow();
-}
-
-void WorksRegister::toBrowse()
+void WorksRegister::setBrowseState()
 {
     desabilita(this);
-    m_editing = false;
-    m_grid->setEnabled(true);
+    ButtonDrivenRegister::setBrowseState();
+    grid().setEnabled(true);
     if (m_localiza)
         m_localiza->setEnabled(false);
     if (m_situacaoBox)
         m_situacaoBox->setEnabled(false);
-    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_fechar})
+    for (QPushButton* b : {m_incluir, m_excluir})
         b->setEnabled(true);
-    m_fechar->setText(QStringLiteral("Fecha&r"));
-    m_confirmar->setEnabled(false);
-    showRow();
 }
 
-void WorksRegister::toEdit()
+void WorksRegister::setEditState()
 {
     abilita(this);
-    m_editing = true;
-    m_grid->setEnabled(false);
+    ButtonDrivenRegister::setEditState();
+    grid().setEnabled(false);
     if (m_localiza)
         m_localiza->setEnabled(true);
     if (m_situacaoBox)
         m_situacaoBox->setEnabled(true);
-    for (QPushButton* b : {m_incluir, m_excluir, m_alterar, m_fechar, m_confirmar})
+    for (QPushButton* b : {m_incluir, m_excluir, btnAlterar()})
         b->setEnabled(true);
-    m_fechar->setText(QStringLiteral("Cancela&r"));
 }
 
 void WorksRegister::formShow()
 {
     guarded([this] {
-        ensureCodeGenerator(m_list.connection(), QString::fromLatin1(m_spec.table));
-        m_list.forgetStatements();
+        ensureCodeGenerator(list().connection(), QString::fromLatin1(m_spec.table));
+        list().forgetStatements();
     });
-    reloadList();
-    toBrowse();
-}
-
-void WorksRegister::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
+    ButtonDrivenRegister::formShow();
 }
 
 bool WorksRegister::commitDates()
@@ -515,22 +481,32 @@ bool WorksRegister::commitDates()
     return true;
 }
 
+void WorksRegister::showCurrentRow()
+{
+    showRow();
+}
+
+bool WorksRegister::readyToConfirm()
+{
+    return commitDates();
+}
+
 void WorksRegister::incluirClick()
 {
     // A row being typed is checked and kept pending first, as it is: a second
     // new row never leaves the first one without its edits.
-    if (m_editing && (!commitDates() || !checkRow()))
+    if (editing() && (!commitDates() || !checkRow()))
         return;
     guarded([this] {
         ClientDataSet& c = cds();
-        if (m_editing)
+        if (editing())
             postRow();
         c.append();
         // The database gives the code when the row is saved.
         c.fieldByName(QStringLiteral("CODIGO")).setAsInteger(0);
         if (m_situacao)
             c.fieldByName(QStringLiteral("SITOBRA")).setAsString(QStringLiteral("1"));
-        toEdit();
+        setEditState();
         showRow();
         m_key->setFocus();
     });
@@ -544,10 +520,10 @@ void WorksRegister::alterarClick()
                                          DialogIcon::Information);
         return;
     }
-    if (m_editing)
+    if (editing())
         return; // the row being typed stays as it is
     guarded([this] {
-        toEdit();
+        setEditState();
         cds().edit();
         showRow();
         m_key->setFocus();
@@ -557,23 +533,26 @@ void WorksRegister::alterarClick()
 void WorksRegister::excluirClick()
 {
     // What was being typed is dropped first: the delete applies only itself.
-    if (m_editing)
+    if (editing())
         fecharClick();
-    guarded([this] { deleteCurrent(m_list); });
+    guarded([this] { deleteCurrent(list()); });
     // A refused delete is not kept pending: the list is read again.
     reloadList();
-    toBrowse();
+    setBrowseState();
 }
 
-void WorksRegister::confirmarClick()
+ConfirmMessages WorksRegister::confirmMessages() const
 {
-    if (!m_editing || !commitDates())
-        return;
     ConfirmMessages messages;
     messages.errorText = QStringLiteral("Erro ao Gravar o Regitro!!!");
     messages.errorCaption = QStringLiteral("Erro");
     messages.successText = QStringLiteral("Registro Gravado com Sucesso!!!");
     messages.successCaption = QStringLiteral("Informação");
+    return messages;
+}
+
+ConfirmSteps WorksRegister::confirmSteps()
+{
     ConfirmSteps steps;
     steps.check = [this] { return checkRow(); };
     steps.post = [this] { postRow(); };
@@ -581,33 +560,13 @@ void WorksRegister::confirmarClick()
     // rows with the codes the database gave them.
     steps.toBrowse = [this] { fecharClick(); };
     steps.order = AfterSuccess::MessageThenBrowse;
-    guarded([&] { confirmSave(m_list, messages, steps); });
-}
-
-void WorksRegister::fecharClick()
-{
-    if (!m_editing) {
-        done(QDialog::Rejected);
-        return;
-    }
-    // Pending changes are dropped and the list read again; nothing raises.
-    guarded([this] {
-        if (cds().state() != ClientDataSet::State::Browse)
-            cds().cancel();
-    });
-    reloadList();
-    toBrowse();
-}
-
-void WorksRegister::reject()
-{
-    fecharClick();
+    return steps;
 }
 
 void WorksRegister::localizaClick()
 {
     QString value;
-    if (chooseInLookup(this, *m_spec.lookup, m_list.backend(), value))
+    if (chooseInLookup(this, *m_spec.lookup, list().backend(), value))
         m_key->setText(value);
     if (m_key->isEnabled())
         m_key->setFocus();
@@ -615,7 +574,7 @@ void WorksRegister::localizaClick()
 
 void WorksRegister::keyEditLeft()
 {
-    if (!m_editing || m_key->text().trimmed().isEmpty())
+    if (!editing() || m_key->text().trimmed().isEmpty())
         return;
     if (!parentExists(m_key->text()))
         localizaClick();
@@ -625,7 +584,7 @@ bool WorksRegister::eventFilter(QObject* watched, QEvent* event)
 {
     if (qobject_cast<QLineEdit*>(watched) && MoveFocusByKey(watched, event))
         return true;
-    return QDialog::eventFilter(watched, event);
+    return ButtonDrivenRegister::eventFilter(watched, event);
 }
 
 } // namespace qolt::registers

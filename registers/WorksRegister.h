@@ -11,11 +11,9 @@
 // does not exist opens the lookup, and the confirm checks the code again, so
 // no row is saved pointing at a parent that does not exist. New rows take
 // their code from the table's generator when they are saved.
-#include "registers/EditedList.h"
-#include "registers/RegisterGrid.h"
+#include "registers/ButtonDrivenRegister.h"
 #include "registers/WorksLookup.h"
 
-#include <QDialog>
 #include <QHash>
 
 #include <vector>
@@ -64,7 +62,7 @@ struct WorksRegisterSpec {
 const WorksRegisterSpec& worksRegisterSpec(const QString& formName);
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs();
 
-class WorksRegister : public QDialog {
+class WorksRegister : public ButtonDrivenRegister {
     Q_OBJECT
 public:
     WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& spec, QWidget* owner = nullptr);
@@ -73,9 +71,6 @@ public:
     static QDialog* create(const QString& formName, QWidget* owner);
 
     const WorksRegisterSpec& spec() const { return m_spec; }
-    EditedList& list() { return m_list; }
-    ClientDataSet& cds() { return m_list.cds(); }
-    RegisterGrid& grid() { return *m_grid; }
     // The edit of a field (a QLineEdit, a TEvDBDateEdit, or the situation's group box).
     QWidget* editor(const QString& field) const { return m_editors.value(field.toUpper()); }
     QLineEdit* lineEdit(const QString& field) const;
@@ -84,18 +79,12 @@ public:
     QToolButton* btnLocaliza() const { return m_localiza; }
     QPushButton* btnIncluir() const { return m_incluir; }
     QPushButton* btnExcluir() const { return m_excluir; }
-    QPushButton* btnAlterar() const { return m_alterar; }
-    QPushButton* btnConfirmar() const { return m_confirmar; }
-    QPushButton* btnFechar() const { return m_fechar; }
-    bool editing() const { return m_editing; }
 
     // What the buttons, the showing of the form and leaving the key edit do.
-    void formShow();
+    void formShow() override;
     void incluirClick();
-    void alterarClick();
+    void alterarClick() override;
     void excluirClick();
-    void confirmarClick();
-    void fecharClick();
     void localizaClick();
     void keyEditLeft();
 
@@ -108,23 +97,25 @@ public:
     static void ensureCodeGenerator(fb::Connection& conexao, const QString& table);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showCurrentRow() override;
+    bool readyToConfirm() override;
+    ConfirmMessages confirmMessages() const override;
+    ConfirmSteps confirmSteps() override;
+    void setBrowseState() override;
+    // "Incluir", "Excluir" and "Alterar" stay enabled in edit state.
+    void setEditState() override;
 
 private:
-    void toBrowse();
-    void toEdit();
-    void reloadList();
+    // The edits show the current row.
     void showRow();
     void postRow();
     bool checkRow();
+    // A date still being typed is taken first; a refused one stops.
     bool commitDates();
     QString editText(const QString& field) const;
 
     const WorksRegisterSpec& m_spec;
-    EditedList m_list;
-    RegisterGrid* m_grid;
     QHash<QString, QWidget*> m_editors;
     QLineEdit* m_key = nullptr;
     QToolButton* m_localiza = nullptr;
@@ -132,10 +123,6 @@ private:
     QButtonGroup* m_situacao = nullptr;
     QPushButton* m_incluir;
     QPushButton* m_excluir;
-    QPushButton* m_alterar;
-    QPushButton* m_confirmar;
-    QPushButton* m_fechar;
-    bool m_editing = false;
 };
 
 } // namespace qolt::registers

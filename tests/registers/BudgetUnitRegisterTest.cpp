@@ -130,3 +130,38 @@ TEST_F(BudgetUnitRegisterTest, AlterarOnAnEmptyListOnlyWarns)
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
     EXPECT_FALSE(form->editing());
 }
+
+// "&Alterar" sits above the edits and the grid, "&Confirmar" and the close
+// button below it; the close button stays enabled in both states although the
+// form routines switch it off; Enter in "Lei Nº" goes on to the law's date.
+TEST_F(BudgetUnitRegisterTest, ButtonsAroundTheGridAndTheCloseButtonAlwaysEnabled)
+{
+    auto top = [&](QWidget* w) { return w->mapTo(form.get(), QPoint()).y(); };
+    EXPECT_LT(top(form->btnAlterar()), top(form->editLei()));
+    EXPECT_LT(top(form->editLei()), top(&form->grid()));
+    EXPECT_LT(top(&form->grid()), top(form->btnConfirmar()));
+    EXPECT_EQ(top(form->btnConfirmar()), top(form->btnFechar()));
+    EXPECT_EQ(form->btnAlterar()->text(), "&Alterar");
+    EXPECT_EQ(form->btnConfirmar()->text(), "&Confirmar");
+
+    EXPECT_TRUE(form->btnFechar()->isEnabled());
+    EXPECT_TRUE(form->btnAlterar()->isEnabled());
+    EXPECT_TRUE(form->grid().isEnabled());
+    EXPECT_FALSE(form->editLei()->isEnabled());
+
+    selectUnit("SECRETARIA DA CÂMARA");
+    form->alterarClick();
+    EXPECT_TRUE(form->btnFechar()->isEnabled());
+    EXPECT_FALSE(form->btnAlterar()->isEnabled());
+    EXPECT_TRUE(form->btnConfirmar()->isEnabled());
+    ASSERT_TRUE(form->editLei()->hasFocus());
+    QTest::keyClick(form->editLei(), Qt::Key_Return);
+    EXPECT_TRUE(form->editDataLei()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == form->editDataLei());
+
+    form->fecharClick();
+    EXPECT_TRUE(form->btnFechar()->isEnabled());
+    EXPECT_EQ(form->btnFechar()->text(), "Fecha&r");
+    EXPECT_FALSE(form->btnConfirmar()->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+}

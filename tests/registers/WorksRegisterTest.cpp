@@ -276,3 +276,39 @@ TEST_F(WorksRegisterTest, MissingCodeGeneratorIsCreated)
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Registro Gravado com Sucesso!!!"));
     EXPECT_EQ(codes().first(), QStringLiteral("5"));
 }
+
+// "Incluir", "Excluir" and "Alterar" stay enabled in edit state, "Confirmar"
+// is enabled only there; "Alterar" sits above the grid, "Confirmar" and the
+// close button below it; Up in the key edit goes back to "Alterar".
+TEST_F(WorksRegisterTest, ButtonStatesAndPlacesInBothStates)
+{
+    WorksRegister& f = open("TFrmContratoObra");
+    auto enabled = [&] {
+        QList<bool> out;
+        for (QPushButton* b : {f.btnIncluir(), f.btnExcluir(), f.btnAlterar(), f.btnConfirmar(), f.btnFechar()})
+            out << b->isEnabled();
+        return out;
+    };
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, false, true}));
+    EXPECT_EQ(f.btnAlterar()->text(), QStringLiteral("Alterar"));
+    EXPECT_EQ(f.btnConfirmar()->text(), QStringLiteral("Confirmar"));
+    auto top = [&](QWidget* w) { return w->mapTo(&f, QPoint()).y(); };
+    EXPECT_EQ(top(f.btnIncluir()), top(f.btnAlterar()));
+    EXPECT_LT(top(f.btnAlterar()), top(&f.grid()));
+    EXPECT_LT(top(&f.grid()), top(f.btnConfirmar()));
+    EXPECT_EQ(top(f.btnConfirmar()), top(f.btnFechar()));
+    EXPECT_LT(f.btnIncluir()->mapTo(&f, QPoint()).x(), f.btnAlterar()->mapTo(&f, QPoint()).x());
+
+    f.alterarClick();
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true, true}));
+    EXPECT_FALSE(f.grid().isEnabled());
+    QLineEdit* key = f.lineEdit("CODOBRA");
+    ASSERT_EQ(QApplication::focusWidget(), key);
+    QTest::keyClick(key, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), f.btnAlterar());
+
+    f.fecharClick();
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, false, true}));
+    EXPECT_TRUE(f.grid().isEnabled());
+    EXPECT_TRUE(f.isVisible());
+}
