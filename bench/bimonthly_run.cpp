@@ -1,23 +1,28 @@
 // Times a whole bimonthly run, as the "Gerar Arquivos" button performs it, with
-// every annex text file of the third bimester ticked, over the demo exercise
+// every annex text file and every court database export of the third bimester
+// ticked (the exports from the demo's datapackets into a fresh court
+// database), over the demo exercise
 // grown to a mid-size municipality: the demo's rows (so that every file has
 // some) plus a large block of commitments with their liquidations and
 // payments, of contracts with their addenda, and of revenue and expense
 // budget lines with their values of the bimester. Prints the time of each file
-// as the list of generated files saw it, then the whole run's time, CPU time
-// and resident memory.
+// as the list of generated files saw it and of each export, then the whole
+// run's time, CPU time and resident memory.
 //
 //   bench_bimonthly_run [commitments [contracts [revenue [budget]]]]
 //                       (default 50000 5000 2000 5000)
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
+#include "fixtures/CourtDatabaseBuilder.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/RreoDatapackets.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbBackend.h"
+#include "platform/text/Cp1252.h"
 #include "run/AnnexCatalogue.h"
 #include "run/GenerationRun.h"
 
@@ -77,15 +82,21 @@ public:
     void stepRecord() override {}
 };
 
-// Every annex text file of the bimonthly tab the run writes.
-QStringList bimonthlyBoxes()
+// Every shown box of `tab` the run performs.
+QStringList boxesOf(AnnexTab tab)
 {
     QStringList boxes;
-    for (const AnnexEntry& e : annexesOnTab(AnnexTab::Bimonthly))
+    for (const AnnexEntry& e : annexesOnTab(tab))
         if (!e.hidden && e.step)
             boxes << e.box;
     return boxes;
 }
+
+// The run's exports, each timed.
+struct TimedExport {
+    QString box;
+    qint64 ms = -1;
+};
 
 } // namespace
 
@@ -105,6 +116,18 @@ int main(int argc, char** argv)
     const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');
     const QString ini = dir.filePath(QStringLiteral("ini")) + QLatin1Char('/');
     fixtures::DemoExercise::writeRevenueCodeList(tabelas);
+    // The demo's datapackets of the bimester, and an empty court database
+    // named in the configuration under the exercise and the demo's CNPJ.
+    fixtures::writeRreoDatapackets(dados, 3);
+    const QString karu = dir.filePath(QStringLiteral("KARU2016.db"));
+    fixtures::CourtDatabaseBuilder::create(karu);
+    {
+        QFile f(ini + QStringLiteral("Qolt.ini"));
+        if (!f.open(QIODevice::WriteOnly))
+            return 2;
+        f.write(cp1252::encode(QStringLiteral("[KARU2016 12.345.678/0001-95]\r\nCaminho=") + karu
+                               + QStringLiteral("\r\n")));
+    }
 
     fixtures::FixtureDatabase::Options options;
     options.year = 2016;
@@ -130,13 +153,30 @@ int main(int argc, char** argv)
     choices.entityItem = QStringLiteral("0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS");
     choices.bimesterIndex = 2;
     choices.outputFolder = out;
-    choices.ticked = bimonthlyBoxes();
+    choices.ticked = boxesOf(AnnexTab::Bimonthly) + boxesOf(AnnexTab::Export);
 
     fb::FbBackend db(fx.connection());
     ScriptedDialogService dialogs;
     QuietPanel panel;
     TimingFiles files;
     GenerationRun run(db, services, panel, &files, &dialogs);
+    QList<TimedExport> exports;
+    {
+        QList<RunStep> timed;
+        for (const RunStep& s : exportSteps()) {
+            if (!s.call) {
+                timed << s;
+                continue;
+            }
+            timed << RunStep{s.box, [&exports, s](RunContext& ctx) {
+                                 QElapsedTimer t;
+                                 t.start();
+                                 s.call(ctx);
+                                 exports.append({s.box, t.elapsed()});
+                             }};
+        }
+        run.setExportSteps(timed);
+    }
     GenerationRun::Outcome outcome = GenerationRun::Outcome::Stopped;
     const Run r = measure([&] { outcome = run.run(choices); });
 
@@ -144,10 +184,13 @@ int main(int argc, char** argv)
     for (const TimingFiles::Row& row : files.rows())
         std::printf("  %-16s %7lld ms  %8d lines  %10s  %s\n", qPrintable(row.name), row.ms, row.lines,
                     qPrintable(row.size), qPrintable(generatedFileStateText(row.state)));
+    for (const TimedExport& e : exports)
+        std::printf("  export %-9s %7lld ms\n", qPrintable(e.box), e.ms);
     std::printf("  run: %lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", r.ms, r.cpuMs,
                 r.startKb, r.peakKb, r.peakKb - r.startKb);
-    std::printf("  end: %s\n", outcome == GenerationRun::Outcome::Completed
-                                   ? qPrintable(dialogs.texts().join(QStringLiteral(" | ")))
+    // The run's last message says how it ended.
+    std::printf("  end: %s\n", outcome == GenerationRun::Outcome::Completed && !dialogs.texts().isEmpty()
+                                   ? qPrintable(dialogs.texts().last())
                                    : "stopped by a check");
     return outcome == GenerationRun::Outcome::Completed ? 0 : 1;
 }
