@@ -3,7 +3,7 @@
 // generator's own statements fetched with nothing done to the rows, and (b)
 // the generator's bytes written by a plain buffered writer.
 //
-//   bench_anexo14 [commitments ...]     (default 50000; several sizes show the memory)
+//   bench_anexo14 [commitments ...]     (default 10000 50000 200000: several sizes show the memory)
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
@@ -61,7 +61,7 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    compareSizes(sizesFrom(argc, argv, {50000}), "commitments", [](fb::Connection& c, int n) { buildCommitments(c, n); }, GerarAnexo14, QStringLiteral("0"), timeFetch,
+    compareSizes(sizesFrom(argc, argv, {10000, 50000, 200000}), "commitments", [](fb::Connection& c, int n) { buildCommitments(c, n); }, GerarAnexo14, QStringLiteral("0"), timeFetch,
                  QStringLiteral("A14_201603.TXT"));
     return 0;
 }
