@@ -102,6 +102,26 @@ bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRigh
     return any;
 }
 
+// "dd/mm/yyyy" of a valid date at `p`, without going through the locale.
+template <typename Out>
+void putDate(const QDate& date, Out* p)
+{
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    date.getDate(&y, &m, &d);
+    p[0] = Out('0' + d / 10);
+    p[1] = Out('0' + d % 10);
+    p[2] = Out('/');
+    p[3] = Out('0' + m / 10);
+    p[4] = Out('0' + m % 10);
+    p[5] = Out('/');
+    for (int k = 9; k >= 6; --k) {
+        p[k] = Out('0' + y % 10);
+        y /= 10;
+    }
+}
+
 bool isTextKind(FieldKind kind)
 {
     return kind == FieldKind::Text || kind == FieldKind::Date || kind == FieldKind::TextRight;
@@ -156,20 +176,8 @@ QString dateText(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    int y = 0;
-    int m = 0;
-    int d = 0;
-    date.getDate(&y, &m, &d);
-    QString out(10, QLatin1Char('/'));
-    QChar* p = out.data();
-    p[0] = QChar(u'0' + d / 10);
-    p[1] = QChar(u'0' + d % 10);
-    p[3] = QChar(u'0' + m / 10);
-    p[4] = QChar(u'0' + m % 10);
-    for (int i = 9; i >= 6; --i) {
-        p[i] = QChar(u'0' + y % 10);
-        y /= 10;
-    }
+    QString out(10, Qt::Uninitialized);
+    putDate(date, reinterpret_cast<char16_t*>(out.data()));
     return out;
 }
 
@@ -353,20 +361,7 @@ RecordWriter& RecordWriter::set(const char* field, const QDate& value)
         if (!value.isValid()) {
             std::fill_n(p, 10, ' ');
         } else {
-            int y = 0;
-            int m = 0;
-            int d = 0;
-            value.getDate(&y, &m, &d);
-            p[0] = char('0' + d / 10);
-            p[1] = char('0' + d % 10);
-            p[2] = '/';
-            p[3] = char('0' + m / 10);
-            p[4] = char('0' + m % 10);
-            p[5] = '/';
-            for (int k = 9; k >= 6; --k) {
-                p[k] = char('0' + y % 10);
-                y /= 10;
-            }
+            putDate(value, p);
         }
         m_set[size_t(i)] = true;
         return *this;
