@@ -309,8 +309,8 @@ void GerarAnexo01Despesa(RunContext& ctx)
             .set("PROGRAMA", l.programa.left(4))
             .set("PROJATIV", l.projativ.left(4));
         for (int i = 0; i < 7; ++i)
-            r4.set(kValorColunas[i], valorSignificativo(v.v[size_t(i)]));
-        r4.set("RPNPROC", valorSignificativo(rp));
+            r4.set(kValorColunas[i], v.v[size_t(i)]);
+        r4.set("RPNPROC", rp);
         r4.write();
         ctx.progress.stepRecord();
     }

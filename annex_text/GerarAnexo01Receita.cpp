@@ -228,8 +228,8 @@ void GerarAnexo01Receita(RunContext& ctx)
                       kTabReceita);
         // The revenue amounts are written without sign.
         r2.set("RECEITA", codigo)
-            .set("PREV_INICIAL", valorSignificativo(l.prevInicial).abs())
-            .set("PREV_ATUAL", valorSignificativo(l.prevAtual).abs())
+            .set("PREV_INICIAL", l.prevInicial.abs())
+            .set("PREV_ATUAL", l.prevAtual.abs())
             .set("REALIZ_BIM", bim.abs())
             .set("REALIZ_EXERC", exerc.abs())
             .set("FONTE", anexo01::codigoFonte(l.induso, l.grupo, l.codigo));

@@ -148,8 +148,8 @@ void GerarAnexo02(RunContext& ctx)
         const std::array<Decimal, 6> v = valores.value(k);
         r1.set("FUNCAO", k[0]).set("SUBFUNCAO", k[1]);
         for (int i = 0; i < 6; ++i)
-            r1.set(kValores[i], valorSignificativo(v[size_t(i)]));
-        r1.set("RPNPROC", valorSignificativo(restos.value(k))).set("TIPODESPESA", k[2]);
+            r1.set(kValores[i], v[size_t(i)]);
+        r1.set("RPNPROC", restos.value(k)).set("TIPODESPESA", k[2]);
         r1.write();
         ctx.progress.stepRecord();
     }

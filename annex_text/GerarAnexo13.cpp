@@ -56,14 +56,6 @@ constexpr layout::ColumnTable<9> kAditivos{{{
 }}};
 consteval int ca(std::string_view name) { return kAditivos.index(name); }
 
-// The supplier document without ".", "-" and "/".
-QString semPontuacao(const QString& documento)
-{
-    QString digits = documento;
-    digits.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
-    return digits;
-}
-
 bool blankDate(const QVariant& value)
 {
     return textoData(value).trimmed().isEmpty();
@@ -208,10 +200,11 @@ void GerarAnexo13(RunContext& ctx)
         if (documento.trimmed().isEmpty())
             w.logErro(reg3, CampoVazio, QStringLiteral("DOCUMENTO"), kFornecedor);
         // A blank document is already logged as empty; the validators take a
-        // text without digits as valid, so it is not logged twice.
-        if (tipo == QLatin1String("0") && !isValidCpf(documento.trimmed()))
+        // text without digits as valid, so it is not logged twice. The digits
+        // are checked as the record writes them.
+        if (tipo == QLatin1String("0") && !isValidCpf(PEGANUMERO(documento)))
             w.logErro(reg3, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
-        if (tipo == QLatin1String("1") && !isValidCnpj(documento.trimmed()))
+        if (tipo == QLatin1String("1") && !isValidCnpj(PEGANUMERO(documento)))
             w.logErro(reg3, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
         r3.set("CONTRATO", textoCampo(k[cc("CONTRATO")])).set("VALOR", valorCampo(k[cc("VALOR")]));
         if (blankDate(inicio))
@@ -237,7 +230,7 @@ void GerarAnexo13(RunContext& ctx)
             .setDate("DATA_ASS", k[cc("DATA_ASS")])
             .setDate("DATA_PUB", k[cc("DATA_PUB")])
             .set("TIPODOC", tipo)
-            .set("DOCUMENTO", semPontuacao(documento));
+            .set("DOCUMENTO", documento);
         r3.write();
 
         auto a = ctx.db.select(statements.aditivos, {k[cc("CONTRATO")]});

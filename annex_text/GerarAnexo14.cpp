@@ -736,10 +736,10 @@ void Anexo14Writer::empenho(const MovementStream& e)
     if (PEGANUMERO(documento).isEmpty()) {
         m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO: ") + empenho,
                     QStringLiteral("FORNECEDOR"));
-    } else if (tipoFor == QLatin1String("1") && !isValidCnpj(documento)) {
+    } else if (tipoFor == QLatin1String("1") && !isValidCnpj(PEGANUMERO(documento))) {
         m_w.Log_erro(QString(), reg, m_w.seqlinha(), r.formatted("N_DOCUMENTO", docSemPontos), QStringLiteral(" CNPJ"),
                      ReceitaNaoEncontradaTabela);
-    } else if (tipoFor == QLatin1String("0") && !isValidCpf(documento)) {
+    } else if (tipoFor == QLatin1String("0") && !isValidCpf(PEGANUMERO(documento))) {
         m_w.Log_erro(QString(), reg, m_w.seqlinha(), r.formatted("N_DOCUMENTO", docSemPontos), QStringLiteral(" CPF"),
                      ReceitaNaoEncontradaTabela);
     }

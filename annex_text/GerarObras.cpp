@@ -14,11 +14,6 @@ namespace qolt {
 
 namespace {
 
-const QString kObra = QStringLiteral("VUKQX_OBRA");
-const QString kContrato = QStringLiteral("VUKQX_CONTOBRA");
-const QString kAcompanhamento = QStringLiteral("VUKQX_ACOMPOBRA");
-const QString kAditivo = QStringLiteral("VUKQX_ADITOBRA");
-
 constexpr layout::ColumnTable<14> kObras{{{
     {"IDOBRA", "A.CODIGO"},
     {"OBRA", "A.DESCRICAO"},
@@ -79,10 +74,9 @@ constexpr layout::ColumnTable<10> kAditivos{{{
 }}};
 
 // Fills the record's fields named like the table's columns, each as its field's
-// kind asks; a number field that held other characters than digits is logged.
+// kind asks (a number field takes only the digits and logs any other character).
 template <std::size_t N>
-void fill(layout::RecordWriter& r, AnnexFileWriter& w, const layout::ColumnTable<N>& table, const QVariantList& row,
-          const QString& tabela)
+void fill(layout::RecordWriter& r, const layout::ColumnTable<N>& table, const QVariantList& row)
 {
     const layout::RecordLayout& layout = r.layout();
     for (std::size_t i = 0; i < N; ++i) {
@@ -96,15 +90,6 @@ void fill(layout::RecordWriter& r, AnnexFileWriter& w, const layout::ColumnTable
         case layout::FieldKind::Date:
             r.setDate(spec.name, v);
             break;
-        case layout::FieldKind::Zeros: {
-            bool clean = true;
-            const QString digits = obras::numeroDe(textoCampo(v), &clean);
-            if (!clean)
-                w.logErro(QString::fromLatin1(layout.kind()), InformacaoInvalida, QString::fromLatin1(spec.name),
-                          tabela);
-            r.set(spec.name, digits);
-            break;
-        }
         default:
             r.set(spec.name, textoCampo(v));
             break;
@@ -121,18 +106,6 @@ QVariantList bothForms(const QString& m1, const QString& m2)
 } // namespace
 
 namespace obras {
-
-QString numeroDe(const QString& value, bool* clean)
-{
-    const QString text = trimControl(value);
-    QString digits = PEGANUMERO(text);
-    if (clean)
-        *clean = digits.size() == text.size();
-    qsizetype zeros = 0;
-    while (zeros + 1 < digits.size() && digits[zeros] == QLatin1Char('0'))
-        ++zeros;
-    return digits.mid(zeros);
-}
 
 Statements readStatements(const RunFields& fields, const RunFilter& filter)
 {
@@ -195,27 +168,27 @@ void GerarObras(RunContext& ctx)
 
     // The records of one statement, each filled from its columns by name.
     const auto writeAll = [&](const layout::RecordLayout& recordLayout, const auto& table,
-                              const QList<QVariantList>& rows, const QString& tabela) {
+                              const QList<QVariantList>& rows) {
         layout::RecordWriter r(w, recordLayout);
         for (const QVariantList& row : rows) {
-            fill(r, w, table, row, tabela);
+            fill(r, table, row);
             r.write();
             ctx.progress.stepRecord();
         }
         ctx.progress.processEvents();
     };
 
-    writeAll(lo::obra(), kObras, obrasRows, kObra);
+    writeAll(lo::obra(), kObras, obrasRows);
     // Each further statement: its rows, the bar's new maximum, its records.
     const auto next = [&](const layout::RecordLayout& recordLayout, const auto& table, const QString& statement,
-                          const QVariantList& params, const QString& tabela) {
+                          const QVariantList& params) {
         const QList<QVariantList> rows = layout::readRows(ctx.db, statement, params, table);
         ctx.progress.setRecordsMaximum(int(rows.size()) + 2);
-        writeAll(recordLayout, table, rows, tabela);
+        writeAll(recordLayout, table, rows);
     };
-    next(lo::contrato(), kContratos, s.contratos, s.contratosParams, kContrato);
-    next(lo::acompanhamento(), kAcompanhamentos, s.acompanhamentos, s.acompanhamentosParams, kAcompanhamento);
-    next(lo::aditivo(), kAditivos, s.aditivos, s.aditivosParams, kAditivo);
+    next(lo::contrato(), kContratos, s.contratos, s.contratosParams);
+    next(lo::acompanhamento(), kAcompanhamentos, s.acompanhamentos, s.acompanhamentosParams);
+    next(lo::aditivo(), kAditivos, s.aditivos, s.aditivosParams);
     transaction.commit();
 
     layout::RecordWriter trailer(w, lo::trailer());

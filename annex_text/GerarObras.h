@@ -27,10 +27,6 @@ struct Statements {
     QVariantList obrasParams, contratosParams, acompanhamentosParams, aditivosParams;
 };
 Statements readStatements(const RunFields& fields, const RunFilter& filter);
-
-// A number field's digits as a whole number (leading zeros dropped; empty for
-// an empty value). `clean` is false when the value held other characters.
-QString numeroDe(const QString& value, bool* clean = nullptr);
 } // namespace obras
 
 } // namespace qolt

@@ -122,13 +122,14 @@ void GerarPessoas(RunContext& ctx)
             w.logErro(reg1, InformacaoInvalida,
                       QStringLiteral("Tipo do Fornecedor inválido: ") + trimControl(p.nome), kFornecedor);
         // A document without digits passes both checks: it is logged above as empty only.
-        if (tipo == QLatin1String("0") && !isValidCpf(doc))
+        // The digits are checked as the record writes them.
+        if (tipo == QLatin1String("0") && !isValidCpf(PEGANUMERO(doc)))
             w.logErro(reg1, InformacaoInvalida, QStringLiteral("CPF"), kFornecedor);
-        if (tipo == QLatin1String("1") && !isValidCnpj(doc))
+        if (tipo == QLatin1String("1") && !isValidCnpj(PEGANUMERO(doc)))
             w.logErro(reg1, InformacaoInvalida, QStringLiteral("CNPJ"), kFornecedor);
 
         r1.set("TIPOPESSOA", tipo)
-            .set("DOCUMENTO", PEGANUMERO(doc))
+            .set("DOCUMENTO", doc)
             .set("NOME", trimControl(p.nome))
             .set("ORDENA", p.ordena);
         r1.write();

@@ -24,6 +24,19 @@ QString fitRight(const QString& s, int tamanho)
 
 } // namespace
 
+// How an earlier version of the accounting system saved a line break.
+constexpr QStringView kBreakText = u"#$D#$A";
+
+bool hasBreakText(const QString& text)
+{
+    return text.size() >= kBreakText.size() && text.contains(kBreakText);
+}
+
+QString withoutBreakText(QString text)
+{
+    return hasBreakText(text) ? text.remove(kBreakText.toString()) : text;
+}
+
 QString trimControl(const QString& text)
 {
     qsizetype b = 0;
@@ -37,14 +50,14 @@ QString trimControl(const QString& text)
 
 QString TamString(const QString& campo, int tamanho)
 {
-    QString s = blankLineBreaks(trimControl(campo));
+    QString s = blankLineBreaks(trimControl(withoutBreakText(campo)));
     s.replace(QLatin1Char('\''), QLatin1Char(' '));
     return fitRight(s, tamanho);
 }
 
 QString TamStringEsquerda(const QString& campo, int tamanho)
 {
-    const QString s = blankLineBreaks(trimControl(campo));
+    const QString s = blankLineBreaks(trimControl(withoutBreakText(campo)));
     if (tamanho <= 0)
         return QString();
     if (s.size() >= tamanho)

@@ -9,12 +9,12 @@ namespace qolt {
 // functions so that every generator, export and test uses them without a window.
 // "Trim" below removes every character whose code is 32 or lower from both ends.
 
-// Trimmed text, apostrophes made blanks, CR and LF made blanks (a line break
-// inside a value must never split a record), then cut or filled with blanks on
-// the right to exactly `tamanho` characters.
+// Trimmed text without "#$D#$A", apostrophes made blanks, CR and LF made blanks
+// (a line break inside a value must never split a record), then cut or filled
+// with blanks on the right to exactly `tamanho` characters.
 QString TamString(const QString& campo, int tamanho);
 
-// Trimmed text (apostrophes stay), CR and LF made blanks, cut to its first
+// Trimmed text without "#$D#$A" (apostrophes stay), CR and LF made blanks, cut to its first
 // `tamanho` characters or filled with blanks on the left.
 QString TamStringEsquerda(const QString& campo, int tamanho);
 
@@ -45,6 +45,12 @@ bool AnoBiSexto(int Ayear);
 // The line-number field that ends the lines of the annex files: the number
 // zero-filled on the left to 10 characters ("0000000001").
 QString NumeroLinha(int seqlinha);
+
+// Whether the text holds "#$D#$A", a line break as an earlier version of the
+// accounting system saved it in its texts; the court's texts never carry it.
+bool hasBreakText(const QString& text);
+// The text without any "#$D#$A".
+QString withoutBreakText(QString text);
 
 // Removes every character of code 32 or lower from both ends.
 QString trimControl(const QString& text);

@@ -63,6 +63,10 @@ struct Anexo03Source {
     QString fileName;
     QString missingText;
     QList<Pass> passes;
+    // Whether the rows belong to the run's bimester (the printed report of the
+    // exercise) or to their month alone (the previous exercise, one set of rows
+    // per month whatever bimester exported it).
+    bool perBimester = true;
 };
 
 QString twoDigits(int n)
@@ -70,22 +74,26 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// The rows an export may replace: those of its bimreferencia whose anomes is
-// one of its passes'. Keyed by anomes and the trimmed field code; the value
-// holds the code and anomes as the court database stores them, for the update.
+// The rows an export may replace: those whose anomes is one of its passes', of
+// its bimreferencia when it writes per bimester. Keyed by anomes and the
+// trimmed field code; the value holds the code and anomes as the court
+// database stores them, for the update.
 struct StoredKey {
     QString campo;
     QString anomes;
 };
 using ExistingRows = QHash<QString, QHash<QString, StoredKey>>;
 
-ExistingRows existingRows(CourtDatabase& court, const QString& bimRef, const QList<Pass>& passes)
+ExistingRows existingRows(CourtDatabase& court, const QString& bimRef, const Anexo03Source& source)
 {
     QSet<QString> wanted;
-    for (const Pass& p : passes)
+    for (const Pass& p : source.passes)
         wanted.insert(p.anomes);
-    const CourtRows rows = court.selectRows(
-        QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento WHERE bimreferencia = ?"), {bimRef});
+    const CourtRows rows =
+        source.perBimester
+            ? court.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento WHERE bimreferencia = ?"),
+                               {bimRef})
+            : court.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento"));
     ExistingRows out;
     const int campoCol = rows.indexOf(QStringLiteral("campo"));
     const int anomesCol = rows.indexOf(QStringLiteral("anomes"));
@@ -121,7 +129,7 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
     frame.openCourtDatabase();
     CourtDatabase& court = frame.court();
     const QString bimRef = frame.bimReferencia();
-    const ExistingRows existing = existingRows(court, bimRef, source.passes);
+    const ExistingRows existing = existingRows(court, bimRef, source);
     if (!existing.isEmpty() && !CourtExportFrame::askReplace(anexo03ReplaceQuestion(run.bimester)))
         return false;
 
@@ -142,10 +150,17 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
                 valor = amountOrZero(packet.fieldByName(pass.valueColumn));
             const QVariant v = QVariant::fromValue(valor);
             const auto stored = rowsOfPass.constFind(fields.at(i));
-            if (stored != rowsOfPass.constEnd()) {
+            if (stored != rowsOfPass.constEnd() && !source.perBimester) {
+                // Every row of the month is the month's, whichever bimester stored it.
+                court.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = ? WHERE campo = ? AND anomes = ?"),
+                              {v, stored->campo, stored->anomes});
+            } else if (stored != rowsOfPass.constEnd()) {
                 court.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = ? "
                                              "WHERE campo = ? AND anomes = ? AND bimreferencia = ?"),
                               {v, stored->campo, stored->anomes, bimRef});
+            } else if (!source.perBimester) {
+                court.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, anomes, valor) VALUES (?, ?, ?)"),
+                              {fields.at(i), pass.anomes, v});
             } else {
                 court.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, bimreferencia, anomes, valor) "
                                              "VALUES (?, ?, ?, ?)"),
@@ -176,7 +191,7 @@ bool ExportarRCLAnterior(const ExportRun& run)
     if (!isYear)
         throw CourtDbError(QStringLiteral("Exercício inválido: \"%1\".").arg(run.ano));
     const QString previous = QString::number(year - 1);
-    Anexo03Source source{QStringLiteral("RREO_ANEXO03_DADOS.XML"), anexo03MissingTypedText(), {}};
+    Anexo03Source source{QStringLiteral("RREO_ANEXO03_DADOS.XML"), anexo03MissingTypedText(), {}, false};
     for (int month = 1; month <= 12; ++month)
         source.passes << Pass{twoDigits(month) + previous, QStringLiteral("VALOR") + twoDigits(month)};
     return exportAnexo03(run, source);

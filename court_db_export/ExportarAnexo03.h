@@ -44,9 +44,11 @@ bool ExportarRCL(const ExportRun& run);
 
 // The previous exercise's months typed in the fiscal-responsibility module
 // ("RREO_ANEXO03_DADOS.XML", VALOR01..VALOR12) into tabanexo03movimento with
-// anomes "MM" + the previous year. The rows of the previous year are those of
-// the run's bimreferencia: a row another bimester's export wrote is never
-// touched. Same transaction, question and result as ExportarRCL.
+// anomes "MM" + the previous year. The rows of the previous year are found by
+// their anomes alone and updated in place, whichever bimester stored them, so
+// the court database keeps one set of rows per month; a missing row is added
+// without bimreferencia. The question is asked when rows of those months
+// exist. Same transaction and result as ExportarRCL.
 bool ExportarRCLAnterior(const ExportRun& run);
 
 } // namespace qolt::courtdb

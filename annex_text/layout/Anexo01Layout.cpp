@@ -2,6 +2,11 @@
 
 namespace qolt::layout::anexo01 {
 
+namespace {
+// Both files log every problem of their records as record "1".
+constexpr const char* kReg = "1";
+} // namespace
+
 const RecordLayout& header()
 {
     static const RecordLayout r("0", {
@@ -12,7 +17,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("DATA", 10),
         text("HORA", 8),
-        textWhole("CODORGAO", 4), // the organ code as stored
+        asStored("CODORGAO", 4), // the organ code as stored, its length not logged
         text("NOMEORGAO", 100),
         filler(269),
         lineNumber(),
@@ -22,7 +27,7 @@ const RecordLayout& header()
 
 const RecordLayout& receitaFonte()
 {
-    static const RecordLayout r("1", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "11", 2),
         text("FONTE", 10),
         text("DESCRICAO", 350),
@@ -34,13 +39,13 @@ const RecordLayout& receitaFonte()
 
 const RecordLayout& receita()
 {
-    static const RecordLayout r("2", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "2 ", 2),
-        textGrowing("RECEITA", 9), // the court code's digits; a longer code is written whole
-        amount("PREV_INICIAL"),
-        amount("PREV_ATUAL"),
-        amount("REALIZ_BIM"),
-        amount("REALIZ_EXERC"),
+        lengthUnlogged(textGrowing("RECEITA", 9)), // the court code's digits; a ten-digit code is written whole
+        amount11("PREV_INICIAL"),
+        amount11("PREV_ATUAL"),
+        amount11("REALIZ_BIM"),
+        amount11("REALIZ_EXERC"),
         filler(1),
         text("FONTE", 10),
         filler(330),
@@ -61,7 +66,7 @@ const RecordLayout& trailer()
 
 const RecordLayout& programa()
 {
-    static const RecordLayout r("1", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "10", 2),
         asGiven("PROGRAMA", 4), // as the statement gives it
         text("NOME", 255),
@@ -73,7 +78,7 @@ const RecordLayout& programa()
 
 const RecordLayout& projetoAtividade()
 {
-    static const RecordLayout r("2", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "20", 2),
         asGiven("PROGRAMA", 4),
         literal("ZERO", "0", 1),
@@ -87,7 +92,7 @@ const RecordLayout& projetoAtividade()
 
 const RecordLayout& unidade()
 {
-    static const RecordLayout r("3", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "3", 1),
         text("UNIDADE", 11),
         text("NOME", 255),
@@ -99,7 +104,7 @@ const RecordLayout& unidade()
 
 const RecordLayout& despesa()
 {
-    static const RecordLayout r("4", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "4 ", 2),
         text("CATEC", 8),
         literal("ZERO1", "0", 1),
@@ -110,14 +115,14 @@ const RecordLayout& despesa()
         text("PROGRAMA", 4),
         literal("ZERO3", "0", 1),
         text("PROJATIV", 4),
-        amount("DOT_INICIAL"),
-        amount("DOT_ATUAL"),
-        amount("EMP_BIM"),
-        amount("EMP_EXERC"),
-        amount("LIQ_BIM"),
-        amount("LIQ_EXERC"),
-        amount("PAGO_EXERC"),
-        amount("RPNPROC"),
+        amount11("DOT_INICIAL"),
+        amount11("DOT_ATUAL"),
+        amount11("EMP_BIM"),
+        amount11("EMP_EXERC"),
+        amount11("LIQ_BIM"),
+        amount11("LIQ_EXERC"),
+        amount11("PAGO_EXERC"),
+        amount11("RPNPROC"),
         filler(250),
         lineNumber(),
     });

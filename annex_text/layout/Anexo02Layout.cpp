@@ -11,7 +11,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("HORA", 8),
         text("DATA", 10),
-        textWhole("CODORGAO", 4), // the organ code as stored
+        asStored("CODORGAO", 4), // the organ code as stored, its length not logged
         text("NOMEORGAO", 100),
         filler(10),
         lineNumber(),
@@ -26,13 +26,13 @@ const RecordLayout& detalhe()
         asGiven("FUNCAO", 2),    // as the statement gives it
         asGiven("SUBFUNCAO", 3), // as the statement gives it
         filler(1),
-        amount("DOT_INICIAL"),
-        amount("DOT_ATUAL"),
-        amount("EMP_BIM"),
-        amount("EMP_EXERC"),
-        amount("LIQ_BIM"),
-        amount("LIQ_EXERC"),
-        amount("RPNPROC"),
+        amount11("DOT_INICIAL"),
+        amount11("DOT_ATUAL"),
+        amount11("EMP_BIM"),
+        amount11("EMP_EXERC"),
+        amount11("LIQ_BIM"),
+        amount11("LIQ_EXERC"),
+        amount11("RPNPROC"),
         text("TIPODESPESA", 1), // "1" ordinary, "2" intra-budget (modality 91)
         filler(43),
         lineNumber(),

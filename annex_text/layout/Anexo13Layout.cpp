@@ -12,7 +12,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("DATA", 10),
         text("HORA", 8),
-        textWhole("CODORGAO", 4), // the organ code as stored
+        asStored("CODORGAO", 4), // the organ code as stored, its length not logged
         text("NOMEORGAO", 100),
         filler(2),
         text("DESENVOLVEDORA", 100),
@@ -38,7 +38,7 @@ const RecordLayout& contrato()
         date("DATA_ASS"),
         date("DATA_PUB"),
         text("TIPODOC", 1),
-        textRightWhole("DOCUMENTO", 14), // 14 or more characters are written as they are
+        digitsOf(textRightWhole("DOCUMENTO", 14)), // 14 or more digits are written as they are
         filler(130),
         lineNumber(),
     });

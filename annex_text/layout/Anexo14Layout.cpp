@@ -12,7 +12,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("DATA", 10),
         text("HORA", 8),
-        text("CODORGAO", 4),
+        lengthUnlogged(text("CODORGAO", 4)), // cut to four without a word
         text("NOMEORGAO", 100),
         filler(1),
         text("DESENVOLVEDORA", 100),
@@ -37,14 +37,14 @@ const RecordLayout& empenho()
         date("DATA_EMP"),
         amount("VALOR_EMP"),
         text("TIPOFOR", 1),
-        zeros("N_DOCUMENTO", 14),
+        digitsOf(zeros("N_DOCUMENTO", 14)),
         text("CLASS_INSTITUCIONAL", 11),
         text("FUNCAO_SUBFUNCAO", 5),
         text("CLASS_PROGRAMATICA", 10),
-        text("CATEC", 8),
+        digitsOf(text("CATEC", 8)),
         literal("UM", "1", 1),
         zeros("FONTE", 10),
-        textWhole("CPF", 11), // the responsible CPF as found
+        digitsOf(textWhole("CPF", 11)), // the responsible CPF as found
         literal("FIXO", "001", 3),
         text("PRODU", 254),
         filler(30),
@@ -73,8 +73,8 @@ const RecordLayout& liquidacao()
         date("DATAE"),
         amount("VADEM"),
         text("CODTIP", 1),
-        zeros("INSMF", 14),
-        text("CPF", 11),
+        digitsOf(zeros("INSMF", 14)),
+        digitsOf(text("CPF", 11)),
         filler(227),
         lineNumber(),
     });
@@ -99,7 +99,7 @@ const RecordLayout& pagamento()
         text("CHEQN", 10),
         date("DTLAN"),
         text("CODTIP", 1),
-        zeros("INSMF", 14),
+        digitsOf(zeros("INSMF", 14)),
         amount("VALOR"),
         textWhole("TIPORETENCAO", 3), // the withholding type as found
         filler(284),

@@ -12,7 +12,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("HORA", 8),
         text("DATA", 10),
-        textWhole("CODORGAO", 4), // the organ code as stored
+        asStored("CODORGAO", 4), // the organ code as stored, its length not logged
         text("NOMEORGAO", 100),
         filler(90),
         lineNumber(),
@@ -33,7 +33,7 @@ const RecordLayout& adiantamento()
         text("OBJETO", 50),
         text("FUNDAMENTACAO_LEGAL", 2),
         text("NOME", 50),
-        text("CPF", 11),
+        digitsOf(text("CPF", 11)),
         text("MATRICULA", 20),
         text("CARGO", 40),
         date("DATA_CONCESSAO"),
@@ -55,8 +55,8 @@ const RecordLayout& devolucao()
         filler(1),
         date("DATAENTREGA"),
         text("PRAZO", 10),
-        amount("VALOR"),
-        amount("SALDO"),
+        amount11("VALOR"),
+        amount11("SALDO"),
         date("DATARECOLHIMENTO"),
         date("DATAPRESTACAO"),
         filler(134),

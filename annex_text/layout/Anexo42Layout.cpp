@@ -2,6 +2,11 @@
 
 namespace qolt::layout::anexo42 {
 
+namespace {
+// The file logs every problem of its records as record "1".
+constexpr const char* kReg = "1";
+} // namespace
+
 RecordLayout header(int codorgaoWidth)
 {
     return RecordLayout("0", {
@@ -20,11 +25,11 @@ RecordLayout header(int codorgaoWidth)
 
 const RecordLayout& entidade()
 {
-    static const RecordLayout r("1", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "1", 1),
         zeros("CODINSTITUT", 10),
         text("UNIDADEGESTORA", 100),
-        zeros("CNPJ", 14), // digits only
+        digitsOf(zeros("CNPJ", 14)),
         literal("PERSONALIDADE", "1", 1),
         text("ADMINISTRACAO", 1),
         text("NATUREZA", 2),
@@ -44,9 +49,9 @@ const RecordLayout& entidade()
 
 const RecordLayout& responsavel()
 {
-    static const RecordLayout r("2", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "2", 1),
-        zeros("CPF", 11), // digits only
+        digitsOf(zeros("CPF", 11)),
         text("NOME", 100),
         text("CARGO", 30),
         literal("TIPORESP", "3", 1),
@@ -66,7 +71,7 @@ const RecordLayout& responsavel()
 
 const RecordLayout& unidade()
 {
-    static const RecordLayout r("3", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "3", 1),
         zeros("CODINSTITUT", 10),
         text("NOME", 100),
@@ -86,9 +91,9 @@ const RecordLayout& unidade()
 
 const RecordLayout& ordenador()
 {
-    static const RecordLayout r("4", {
+    static const RecordLayout r(kReg, {
         literal("TIPO", "4", 1),
-        zeros("CPF", 11), // digits only
+        digitsOf(zeros("CPF", 11)),
         text("NOME", 100),
         text("CARGO", 30),
         literal("TIPORESP", "3", 1),

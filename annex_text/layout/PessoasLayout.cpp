@@ -11,7 +11,7 @@ const RecordLayout& header()
         text("TIPOARQUIVO", 1),
         text("DATA", 10),
         text("HORA", 8),
-        textWhole("CODORGAO", 4), // the organ code as stored
+        asStored("CODORGAO", 4), // the organ code as stored, its length not logged
         text("NOMEORGAO", 100),
         filler(274),
         lineNumber(),
@@ -24,7 +24,7 @@ const RecordLayout& pessoa()
     static const RecordLayout r("1", {
         literal("TIPO", "1", 1),
         text("TIPOPESSOA", 1),   // "1" legal person, "0" natural person, blank when unknown
-        zeros("DOCUMENTO", 14),  // the document's digits, zero-filled
+        digitsOf(zeros("DOCUMENTO", 14)), // the document's digits, zero-filled
         text("NOME", 100),
         text("ORDENA", 1),       // "1" authorising officer or treasurer
         filler(291),

@@ -27,12 +27,32 @@ enum class Overflow {
     KeepWhole, // written whole
 };
 
+// What a field's value may hold.
+enum class Content {
+    Any,
+    // A document, CPF, CNPJ or ledger code: only its digits are written, then
+    // padded or cut as the kind says. The points, dashes, slashes and blanks it
+    // is typed with go without a word; any other character is logged (code 4).
+    Digits,
+    // A whole number: only its digits, leading zeros beyond the width dropped;
+    // any other character than a digit is logged (code 4).
+    Number,
+};
+
 struct FieldSpec {
     const char* name; // the column or the layout's name of the field; unique in its record
     int width;
     FieldKind kind;
     const char* literal = nullptr; // Literal only
     Overflow overflow = Overflow::Cut;
+    Content content = Content::Any;
+    // Whether a value of another length than the width is logged. Only where
+    // the court's layout itself makes the length follow the value or cut it
+    // (the organ code of a header) is it not.
+    bool lengthLogged = true;
+    // Amounts only: the significant digits the amount keeps (more are rounded,
+    // see valorSignificativo); 0 keeps them all.
+    int significant = 0;
 
     bool takesValue() const
     {
@@ -87,12 +107,44 @@ constexpr FieldSpec textRightWhole(const char* name, int width)
     return {name, width, FieldKind::TextRight, nullptr, Overflow::KeepWhole};
 }
 constexpr FieldSpec amount(const char* name, int width = 14) { return {name, width, FieldKind::Amount}; }
+// An amount of at most eleven significant digits (the budget execution files,
+// the agreements, the advances' returns and the works).
+constexpr FieldSpec amount11(const char* name, int width = 14)
+{
+    FieldSpec f{name, width, FieldKind::Amount};
+    f.significant = 11;
+    return f;
+}
 constexpr FieldSpec date(const char* name) { return {name, 10, FieldKind::Date}; }
 constexpr FieldSpec zeros(const char* name, int width) { return {name, width, FieldKind::Zeros}; }
 // A whole number zero-filled on the left; a longer number is written whole.
-constexpr FieldSpec zerosWhole(const char* name, int width)
+constexpr FieldSpec number(const char* name, int width)
 {
-    return {name, width, FieldKind::Zeros, nullptr, Overflow::KeepWhole};
+    FieldSpec f{name, width, FieldKind::Zeros, nullptr, Overflow::KeepWhole};
+    f.content = Content::Number;
+    return f;
+}
+// The field `f` made of the value's digits only (a document, CPF, CNPJ or
+// ledger code), then padded or cut as `f` says.
+constexpr FieldSpec digitsOf(FieldSpec f)
+{
+    f.content = Content::Digits;
+    return f;
+}
+// A code written as stored: trimmed, neither padded nor cut, and its length
+// never logged (the header's length follows it, as the court's layout says).
+constexpr FieldSpec asStored(const char* name, int width)
+{
+    FieldSpec f{name, width, FieldKind::AsGiven, nullptr, Overflow::KeepWhole};
+    f.lengthLogged = false;
+    return f;
+}
+// The field `f` whose length, cut or kept whole as the court's layout says,
+// is not logged.
+constexpr FieldSpec lengthUnlogged(FieldSpec f)
+{
+    f.lengthLogged = false;
+    return f;
 }
 constexpr FieldSpec filler(int width) { return {"", width, FieldKind::Filler}; }
 constexpr FieldSpec literal(const char* name, const char* value, int width)

@@ -1,6 +1,7 @@
 #include "annex_text/layout/RecordWriter.h"
 
 #include "annex_text/AnnexFileWriter.h"
+#include "annex_text/BimesterPeriod.h"
 #include "annex_text/TextFormatters.h"
 #include "platform/text/Cp1252.h"
 
@@ -18,6 +19,25 @@ namespace {
 bool isControl(char16_t c)
 {
     return c < 0x20 && c != u'\t';
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The characters a document or a code is typed with around its digits.
+bool isNumberPunctuation(char16_t c)
+{
+    return c == u'.' || c == u'-' || c == u'/' || c == u' ';
+}
+
+// The field as it takes the digits of a number-like value: padded or cut as its kind says.
+FieldSpec plainOf(const FieldSpec& spec)
+{
+    FieldSpec plain = spec;
+    plain.content = Content::Any;
+    return plain;
 }
 
 // Removes characters of code 32 or lower from both ends and turns the control
@@ -52,6 +72,41 @@ Trimmed trimmedOf(const QString& value)
     while (e > b && in[e - 1] <= 32)
         --e;
     return {in + b, e - b};
+}
+
+// The digits of a number-like value, as its field keeps them: trimmed, every
+// other character dropped (`control` tells whether a control character was
+// among them, `other` whether another character the field does not take
+// silently was); a whole number loses the leading zeros beyond the width.
+QString digitsFor(const FieldSpec& spec, const QString& value, bool* control, bool* other)
+{
+    const Trimmed t = trimmedOf(value);
+    QString out(t.size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
+    bool anyControl = false;
+    bool anyOther = false;
+    for (qsizetype i = 0; i < t.size; ++i) {
+        const char16_t c = t.text[i];
+        if (isDigit(c))
+            o[n++] = c;
+        else if (isControl(c))
+            anyControl = true;
+        else if (spec.content == Content::Number || !isNumberPunctuation(c))
+            anyOther = true;
+    }
+    out.resize(n);
+    if (spec.content == Content::Number) {
+        qsizetype zeros = 0;
+        while (n - zeros > spec.width && out[zeros] == QLatin1Char('0'))
+            ++zeros;
+        out.remove(0, zeros);
+    }
+    if (control)
+        *control = anyControl;
+    if (other)
+        *other = anyOther;
+    return out;
 }
 
 // How long a text field's value comes out: cut to the width unless the field
@@ -130,9 +185,11 @@ bool isTextKind(FieldKind kind)
 // A text, date or right-aligned text field as one new string.
 QString fitText(const QString& value, const FieldSpec& spec, bool* mended, bool* overflow)
 {
+    if (hasBreakText(value))
+        return fitText(withoutBreakText(value), spec, mended, overflow);
     const Trimmed t = trimmedOf(value);
     if (overflow)
-        *overflow = t.size > spec.width;
+        *overflow = spec.lengthLogged && t.size > spec.width;
     qsizetype kept = 0;
     const qsizetype length = textLength(t, spec, &kept);
     QString out(length, Qt::Uninitialized);
@@ -183,6 +240,8 @@ QString dateText(const QDate& date)
 
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
 {
+    if (spec.content != Content::Any)
+        return formatField(plainOf(spec), digitsFor(spec, value, mended, nullptr), nullptr, overflow);
     if (isTextKind(spec.kind))
         return fitText(value, spec, mended, overflow);
     QString s = cleaned(value, mended);
@@ -190,7 +249,7 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
         // A code taken as the database gives it keeps its own length, so the
         // record's length changes whenever it is not the usual width: say so.
         const qsizetype n = contentLength(spec, s);
-        *overflow = spec.kind == FieldKind::AsGiven ? n != spec.width : n > spec.width;
+        *overflow = spec.lengthLogged && (spec.kind == FieldKind::AsGiven ? n != spec.width : n > spec.width);
     }
     switch (spec.kind) {
     case FieldKind::Text:
@@ -259,6 +318,26 @@ void RecordWriter::logged(const FieldSpec& spec, const QString& value, bool mend
         m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
 }
 
+void RecordWriter::putDigits(int index, const QString& value)
+{
+    // Only the digits are written: a control character or another stray
+    // character inside can neither become a blank among them nor push real
+    // digits out of the field. The value is logged once as it was found.
+    const FieldSpec& spec = m_layout.at(index);
+    bool control = false;
+    bool other = false;
+    const QString digits = digitsFor(spec, value, &control, &other);
+    bool overflow = false;
+    const QString out = formatField(plainOf(spec), digits, nullptr, &overflow);
+    if (control)
+        logged(spec, value, true, false);
+    else if (other)
+        logged(spec, value, false, true);
+    if (overflow)
+        logged(spec, digits, false, true);
+    place(index, out);
+}
+
 void RecordWriter::place(int index, const QString& out)
 {
     const size_t i = size_t(index);
@@ -285,7 +364,15 @@ void RecordWriter::place(int index, const QString& out)
 void RecordWriter::put(int index, const QString& value)
 {
     const FieldSpec& spec = m_layout.at(index);
+    if (spec.content != Content::Any) {
+        putDigits(index, value);
+        return;
+    }
     if (isTextKind(spec.kind)) {
+        if (hasBreakText(value)) {
+            put(index, withoutBreakText(value));
+            return;
+        }
         // The common case, written straight into the line.
         const Trimmed t = trimmedOf(value);
         qsizetype kept = 0;
@@ -293,7 +380,7 @@ void RecordWriter::put(int index, const QString& value)
         if (length == spec.width && !m_isSpilled[size_t(index)]) {
             const bool mended = fillText(t, kept, length, spec.kind == FieldKind::TextRight,
                                          spec.kind == FieldKind::Text, at(index));
-            const bool overflow = t.size > spec.width;
+            const bool overflow = spec.lengthLogged && t.size > spec.width;
             if (mended || overflow)
                 logged(spec, value, mended, overflow);
             m_set[size_t(index)] = true;
@@ -325,7 +412,8 @@ RecordWriter& RecordWriter::set(const char* field, const Decimal& value)
         throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + field + " is no amount");
     // The centavos zero-filled on the left, "-" first, straight into the line
     // when they fit (what the text of the amount would give without its point).
-    const Decimal rounded = value.rounded(2);
+    const Decimal rounded =
+        (spec.significant > 0 ? valorSignificativo(value, spec.significant) : value).rounded(2);
     UInt128 m = UInt128(rounded.isNegative() ? -rounded.mantissa() : rounded.mantissa());
     char digits[48];
     int n = 0;

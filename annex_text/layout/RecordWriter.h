@@ -21,7 +21,12 @@ namespace qolt::layout {
 // - a longer one is cut to the width (or, where the layout keeps it whole,
 //   written whole) and logged with code 4 naming the field and the value;
 // - a character below 0x20 other than the tab inside a value becomes a blank
-//   and the value is logged with code 4: no value can split a record.
+//   and the value is logged with code 4: no value can split a record;
+// - a number-like field (a document, CPF, CNPJ, ledger code or whole number)
+//   takes only the value's digits, so nothing can shift or cut them; a value
+//   that held other characters than its field takes silently is logged once;
+// - the text "#$D#$A" (a saved line break) is removed from a text;
+// - an amount keeps the significant digits its field says.
 // Problems are logged on the line the record receives, as they are found.
 //
 // Every field that takes a value must be set before write(); write() clears
@@ -51,6 +56,7 @@ public:
 private:
     int slot(const char* field);
     void put(int index, const QString& value);
+    void putDigits(int index, const QString& value);
     // Places a formatted value: in the line when it has the field's width,
     // else kept aside for write() to splice in (a value kept whole).
     void place(int index, const QString& out);

@@ -215,6 +215,28 @@ TEST_F(Anexo01ReceitaTest, GoldenFileOfEntityOneWithItsLog)
     EXPECT_EQ(panel.records, 7 + 2);
 }
 
+TEST_F(Anexo01ReceitaTest, TenDigitCourtCodeIsWrittenWholeWithoutALogLine)
+{
+    // A court code of ten digits on the court's list: the record is 419
+    // characters long and nothing is logged for it.
+    exec(QStringLiteral("UPDATE RECTAB SET COD_VUK = '1.3.2.5.01.00.1.0' WHERE CODRE = '1325019901'"));
+    recVuk.append();
+    recVuk.fieldByName(QStringLiteral("Codigo")).setValue(QStringLiteral("1.3.2.5.01.00.1.0"));
+    recVuk.fieldByName(QStringLiteral("Descricao")).setValue(QStringLiteral("RENDIMENTOS"));
+    recVuk.post();
+    const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")));
+    int found = 0;
+    for (const QString& line : file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("2 1325010010")))
+            continue;
+        ++found;
+        EXPECT_EQ(line.size(), 419);
+        EXPECT_EQ(line.mid(12, 14), QStringLiteral("00000000001000"));
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(logText(QStringLiteral("03")).contains(QStringLiteral("1325010010"))) << logText(QStringLiteral("03")).toStdString();
+}
+
 TEST_F(Anexo01ReceitaTest, FiltersSelectTheRevenueAndTheDeductionsOfTheEntityOrFund)
 {
     struct Case {

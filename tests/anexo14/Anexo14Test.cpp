@@ -358,6 +358,33 @@ TEST_F(Anexo14Test, UnregisteredCodesAndSupplierKeepTheCommitmentAndAreLogged)
     EXPECT_FALSE(log.contains(QStringLiteral("Sequência:9 Erro:1 Descrição do Erro: Campo Vazio(Campo:DOCUMENTO")));
 }
 
+TEST_F(Anexo14Test, ControlCharacterInsideTheSupplierDocumentKeepsEveryDigit)
+{
+    // Without the digits rule the character became a blank and the cut to 14
+    // dropped the first digit ("1222333 000181"), and the CNPJ was called invalid.
+    const QStringList docs = {QStringLiteral("11.222.333") + QChar(u'\x01') + QStringLiteral("/0001-81"),
+                              QStringLiteral("555666") + QChar(u'\x01') + QStringLiteral("000144")};
+    const QStringList written = {QStringLiteral("11222333000181"), QStringLiteral("00555666000144")};
+    for (int i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(written[i].toStdString());
+        exec(QStringLiteral("UPDATE DESFOR SET INSMF = ?, CODTIP = ?"),
+             {docs[i], i == 0 ? QStringLiteral("01") : QStringLiteral("03")});
+        const QString file = generate(QStringLiteral("03"));
+        const QStringList r1 = records(file, QLatin1Char('1'));
+        ASSERT_EQ(r1.size(), 2);
+        for (const QString& l : r1) {
+            EXPECT_EQ(l.mid(92, 14), written[i]);
+            EXPECT_EQ(l.size(), 459);
+        }
+        for (const QString& l : records(file, QLatin1Char('3')))
+            EXPECT_EQ(l.mid(134, 14), written[i]);
+        const QString log = logText(QStringLiteral("03"));
+        EXPECT_EQ(log.count(QStringLiteral("(Campo:N_DOCUMENTO COM CARACTERE DE CONTROLE)")), 2) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral(" CNPJ Nº"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("N_DOCUMENTO 0"))) << log.toStdString();
+    }
+}
+
 TEST_F(Anexo14Test, EmptyBimesterGivesHeaderAndTrailerWithoutLog)
 {
     exec(QStringLiteral("DELETE FROM DESPES"));

@@ -1,4 +1,6 @@
 #include "annex_text/AnnexFileWriter.h"
+#include "annex_text/AnnexHeader.h"
+#include "annex_text/TextFormatters.h"
 #include "platform/system/Clock.h"
 #include "annex_text/layout/Anexo01Layout.h"
 #include "annex_text/layout/Anexo02Layout.h"
@@ -171,6 +173,8 @@ TEST_F(RecordLayoutTest, OverlongValueInEveryFieldKeepsEveryRecordsLengthAndLogs
                 const QString value = f.kind == FieldKind::Amount ? QString() : QString(f.width + 3, QLatin1Char('7'));
                 if (f.overflow == Overflow::KeepWhole)
                     extra += 3;
+                if (!f.lengthLogged)
+                    continue; // the organ code of a header, the revenue code
                 expectedLog << QStringLiteral("Registro:%1 Sequência:%2 Erro:4 Descrição do Erro: Informação do "
                                               "Registro Inválida(Campo:%3 %4)")
                                    .arg(QLatin1String(layout->kind()))
@@ -397,6 +401,236 @@ TEST(RecordFields, AmountsAreCentavosZeroFilledWithTheSignFirst)
                                            "Inválida(Campo:V %2)\r\n");
     EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
               line.arg(11).arg(QStringLiteral("10000.00")) + line.arg(12).arg(QStringLiteral("-1000.00")));
+}
+
+TEST(RecordFields, NumberLikeFieldsTakeOnlyTheDigitsThenPadOrCutAsTheirKindSays)
+{
+    const struct {
+        const char* name;
+        FieldSpec spec;
+        QString value;
+        QString expected;
+        bool control; // a control character was found inside
+    } cases[] = {
+        {"document zero-filled", digitsOf(zeros("T", 14)), QStringLiteral("555666\x01" "000144"), "00555666000144", true},
+        {"CNPJ keeps all its digits", digitsOf(zeros("T", 14)), QStringLiteral("11222333\x01" "000181"),
+         "11222333000181", true},
+        {"masked CNPJ", digitsOf(zeros("T", 14)), "11.222.333/0001-81", "11222333000181", false},
+        {"longer number keeps its last digits", digitsOf(zeros("T", 3)), "12345", "345", false},
+        {"CPF padded with blanks", digitsOf(text("T", 11)), QStringLiteral("111.444\x1f" "777-35"), "11144477735", true},
+        {"CPF that stays short", digitsOf(text("T", 11)), QStringLiteral("111444\x01" "7773"), "1114447773 ", true},
+        {"CNPJ cut to a CPF field keeps its first digits", digitsOf(text("T", 11)), "11.222.333/0001-81",
+         "11222333000", false},
+        {"document on the right", digitsOf(textRightWhole("T", 14)), "111.444.777-35", "   11144477735", false},
+        {"longer document whole", digitsOf(textRightWhole("T", 14)), "011.222.333/0001-81", "011222333000181",
+         false},
+        {"ledger code", digitsOf(zeros("T", 14)), QStringLiteral("00000000111\x02" "11"), "00000000011111", true},
+        {"no digits at all", digitsOf(zeros("T", 4)), "ABC", "0000", false},
+        {"whole number", number("T", 3), "7", "007", false},
+        {"whole number without its leading zeros", number("T", 4), "0001234", "1234", false},
+        {"whole number longer than the field", number("T", 4), "123456", "123456", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool control = !c.control;
+        EXPECT_EQ(formatField(c.spec, c.value, &control), c.expected);
+        EXPECT_EQ(control, c.control);
+    }
+}
+
+TEST(RecordFields, ANumberLikeValueIsLoggedOnceAsItWasFound)
+{
+    // Punctuation a document is typed with goes silently; a control character
+    // or another stray character is logged once (never as a blank that cuts a
+    // digit off); a whole number takes no punctuation; a cut is logged apart.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {digitsOf(zeros("DOC", 14)), digitsOf(text("CPF", 11)), number("COD", 3),
+                                    literal("FIM", "|", 1)});
+    RecordWriter r(writer, layout);
+    r.set("DOC", QStringLiteral("555.666\x01" "000144")).set("CPF", "111.444.777-35").set("COD", "7").write();
+    r.set("DOC", "11.222.333/0001-81").set("CPF", "111444777X35").set("COD", "1-2").write();
+    r.set("DOC", "123456789012345").set("CPF", "").set("COD", "12").write();
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), QStringLiteral("00555666000144" "11144477735" "007|\r\n"
+                                                              "11222333000181" "11144477735" "012|\r\n"
+                                                              "23456789012345" "           " "012|\r\n"));
+    const QString line = QString::fromUtf8("Registro:1 Sequência:%1 Erro:4 Descrição do Erro: Informação do Registro "
+                                           "Inválida(Campo:%2)\r\n");
+    EXPECT_EQ(readText(dir.filePath("log_erro_X.dat")),
+              line.arg(1).arg(QStringLiteral("DOC COM CARACTERE DE CONTROLE"))
+                  + line.arg(2).arg(QStringLiteral("CPF 111444777X35")) + line.arg(2).arg(QStringLiteral("COD 1-2"))
+                  + line.arg(3).arg(QStringLiteral("DOC 123456789012345")));
+}
+
+TEST(RecordFields, TheSavedLineBreakTextIsNeverWritten)
+{
+    // "#$D#$A" is how an earlier version of the accounting system saved a line
+    // break inside a text: it is removed before the text is fitted to its field.
+    const struct {
+        FieldSpec spec;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {text("T", 12), "K15#$D#$A/2016", "K15/2016    "},
+        {text("T", 8), "#$D#$A#$D#$AABC #$D#$A", "ABC     "},
+        {textRight("T", 10), "K15#$D#$A/2016", "  K15/2016"},
+        {textWhole("T", 4), "AB#$D#$ACDEF", "ABCDEF"},
+        {text("T", 6), "#$D#$", "#$D#$ "}, // not the whole text: it stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(formatField(c.spec, QString::fromLatin1(c.value)), QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(TamString(QStringLiteral("K15#$D#$A/2016"), 10), QStringLiteral("K15/2016  "));
+    EXPECT_EQ(TamStringEsquerda(QStringLiteral("K15#$D#$A/2016"), 10), QStringLiteral("  K15/2016"));
+
+    // In a record, written straight into the line or kept whole.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {text("CONTRATO", 10), textGrowing("OBJ", 3), literal("FIM", "|", 1)});
+    RecordWriter r(writer, layout);
+    r.set("CONTRATO", QStringLiteral("K15#$D#$A/2016")).set("OBJ", QStringLiteral("A#$D#$AB")).write();
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), QStringLiteral("K15/2016  AB |\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("log_erro_X.dat")));
+}
+
+TEST(RecordFields, AmountsOfElevenSignificantDigitsLoseTheCentsBeyondThem)
+{
+    const struct {
+        const char* value;
+        const char* eleven;
+        const char* all;
+    } cases[] = {
+        {"12345678901.23", "01234567890100", "01234567890123"},
+        {"-12345678901.50", "-1234567890200", "-1234567890150"},
+        {"1234567890.15", "00123456789020", "00123456789015"},
+        {"1234567890.14", "00123456789010", "00123456789014"},
+        {"123456789.99", "00012345678999", "00012345678999"},
+        {"0.05", "00000000000005", "00000000000005"},
+    };
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    const RecordLayout layout("1", {amount11("ONZE"), amount("TODOS"), literal("FIM", "|", 1)});
+    RecordWriter r(writer, layout);
+    QString expected;
+    for (const auto& c : cases) {
+        const Decimal v = Decimal::parse(QString::fromLatin1(c.value));
+        r.set("ONZE", v).set("TODOS", v).write();
+        expected += QString::fromLatin1(c.eleven) + QString::fromLatin1(c.all) + QStringLiteral("|\r\n");
+    }
+    writer.FECHA_ARQ();
+    EXPECT_EQ(readText(dir.filePath("X.TXT")), expected);
+}
+
+TEST(RecordFields, EveryFileThatUsesTheElevenDigitFormatterTakesItsRule)
+{
+    // The budget execution files, the agreements, the advances' returns and
+    // the works: every amount field of these records.
+    const RecordLayout* eleven[] = {&anexo01::receita(), &anexo01::despesa(), &anexo02::detalhe(),
+                                    &anexo21::convenio(), &anexo21::repasse(), &anexo21::aditivo(),
+                                    &anexo25::devolucao(), &obras::obra(), &obras::contrato(), &obras::aditivo()};
+    for (const RecordLayout* layout : eleven) {
+        int amounts = 0;
+        for (int i = 0; i < layout->size(); ++i) {
+            if (layout->at(i).kind != FieldKind::Amount)
+                continue;
+            ++amounts;
+            EXPECT_EQ(layout->at(i).significant, 11) << layout->at(i).name;
+        }
+        EXPECT_GT(amounts, 0);
+    }
+    // The advance itself, the contracts and the commitments keep every digit.
+    for (const RecordLayout* layout : {&anexo25::adiantamento(), &anexo13::contrato(), &anexo14::empenho()})
+        for (int i = 0; i < layout->size(); ++i)
+            EXPECT_EQ(layout->at(i).significant, 0) << layout->at(i).name;
+}
+
+TEST(RecordFields, OrganCodeOfAnyLengthIsWrittenAsTheHeaderSaysWithoutALogLine)
+{
+    // A five-character organ code: as stored where the header takes it so, cut
+    // to four in Anexo 14's; no file of the run logs it.
+    FixedClock clock{QDateTime(QDate(2016, 7, 5), QTime(14, 30, 0))};
+    RunFields f;
+    f.ANO = QStringLiteral("2016");
+    f.bim = QStringLiteral("03");
+    f.tipo = QStringLiteral("O");
+    f.codorgao = QStringLiteral("01011");
+    f.nomeorgao = QStringLiteral("PREFEITURA");
+    f.desenvolvedora = QStringLiteral("QOLT");
+    const struct {
+        const char* name;
+        const RecordLayout* header;
+        int length;     // with the five characters
+        int at;         // where the code stands
+        const char* written;
+    } cases[] = {
+        {"A13", &anexo13::header(), 280, 36, "01011"},   {"A14", &anexo14::header(), 417, 36, "0101"},
+        {"A1R", &anexo01::header(), 420, 36, "01011"},   {"A02", &anexo02::header(), 161, 36, "01011"},
+        {"A21", &anexo21::header(), 251, 36, "01011"},   {"A25", &anexo25::header(), 241, 36, "01011"},
+        {"OBRAS", &obras::header(), 161, 36, "01011"},   {"PES", &pessoas::header(), 419, 30, "01011"},
+    };
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer.CRIAR_ARQ(QString::fromLatin1(c.name));
+        writeAnnexHeader(writer, *c.header, QString::fromLatin1(c.name), f);
+        writer.FECHA_ARQ();
+        const QString line = readText(dir.filePath(QString::fromLatin1(c.name) + ".TXT")).section(QStringLiteral("\r\n"), 0, 0);
+        EXPECT_EQ(line.size(), c.length);
+        EXPECT_EQ(line.mid(c.at, int(strlen(c.written)) + 1), QString::fromLatin1(c.written) + QStringLiteral("P"));
+        EXPECT_FALSE(QFile::exists(dir.filePath("log_erro_" + QString::fromLatin1(c.name) + ".dat")));
+    }
+    EXPECT_EQ(writer.error2(), 0);
+}
+
+TEST(RecordFields, BudgetExecutionAndManagingUnitFilesLogEveryRecordAsRecordOne)
+{
+    const struct {
+        const RecordLayout* layout;
+        const char* logged;
+    } cases[] = {
+        {&anexo01::receitaFonte(), "1"}, {&anexo01::receita(), "1"},    {&anexo01::programa(), "1"},
+        {&anexo01::projetoAtividade(), "1"}, {&anexo01::unidade(), "1"}, {&anexo01::despesa(), "1"},
+        {&anexo42::entidade(), "1"},     {&anexo42::responsavel(), "1"}, {&anexo42::unidade(), "1"},
+        {&anexo42::ordenador(), "1"},
+        // The other files log each record under its own kind.
+        {&anexo13::aditivo(), "4"},      {&anexo14::pagamento(), "3"},   {&anexo25::devolucao(), "2"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        AnnexFileWriter writer;
+        writer.setOutputFolder(dir.path());
+        writer.beginRun();
+        writer.CRIAR_ARQ("X");
+        RecordWriter r(writer, *c.layout);
+        for (int i = 0; i < c.layout->size(); ++i) {
+            const FieldSpec& spec = c.layout->at(i);
+            if (spec.kind == FieldKind::Amount)
+                r.set(spec.name, Decimal());
+            else if (spec.takesValue())
+                r.set(spec.name, QString(spec.width + 1, QLatin1Char('7')));
+        }
+        r.write();
+        writer.FECHA_ARQ();
+        const QStringList log = readText(dir.filePath("log_erro_X.dat")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_FALSE(log.isEmpty());
+        for (const QString& l : log)
+            EXPECT_TRUE(l.startsWith(QStringLiteral("Registro:%1 ").arg(QLatin1String(c.logged)))) << l.toStdString();
+    }
 }
 
 TEST(RecordFields, AFieldLeftUnsetOrUnknownIsAProgrammingError)

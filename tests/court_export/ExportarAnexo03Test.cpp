@@ -250,46 +250,70 @@ TEST_F(Anexo03Export, MissingDatapacketShowsTheNoticeAndConnectsNothing)
     EXPECT_EQ(f.readAll(), before);
 }
 
-TEST_F(Anexo03Export, PreviousYearWritesItsMonthsUnderTheBimesterAndLeavesOtherBimestersAlone)
+TEST_F(Anexo03Export, PreviousYearUpdatesItsMonthsInPlaceWhicheverBimesterStoredThem)
 {
     writeDados(allLines());
-    // What the printed export of the 6th bimester of 2015 left: same months, another bimester.
+    // What the printed export of the 6th bimester of 2015 left: the month of
+    // 2015 is found by its anomes alone and updated in place.
     seed("1", "201506", "012015", "7.00");
-    // A row of the current exercise: not one the previous-year export replaces.
+    // A row of the current exercise: not one the previous-year export touches.
     seed("1", "201603", "012016", "8.00");
-
-    ASSERT_TRUE(ExportarRCLAnterior(run));
-
-    EXPECT_TRUE(dialogs.shown().isEmpty());  // nothing of 2015 under 201603 yet
-    EXPECT_EQ(steps, 1);
-    Movement rows = movement();
-    EXPECT_EQ(rows.size(), CourtDatabaseBuilder::anexo03Fields().size() * 12 + 2);
-    EXPECT_EQ(rows.value(key("1", "201506", "012015")), "7.00");
-    EXPECT_EQ(rows.value(key("1", "201603", "012016")), "8.00");
-    EXPECT_EQ(rows.value(key("1", "201603", "012015")), "101.75");
-    EXPECT_EQ(rows.value(key("117", "201603", "122015")), "512.75");
-    EXPECT_EQ(rows.value(key("26", "201603", "052015")), "0.00");
-    EXPECT_FALSE(rows.contains(key("1", "201603", "PA03")));
-
-    // A second export asks, and updates without duplicating.
     dialogs.answerNext(Yes);
+
     ASSERT_TRUE(ExportarRCLAnterior(run));
-    ASSERT_EQ(dialogs.shown().size(), 1);
+
+    ASSERT_EQ(dialogs.shown().size(), 1);  // a month of 2015 is already there
     EXPECT_EQ(dialogs.shown().first().request.text,
               QStringLiteral("Existem valores informados do exercício anterior no Anexo 03 do Karu para o "
                              "Bimestre 03!!!\rDeseja substituir?"));
-    EXPECT_EQ(movement().size(), rows.size());
+    EXPECT_EQ(steps, 1);
+    Movement rows = movement();
+    EXPECT_EQ(rows.size(), CourtDatabaseBuilder::anexo03Fields().size() * 12 + 1);
+    EXPECT_EQ(rows.value(key("1", "201506", "012015")), "101.75");
+    EXPECT_EQ(rows.value(key("1", "201603", "012016")), "8.00");
+    // The rows added carry no bimester of reference.
+    EXPECT_EQ(rows.value(key("117", "", "122015")), "512.75");
+    EXPECT_EQ(rows.value(key("26", "", "052015")), "0.00");
+    EXPECT_FALSE(rows.contains(key("1", "", "012015")));
+    EXPECT_FALSE(rows.contains(key("1", "201603", "PA03")));
+}
+
+TEST_F(Anexo03Export, PreviousYearExportedInTwoBimestersKeepsOneSetOfRowsPerMonth)
+{
+    writeDados(allLines());
+    run.bimester = 2;
+    ASSERT_TRUE(ExportarRCLAnterior(run));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // The user typed a correction before the third bimester's export.
+    writeDados({1});
+    run.bimester = 3;
+    dialogs.answerNext(Yes);
+    ASSERT_TRUE(ExportarRCLAnterior(run));
+    EXPECT_EQ(dialogs.shown().size(), 1);
+
+    const Movement rows = movement();
+    int of2015 = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        of2015 += it.key().endsWith(QStringLiteral("2015")) ? 1 : 0;
+    EXPECT_EQ(of2015, CourtDatabaseBuilder::anexo03Fields().size() * 12);  // 336, not 672
+    EXPECT_EQ(rows.size(), of2015);
+    EXPECT_EQ(rows.value(key("1", "", "012015")), "101.75");
+    // A line the corrected packet lacks is written 0 again, in the same row.
+    EXPECT_EQ(rows.value(key("117", "", "122015")), "0.00");
+    EXPECT_EQ(steps, 2);
 }
 
 TEST_F(Anexo03Export, ChoiceRunsTheChosenSource)
 {
     writePrint(allLines());
     writeDados(allLines());
-    const struct { DialogButton answer; bool written; const char* anomes; } cases[] = {
-        {Yes, true, "012016"},
-        {No, true, "012015"},
-        {Cancel, false, nullptr},
-        {NoButton, false, nullptr}, // the question closed with the window's button
+    // The printed report's rows belong to the bimester; the previous year's to their month alone.
+    const struct { DialogButton answer; bool written; const char* anomes; const char* bimRef; } cases[] = {
+        {Yes, true, "012016", "201603"},
+        {No, true, "012015", ""},
+        {Cancel, false, nullptr, nullptr},
+        {NoButton, false, nullptr, nullptr}, // the question closed with the window's button
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
@@ -309,7 +333,7 @@ TEST_F(Anexo03Export, ChoiceRunsTheChosenSource)
         EXPECT_TRUE(q.closingChoosesNothing);
         const Movement rows = movement();
         if (c.anomes)
-            EXPECT_TRUE(rows.contains(key("1", "201603", QString::fromLatin1(c.anomes))));
+            EXPECT_TRUE(rows.contains(key("1", QString::fromLatin1(c.bimRef), QString::fromLatin1(c.anomes))));
         else
             EXPECT_TRUE(rows.isEmpty());
     }

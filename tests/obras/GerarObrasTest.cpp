@@ -3,6 +3,7 @@
 
 #include "annex_text/GerarObras.h"
 #include "annex_text/layout/ObrasLayout.h"
+#include "annex_text/layout/RecordWriter.h"
 #include "platform/system/Clock.h"
 
 using namespace qolt;
@@ -170,26 +171,49 @@ TEST_F(GerarObrasTest, EmptyOptionalNumbersGiveZerosAndOtherCharactersAreLogged)
     EXPECT_EQ(got[2].mid(326, 14), QStringLiteral("01122233300018"));
     EXPECT_EQ(got[5], QStringLiteral("9") + B(149) + QStringLiteral("0000000006"));
     EXPECT_EQ(logText(),
-              QStringLiteral("Registro:1 Sequência:2 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:IDCIDADE)\r\n"
-                             "Registro:1 Sequência:2 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:FONTE2)\r\n"
-                             "Registro:2 Sequência:3 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:CNPJ)\r\n"));
+              QStringLiteral("Registro:1 Sequência:2 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:IDCIDADE 0035 5)\r\n"
+                             "Registro:1 Sequência:2 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:FONTE2 1-2)\r\n"
+                             "Registro:2 Sequência:3 Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:CNPJ 11222333/00018)\r\n"));
     EXPECT_EQ(error2, 1);
+}
+
+TEST_F(GerarObrasTest, AmountsKeepElevenSignificantDigits)
+{
+    // The amount formatter of the file keeps at most eleven significant digits:
+    // with eleven integer digits the cents are written as zeros.
+    exec(QStringLiteral("UPDATE VUKQX_OBRA SET VLRORCAMENTO = ?, VLR_FONTE1 = ? WHERE CODIGO = 2"),
+         {fixtures::money("12345678901.23"), fixtures::money("1234567890.15")});
+    exec(QStringLiteral("UPDATE VUKQX_CONTOBRA SET VALORCONTRATO = ? WHERE CODIGO = 2"),
+         {fixtures::money("98765432109.99")});
+    const QStringList got = lines(generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("2"))));
+    ASSERT_EQ(got.size(), 6);
+    EXPECT_EQ(got[1].mid(314, 14), QStringLiteral("01234567890100"));
+    EXPECT_EQ(got[1].mid(266, 14), QStringLiteral("00123456789020"));
+    EXPECT_EQ(got[2].mid(390, 14), QStringLiteral("09876543211000"));
+    EXPECT_EQ(got[1].size(), 694);
 }
 
 TEST_F(GerarObrasTest, NumberFieldsAsWholeNumbers)
 {
+    // The works file's numbers are the record writer's whole numbers: the
+    // digits zero-filled to the width, leading zeros beyond it dropped, and
+    // any other character than a digit (a control character among them) reported.
+    const layout::FieldSpec spec = layout::number("N", 3);
     const struct {
         const char* value;
-        const char* digits;
+        const char* written;
         bool clean;
     } cases[] = {
-        {"", "", true},     {"  ", "", true},      {"007", "7", true},  {"000", "0", true},
-        {"1-2", "12", false}, {"AB", "", false}, {"12 3", "123", false}, {"\t45\r\n", "45", true},
+        {"", "000", true},       {"  ", "000", true},      {"007", "007", true},   {"000", "000", true},
+        {"1-2", "012", false},   {"AB", "000", false},     {"12 3", "123", false}, {"\t45\r\n", "045", true},
+        {"0001234", "1234", true}, {"1\x01" "2", "012", false},
     };
     for (const auto& c : cases) {
-        bool clean = !c.clean;
-        EXPECT_EQ(obras::numeroDe(QString::fromLatin1(c.value), &clean), QString::fromLatin1(c.digits)) << c.value;
-        EXPECT_EQ(clean, c.clean) << c.value;
+        const QString value = QString::fromLatin1(c.value);
+        EXPECT_EQ(layout::formatField(spec, value), QString::fromLatin1(c.written)) << c.value;
+        bool control = false;
+        layout::formatField(spec, value, &control);
+        EXPECT_EQ(control, value.contains(QChar(u'\x01'))) << c.value;
     }
 }
 

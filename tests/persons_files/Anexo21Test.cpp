@@ -176,13 +176,30 @@ TEST_F(Anexo21Test, AgreementRegisteredTwiceIsWrittenTwice)
 
 TEST_F(Anexo21Test, PublicationDateAndAmounts)
 {
-    // A publication date is written as it is; an amount of several million keeps its cents.
+    // A publication date is written as it is; an amount keeps eleven significant
+    // digits: with eleven integer digits its cents are written as zeros.
     exec(QStringLiteral("UPDATE CADCONV SET DTPUB = ?, VALOR = ? WHERE CONVENIO = 12"),
          {QDate(2016, 6, 9), fixtures::money("98765432101.25")});
     const QStringList r1 = records(generate(RunFilter::entity(QStringLiteral("1"))), QLatin1Char('1'));
     ASSERT_EQ(r1.size(), 3);
-    EXPECT_EQ(r1[2].mid(269, 14), QStringLiteral("09876543210125"));
+    EXPECT_EQ(r1[2].mid(269, 14), QStringLiteral("09876543210100"));
     EXPECT_EQ(r1[2].mid(401, 10), QStringLiteral("09/06/2016"));
+}
+
+TEST_F(Anexo21Test, LedgerAccountKeepsItsDigitsWhateverItHoldsInside)
+{
+    // A control character inside the ledger account neither becomes a blank
+    // among its digits nor pushes one out of the field: the digits are
+    // zero-filled and the value is logged once.
+    exec(QStringLiteral("UPDATE CADCONV SET BALCO = ?"), {QStringLiteral("00000000111") + QChar(u'\x01') + "11"});
+    const QStringList r2 = records(generate(RunFilter::entity(QStringLiteral("1"))), QLatin1Char('2'));
+    ASSERT_EQ(r2.size(), 3);
+    for (const QString& l : r2) {
+        EXPECT_EQ(l.mid(93, 14), QStringLiteral("00000000011111"));
+        EXPECT_EQ(l.size(), 165);
+    }
+    EXPECT_EQ(logText().count(QStringLiteral("(Campo:Balco COM CARACTERE DE CONTROLE)")), 3);
+    EXPECT_FALSE(logText().contains(QStringLiteral("Balco 0")));
 }
 
 TEST_F(Anexo21Test, BimesterWithoutAgreementsGivesHeaderAndTrailer)

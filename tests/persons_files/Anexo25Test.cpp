@@ -152,8 +152,12 @@ TEST_F(Anexo25Test, CpfFormatsAndTheirLogs)
     };
     const Case cases[] = {
         {"masked CPF", QStringLiteral("111.444.777-35"), QStringLiteral("11144477735"), QString()},
-        {"CNPJ keeps its slash and is cut", QStringLiteral("11.222.333/0001-81"), QStringLiteral("11222333/00"),
-         logLine(1, 2, 4, QStringLiteral("CPF 11222333/000181"))},
+        // A document's digits only: a CNPJ keeps its first eleven digits, and the cut is logged.
+        {"CNPJ is cut to its first digits", QStringLiteral("11.222.333/0001-81"), QStringLiteral("11222333000"),
+         logLine(1, 2, 4, QStringLiteral("CPF 11222333000181"))},
+        // A control character inside neither becomes a blank nor pushes a digit out.
+        {"control character inside", QStringLiteral("111.444") + QChar(u'\x01') + QStringLiteral("777-35"),
+         QStringLiteral("11144477735"), logLine(1, 2, 4, QStringLiteral("CPF COM CARACTERE DE CONTROLE"))},
         {"blanks", QStringLiteral("  "), B(11), logLine(1, 2, 1, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO 301"))},
     };
     exec(QStringLiteral("DELETE FROM DESPES WHERE PKEMP = 502"));

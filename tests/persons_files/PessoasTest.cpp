@@ -180,6 +180,17 @@ TEST_F(PessoasTest, DocumentFormats)
     }
 }
 
+TEST_F(PessoasTest, ControlCharacterInsideAValidCpfKeepsItsDigitsAndIsNotCalledInvalid)
+{
+    exec(QStringLiteral("DELETE FROM DESFOR"));
+    exec(QStringLiteral("INSERT INTO DESFOR (CODIF, NOME, NOMEFOR, INSMF, CODTIP) VALUES (1, 'X', 'X', ?, '02')"),
+         {QStringLiteral("529.982") + QChar(u'\x01') + QStringLiteral("247-25")});
+    const QStringList r = records(generate(RunFilter::entity(QStringLiteral("7"))), QLatin1Char('1'));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].mid(2, 14), QStringLiteral("00052998224725"));
+    EXPECT_EQ(logText(), logLine(1, 2, 4, QStringLiteral("DOCUMENTO COM CARACTERE DE CONTROLE")));
+}
+
 TEST_F(PessoasTest, SupplierRegisteredTwiceIsListedOnceAndLogged)
 {
     exec(QStringLiteral("INSERT INTO DESFOR (CODIF, NOME, NOMEFOR, INSMF, CODTIP) "
