@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -59,6 +60,7 @@ QMainWindow { background: #eef2f7; }
 #LbFundoTitulo { color: #0d47a1; font-size: 26px; font-weight: bold; }
 #LbFundoTexto { color: #455a64; font-size: 13px; }
 #PnGerar { background: #f7f9fc; border: 1px solid #b0bec5; }
+#PnGerarArea, #PnGerarConteudo { background: transparent; border: none; }
 #LbGerar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #37474f, stop:1 #546e7a); color: white;
            font-size: 14px; font-weight: bold; padding: 6px; }
 #PnGerar QGroupBox { font-weight: bold; color: #263238; border: 1px solid #cfd8dc; border-radius: 4px;
@@ -248,7 +250,17 @@ void TFrmPrincipalvukqx::setupUi()
     PnGerar = named(new QFrame(central), "PnGerar");
     PnGerar->setVisible(false);
     work->addWidget(PnGerar, 1);
-    auto* g = new QVBoxLayout(PnGerar);
+    // The panel's content scrolls rather than growing the window past a
+    // 1366x768 screen (which would un-maximise it and hide the status bar).
+    auto* area = named(new QScrollArea(PnGerar), "PnGerarArea");
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = named(new QWidget, "PnGerarConteudo");
+    area->setWidget(content);
+    auto* areaLayout = new QVBoxLayout(PnGerar);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(area);
+    auto* g = new QVBoxLayout(content);
     g->setContentsMargins(0, 0, 0, 8);
     g->setSpacing(6);
     LbGerar = named(new QLabel(u("  Gerador de Arquivos"), PnGerar), "LbGerar");

@@ -86,12 +86,16 @@ Modelo20Report::Modelo20Report(sql::Backend& db) : StatementReport(db, QStringLi
     g.header().setBeforePrint([prog](report::ReportContext& ctx) {
         prog->setCaption(QStringLiteral("PROGRAMA: ") + ctx.value(QStringLiteral("PROGRAMA")).toString());
     });
-    const qreal xs[] = {52, 78, 140, 162};
-    for (int i = 0; i < 4; ++i) {
-        report::SumField* s = g.header().addSum(kSums[i], {xs[i], 0.6, i < 2 ? 26.0 : 22.0, 4.6}, kAmountFormat);
-        s->setBold(true);
-        s->setPointSize(7);
-        s->setName(QStringLiteral("prog") + kSums[i]);
+    // Each sum stands under its own column.
+    qreal x = 0;
+    for (const ReportColumn& c : columns) {
+        if (kSums.contains(c.field)) {
+            report::SumField* s = g.header().addSum(c.field, {x, 0.6, c.width, 4.6}, kAmountFormat);
+            s->setBold(true);
+            s->setPointSize(7);
+            s->setName(QStringLiteral("prog") + c.field);
+        }
+        x += c.width;
     }
 }
 

@@ -73,6 +73,8 @@ void setUpReportFrame(report::Report& report, bool landscape, const FrameTexts& 
     titulo->setName(QStringLiteral("lblTitulo"));
     titulo->setBold(true);
     titulo->setPointSize(10);
+    // A title wider than the page takes a second line; the lines under it move down.
+    titulo->setWordWrap(true);
     auto* sub1 = head.addLabel(texts.subtitulo1, {0, 14.5, w, 4.5}, Qt::AlignHCenter);
     sub1->setName(QStringLiteral("lblSubtitulo1"));
     auto* sub2 = head.addLabel(texts.subtitulo2, {0, 19, w, 4.5}, Qt::AlignHCenter);

@@ -79,6 +79,7 @@ TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
     m_lei->installEventFilter(this);
     form->addRow(QStringLiteral("Lei Nº"), m_lei);
     m_dtLei = new TEvDBDateEdit(this);
+    m_dtLei->setShowButton(true);
     m_dtLei->setObjectName(QStringLiteral("EdtDataLei"));
     // A date that does not exist is refused, not guessed.
     m_dtLei->setAssumeDefault(false);

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,13 +187,28 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
     title->setObjectName(QStringLiteral("LblTitulo"));
     layout->addWidget(title);
 
-    auto* form = new QFormLayout;
+    // The edits stand in two columns when there are many, so that the grid
+    // keeps room for its rows on a 1366x768 screen.
+    int rows = 0;
+    for (const WorksField& f : spec.fields)
+        if (f.edit != E::Year)
+            ++rows;
+    const int firstColumn = rows > 8 ? (rows + 1) / 2 : rows;
+    auto* columns2 = new QHBoxLayout;
+    QFormLayout* forms[2] = {new QFormLayout, new QFormLayout};
+    columns2->addLayout(forms[0], 1);
+    columns2->addLayout(forms[1], 1);
+    int placed = 0;
     QHBoxLayout* mesAno = nullptr;
     for (const WorksField& f : spec.fields) {
+        QFormLayout* form = forms[placed < firstColumn ? 0 : 1];
+        if (f.edit != E::Month)
+            ++placed;
         const QString name = QString::fromLatin1(f.field);
         QWidget* editor = nullptr;
         if (f.edit == E::Date) {
             auto* d = new TEvDBDateEdit(this);
+            d->setShowButton(true);
             // A date that does not exist is refused, not guessed.
             d->setAssumeDefault(false);
             d->setDataField(&c, name);
@@ -245,12 +261,14 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
             form->addRow(u(f.label), editor);
         }
     }
-    layout->addLayout(form);
+    layout->addLayout(columns2);
 
     QList<GridColumn> columns;
     for (const char* col : spec.columns)
         columns << GridColumn{QString::fromLatin1(col), QString::fromLatin1(col), true};
     RegisterGrid* g = createGrid(columns, GridScheme::B);
+    // Room for a few rows at least.
+    g->setMinimumHeight(g->horizontalHeader()->sizeHint().height() + 6 * g->verticalHeader()->defaultSectionSize() + 4);
     layout->addWidget(g, 1);
     connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!editing())

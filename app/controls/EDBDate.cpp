@@ -2,6 +2,9 @@
 
 #include "platform/dataset/ClientDataSet.h"
 
+#include <QKeyEvent>
+#include <QPainter>
+
 namespace qolt {
 
 TEvDBDateEdit::TEvDBDateEdit(QWidget* parent) : DateEditBase(parent)
@@ -14,6 +17,7 @@ void TEvDBDateEdit::setDataField(ClientDataSet* dataSet, const QString& field)
     m_ds = dataSet;
     m_field = field;
     setProperty("dataField", field);
+    updateButton();
     refresh();
 }
 
@@ -41,9 +45,62 @@ QDate TEvDBDateEdit::DateValue() const
     return datetext::dateOf(datetext::normalize(text(), OverCentury(), today()));
 }
 
+bool TEvDBDateEdit::startEditing()
+{
+    if (!editing() && m_autoEdit && m_ds && m_ds->isActive() && !m_ds->isEmpty()) {
+        try {
+            m_ds->edit();
+        } catch (const std::exception&) {
+            // The dataset refuses edit state: the text stays as it is.
+        }
+    }
+    setReadOnly(!editing());
+    return editing();
+}
+
 void TEvDBDateEdit::beforeTyping()
 {
-    setReadOnly(!editing());
+    startEditing();
+}
+
+void TEvDBDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !event->modifiers()) {
+        // The field's value comes back to the edit.
+        showStored();
+        selectAll();
+        event->accept();
+        return;
+    }
+    DateEditBase::keyPressEvent(event);
+}
+
+bool TEvDBDateEdit::calendarAllowed() const
+{
+    return m_autoEdit || editing();
+}
+
+void TEvDBDateEdit::picked(const QDate& date)
+{
+    // The pick is typed into the edit; leaving the edit writes it.
+    if (!startEditing())
+        return;
+    setInputMask(editMask());
+    setText(dateDisplay(date));
+}
+
+bool TEvDBDateEdit::buttonUsable() const
+{
+    return EnabledBtn() && m_ds != nullptr && !m_field.isEmpty();
+}
+
+QPixmap TEvDBDateEdit::defaultGlyph() const
+{
+    // The data-aware edit's own picture: a blue top.
+    QPixmap pm = DateEditBase::defaultGlyph();
+    QPainter p(&pm);
+    p.fillRect(2, 3, 12, 3, QColor(0x30, 0x50, 0xB0));
+    return pm;
 }
 
 bool TEvDBDateEdit::store(const QDate& date)

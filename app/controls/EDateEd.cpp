@@ -4,6 +4,12 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QWindow>
+#include <QShortcut>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -100,7 +106,24 @@ QString display(const QDate& date)
 
 namespace {
 QDate g_today;
-const QString kMask = QStringLiteral("99/99/9999;_");
+
+// The calendar picture of the drop button: a small page with a red top and
+// a grid of days.
+QPixmap calendarPicture(const QColor& top)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(2, 3, 12, 3, top);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    for (int y = 8; y <= 12; y += 2)
+        for (int x = 3; x <= 12; x += 3)
+            p.drawPoint(x, y);
+    return pm;
+}
 } // namespace
 
 void DateEditBase::setToday(const QDate& day)
@@ -113,27 +136,123 @@ QDate DateEditBase::today()
     return g_today.isNull() ? QDate::currentDate() : g_today;
 }
 
-DateEditBase::DateEditBase(QWidget* parent) : QLineEdit(parent) {}
+DateEditBase::DateEditBase(QWidget* parent) : QLineEdit(parent)
+{
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("BtnDateEdit"));
+    m_button->setAutoRaise(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (buttonUsable())
+            ShowCalendar();
+    });
+}
+
+QString DateEditBase::editMask() const
+{
+    return (m_century ? QStringLiteral("99/99/9999;") : QStringLiteral("99/99/99;")) + m_baseChar;
+}
+
+QString DateEditBase::dateDisplay(const QDate& date) const
+{
+    if (date.isNull())
+        return QString();
+    return date.toString(m_century ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yy"));
+}
+
+void DateEditBase::setCentury(bool on)
+{
+    if (m_century == on)
+        return;
+    m_century = on;
+    showStored();
+}
+
+void DateEditBase::setBaseChar(QChar c)
+{
+    if (c.isNull() || c == m_baseChar)
+        return;
+    m_baseChar = c;
+    showStored();
+}
+
+void DateEditBase::setShowButton(bool on)
+{
+    m_showButton = on;
+    updateButton();
+}
+
+void DateEditBase::setEnabledBtn(bool on)
+{
+    m_enabledBtn = on;
+    updateButton();
+}
+
+QPixmap DateEditBase::Glyph() const
+{
+    return m_glyph.isNull() ? defaultGlyph() : m_glyph;
+}
+
+void DateEditBase::setGlyph(const QPixmap& glyph)
+{
+    m_glyph = glyph;
+    updateButton();
+}
+
+void DateEditBase::setHintBtn(const QString& hint)
+{
+    m_hintBtn = hint;
+    updateButton();
+}
+
+QPixmap DateEditBase::defaultGlyph() const
+{
+    return calendarPicture(QColor(0xC0, 0x30, 0x30));
+}
+
+void DateEditBase::updateButton()
+{
+    // The button is a square of the edit's inner height at its right edge;
+    // the text stops short of it.
+    const int side = qMax(0, height() - 2);
+    m_button->setVisible(m_showButton);
+    m_button->setGeometry(m_showButton ? QRect(width() - side - 1, 1, side, side) : QRect());
+    m_button->setIcon(QIcon(Glyph()));
+    m_button->setIconSize(QSize(qMax(8, side - 6), qMax(8, side - 6)));
+    m_button->setToolTip(m_hintBtn);
+    m_button->setEnabled(buttonUsable());
+    setTextMargins(0, 0, m_showButton ? side + 2 : 0, 0);
+}
+
+void DateEditBase::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    updateButton();
+}
 
 void DateEditBase::showStored()
 {
+    const QScopedValueRollback<bool> internal(m_settingText, true);
     const QDate d = storedDate();
     if (hasFocus()) {
-        setInputMask(kMask);
-        setText(datetext::display(d));
+        setInputMask(editMask());
+        setText(dateDisplay(d));
         selectAll();
     } else {
         setInputMask(QString());
-        setText(datetext::display(d));
+        setText(dateDisplay(d));
     }
 }
 
 void DateEditBase::focusInEvent(QFocusEvent* event)
 {
     if (!m_refusing) {
+        const QScopedValueRollback<bool> internal(m_settingText, true);
         const QSignalBlocker block(this);
-        setInputMask(kMask);
-        setText(datetext::display(storedDate()));
+        setInputMask(editMask());
+        setText(dateDisplay(storedDate()));
     }
     QLineEdit::focusInEvent(event);
     selectAll();
@@ -156,8 +275,9 @@ bool DateEditBase::leave()
     }
     if (!store(date))
         return false;
+    const QScopedValueRollback<bool> internal(m_settingText, true);
     setInputMask(QString());
-    setText(datetext::display(date));
+    setText(dateDisplay(date));
     return true;
 }
 
@@ -165,6 +285,11 @@ void DateEditBase::focusOutEvent(QFocusEvent* event)
 {
     if (m_refusing)
         return;
+    // Opening the calendar keeps the typing going on its return.
+    if (m_calendar && m_calendar->isVisible()) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     if (!leave()) {
         // Refused: the focus comes back with the whole text selected.
         m_refusing = true;
@@ -181,7 +306,7 @@ void DateEditBase::keyPressEvent(QKeyEvent* event)
 {
     const QString t = event->text();
     if (t == QLatin1String("c") || t == QLatin1String("C")) {
-        if (m_enabledBtn)
+        if (buttonUsable())
             ShowCalendar();
         return;
     }
@@ -195,7 +320,8 @@ void DateEditBase::keyPressEvent(QKeyEvent* event)
         event->ignore();  // to the form: its default and cancel buttons act
         return;
     }
-    if (!t.isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+    if (!t.isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
         beforeTyping();
     QLineEdit::keyPressEvent(event);
 }
@@ -206,9 +332,27 @@ void DateEditBase::ShowCalendar()
         OnBtnClick();
         return;
     }
+    if (!calendarAllowed())
+        return;
     if (!m_calendar) {
         m_calendar = new QCalendarWidget(this);
-        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setObjectName(QStringLiteral("FrmDateEdCal"));
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        // Borderless and on top; it closes when another window takes the
+        // activation (AutoHideCalendar on), else on a pick or Escape.
+        m_calendar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        connect(qApp, &QGuiApplication::focusWindowChanged, m_calendar, [this](QWindow* active) {
+            if (m_autoHideCalendar && m_calendar->isVisible() && active != m_calendar->windowHandle())
+                m_calendar->hide();
+        });
+        // Escape closes the calendar without a change.
+        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_calendar, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+        connect(esc, &QShortcut::activated, this, [this] {
+            m_calendar->hide();
+            setFocus();
+            selectAll();
+        });
         connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& d) {
             m_calendar->hide();
             picked(d);
@@ -218,8 +362,23 @@ void DateEditBase::ShowCalendar()
     }
     const QDate start = storedDate().isNull() ? today() : storedDate();
     m_calendar->setSelectedDate(start);
-    m_calendar->move(mapToGlobal(QPoint(-2, height() - 3)));
+    m_calendar->adjustSize();
+
+    // Under the edit, or above it and right-aligned where the screen ends.
+    const QSize size = m_calendar->sizeHint();
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    int left = origin.x() - 2;
+    if (origin.x() + size.width() > screen.right() + 1)
+        left = origin.x() + width() - size.width() - 2;
+    int top = origin.y() + height() - 3;
+    if (top + size.height() > screen.bottom() + 1)
+        top = origin.y() - size.height() - 2;
+    m_calendar->move(qMax(screen.left(), left), qMax(screen.top(), top));
     m_calendar->show();
+    m_calendar->raise();
+    m_calendar->activateWindow();
+    m_calendar->setFocus();
 }
 
 void DateEditBase::picked(const QDate& date)
@@ -228,7 +387,14 @@ void DateEditBase::picked(const QDate& date)
     showStored();
 }
 
-TEvDateEdit::TEvDateEdit(QWidget* parent) : DateEditBase(parent) {}
+TEvDateEdit::TEvDateEdit(QWidget* parent) : DateEditBase(parent)
+{
+    // Emptied by the form (clear) while not being typed in: no date.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && !hasFocus() && !settingText())
+            m_date = QDate();
+    });
+}
 
 void TEvDateEdit::setDateValue(const QDate& date)
 {
@@ -238,7 +404,9 @@ void TEvDateEdit::setDateValue(const QDate& date)
 
 QString TEvDateEdit::DateText() const
 {
-    return m_date.isNull() ? QStringLiteral("00/00/0000") : datetext::display(m_date);
+    if (m_date.isNull())
+        return Century() ? QStringLiteral("00/00/0000") : QStringLiteral("00/00/00");
+    return dateDisplay(m_date);
 }
 
 void TEvDateEdit::setDateText(const QString& text)

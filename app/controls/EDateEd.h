@@ -5,10 +5,12 @@
 // are plain functions, shared by both.
 #include <QDate>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
 class QCalendarWidget;
+class QToolButton;
 
 namespace qolt {
 
@@ -35,7 +37,8 @@ QString display(const QDate& date);
 } // namespace datetext
 
 // What both date edits share: the mask while focused, the text rules on
-// leaving, "." typed as the separator, "C" for the calendar.
+// leaving, "." typed as the separator, "C" and the drop button for the
+// calendar.
 class DateEditBase : public QLineEdit {
     Q_OBJECT
 public:
@@ -47,8 +50,27 @@ public:
     void setAssumeDefault(bool on) { m_assumeDefault = on; }
     int OverCentury() const { return m_overCentury; }
     void setOverCentury(int year) { m_overCentury = qBound(0, year, 99); }
+    // Four-digit years (on) or two (off): the mask, the shown date and the
+    // empty text follow.
+    bool Century() const { return m_century; }
+    void setCentury(bool on);
+    // The blank of the mask's unfilled places; the null character is refused.
+    QChar BaseChar() const { return m_baseChar; }
+    void setBaseChar(QChar c);
+    Qt::Alignment Alignment() const { return alignment(); }
+    // The drop button at the right edge, which opens the calendar.
+    bool ShowButton() const { return m_showButton; }
+    void setShowButton(bool on);
     bool EnabledBtn() const { return m_enabledBtn; }
-    void setEnabledBtn(bool on) { m_enabledBtn = on; }
+    void setEnabledBtn(bool on);
+    // The button's picture; a null pixmap restores the calendar picture.
+    QPixmap Glyph() const;
+    void setGlyph(const QPixmap& glyph);
+    QString HintBtn() const { return m_hintBtn; }
+    void setHintBtn(const QString& hint);
+    // The calendar closes when it loses activation (a click elsewhere).
+    bool AutoHideCalendar() const { return m_autoHideCalendar; }
+    void setAutoHideCalendar(bool on) { m_autoHideCalendar = on; }
     // Replaces the beep when a date is refused.
     std::function<void()> OnDateError;
     // Replaces the calendar when the button (or "C") is pressed.
@@ -61,6 +83,7 @@ public:
     // Opens the calendar at the edit's date (today when empty).
     void ShowCalendar();
     QCalendarWidget* calendar() const { return m_calendar; }
+    QToolButton* button() const { return m_button; }
     // The day the rules take as today (tests set it; null: the system's date).
     static void setToday(const QDate& day);
     static QDate today();
@@ -75,11 +98,26 @@ protected:
     virtual void beforeTyping() {}
     // The calendar's pick.
     virtual void picked(const QDate& date);
+    // Whether the calendar may open now.
+    virtual bool calendarAllowed() const { return true; }
+    // The button's own picture when no glyph is set.
+    virtual QPixmap defaultGlyph() const;
+    // Whether the drop button can be pressed.
+    virtual bool buttonUsable() const { return m_enabledBtn; }
+
+    // The mask while typing ("99/99/9999;_" with the defaults).
+    QString editMask() const;
+    // A date as shown: "dd/mm/yyyy", or "dd/mm/yy" without the century.
+    QString dateDisplay(const QDate& date) const;
+    void updateButton();
 
     void showStored();
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The edit itself is changing its text (showing a date, leaving).
+    bool settingText() const { return m_settingText; }
 
     // Leaving: true when the edit may be left.
     bool leave();
@@ -89,6 +127,14 @@ private:
     int m_overCentury = 0;
     bool m_enabledBtn = true;
     bool m_refusing = false;
+    bool m_settingText = false;
+    bool m_century = true;
+    QChar m_baseChar = QLatin1Char('_');
+    bool m_showButton = false;
+    bool m_autoHideCalendar = true;
+    QString m_hintBtn;
+    QPixmap m_glyph;
+    QToolButton* m_button = nullptr;
     QCalendarWidget* m_calendar = nullptr;
 };
 
@@ -102,7 +148,8 @@ public:
     QDate DateValue() const { return m_date; }
     void setDateValue(const QDate& date);
     bool DateEmpty() const { return m_date.isNull(); }
-    // The date as "dd/mm/yyyy", "00/00/0000" when empty; writing normalises.
+    // The date as "dd/mm/yyyy" ("dd/mm/yy" without the century), "00/00/0000"
+    // ("00/00/00") when empty; writing normalises.
     QString DateText() const;
     void setDateText(const QString& text);
 

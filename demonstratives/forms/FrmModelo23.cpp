@@ -25,10 +25,11 @@ TFrmModelo23::TFrmModelo23(sql::Backend& db, QWidget* owner)
 
     auto* header = createTitlePanel(QStringLiteral("  Relação de Restos a Pagar Processados e Não Processados"), this);
 
-    DATAE2 = new QLineEdit(this);
+    DATAE2 = new TEvDateEdit(this);
     DATAE2->setObjectName(QStringLiteral("DATAE2"));
-    DATAE2->setInputMask(QStringLiteral("99/99/9999"));
-    DATAE2->setMaximumWidth(110);
+    DATAE2->setShowButton(true);
+    DATAE2->setHintBtn(QStringLiteral("Calendário"));
+    DATAE2->setMaximumWidth(120);
     DATAE2->installEventFilter(this);
     cbent = new QComboBox(this);
     cbent->setObjectName(QStringLiteral("cbent"));
@@ -67,7 +68,7 @@ void TFrmModelo23::lerCadCli()
     m_municipio = readMunicipality(m_db);
     empresa = m_municipio.empresa;
     Exercicio = m_municipio.exercicio;
-    DATAE2->setText(QStringLiteral("31/12/") + Exercicio);
+    DATAE2->setDateText(QStringLiteral("31/12/") + Exercicio);
 }
 
 void TFrmModelo23::FormShow()

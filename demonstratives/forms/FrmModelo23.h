@@ -2,6 +2,7 @@
 // Form of the unpaid-commitments report: Modelo 23 shows it so that the user
 // picks the date, the entity and the value filter; Quadro 02 runs its print
 // without showing it (consolidated, 31 December, no justification lines).
+#include "app/controls/EDateEd.h"
 #include "demonstratives/Modelo23Data.h"
 #include "demonstratives/Modelo23Report.h"
 #include "demonstratives/ReportFrame.h"
@@ -22,7 +23,7 @@ public:
     ~TFrmModelo23() override;
 
     // Controls.
-    QLineEdit* DATAE2 = nullptr;     // "Situação até", dd/mm/yyyy
+    TEvDateEdit* DATAE2 = nullptr;   // "Situação até", dd/mm/yyyy, with its calendar
     QComboBox* cbent = nullptr;      // "0000 - CONSOLIDADO" and one item per entity (item data: its number)
     QCheckBox* CkValor = nullptr;    // "Filtrar somente empenhos com valores"
     QPushButton* btnok = nullptr;

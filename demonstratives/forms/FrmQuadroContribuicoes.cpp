@@ -1,9 +1,11 @@
 #include "demonstratives/forms/FrmQuadroContribuicoes.h"
+#include "app/controls/EDBDate.h"
 #include "demonstratives/forms/FormTitle.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/report/DisplayFormat.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,6 +37,32 @@ const QStringList kRotulosPagamento = {QStringLiteral("Parcela"), QStringLiteral
 const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS", "INDICE",
                                 "CONTR_SEGURADOS", "TOTAL_CONFESSADO", "PARCELA", "VALOR", "SALDO"};
 const QStringList kDatas = {"DATATERMO", "VENC_PARCELA", "DATAREPASSE"};
+// The principal row's edits: field and label.
+const struct {
+    const char* field;
+    const char* label;
+} kPrincipal[] = {
+    {"LEI", "Lei Nº"},
+    {"DTLEI", "Data Lei"},
+    {"AL_Ativos", "Alíq. Ativos"},
+    {"AL_INATIVOS", "Alíq. Inativos"},
+    {"AL_PENSIONI", "Alíq. Pensionista"},
+    {"CONTR_NORMAL", "Contr. Normal"},
+    {"CONTR_ADICIONAL", "Contr. Adicional"},
+    {"DTREPASSE", "Dt. Repasse (Previsão Legal)"},
+};
+
+// A date box of the agreements and payments: a plain date edit with its
+// calendar button.
+QLineEdit* novaCaixa(const QString& field, QWidget* parent)
+{
+    if (!kDatas.contains(field))
+        return new QLineEdit(parent);
+    auto* d = new TEvDateEdit(parent);
+    d->setShowButton(true);
+    d->setHintBtn(QStringLiteral("Calendário"));
+    return d;
+}
 
 QString textoCampo(const Field& f)
 {
@@ -86,7 +114,46 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
             continue;
         auto* page = new QWidget(abas);
         auto* layout = new QVBoxLayout(page);
-        if (!b.aba.isEmpty() && b.tipo != BlocoTipo::Principal)
+        if (b.tipo == BlocoTipo::Principal) {
+            // The rates of the municipal law: one labelled edit per field.
+            auto* box = new QGroupBox(QStringLiteral("Alíquotas de Contribuição"), page);
+            box->setObjectName(QStringLiteral("GbAliquotas"));
+            auto* form = new QFormLayout(box);
+            ClientDataSet& princ = m_q.bloco(i);
+            for (const auto& e : kPrincipal) {
+                const QString field = QString::fromLatin1(e.field);
+                QLineEdit* edit = nullptr;
+                if (field.startsWith(QLatin1String("DT"))) {
+                    auto* d = new TEvDBDateEdit(box);
+                    d->setShowButton(true);
+                    d->setHintBtn(QStringLiteral("Calendário"));
+                    d->setDataField(&princ, field);
+                    edit = d;
+                } else {
+                    edit = new QLineEdit(box);
+                    if (field == QLatin1String("LEI")) {
+                        edit->setMaxLength(10);
+                        edit->installEventFilter(this);
+                    } else {
+                        edit->setAlignment(Qt::AlignRight);
+                    }
+                    connect(edit, &QLineEdit::editingFinished, this, [this, field] {
+                        if (m_editando && !m_preenchendo)
+                            gravarPrincipal(field);
+                    });
+                }
+                edit->setObjectName(QStringLiteral("Ed") + field);
+                edit->setMaximumWidth(160);
+                editsPrincipal.insert(field, edit);
+                m_editaveis << edit;
+                form->addRow(QString::fromUtf8(e.label), edit);
+            }
+            layout->addWidget(box);
+            layout->addStretch(1);
+            abas->addTab(page, QStringLiteral("Principal"));
+            continue;
+        }
+        if (!b.aba.isEmpty())
             layout->addWidget(new QLabel(b.aba, page));
         auto* grid = new QTableWidget(page);
         grid->verticalHeader()->hide();
@@ -96,10 +163,8 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
             // New agreement: boxes, "+" and "-"; the list; then the payments.
             auto* form = new QFormLayout;
             for (int k = 0; k < kCamposParcelamento.size(); ++k) {
-                auto* box = new QLineEdit(page);
+                QLineEdit* box = novaCaixa(kCamposParcelamento[k], page);
                 box->setObjectName(QStringLiteral("Ed") + kCamposParcelamento[k]);
-                if (kDatas.contains(kCamposParcelamento[k]))
-                    box->setInputMask(QStringLiteral("99/99/9999;_"));
                 if (kNumericos.contains(kCamposParcelamento[k]))
                     box->installEventFilter(this);
                 boxesParcelamento.insert(kCamposParcelamento[k], box);
@@ -121,9 +186,7 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
             auto* pform = new QHBoxLayout;
             pform->addWidget(LblCod);
             for (int k = 0; k < kCamposPagamento.size(); ++k) {
-                auto* box = new QLineEdit(page);
-                if (kDatas.contains(kCamposPagamento[k]))
-                    box->setInputMask(QStringLiteral("99/99/9999;_"));
+                QLineEdit* box = novaCaixa(kCamposPagamento[k], page);
                 if (kNumericos.contains(kCamposPagamento[k]))
                     box->installEventFilter(this);
                 boxesPagamento.insert(kCamposPagamento[k], box);
@@ -151,8 +214,7 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
             m_editaveis << grid;
             connect(grid, &QTableWidget::cellChanged, this, [this, i](int r, int c) { celulaAlterada(i, r, c); });
         }
-        abas->addTab(page, b.tipo == BlocoTipo::Principal ? QStringLiteral("Principal")
-                                                            : QStringLiteral("Quadro ") + b.letra);
+        abas->addTab(page, QStringLiteral("Quadro ") + b.letra);
     }
 
     auto* top = new QHBoxLayout;
@@ -231,6 +293,7 @@ void TFrmQuadroContribuicoes::atualizar()
     for (auto it = m_grids.begin(); it != m_grids.end(); ++it)
         if (it.key() != pagamentos)
             preencher(it.key());
+    mostrarPrincipal();
     if (parcelamentos >= 0) {
         QTableWidget* g = m_grids.value(parcelamentos);
         m_preenchendo = true;
@@ -285,6 +348,59 @@ void TFrmQuadroContribuicoes::celulaAlterada(int i, int row, int column)
     ds.post();
 }
 
+void TFrmQuadroContribuicoes::mostrarPrincipal()
+{
+    const int principal = m_q.spec().indice(BlocoTipo::Principal);
+    if (principal < 0)
+        return;
+    ClientDataSet& ds = m_q.bloco(principal);
+    const bool row = ds.isActive() && !ds.isEmpty();
+    if (row && ds.state() == ClientDataSet::State::Browse)
+        ds.first();
+    m_preenchendo = true;
+    for (auto it = editsPrincipal.begin(); it != editsPrincipal.end(); ++it) {
+        if (auto* d = qobject_cast<TEvDBDateEdit*>(it.value()))
+            d->refresh();
+        else
+            it.value()->setText(row ? textoCampo(ds.fieldByName(it.key())) : QString());
+    }
+    m_preenchendo = false;
+}
+
+bool TFrmQuadroContribuicoes::gravarPrincipal(const QString& field)
+{
+    const int principal = m_q.spec().indice(BlocoTipo::Principal);
+    QLineEdit* edit = editsPrincipal.value(field);
+    if (principal < 0 || !edit)
+        return true;
+    ClientDataSet& ds = m_q.bloco(principal);
+    if (!ds.isActive() || ds.isEmpty())
+        return true;
+    if (auto* d = qobject_cast<TEvDBDateEdit*>(edit))
+        return !d->hasFocus() || d->commitText();
+    QVariant value;
+    QString mensagem;
+    if (!m_q.converter(ds, field, edit->text(), &value, &mensagem)) {
+        DialogService::instance().inform(QStringLiteral("Aviso"), mensagem, DialogIcon::Warning);
+        m_preenchendo = true;
+        edit->setText(textoCampo(ds.fieldByName(field)));
+        m_preenchendo = false;
+        return false;
+    }
+    if (ds.state() != ClientDataSet::State::Edit && ds.state() != ClientDataSet::State::Insert)
+        ds.edit();
+    ds.fieldByName(field).setValue(value);
+    return true;
+}
+
+bool TFrmQuadroContribuicoes::gravarPrincipal()
+{
+    for (auto it = editsPrincipal.begin(); it != editsPrincipal.end(); ++it)
+        if (!gravarPrincipal(it.key()))
+            return false;
+    return true;
+}
+
 void TFrmQuadroContribuicoes::BtnAlterarClick()
 {
     const int principal = m_q.spec().indice(BlocoTipo::Principal);
@@ -294,10 +410,18 @@ void TFrmQuadroContribuicoes::BtnAlterarClick()
         return;
     }
     estado(true);
+    // The principal row is edited in place until "Confirmar" or "Cancelar".
+    if (principal >= 0 && !m_q.bloco(principal).isEmpty()) {
+        m_q.bloco(principal).first();
+        m_q.bloco(principal).edit();
+        mostrarPrincipal();
+    }
 }
 
 void TFrmQuadroContribuicoes::BtnConfirmaClick()
 {
+    if (!gravarPrincipal())
+        return;
     const QString erro = m_q.confirmar();
     if (!erro.isEmpty()) {
         // Nothing was stored: the edits stay on screen to be confirmed again or cancelled.

@@ -5,6 +5,8 @@
 // added and removed through boxes and stored at once.
 #include "demonstratives/QuadroContribuicoes.h"
 
+#include <QMap>
+
 #include <QDialog>
 
 class QLabel;
@@ -12,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace qolt {
+class TEvDBDateEdit;
+}
 
 namespace qolt::demonstratives {
 
@@ -35,6 +41,9 @@ public:
     // The boxes of a new agreement and of a new payment, by field name.
     QMap<QString, QLineEdit*> boxesParcelamento;
     QMap<QString, QLineEdit*> boxesPagamento;
+    // The principal row's edits under "Alíquotas de Contribuição", by field
+    // name (the law's date and the transfer date are data-aware date edits).
+    QMap<QString, QLineEdit*> editsPrincipal;
 
     // The grid of block `i` of the Quadro's table (the agreements' list for
     // the agreements block, the payments of the current agreement for theirs).
@@ -61,6 +70,11 @@ private:
     void atualizar();
     void preencher(int i);
     void celulaAlterada(int i, int row, int column);
+    // The principal edits' texts into the principal row; false (after the
+    // message) when a text is not a value of its field.
+    bool gravarPrincipal();
+    bool gravarPrincipal(const QString& field);
+    void mostrarPrincipal();
     void parcelamentoAtual();
     QString idAtual() const;
 

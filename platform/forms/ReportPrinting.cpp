@@ -1,4 +1,5 @@
 #include "platform/forms/ReportPrinting.h"
+#include "platform/forms/ScreenFit.h"
 
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -39,6 +40,7 @@ std::unique_ptr<QPrintPreviewDialog> createPreviewDialog(const RenderedReport& r
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
     dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Visualização da Impressão") : report.title);
     dialog->resize(1000, 760);
+    fitToScreen(*dialog, parent);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&report](QPrinter* target) { printReport(report, *target); });
     return dialog;

@@ -29,6 +29,10 @@ struct PageItem {
     QLineF line;
     qreal penWidth = 0.2;
     QColor fill;           // invalid: not filled
+
+    // Text: the area its lines take as painted (centred in the rect unless
+    // aligned to its top or bottom), the padding left out.
+    QRectF textArea() const;
 };
 
 struct RenderedPage {
@@ -53,6 +57,9 @@ struct RenderedReport {
     // Every text of every page, in order.
     QStringList allTexts() const;
 };
+
+// Width of `text` printed in `font`, as the layout measures it (mm).
+qreal textWidthMm(const QString& text, const FontSpec& font);
 
 // Horizontal inner padding of text within its rect (mm): text in a box
 // does not touch the box's border.

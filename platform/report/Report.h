@@ -110,7 +110,8 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment a) { m_alignment = a; }
     // Wraps the text at word boundaries within the width; the element, and so
-    // its band, grows to hold every line.
+    // its band, grows to hold every line, and what stands under it in the band
+    // (texts, rules, boxes) moves down, boxes around it growing with it.
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wrap) { m_wordWrap = wrap; }
 
@@ -436,7 +437,8 @@ public:
     qreal contentWidth() const;
     qreal contentHeight() const;
 
-    // At the top and the bottom of every page; their height does not stretch.
+    // At the top and the bottom of every page; the header grows only for a
+    // wrapped text, the footer keeps its height.
     Band& pageHeader() { return m_pageHeader; }
     Band& pageFooter() { return m_pageFooter; }
 

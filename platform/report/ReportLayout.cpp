@@ -218,65 +218,115 @@ Layouter::BandOut Layouter::render(Band& b, ReportContext& ctx, qreal xOff)
         }
     }
 
-    qreal height = b.height();
+    // Every printed item with what the growth of wrapped text needs to know.
+    struct Placed {
+        PageItem item;
+        qreal grownBy = 0;        // wrapped text taller than its rect
+        bool stretch = false;     // a vertical line or box told to grow with its band
+        bool processed = false;
+    };
+    std::vector<Placed> placed;
     for (const auto& e : b.elements()) {
-        if (!e->isVisible() || e->kind() == ElementKind::SubReport || e->kind() == ElementKind::Line ||
-            e->kind() == ElementKind::Box)
+        if (!e->isVisible() || e->kind() == ElementKind::SubReport)
             continue;
-        auto* te = static_cast<TextElement*>(e.get());
-        PageItem it;
-        it.type = PageItem::Type::Text;
+        Placed p;
+        PageItem& it = p.item;
         it.name = e->name();
-        it.rect = e->rect().translated(xOff, 0);
-        it.font = te->font();
-        it.alignment = te->alignment();
-        it.text = te->text(ctx);
-        if (e->kind() == ElementKind::SystemField &&
-            (it.text.contains(QLatin1String("{page}")) || it.text.contains(QLatin1String("{pages}"))))
-            it.pagePattern = it.text;
-        it.lineHeight = m_measure.metrics(it.font).lineSpacing() * kPxToMm;
-        if (te->wordWrap()) {
-            it.lines = m_measure.wrap(it.text, it.font, it.rect.width() - 2 * kTextPaddingMm);
-            const qreal needed = it.lines.size() * it.lineHeight;
-            if (needed > it.rect.height())
-                it.rect.setHeight(needed);
-            height = std::max(height, it.rect.bottom());
-        } else {
-            it.lines = QString(it.text).remove('\r').split('\n');
-        }
-        out.items.append(it);
-    }
-    const qreal growth = height - b.height();
-    for (const auto& e : b.elements()) {
-        if (!e->isVisible())
-            continue;
         if (e->kind() == ElementKind::Line) {
             auto* l = static_cast<Line*>(e.get());
-            PageItem it;
             it.type = PageItem::Type::Line;
-            it.name = e->name();
             it.line = l->line().translated(xOff, 0);
-            if (l->stretchWithBand() && qFuzzyCompare(it.line.x1(), it.line.x2())) {
-                if (it.line.y2() >= it.line.y1())
-                    it.line.setP2(it.line.p2() + QPointF(0, growth));
-                else
-                    it.line.setP1(it.line.p1() + QPointF(0, growth));
-            }
             it.rect = QRectF(it.line.p1(), it.line.p2()).normalized();
             it.penWidth = l->penWidth();
-            out.items.append(it);
+            p.stretch = l->stretchWithBand() && qFuzzyCompare(it.line.x1(), it.line.x2());
         } else if (e->kind() == ElementKind::Box) {
             auto* bx = static_cast<Box*>(e.get());
-            PageItem it;
             it.type = PageItem::Type::Box;
-            it.name = e->name();
             it.rect = bx->rect().translated(xOff, 0);
-            if (bx->stretchWithBand())
-                it.rect.setHeight(it.rect.height() + growth);
             it.penWidth = bx->penWidth();
             it.fill = bx->fill();
-            out.items.prepend(it); // under the text
+            p.stretch = bx->stretchWithBand();
+        } else {
+            auto* te = static_cast<TextElement*>(e.get());
+            it.type = PageItem::Type::Text;
+            it.rect = e->rect().translated(xOff, 0);
+            it.font = te->font();
+            it.alignment = te->alignment();
+            it.text = te->text(ctx);
+            if (e->kind() == ElementKind::SystemField &&
+                (it.text.contains(QLatin1String("{page}")) || it.text.contains(QLatin1String("{pages}"))))
+                it.pagePattern = it.text;
+            it.lineHeight = m_measure.metrics(it.font).lineSpacing() * kPxToMm;
+            if (te->wordWrap()) {
+                it.lines = m_measure.wrap(it.text, it.font, it.rect.width() - 2 * kTextPaddingMm);
+                p.grownBy = std::max<qreal>(0, it.lines.size() * it.lineHeight - it.rect.height());
+            } else {
+                it.lines = QString(it.text).remove('\r').split('\n');
+            }
         }
+        placed.push_back(std::move(p));
+    }
+
+    // Wrapped text grows downwards and pushes down what stands below it: level
+    // by level (the text ending highest first), everything whose top is at or
+    // below that text's bottom moves down by its growth, and boxes (a table
+    // cell's frame) and stretching lines that reach down to it grow with it.
+    // So a row rule under a wrapped cell stays under its last line and the
+    // band grows by as much.
+    qreal bandBottom = b.height();
+    for (;;) {
+        qreal level = 0;
+        bool found = false;
+        for (const Placed& p : placed) {
+            if (p.grownBy > 0 && !p.processed && (!found || p.item.rect.bottom() < level)) {
+                level = p.item.rect.bottom();
+                found = true;
+            }
+        }
+        if (!found)
+            break;
+        qreal by = 0;
+        for (Placed& p : placed) {
+            if (p.grownBy > 0 && !p.processed && p.item.rect.bottom() <= level + kEps) {
+                by = std::max(by, p.grownBy);
+                p.item.rect.setHeight(p.item.rect.height() + p.grownBy);
+                p.processed = true;
+                p.grownBy = -p.grownBy; // applied
+            }
+        }
+        for (Placed& p : placed) {
+            if (p.grownBy < 0)
+                continue;
+            PageItem& it = p.item;
+            const bool horizontal = it.type == PageItem::Type::Line && qFuzzyCompare(it.line.y1(), it.line.y2());
+            if (it.rect.top() >= level - kEps) {
+                it.rect.translate(0, by);
+                it.line.translate(0, by);
+            } else if (it.type == PageItem::Type::Box && (p.stretch || it.rect.bottom() >= level - kEps)) {
+                it.rect.setHeight(it.rect.height() + by);
+            } else if (it.type == PageItem::Type::Line && !horizontal && p.stretch) {
+                if (it.line.y2() >= it.line.y1())
+                    it.line.setP2(it.line.p2() + QPointF(0, by));
+                else
+                    it.line.setP1(it.line.p1() + QPointF(0, by));
+                it.rect = QRectF(it.line.p1(), it.line.p2()).normalized();
+            }
+        }
+        for (Placed& p : placed)
+            if (p.grownBy < 0)
+                p.grownBy = 0;
+        if (bandBottom >= level - kEps)
+            bandBottom += by;
+    }
+
+    qreal height = bandBottom;
+    for (Placed& p : placed) {
+        if (p.item.type == PageItem::Type::Text)
+            height = std::max(height, p.item.rect.bottom());
+        if (p.item.type == PageItem::Type::Box)
+            out.items.prepend(p.item); // under the text
+        else
+            out.items.append(p.item);
     }
     out.height = height;
     return out;
@@ -514,6 +564,33 @@ RenderedReport Report::layout()
 }
 
 // ---------------------------------------------------------------- output model
+
+qreal textWidthMm(const QString& text, const FontSpec& font)
+{
+    Measurer m;
+    return Measurer::widthMm(m.metrics(font), text);
+}
+
+QRectF PageItem::textArea() const
+{
+    const qreal total = lineHeight * lines.size();
+    qreal top = rect.top();
+    if (alignment & Qt::AlignBottom)
+        top += rect.height() - total;
+    else if (!(alignment & Qt::AlignTop))
+        top += (rect.height() - total) / 2;
+    qreal widest = 0;
+    for (const QString& l : lines)
+        widest = std::max(widest, textWidthMm(l, font));
+    qreal left = rect.left() + kTextPaddingMm;
+    const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+    const qreal room = rect.width() - 2 * kTextPaddingMm;
+    if (h & Qt::AlignRight)
+        left += room - widest;
+    else if (h & Qt::AlignHCenter)
+        left += (room - widest) / 2;
+    return QRectF(left, top, widest, total);
+}
 
 QStringList RenderedPage::texts() const
 {

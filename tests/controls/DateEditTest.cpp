@@ -3,6 +3,9 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QToolButton>
+#include <QWindow>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -50,6 +53,16 @@ TEST(DateText, NormalisesValidatesAndCompletesTypedText)
             EXPECT_EQ(datetext::display(datetext::complete(n, kToday)), c.completed) << c.typed;
         }
     }
+}
+
+// One row whose DT_LEI is 12/03/2009.
+void lawDateRow(ClientDataSet& cds)
+{
+    cds.addField("DT_LEI", sql::FieldKind::Date);
+    cds.createDataSet();
+    cds.append();
+    cds.fieldByName("DT_LEI").setAsDate(QDate(2009, 3, 12));
+    cds.post();
 }
 
 class DateEditWidgetTest : public ::testing::Test {
@@ -121,11 +134,7 @@ TEST_F(DateEditWidgetTest, TypedDigitsBecomeTheDateAndAnImpossibleDateIsRefusedO
 TEST_F(DateEditWidgetTest, TheDataAwareEditWritesItsFieldOnlyWhileTheRowIsEdited)
 {
     ClientDataSet cds;
-    cds.addField("DT_LEI", sql::FieldKind::Date);
-    cds.createDataSet();
-    cds.append();
-    cds.fieldByName("DT_LEI").setAsDate(QDate(2009, 3, 12));
-    cds.post();
+    lawDateRow(cds);
     auto* edit = new TEvDBDateEdit(&window);
     layout->addWidget(edit);
     edit->setDataField(&cds, "DT_LEI");
@@ -143,4 +152,196 @@ TEST_F(DateEditWidgetTest, TheDataAwareEditWritesItsFieldOnlyWhileTheRowIsEdited
     EXPECT_EQ(cds.fieldByName("DT_LEI").asDate(), QDate(2016, 2, 29));
     EXPECT_TRUE(typeAndLeave(edit, ""));
     EXPECT_TRUE(cds.fieldByName("DT_LEI").isNull());
+}
+
+TEST_F(DateEditWidgetTest, TheDropButtonOpensTheCalendarWhosePickBecomesTheDate)
+{
+    auto* edit = new TEvDateEdit(&window);
+    layout->addWidget(edit);
+    QApplication::processEvents();
+    // Hidden by default; shown, a square at the right edge that the text stops short of.
+    EXPECT_FALSE(edit->ShowButton());
+    EXPECT_FALSE(edit->button()->isVisible());
+    edit->setShowButton(true);
+    edit->setHintBtn(QStringLiteral("Calendário"));
+    QApplication::processEvents();
+    QToolButton* button = edit->button();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Calendário"));
+    EXPECT_EQ(button->width(), button->height());
+    EXPECT_NEAR(button->geometry().right(), edit->width() - 2, 1);
+    EXPECT_GE(edit->textMargins().right(), button->width());
+    EXPECT_FALSE(edit->Glyph().isNull());
+
+    // The button opens the calendar at the edit's date; Enter takes the active day.
+    edit->setDateValue(QDate(2016, 5, 10));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCalendarWidget* cal = edit->calendar();
+    ASSERT_TRUE(cal);
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->selectedDate(), QDate(2016, 5, 10));
+    cal->setSelectedDate(QDate(2016, 6, 21));
+    QTest::keyClick(cal->focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(edit->DateValue(), QDate(2016, 6, 21));
+    EXPECT_TRUE(edit->hasFocus());
+
+    // A disabled button opens nothing; OnBtnClick replaces the calendar.
+    edit->setEnabledBtn(false);
+    EXPECT_FALSE(button->isEnabled());
+    edit->setEnabledBtn(true);
+    int clicks = 0;
+    edit->OnBtnClick = [&] { ++clicks; };
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(cal->isVisible());
+
+    // A glyph of one's own, and back to the calendar picture.
+    QPixmap own(12, 12);
+    own.fill(Qt::green);
+    edit->setGlyph(own);
+    EXPECT_EQ(edit->Glyph().cacheKey(), own.cacheKey());
+    edit->setGlyph(QPixmap());
+    EXPECT_NE(edit->Glyph().cacheKey(), own.cacheKey());
+    EXPECT_FALSE(edit->Glyph().isNull());
+}
+
+TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
+{
+    auto* edit = new TEvDateEdit(&window);
+    edit->setShowButton(true);
+    layout->addWidget(edit);
+    QWidget elsewhere;   // another window the user turns to
+    elsewhere.resize(100, 50);
+    elsewhere.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(edit->AutoHideCalendar());
+    auto openCalendar = [&] {
+        edit->ShowCalendar();
+        return edit->calendar() && edit->calendar()->isVisible() &&
+               QTest::qWaitForWindowActive(edit->calendar()->windowHandle());
+    };
+    ASSERT_TRUE(openCalendar());
+    QCalendarWidget* cal = edit->calendar();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
+    EXPECT_FALSE(cal->isVisible());
+
+    edit->setAutoHideCalendar(false);
+    ASSERT_TRUE(openCalendar());
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
+    EXPECT_TRUE(cal->isVisible());
+    // Escape closes it without a change.
+    const QDate before = edit->DateValue();
+    cal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cal->windowHandle()));
+    QTest::keyClick(cal->focusWidget() ? cal->focusWidget() : cal, Qt::Key_Escape);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(edit->DateValue(), before);
+}
+
+TEST_F(DateEditWidgetTest, CenturyBaseCharAndAlignmentShapeTheText)
+{
+    auto* edit = new TEvDateEdit(&window);
+    layout->addWidget(edit);
+    EXPECT_TRUE(edit->Century());
+    EXPECT_EQ(edit->BaseChar(), QLatin1Char('_'));
+    EXPECT_EQ(edit->Alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+
+    edit->setDateValue(QDate(2016, 12, 12));
+    edit->setCentury(false);
+    EXPECT_EQ(edit->text(), "12/12/16");
+    EXPECT_EQ(edit->DateText(), "12/12/16");
+    EXPECT_TRUE(typeAndLeave(edit, "050316"));
+    EXPECT_EQ(edit->DateValue(), QDate(2016, 3, 5));
+    EXPECT_EQ(edit->text(), "05/03/16");
+    edit->setDateValue(QDate());
+    EXPECT_EQ(edit->DateText(), "00/00/00");
+
+    // The mask's blanks show the base character while typing; the null character is refused.
+    edit->setCentury(true);
+    edit->setBaseChar(QLatin1Char('#'));
+    edit->setBaseChar(QChar());
+    EXPECT_EQ(edit->BaseChar(), QLatin1Char('#'));
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit->displayText(), "##/##/####");
+    EXPECT_EQ(edit->inputMask(), "99/99/9999;#");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->DateEmpty());
+
+    edit->setAlignment(Qt::AlignRight);
+    EXPECT_EQ(edit->Alignment(), Qt::AlignRight);
+
+    // Emptied by the form: no date.
+    edit->setDateValue(QDate(2016, 1, 2));
+    edit->clear();
+    EXPECT_TRUE(edit->DateEmpty());
+    EXPECT_EQ(edit->DateText(), "00/00/0000");
+}
+
+TEST_F(DateEditWidgetTest, TheDataAwareEditStartsEditingAsTypedAndEscapeGivesTheFieldBack)
+{
+    ClientDataSet cds;
+    lawDateRow(cds);
+    auto* edit = new TEvDBDateEdit(&window);
+    layout->addWidget(edit);
+    // No field bound: the button cannot be pressed.
+    edit->setShowButton(true);
+    EXPECT_FALSE(edit->button()->isEnabled());
+    edit->setDataField(&cds, "DT_LEI");
+    EXPECT_TRUE(edit->button()->isEnabled());
+    ASSERT_EQ(cds.state(), ClientDataSet::State::Browse);
+
+    // Typing a digit while browsing puts the row into edit state and is taken.
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, "01022016");
+    EXPECT_EQ(cds.state(), ClientDataSet::State::Edit);
+    EXPECT_EQ(edit->text(), "01/02/2016");
+
+    // Escape gives the field's value back and keeps the focus.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), "12/03/2009");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "12/03/2009");
+
+    // Typed again and left: written to the field.
+    edit->selectAll();
+    QTest::keyClicks(edit, "01022016");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cds.fieldByName("DT_LEI").asDate(), QDate(2016, 2, 1));
+    cds.post();
+
+    // Without automatic edit, typing while browsing changes nothing.
+    edit->setAutoEdit(false);
+    edit->refresh();
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, "05");
+    EXPECT_EQ(cds.state(), ClientDataSet::State::Browse);
+    EXPECT_EQ(edit->text(), "01/02/2016");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cds.fieldByName("DT_LEI").asDate(), QDate(2016, 2, 1));
+
+    // The calendar's pick starts editing and is written on leaving.
+    edit->setAutoEdit(true);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->ShowCalendar();
+    ASSERT_TRUE(edit->calendar() && edit->calendar()->isVisible());
+    edit->calendar()->setSelectedDate(QDate(2016, 7, 4));
+    QTest::keyClick(edit->calendar()->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cds.state(), ClientDataSet::State::Edit);
+    EXPECT_EQ(edit->text(), "04/07/2016");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(cds.fieldByName("DT_LEI").asDate(), QDate(2016, 7, 4));
 }

@@ -8,8 +8,11 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/report/ReportOutput.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -273,4 +276,39 @@ TEST_F(Quadro02, DateKeysMoveTheFocus)
     QTest::keyClick(form.DATAE2, Qt::Key_Up);
     EXPECT_FALSE(form.DATAE2->hasFocus());
     EXPECT_EQ(reports.count(), 0);   // Enter in the date does not confirm
+}
+
+TEST_F(Quadro02, Modelo23DateIsADateEditWithItsCalendar)
+{
+    TFrmModelo23 form(db());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Set through DateText from the exercise, with the drop button shown.
+    EXPECT_EQ(form.DATAE2->DateText(), QStringLiteral("31/12/2016"));
+    EXPECT_EQ(form.DATAE2->DateValue(), QDate(2016, 12, 31));
+    ASSERT_TRUE(form.DATAE2->ShowButton());
+    ASSERT_TRUE(form.DATAE2->button()->isVisible());
+
+    // The button's calendar picks the date the report is made at.
+    QTest::mouseClick(form.DATAE2->button(), Qt::LeftButton);
+    QCalendarWidget* cal = form.DATAE2->calendar();
+    ASSERT_TRUE(cal && cal->isVisible());
+    EXPECT_EQ(cal->selectedDate(), QDate(2016, 12, 31));
+    cal->setSelectedDate(QDate(2016, 6, 30));
+    QTest::keyClick(cal->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form.DATAE2->DateValue(), QDate(2016, 6, 30));
+    form.btnok->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form.DATAE2->text(), QStringLiteral("30/06/2016"));
+    form.btnokClick();
+    ASSERT_EQ(reports.count(), 1);
+    EXPECT_EQ(form.lastFilter().situacao, QDate(2016, 6, 30));
+
+    // Emptied, it has no date and the print asks for one.
+    form.DATAE2->clear();
+    EXPECT_TRUE(form.DATAE2->DateEmpty());
+    form.btnokClick();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Informe a Data!"});
+    EXPECT_EQ(reports.count(), 1);
 }

@@ -8,6 +8,10 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/sql/Transaction.h"
 
+#include "app/controls/EDBDate.h"
+
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -344,4 +348,84 @@ TEST_F(Contribuicoes, Quadro09PrintsItsAgreementsAsBlockC)
         QStringLiteral("BLOCO - C   PARCELAMENTO DE DÍVIDA PREVIDENCIÁRIA - DEMONSTRATIVO DE RECOLHIMENTO (RGPS)")));
     EXPECT_TRUE(texts.contains("900,00"));
     EXPECT_FALSE(texts.contains(QStringLiteral("Alíquotas de contribuição, previstas na lei municipal nº")));
+}
+
+TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.abas->tabText(0), QStringLiteral("Principal"));
+    QWidget* principal = f.abas->widget(0);
+    // Labelled edits under "Alíquotas de Contribuição", no grid of field names.
+    EXPECT_TRUE(principal->findChildren<QTableWidget*>().isEmpty());
+    auto* box = principal->findChild<QGroupBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title(), QStringLiteral("Alíquotas de Contribuição"));
+    QStringList labels;
+    for (QLabel* l : box->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"Lei Nº", "Data Lei", "Alíq. Ativos", "Alíq. Inativos", "Alíq. Pensionista",
+                                   "Contr. Normal", "Contr. Adicional", "Dt. Repasse (Previsão Legal)"}));
+    for (const char* field : {"DTLEI", "DTREPASSE"}) {
+        auto* d = qobject_cast<TEvDBDateEdit*>(f.editsPrincipal.value(field));
+        ASSERT_TRUE(d) << field;
+        EXPECT_TRUE(d->ShowButton()) << field;
+        EXPECT_EQ(d->DataField(), field);
+    }
+    // The dates of the agreements and payments: date edits with their calendar.
+    for (QLineEdit* e : {f.boxesParcelamento.value("DATATERMO"), f.boxesParcelamento.value("VENC_PARCELA"),
+                         f.boxesPagamento.value("DATAREPASSE")}) {
+        auto* d = qobject_cast<TEvDateEdit*>(e);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->ShowButton());
+    }
+
+    // Browsing: the edits are closed. Editing: typed values reach the store on "Confirmar".
+    QLineEdit* lei = f.editsPrincipal.value("LEI");
+    EXPECT_FALSE(lei->isEnabled());
+    f.BtnAlterar->click();
+    ASSERT_TRUE(lei->isEnabled());
+    lei->setFocus();
+    QTest::keyClicks(lei, "1.1a00");   // the law's number takes digits and the comma only
+    EXPECT_EQ(lei->text(), "1100");
+    QLineEdit* ativos = f.editsPrincipal.value("AL_Ativos");
+    ativos->setFocus();
+    QTest::keyClicks(ativos, "11,50");
+    QLineEdit* dtlei = f.editsPrincipal.value("DTLEI");
+    dtlei->setFocus();
+    QApplication::processEvents();
+    dtlei->selectAll();
+    QTest::keyClicks(dtlei, "12032009");
+    f.editsPrincipal.value("CONTR_NORMAL")->setFocus();
+    QApplication::processEvents();
+    f.BtnConfirma->click();
+    EXPECT_FALSE(f.editando());
+    auto stored = fromStore("QUADRO8_012_2016.XML");
+    stored->first();
+    EXPECT_EQ(stored->fieldByName("LEI").asString(), "1100");
+    EXPECT_EQ(stored->fieldByName("AL_Ativos").asString(), "11.50");
+    EXPECT_EQ(stored->fieldByName("DTLEI").asDate(), QDate(2009, 3, 12));
+    // Shown again from the store.
+    EXPECT_EQ(ativos->text(), "11,50");
+    EXPECT_EQ(dtlei->text(), "12/03/2009");
+
+    // "Cancelar" drops what was typed.
+    f.BtnAlterar->click();
+    ativos->setFocus();
+    ativos->selectAll();
+    QTest::keyClicks(ativos, "99");
+    lei->setFocus();
+    f.BtnFechar->click();
+    EXPECT_EQ(ativos->text(), "11,50");
+    auto again = fromStore("QUADRO8_012_2016.XML");
+    again->first();
+    EXPECT_EQ(again->fieldByName("AL_Ativos").asString(), "11.50");
+
+    // Quadro 09 has no principal row.
+    QuadroContribuicoes q9(db(), QuadroContribuicoesSpec::quadro09(), services());
+    TFrmQuadroContribuicoes f9(q9);
+    EXPECT_NE(f9.abas->tabText(0), QStringLiteral("Principal"));
+    EXPECT_TRUE(f9.editsPrincipal.isEmpty());
 }

@@ -491,3 +491,51 @@ TEST(ReportLayout, EmptyMainReportStillPrintsTitleAndSummary)
     EXPECT_EQ(r.pages.first().named("total").first()->text, "0,00");
     EXPECT_TRUE(r.pages.first().findText("Página 1 de 1"));
 }
+
+TEST(ReportLayout, WrappedTextPushesDownWhatStandsUnderIt)
+{
+    // A table's boxed header cell over a row with a rule under it, the way the
+    // demonstratives draw their tables: the cell's caption and the row's text
+    // wrap to several lines.
+    Report rep;
+    MemoryPipeline rows("rows", {"TEXTO"});
+    const QString longText = QString("Contribuição patronal suplementar ").repeated(5).trimmed();
+    rows.addRow({{"TEXTO", longText}});
+    rows.addRow({{"TEXTO", "curto"}});
+    rep.setPipeline(&rows);
+    rep.columnHeader().setHeight(8);
+    rep.columnHeader().addBox({0, 0, 30, 8})->setName("cell");
+    auto* caption = rep.columnHeader().addLabel("TOTAL CONTABILIZADO NO EXERCÍCIO ANTERIOR", {0, 0.5, 30, 7},
+                                                Qt::AlignHCenter);
+    caption->setWordWrap(true);
+    caption->setName("caption");
+    rep.columnHeader().addLabel("abaixo", {0, 7.5, 30, 0.5})->setName("under");
+    rep.detail().setHeight(5);
+    auto* text = rep.detail().addField("TEXTO", {0, 0.3, 60, 4.7});
+    text->setWordWrap(true);
+    text->setName("text");
+    rep.detail().addRule(5, 0.05)->setName("rule");
+    rep.detail().addLine({0, 2, 10, 2})->setName("mid");   // above the text's bottom: stays
+    const RenderedReport r = rep.layout();
+    const RenderedPage& page = r.pages.first();
+
+    const PageItem* cap = page.named("caption").first();
+    const PageItem* cell = page.named("cell").first();
+    ASSERT_GT(cap->lines.size(), 2);
+    EXPECT_GE(cell->rect.bottom(), cap->rect.bottom());
+    EXPECT_NEAR(cell->rect.top(), cap->rect.top() - 0.5, 0.01);
+    // What stood under the caption stays under it.
+    EXPECT_GE(page.named("under").first()->rect.top(), cap->rect.bottom() - 0.01);
+
+    const QList<const PageItem*> texts = page.named("text");
+    const QList<const PageItem*> rules = page.named("rule");
+    ASSERT_EQ(texts.size(), 2);
+    ASSERT_EQ(rules.size(), 2);
+    ASSERT_GT(texts[0]->lines.size(), 1);
+    // The rule under the wrapped row is under its last line, and the next row under the rule.
+    EXPECT_NEAR(rules[0]->line.y1(), texts[0]->rect.bottom(), 0.01);
+    EXPECT_NEAR(texts[1]->rect.top(), rules[0]->line.y1() + 0.3, 0.01);
+    // A row that does not wrap keeps its height.
+    EXPECT_NEAR(rules[1]->line.y1() - texts[1]->rect.top(), 4.7, 0.01);
+    EXPECT_NEAR(page.named("mid").first()->line.y1() - texts[0]->rect.top(), 1.7, 0.01);
+}

@@ -16,6 +16,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef QOLT_TEST_WIDGETS
+    // Windows are tried on the screen they must fit, 1366x768 (the offscreen
+    // platform's own screen is smaller).
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QOLT_TEST_DATA_DIR "/support/screen-1366x768.json");
+#endif
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
