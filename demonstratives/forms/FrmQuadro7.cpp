@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 namespace qolt::demonstratives {
 
@@ -213,8 +214,16 @@ void TFrmQuadro7::RzBitBtn3Click()
 
 void TFrmQuadro7::RzBitBtn4Click()
 {
+    const Quadro07Filtros antes = *m_filtros;
     try {
         m_filtros->padroes(m_db);
+        if (m_filtros->todos().isEmpty()) {
+            // Not one default category is registered: nothing was restored, and the
+            // item keeps the categories it had.
+            *m_filtros = antes;
+            throw std::runtime_error("Nenhuma das categorias padrões está cadastrada na tabela de categorias de "
+                                     "despesa (TABCATEC).");
+        }
         mostrarFiltros();
         DialogService::instance().inform(QString(), QStringLiteral("Categorias padrões restauradas com sucesso!"),
                                          DialogIcon::Information);

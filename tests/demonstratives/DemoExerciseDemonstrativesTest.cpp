@@ -1,4 +1,8 @@
 #include "DemonstrativesTestSupport.h"
+#include "court_db_export/CourtDatabase.h"
+#include "court_db_export/CourtExportFrame.h"
+#include "court_db_export/ExportarAnexo11.h"
+#include "platform/money/Decimal.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "demonstratives/forms/FrmModelo23.h"
 #include "demonstratives/forms/FrmQuadro7.h"
@@ -8,6 +12,7 @@
 #include "platform/dialogs/DialogService.h"
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using namespace qolt;
@@ -63,4 +68,100 @@ TEST(DemoExerciseDemonstratives, EveryRowPrintsRows)
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_EQ(dialogs.shown()[1].request.text, Quadro06Report::mensagemPacote() + QStringLiteral("!!!"));
     TFrmAnexos012_2016::setModalRunner({});
+}
+
+namespace {
+
+QString valueAfter(const QStringList& texts, const QString& name)
+{
+    return texts.value(texts.indexOf(name) + 1);
+}
+
+} // namespace
+
+// Quadro 07 on the demo: the default categories are there to restore, and the
+// print carries the year's revenue and health spending.
+TEST(DemoExerciseDemonstratives, Quadro07PrintsTheYearsFiguresAndRestoresTheDefaults)
+{
+    demonstratives_test::DemoInstallation demo;
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+    TFrmAnexos012_2016 window(*demo.backend);
+    window.setServices(demonstratives_test::dataFolderServices(demo.dataFolder()));
+    QStringList restored;
+    TFrmAnexos012_2016::setModalRunner([&](QDialog& form) {
+        auto* q = qobject_cast<TFrmQuadro7*>(&form);
+        if (!q)
+            return int(QDialog::Rejected);
+        q->show();
+        q->gridItens->setCurrentCell(1, 0);
+        q->gridItensDblClick();
+        q->RzBitBtn4->click();
+        for (int i = 5; i <= 7; ++i)
+            restored << q->filtros().categorias(i).join(QLatin1Char(','));
+        q->btnImprimir->click();
+        return int(QDialog::Accepted);
+    });
+    window.executarLinha(6);
+    TFrmAnexos012_2016::setModalRunner({});
+
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Categorias padrões restauradas com sucesso!")});
+    EXPECT_EQ(restored, (QStringList{"3.3.90.36.25,3.3.90.37.02", "3.3.90.39.50", "3.3.90.39.44"}));
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("Imposto sobre a Propriedade Predial e Territorial Urbana - IPTU")),
+              QStringLiteral("300.000,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("TOTAL DOS IMPOSTOS E TRANSFERÊNCIAS (I)")), QStringLiteral("4.000.000,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("(-) Serviços de limpeza e tratamento de resíduos sólidos")),
+              QStringLiteral("7.000,00"));
+    EXPECT_NE(valueAfter(texts, QStringLiteral("(+) Gastos com Saúde – FUNÇÃO 10")), QStringLiteral("0,00"));
+    EXPECT_NE(valueAfter(texts, QStringLiteral("PERCENTUAL APLICADO")), QStringLiteral("0,00"));
+}
+
+// The RREO Anexo 08 datapacket the demo holds for the 6th bimester, as the
+// sibling module writes it, serves both its readers: the court database export
+// of Anexo 11 (by SEQ) and Quadro 06 (by LINHA_QX). The demo starts with the
+// 3rd bimester's, which Quadro 06 turns down.
+TEST(DemoExerciseDemonstratives, OneAnexo08PacketServesTheExportAndQuadro06)
+{
+    demonstratives_test::DemoInstallation demo;
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+    TFrmAnexos012_2016 window(*demo.backend);
+    window.setServices(demonstratives_test::dataFolderServices(demo.dataFolder()));
+
+    window.executarLinha(5);
+    EXPECT_EQ(reports.count(), 0);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().request.text, Quadro06Report::mensagemPacote() + QStringLiteral("!!!"));
+
+    fixtures::DemoExercise::writeBimesterPackets(demo.dir.path(), 6);
+    dialogs.clear();
+    window.executarLinha(5);
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("Imposto sobre a Propriedade Predial e Territorial Urbana - IPTU")),
+              QStringLiteral("440.000,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("TOTAL DOS IMPOSTOS E TRANSFERÊNCIAS (I)")), QStringLiteral("19.514.200,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("Resultado Líquido da Transferência do FUNDEB")),
+              QStringLiteral("450.000,00"));
+
+    // The same file, read by the export: a row per field of the court's list,
+    // each from the line the field's map names (field 1 is line 1, field 8 line 10).
+    const QString karu = demo.dir.filePath(QStringLiteral("KARU/KARU2016.db"));
+    courtdb::CourtDatabase court(karu);
+    courtdb::ExportRun run;
+    run.court = &court;
+    run.courtDatabasePath = karu;
+    run.ano = QStringLiteral("2016");
+    run.bimester = 6;
+    run.dataFolder = demo.dataFolder();
+    ASSERT_TRUE(courtdb::ExportarAnexo11(run));
+    const courtdb::CourtRows rows = court.selectRows(
+        QStringLiteral("SELECT Campo, Inicial FROM TABANEXO11MOVIMENTO WHERE BimReferencia = '201606' ORDER BY Campo"));
+    ASSERT_EQ(rows.size(), 130);
+    EXPECT_EQ(rows.value(0, 0).toInt(), 1);
+    EXPECT_EQ(rows.value(0, 1).value<Decimal>().toString(2), QStringLiteral("1037.00"));
+    EXPECT_EQ(rows.value(7, 0).toInt(), 8);
+    EXPECT_EQ(rows.value(7, 1).value<Decimal>().toString(2), QStringLiteral("10037.00"));
 }

@@ -250,7 +250,8 @@ TEST(DemoExerciseQuadro02, PrintsRealRowsFromTheDemoInstallation)
     ASSERT_EQ(reports.count(), 1);
     const QStringList texts = reports.last().allTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("CONSTRUTORA VALE DO RIO LTDA")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("185.810,90")));
+    // The processed payables inscribed, the demo's health commitments of 600.000,00 among them.
+    EXPECT_TRUE(texts.contains(QStringLiteral("785.810,90")));
 
     // Rendered for a look: QOLT_QUADRO02_PNG names a file to keep the first page in.
     const QString png = qEnvironmentVariable("QOLT_QUADRO02_PNG");

@@ -5,6 +5,7 @@
 #include "demonstratives/Quadro07Report.h"
 #include "demonstratives/forms/TFrmPesquisa.h"
 #include "fixtures/DemoData.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QFile>
@@ -356,4 +357,36 @@ TEST_F(Quadro07, ManyAccountsRepeatTheColumnHeaderOnEveryPage)
     EXPECT_EQ(r.pageOf(QStringLiteral("SOMA")), r.pageCount() - 1);
     EXPECT_TRUE(r.pages.last().texts().contains(QStringLiteral("458.655,88")));
     EXPECT_TRUE(r.allTexts().contains(QStringLiteral("9119-X")));
+}
+
+// With not one default category in TABCATEC, restoring restores nothing: it says
+// so instead of reporting success, and the item keeps its categories.
+TEST_F(Quadro07, RestoringWhenNoDefaultCategoryIsRegisteredSaysSo)
+{
+    const QString defaults = QStringLiteral("'3.3.90.36.25', '3.3.90.37.02', '3.3.90.39.78', '3.3.90.36.30', "
+                                            "'3.3.90.39.34', '3.3.90.39.50', '3.3.90.39.56', '3.3.91.39.50', "
+                                            "'3.3.90.39.44'");
+    withWindow([&](TFrmQuadro7& q) {
+        // Our own constant statements; the codes come back below.
+        fixtures::execute(s_db->connection(), QStringLiteral("UPDATE TABCATEC SET CATEC = '9' || SUBSTRING(CATEC FROM 2) "
+                                                             "WHERE CATEC IN (") + defaults + QStringLiteral(")"));
+        openItem(q, 0);
+        dialogs.clear();
+        q.RzBitBtn4->click();
+        fixtures::execute(s_db->connection(), QStringLiteral("UPDATE TABCATEC SET CATEC = '3' || SUBSTRING(CATEC FROM 2) "
+                                                             "WHERE '3' || SUBSTRING(CATEC FROM 2) IN (") + defaults
+                                                  + QStringLiteral(") AND CATEC STARTING WITH '9'"));
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Error);
+        EXPECT_EQ(dialogs.shown()[0].request.text,
+                  QStringLiteral("Erro ao restaurar as categorias padrões. O seguinte erro ocorreu: \r\rNenhuma das "
+                                 "categorias padrões está cadastrada na tabela de categorias de despesa (TABCATEC)."));
+        EXPECT_EQ(q.filtros().categorias(5), (QStringList{"3.3.90.36.25", "3.3.90.37.02"}));
+        EXPECT_EQ(column(q.gridFiltros), (QStringList{"3.3.90.36.25", "3.3.90.37.02"}));
+        // With the categories back, restoring restores them.
+        dialogs.clear();
+        q.RzBitBtn4->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Categorias padrões restauradas com sucesso!"});
+        EXPECT_EQ(q.filtros().categorias(6), QStringList{"3.3.90.39.50"});
+    });
 }

@@ -65,7 +65,7 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     w.edtLocal->setText(out);
     w.annexBox("rblicbbaa")->setChecked(true);
     w.gerar->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Erro!")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Sucesso!")});
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
     ASSERT_EQ(w.ListaArquivos->model()->rows().size(), 1);
     EXPECT_EQ(w.p2->maximum(), 1);
@@ -116,11 +116,10 @@ TEST_F(GerarClickTest, PersonsAgreementsAndAdvancesBoxesWriteEveryRecordKindOnTh
     // The persons file first, in the run's order.
     ASSERT_EQ(w.ListaArquivos->model()->rows().size(), 5);
 
-    // Every record kind of each file, each line as long as its layout table says;
-    // the header holds the organ code as stored, and the demo's ("10010") has five
-    // characters where the tables count four.
+    // Every record kind of each file, each line as long as its layout table says
+    // (the header holds the demo's organ code, "P001", of the four characters the court assigns).
     using Kinds = QMap<QChar, QSet<int>>;
-    const int organ = 1;
+    const int organ = 0;
     const struct {
         const char* file;
         Kinds kinds;
@@ -145,10 +144,13 @@ TEST_F(GerarClickTest, PersonsAgreementsAndAdvancesBoxesWriteEveryRecordKindOnTh
         SCOPED_TRACE(f.file);
         EXPECT_EQ(lengthsByKind(out + QString::fromLatin1(f.file)), f.kinds);
     }
-    // The check digits of the demo's suppliers are checked by Anexos 13 and 14 and the persons file.
-    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A14_201603.dat")).contains(QStringLiteral(" CNPJ Nº ")));
-    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A13_201603.dat")).contains(QStringLiteral("(Campo:CPF)")));
-    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_PES_201603.dat")).contains(QStringLiteral("(Campo:CNPJ)")));
+    // The demo's suppliers carry valid documents: the files that check them log
+    // nothing about them; Anexo 14 logs the demo's note number with a letter.
+    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_PES_201603.dat")).isEmpty());
+    EXPECT_TRUE(readText(out + QStringLiteral("log_erro_A13_201603.dat")).isEmpty());
+    const QString a14 = readText(out + QStringLiteral("log_erro_A14_201603.dat"));
+    EXPECT_FALSE(a14.contains(QStringLiteral(" CNPJ Nº ")));
+    EXPECT_TRUE(a14.contains(QStringLiteral("NÚMERO DA NOTA COM CARACTER INVÁLIDO")));
 }
 
 // Record kinds (first character) of each text file, as read back.

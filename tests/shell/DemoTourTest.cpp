@@ -1,0 +1,305 @@
+// The demo as a new user tours it: the 3rd and the 6th bimester of the town
+// hall with every box ticked, and the XML generator's documents. What each step
+// shows (the end messages, the list of generated files with their states, the
+// lines of their logs, the rows the court database holds) is compared with the
+// list kept beside the README, demo/expected-run.txt, which the README's account
+// of the demo follows.
+#include "app/GeneratedFilesList.h"
+#include "app/MainWindow.h"
+#include "court_db_export/CourtDatabase.h"
+#include "fixtures/DemoExercise.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/text/Cp1252.h"
+#include "run/AnnexCatalogue.h"
+#include "support/WiredDemoProgram.h"
+#include "xml_export/forms/UGeraXML.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+using namespace qolt;
+using namespace qolt::app;
+
+namespace {
+
+const QString kExpectedList = QStringLiteral(QOLT_TEST_DATA_DIR "/../demo/expected-run.txt");
+
+// A shown text on one line: its line breaks written as "\n".
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return text;
+}
+
+QStringList textLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString& l : cp1252::decode(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n"))))
+        if (!l.trimmed().isEmpty())
+            out << l;
+    return out;
+}
+
+// The expected list: sections headed "== <name> ==", each the lines up to the
+// next heading; lines starting with "#" and blank lines are comments.
+QMap<QString, QStringList> readSections(const QString& path)
+{
+    QFile f(path);
+    QMap<QString, QStringList> out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QString section;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = l.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QStringLiteral("== ")) && line.endsWith(QStringLiteral(" =="))) {
+            section = line.mid(3, line.size() - 6);
+            out[section];
+            continue;
+        }
+        out[section] << line;
+    }
+    return out;
+}
+
+// Record kind (first character) -> lengths of its lines, for each text file of a folder.
+QMap<QString, QMap<QChar, QSet<int>>> recordLengths(const QString& folder)
+{
+    QMap<QString, QMap<QChar, QSet<int>>> out;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.TXT")}, QDir::Files)) {
+        QFile f(folder + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& l : cp1252::decode(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            out[name][l.at(0)].insert(int(l.size()));
+    }
+    return out;
+}
+
+class DemoTour : public WiredDemoProgram {
+protected:
+    void SetUp() override
+    {
+        WiredDemoProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        window->PreencheEntidades();
+    }
+
+    // Ticks every box of `tab` whose annex the program builds (the hidden ones stay).
+    void tick(AnnexTab tab)
+    {
+        for (const AnnexEntry& e : annexesOnTab(tab))
+            if (e.step && !e.hidden)
+                window->annexBox(e.box)->setChecked(true);
+    }
+
+    void untickAll()
+    {
+        for (const AnnexEntry& e : annexCatalogue())
+            if (QCheckBox* box = window->annexBox(e.box))
+                box->setChecked(false);
+    }
+
+    // The entity `number` ("0000" the consolidated municipality) chosen on the panel.
+    void chooseEntity(const QString& number)
+    {
+        window->RbEnt->setChecked(true);
+        const int i = window->cbent->findText(number, Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << number.toStdString();
+        window->cbent->setCurrentIndex(i);
+    }
+
+    void chooseFund(const QString& fund)
+    {
+        window->rbfundo->setChecked(true);
+        window->edfundo->setText(fund);
+    }
+
+    // "Gerar Arquivos" for the bimester `bimester` (1 to 6) into a folder of its
+    // own; what it showed, as the expected list writes it.
+    // Boxes named in `unticked` stay unticked.
+    QStringList generate(const QString& name, int bimester, const QList<AnnexTab>& tabs,
+                         const QStringList& unticked = {})
+    {
+        const QString folder = tmp.path() + QStringLiteral("/saida/") + name + QLatin1Char('/');
+        QDir().mkpath(folder);
+        folders[name] = folder;
+        untickAll();
+        for (AnnexTab t : tabs)
+            tick(t);
+        for (const QString& box : unticked)
+            window->annexBox(box)->setChecked(false);
+        dialogs.clear();
+        window->bim_ref->setCurrentIndex(bimester - 1);
+        window->edtLocal->setText(folder);
+        window->gerar->click();
+        QStringList out = messages();
+        for (const GeneratedFilesModel::Row& r : window->ListaArquivos->model()->rows()) {
+            out << QStringLiteral("arquivo: ") + r.name + QStringLiteral(" | ") + generatedFileStateText(r.state);
+            for (const QString& l : textLines(folder + logFileNameFor(r.name)))
+                out << QStringLiteral("log: ") + l;
+        }
+        return out;
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& s : dialogs.shown())
+            out << QStringLiteral("mensagem: ") + s.request.caption + QStringLiteral(" | ") + oneLine(s.request.text);
+        return out;
+    }
+
+    // Rows of each court table the exports write, by the bimester (or semester) they are of.
+    QStringList courtRows() const
+    {
+        courtdb::CourtDatabase db(root + QStringLiteral("KARU/KARU2016.db"));
+        const struct {
+            const char* table;
+            const char* bimester;
+        } tables[] = {{"tabanexo03movimento", "bimreferencia"},
+                      {"TABANEXO05MOVIMENTO", "bimreferencia"},
+                      {"TABANEXO06MOVIMENTO", "bimreferencia"},
+                      {"TABANEXO07MOVIMENTO", "bimreferencia"},
+                      {"TABANEXO11MOVIMENTO", "BimReferencia"},
+                      {"TABANEXO12MOVIMENTO", "bimreferencia"},
+                      {"TABANEXO15MOVIMENTO", "bimreferencia"},
+                      {"TABANEXO16MOVIMENTO", "bimreferencia"},
+                      {"Fontes", "BimReferencia"},
+                      {"TABANEXO26contabancaria", "bimestre_referencia"},
+                      {"TABANEXO26contaresponsavel", "bimestre_referencia"}};
+        QStringList out;
+        for (const auto& t : tables) {
+            // Our own constant names: nothing of the demo reaches the statement's text.
+            const QString sql = QStringLiteral("SELECT %2, COUNT(*) FROM %1 GROUP BY %2 ORDER BY %2")
+                                    .arg(QString::fromLatin1(t.table), QString::fromLatin1(t.bimester));
+            const courtdb::CourtRows rows = db.selectRows(sql);
+            for (int i = 0; i < rows.size(); ++i)
+                out << QStringLiteral("karu: %1 %2 = %3")
+                           .arg(QString::fromLatin1(t.table), rows.value(i, 0).toString(), rows.value(i, 1).toString());
+        }
+        return out;
+    }
+
+    // The XML generator's three documents into a folder of their own.
+    QStringList generateXml()
+    {
+        const QString folder = tmp.path() + QStringLiteral("/xml/");
+        QDir().mkpath(folder);
+        dialogs.clear();
+        xmlexport::TFrmGeraXML xml(window->session().backend(), window.get());
+        xml.edtLocal->setText(folder);
+        for (QCheckBox* box : {xml.CkPPA, xml.CkLDO, xml.CkLOA})
+            box->setChecked(true);
+        xml.gerarClick();
+        QStringList out = messages();
+        for (const QString& file : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            out << QStringLiteral("documento: ") + file;
+            if (file.startsWith(QStringLiteral("log_erro_")))
+                for (const QString& l : textLines(folder + file))
+                    out << QStringLiteral("log: ") + l;
+        }
+        return out;
+    }
+
+    ScriptedDialogService dialogs;
+    QMap<QString, QString> folders;
+};
+
+// The tour of the README: the 3rd bimester with every box, the 6th bimester's
+// packets written as the fiscal-responsibility module does and the 6th bimester
+// with every box (its annual tab too), a second export of the 6th bimester, and
+// the XML generator's documents; each step shows what the expected list says.
+TEST_F(DemoTour, ShowsWhatTheExpectedListSays)
+{
+    const QMap<QString, QStringList> expected = readSections(kExpectedList);
+    EXPECT_FALSE(expected.isEmpty()) << kExpectedList.toStdString();
+    QList<QPair<QString, QStringList>> seen;
+
+    chooseEntity(QStringLiteral("0001"));
+    seen.append({QStringLiteral("3º bimestre, entidade 1, todas as caixas"),
+                 generate(QStringLiteral("bim3"), 3, {AnnexTab::Bimonthly, AnnexTab::Export}) + courtRows()});
+    // Without the three files that hold the demo's dirty rows, the run is clean.
+    seen.append({QStringLiteral("3º bimestre, entidade 1, sem os arquivos das linhas sujas"),
+                 generate(QStringLiteral("bim3-limpo"), 3, {AnnexTab::Bimonthly}, {"rbrecbbaas", "rbdesbbaas", "rbempbbaa"})});
+
+    fixtures::DemoExercise::writeBimesterPackets(root, 6);
+    seen.append({QStringLiteral("6º bimestre, entidade 1, todas as caixas"),
+                 generate(QStringLiteral("bim6"), 6, {AnnexTab::Bimonthly, AnnexTab::Annual, AnnexTab::Export})
+                     + courtRows()});
+    // Exported again, the 6th bimester replaces its rows: the court's tables hold as many.
+    seen.append({QStringLiteral("6º bimestre exportado de novo"),
+                 generate(QStringLiteral("bim6-de-novo"), 6, {AnnexTab::Export}) + courtRows()});
+
+    seen.append({QStringLiteral("Gerador XML: PPA, LDO e LOA"), generateXml()});
+
+    // What was seen, in the expected list's own form, for the one who updates it.
+    QString actual;
+    for (const auto& [name, lines] : seen)
+        actual += QStringLiteral("== ") + name + QStringLiteral(" ==\n") + lines.join('\n') + QStringLiteral("\n\n");
+    QFile dump(QDir::current().filePath(QStringLiteral("demo-run.actual.txt")));
+    if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        dump.write(actual.toUtf8());
+
+    EXPECT_EQ(expected.size(), seen.size());
+    for (const auto& [name, lines] : seen) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(expected.contains(name));
+        EXPECT_EQ(lines, expected.value(name))
+            << "what the demo showed is in " << QFileInfo(dump).absoluteFilePath().toStdString();
+    }
+}
+
+// Runs for the town hall, the council, the consolidated municipality and a fund:
+// each ends its run and writes files whose records keep their layout (every
+// record of a kind as long as the town hall's file of the same name has it).
+TEST_F(DemoTour, EveryFilterWritesFilesOfTheSameLayout)
+{
+    chooseEntity(QStringLiteral("0001"));
+    generate(QStringLiteral("p001"), 3, {AnnexTab::Bimonthly});
+    const auto reference = recordLengths(folders[QStringLiteral("p001")]);
+    ASSERT_FALSE(reference.isEmpty());
+    for (const auto& [name, kinds] : reference.asKeyValueRange())
+        for (const auto& [kind, lengths] : kinds.asKeyValueRange())
+            EXPECT_EQ(lengths.size(), 1) << name.toStdString() << " " << kind.toLatin1();
+
+    const struct {
+        const char* name;
+        const char* entity;
+        const char* fund;
+    } runs[] = {{"c001", "0002", nullptr}, {"consolidado", "0000", nullptr}, {"f001", nullptr, "001"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        if (r.fund)
+            chooseFund(QString::fromLatin1(r.fund));
+        else
+            chooseEntity(QString::fromLatin1(r.entity));
+        const QStringList shown = generate(QString::fromLatin1(r.name), 3, {AnnexTab::Bimonthly});
+        const QStringList said = shown.filter(QRegularExpression(QStringLiteral("^mensagem: ")));
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(said.last().endsWith(QStringLiteral("Arquivos Gerados com Sucesso!"))
+                    || said.last().endsWith(QStringLiteral("Arquivos Gerados com Erro!")))
+            << shown.join('\n').toStdString();
+        const auto written = recordLengths(folders[QString::fromLatin1(r.name)]);
+        EXPECT_FALSE(written.isEmpty());
+        for (const auto& [name, kinds] : written.asKeyValueRange()) {
+            EXPECT_TRUE(reference.contains(name)) << name.toStdString();
+            for (const auto& [kind, lengths] : kinds.asKeyValueRange())
+                EXPECT_EQ(lengths, reference.value(name).value(kind)) << name.toStdString() << " " << kind.toLatin1();
+        }
+    }
+}
+
+} // namespace
