@@ -12,6 +12,7 @@
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
+#include <QSet>
 #include <array>
 
 namespace qolt {
@@ -193,6 +194,10 @@ void GerarAnexo01Despesa(RunContext& ctx)
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 
+    // The programmes and the projects and activities written in records "10"
+    // and "20" (trimmed codes): a budget line that refers to another is logged.
+    QSet<QString> programasEscritos;
+    QSet<QPair<QString, QString>> acoesEscritas;
     // 2. Programmes.
     {
         QString sql = QStringLiteral("SELECT DISTINCT B.PROGRAMA, TABPROGRAMA.NOME FROM DESDIS B "
@@ -217,6 +222,7 @@ void GerarAnexo01Despesa(RunContext& ctx)
                 w.logErro(kReg, CampoVazio,
                           QStringLiteral("PROGRAMA ") + codigo + QString::fromUtf8(" SEM DESCRIÇÃO NA TABELA DA DESPESA"),
                           QStringLiteral("PROGRAMA"));
+            programasEscritos.insert(trimControl(codigo));
             r.set("PROGRAMA", codigo).set("NOME", nomeProg);
             r.write();
         }
@@ -241,9 +247,16 @@ void GerarAnexo01Despesa(RunContext& ctx)
         const int cp = layout::columnIndex(*c, "PROGRAMA");
         layout::RecordWriter r(w, a01::projetoAtividade());
         while (c->next()) {
-            r.set("PROGRAMA", textoCampo(c->value(cp)))
-                .set("PROJATIV", textoCampo(c->value(ca)))
-                .set("NOME", textoCampo(c->value(cn)));
+            const QString programa = textoCampo(c->value(cp));
+            const QString projativ = textoCampo(c->value(ca));
+            const QString nomeAcao = textoCampo(c->value(cn));
+            if (trimControl(nomeAcao).isEmpty())
+                w.logErro(kReg, CampoVazio,
+                          QStringLiteral("PROJETO/ATIVIDADE ") + projativ
+                              + QString::fromUtf8(" SEM DESCRIÇÃO NA TABELA DA DESPESA"),
+                          QStringLiteral("PROJETO/ATIVIDADE"));
+            acoesEscritas.insert({trimControl(programa), trimControl(projativ)});
+            r.set("PROGRAMA", programa).set("PROJATIV", projativ).set("NOME", nomeAcao);
             r.write();
         }
     }
@@ -301,6 +314,18 @@ void GerarAnexo01Despesa(RunContext& ctx)
             w.logErro(kReg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK"), fonte);
         if (trimControl(l.codigo).size() < 3)
             w.logErro(kReg, InformacaoInvalida, QStringLiteral("FONTE DE RECURSO VUK"), fonte);
+        // A programme or action that is not registered has no record "10" or "20".
+        const QString programa = trimControl(l.programa);
+        const QString projativ = trimControl(l.projativ);
+        if (!programa.isEmpty() && !programasEscritos.contains(programa))
+            w.logErro(kReg, RegistroNaoEncontrado,
+                      QStringLiteral("PROGRAMA ") + programa + QString::fromUtf8(" NÃO CADASTRADO NA TABELA DA DESPESA"),
+                      QStringLiteral("PROGRAMA"));
+        if (!projativ.isEmpty() && !acoesEscritas.contains({programa, projativ}))
+            w.logErro(kReg, RegistroNaoEncontrado,
+                      QStringLiteral("PROJETO/ATIVIDADE ") + projativ + QStringLiteral(" DO PROGRAMA ") + programa
+                          + QString::fromUtf8(" NÃO CADASTRADO NA TABELA DA DESPESA"),
+                      QStringLiteral("PROJETO/ATIVIDADE"));
 
         r4.set("CATEC", catec.left(8))
             .set("FONTE", anexo01::codigoFonte(l.induso, l.grupo, l.codigo))

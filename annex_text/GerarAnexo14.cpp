@@ -280,7 +280,9 @@ consteval int AP(std::string_view name) { return kAnPag.index(name); }
 
 // The code tables, small beside the commitments, loaded before them. Each
 // names its columns CODIGO, VALOR and, where it has a second value, VALOR2.
-const char* const kOficiais = "SELECT CODLO AS CODIGO, CPF AS VALOR FROM TABAUTORIZADOR ORDER BY CODLO, ID";
+// A budget unit with several officers: the first by name, office and CPF.
+const char* const kOficiais =
+    "SELECT CODLO AS CODIGO, CPF AS VALOR FROM TABAUTORIZADOR ORDER BY CODLO, NOME, CARGO, CPF";
 const char* const kCategorias = "SELECT CATEC AS CODIGO, COD_VUK AS VALOR FROM TABCATEC";
 const char* const kFuncoes = "SELECT FUNCAO AS CODIGO, FUNCAO_VUK AS VALOR FROM TABFUNCAO";
 const char* const kSubfuncoes = "SELECT SUBFUNCAO AS CODIGO, SUBFUNCAO_VUK AS VALOR FROM TABSUBFUNCAO";

@@ -18,8 +18,11 @@ namespace qolt {
 namespace {
 
 // The agreement's key keeps two register rows that agree in everything else
-// apart (the rows of one agreement repeated by its commitments are one).
-constexpr layout::ColumnTable<10> kConvenios{{{
+// apart (the rows of one agreement repeated by its commitments are one). The
+// supplier is joined so that an agreement whose commitments have none is still
+// read: SEM_FORNECEDOR is 1 on such a row and CODIF_AUSENTE names the missing
+// supplier (both are constant on the other rows, which they leave as they are).
+constexpr layout::ColumnTable<12> kConvenios{{{
     {"NumeroProcesso", "A.PROCESSO"},
     {"CNPJRecebedor", "C.INSMF"},
     {"NomeRecebedor", "A.NUMERO"},
@@ -30,11 +33,13 @@ constexpr layout::ColumnTable<10> kConvenios{{{
     {"TerminoVigencia", "A.DTVENC"},
     {"DataPublicacao", "A.DTPUB"},
     {"CONVENIO", "A.CONVENIO"},
+    {"SEM_FORNECEDOR", "CASE WHEN C.CODIF IS NULL THEN 1 ELSE 0 END"},
+    {"CODIF_AUSENTE", "CASE WHEN C.CODIF IS NULL THEN D.CODIF END"},
 }}};
 consteval int cv(std::string_view name) { return kConvenios.index(name); }
 
 // The executed value and the rendering of accounts are those of the
-// agreement's earliest settlement (by date, then by key).
+// agreement's earliest settlement (by date, then by value).
 constexpr layout::ColumnTable<9> kRepasses{{{
     {"Processo", "B.PROCESSO"},
     {"Conta", "B.CONTA"},
@@ -43,9 +48,9 @@ constexpr layout::ColumnTable<9> kRepasses{{{
     {"Balco", "B.BALCO"},
     {"DataRecSaldo", "D.DATAE"},
     {"ValorExecutado",
-     "(SELECT FIRST 1 Z.VALOR FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
+     "(SELECT FIRST 1 Z.VALOR FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.VALOR)"},
     {"DataPrestVodado",
-     "(SELECT FIRST 1 Z.DTLAN FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN, Z.ID)"},
+     "(SELECT FIRST 1 Z.DTLAN FROM CADCONVQUITADO Z WHERE Z.CONVENIO = B.CONVENIO ORDER BY Z.DTLAN)"},
     {"CONVENIO", "B.CONVENIO"},
 }}};
 consteval int rp(std::string_view name) { return kRepasses.index(name); }
@@ -96,10 +101,10 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     s.params += porConvenio.params;
     s.convenios = QStringLiteral("SELECT DISTINCT ") + kConvenios.selectList()
         + QStringLiteral(" FROM DESPES D INNER JOIN CADCONV A ON A.CONVENIO = D.CONVENIO "
-                         "INNER JOIN DESFOR C ON C.CODIF = D.CODIF "
+                         "LEFT JOIN DESFOR C ON C.CODIF = D.CODIF "
                          "WHERE EXTRACT(MONTH FROM A.DATA) IN (?, ?) ")
         + porConvenio.sql
-        + QStringLiteral("ORDER BY 1, 5, 6, 2, 3, 4, 7, 8, 9, 10");
+        + QStringLiteral("ORDER BY 1, 5, 6, 2, 3, 4, 7, 8, 9, 10, 11, 12");
     s.repasses = QStringLiteral("SELECT DISTINCT ") + kRepasses.selectList()
         + QStringLiteral(" FROM DESPES D INNER JOIN CONTRATOS A ON A.CODIGO = D.CONTRATO "
                          "INNER JOIN CADCONV B ON B.CONVENIO = D.CONVENIO "
@@ -110,7 +115,7 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
                          "INNER JOIN CONTRATOSADITAMENTO A ON A.CONTRATO = C.CODIGO "
                          "INNER JOIN CADCONV B ON B.CONVENIO = D.CONVENIO "
                          "WHERE EXTRACT(MONTH FROM B.DATA) IN (?, ?) ")
-        + porRepasse.sql + QStringLiteral("ORDER BY 1, 2, 3, 10");
+        + porRepasse.sql + QStringLiteral("ORDER BY 1, 2, 3, 10, 4, 5, 6, 7, 8, 9");
     return s;
 }
 
@@ -145,13 +150,41 @@ void GerarAnexo21(RunContext& ctx)
     // number of the process's first record "1".
     QHash<QString, int> vinculos;
     layout::RecordWriter r1(w, a21::convenio());
+    const QString reg1 = QStringLiteral("1");
+    // An agreement none of whose commitments has a registered supplier is left
+    // out and logged once; its process numbers (as their field holds them)
+    // tell its transfers and addenda why they have no record "1".
+    QSet<QString> comFornecedor;
+    for (const QVariantList& k : convenios)
+        if (k[cv("SEM_FORNECEDOR")].toInt() == 0)
+            comFornecedor.insert(textoCampo(k[cv("CONVENIO")]));
+    QSet<QString> semFornecedor;
+    QSet<QString> processosSemFornecedor;
     int numero = 0;
     for (const QVariantList& k : convenios) {
-        ++numero;
         const QString processo = textoCampo(k[cv("NumeroProcesso")]);
         const QString chave = r1.formatted("NumeroProcesso", processo).trimmed();
+        if (k[cv("SEM_FORNECEDOR")].toInt() != 0) {
+            const QString convenio = textoCampo(k[cv("CONVENIO")]);
+            if (!comFornecedor.contains(convenio) && !semFornecedor.contains(convenio)) {
+                semFornecedor.insert(convenio);
+                processosSemFornecedor.insert(chave);
+                w.logErro(reg1, RegistroNaoEncontrado,
+                          QString::fromUtf8("CONVÊNIO DO PROCESSO ") + trimControl(processo)
+                              + QStringLiteral(" - FORNECEDOR ") + trimControl(textoCampo(k[cv("CODIF_AUSENTE")]))
+                              + QString::fromUtf8(" DO EMPENHO NÃO CADASTRADO"),
+                          QStringLiteral("DESFOR"));
+            }
+            ctx.progress.stepRecord();
+            continue;
+        }
+        ++numero;
         if (!vinculos.contains(chave))
             vinculos.insert(chave, numero);
+        const QString fonte = textoCampo(k[cv("FonteRecurso")]);
+        if (trimControl(fonte).isEmpty())
+            w.logErro(reg1, CampoVazio, QString::fromUtf8("FONTE DE RECURSO DO CONVÊNIO DO PROCESSO ") + trimControl(processo),
+                      kTabConvenio);
         // Without a publication date the signature date stands for it.
         const QDate assinatura = anexo21::dataOuZero(k[cv("InicioVigencia")]);
         const QDate publicacao = dataDe(k[cv("DataPublicacao")]);
@@ -161,7 +194,7 @@ void GerarAnexo21(RunContext& ctx)
             .set("CNPJRecebedor", semPontuacao(textoCampo(k[cv("CNPJRecebedor")])))
             .set("NomeRecebedor", textoCampo(k[cv("NomeRecebedor")]))
             .set("Objeto", textoCampo(k[cv("Objeto")]))
-            .set("FonteRecurso", textoCampo(k[cv("FonteRecurso")]))
+            .set("FonteRecurso", fonte)
             .set("ValorFonte", valorCampo(k[cv("ValorFonte")]))
             .set("InicioVigencia", assinatura)
             .set("TerminoVigencia", anexo21::dataOuZero(k[cv("TerminoVigencia")]))
@@ -172,12 +205,18 @@ void GerarAnexo21(RunContext& ctx)
         ctx.progress.stepRecord();
     }
 
-    // The record "1" of a process, or 0 (logged) when the file has none.
+    // The record "1" of a process, or 0 (logged) when the file has none: its
+    // agreement was left out for want of a supplier, or is not in the file.
     const QString reg2 = QStringLiteral("2");
     const QString reg3 = QStringLiteral("3");
     auto vinculo = [&](const QString& reg, const QString& chave, const QString& processo) {
         const int n = vinculos.value(chave, 0);
-        if (n == 0)
+        if (n == 0 && processosSemFornecedor.contains(chave))
+            w.logErro(reg, RegistroNaoEncontrado,
+                      QString::fromUtf8("CONVÊNIO DO PROCESSO ") + trimControl(processo)
+                          + QString::fromUtf8(" FORA DO ARQUIVO: FORNECEDOR DO EMPENHO NÃO CADASTRADO"),
+                      QStringLiteral("DESFOR"));
+        else if (n == 0)
             w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("CONVÊNIO DO PROCESSO ") + trimControl(processo),
                       kTabConvenio);
         return n;

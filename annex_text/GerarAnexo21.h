@@ -14,6 +14,8 @@ namespace qolt {
 // of a contract paid under an agreement, and the trailer "9". Records "2" and
 // "3" carry the number of their agreement's (first) record "1". A transfer or
 // addendum whose process has no record "1" in the file is left out and logged.
+// An agreement none of whose commitments has a registered supplier is left
+// out and logged with that reason; an empty source of funds is logged.
 // The entity part of the run filter applies to all three selections.
 void GerarAnexo21(RunContext& ctx);
 

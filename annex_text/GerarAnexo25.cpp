@@ -16,8 +16,11 @@ namespace qolt {
 
 namespace {
 
-constexpr layout::ColumnTable<13> kAdiantamentos{{{
-    {"EMPRESA", "A.EMPRESA"},
+// The supplier and the organ are joined so that an advance whose supplier or
+// organ is not registered is still read: it is left out of the file and
+// logged (CODIF_FORNECEDOR and ORGAO_CADASTRADO are NULL for it).
+constexpr layout::ColumnTable<17> kAdiantamentos{{{
+    {"EMPRESA", "B.EMPRESA"},
     {"PROCESSO", "A.PROC"},
     {"ORGAO_BENEFICIADO", "T.NOME"},
     {"OBJETO", "CAST(SUBSTRING(A.PRODU FROM 1 FOR 50) AS VARCHAR(50))"},
@@ -29,20 +32,26 @@ constexpr layout::ColumnTable<13> kAdiantamentos{{{
     {"DATA_CONCESSAO", "A.DATAE"},
     {"EMPENHO", "A.NEMPG"},
     {"VALOR_SUPRIMENTO", "A.VADEM"},
-    {"PKEMP", "A.PKEMP"},
+    {"CODIF", "A.CODIF"},
+    {"CODIF_FORNECEDOR", "C.CODIF"},
+    {"PODER", "B.PODER"},
+    {"ORGAO", "B.ORGAO"},
+    {"ORGAO_CADASTRADO", "T.ORGAO"},
 }}};
 consteval int ad(std::string_view name) { return kAdiantamentos.index(name); }
 
-// The delivery date and the total advanced are those of the process (in the
-// return's entity): its first advance is the earliest by date, then by key.
+// A commitment's entity is that of its budget line. The delivery date and the
+// total advanced are those of the process (in the return's entity): its first
+// advance is the earliest by date, then by key.
 constexpr layout::ColumnTable<8> kDevolucoes{{{
-    {"EMPRESA", "A.EMPRESA"},
+    {"EMPRESA", "C.EMPRESA"},
     {"EMPENHO", "A.NEMPG"},
     {"PROCESSO", "A.PROC"},
     {"DATAENTREGA",
-     "(SELECT FIRST 1 Z.DATAE FROM DESPES Z WHERE Z.PROC = A.PROC AND Z.EMPRESA = A.EMPRESA AND Z.TPEM = 'AD' "
-     "ORDER BY Z.DATAE, Z.PKEMP)"},
-    {"VALOR", "(SELECT SUM(Z.VADEM) FROM DESPES Z WHERE Z.PROC = A.PROC AND Z.EMPRESA = A.EMPRESA AND Z.TPEM = 'AD')"},
+     "(SELECT FIRST 1 Z.DATAE FROM DESPES Z INNER JOIN DESDIS Y ON Y.FICHA = Z.FICHA "
+     "WHERE Z.PROC = A.PROC AND Y.EMPRESA = C.EMPRESA AND Z.TPEM = 'AD' ORDER BY Z.DATAE, Z.PKEMP)"},
+    {"VALOR", "(SELECT SUM(Z.VADEM) FROM DESPES Z INNER JOIN DESDIS Y ON Y.FICHA = Z.FICHA "
+              "WHERE Z.PROC = A.PROC AND Y.EMPRESA = C.EMPRESA AND Z.TPEM = 'AD')"},
     {"SALDO", "SUM(A.VADEM)"},
     {"DATARECOLHIMENTO", "A.DATAE"},
     {"DATAPRESTACAO", "B.DTPRESTACAO"},
@@ -70,13 +79,13 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     Statements s;
     s.adiantamentos = QStringLiteral("SELECT ") + kAdiantamentos.selectList()
         + QStringLiteral(" FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                         "INNER JOIN DESFOR C ON C.CODIF = A.CODIF "
-                         "INNER JOIN TABORGAO T ON T.PODER = B.PODER AND T.ORGAO = B.ORGAO "
+                         "LEFT JOIN DESFOR C ON C.CODIF = A.CODIF "
+                         "LEFT JOIN TABORGAO T ON T.PODER = B.PODER AND T.ORGAO = B.ORGAO "
                          "WHERE A.TPEM = 'AD' AND B.EXTRA = 'N' ");
     filter.where(QStringLiteral("B")).appendTo(s.adiantamentos, s.adiantamentosParams);
     s.adiantamentos += QStringLiteral("AND A.VADEM > 0 AND EXTRACT(MONTH FROM A.DATAE) IN (?, ?) "
                                       "AND EXTRACT(YEAR FROM A.DATAE) = ? "
-                                      "ORDER BY A.DATAE, A.EMPRESA, A.NEMPG, A.PKEMP");
+                                      "ORDER BY A.DATAE, B.EMPRESA, A.NEMPG, A.PKEMP");
     s.adiantamentosParams << m1.toInt() << m2.toInt() << fields.ANO.toInt();
 
     // Returns of the same process, day and accountability date are one record.
@@ -85,8 +94,8 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
                          "INNER JOIN DESDIS C ON C.FICHA = A.FICHA WHERE C.EXTRA = 'N' ");
     filter.where(QStringLiteral("C")).appendTo(s.devolucoes, s.devolucoesParams);
     s.devolucoes += QStringLiteral("AND A.TPEM = 'DA' "
-                                   "GROUP BY A.EMPRESA, A.NEMPG, A.PROC, A.DATAE, B.DTPRESTACAO "
-                                   "ORDER BY A.EMPRESA, A.NEMPG, A.DATAE, B.DTPRESTACAO, A.PROC");
+                                   "GROUP BY C.EMPRESA, A.NEMPG, A.PROC, A.DATAE, B.DTPRESTACAO "
+                                   "ORDER BY C.EMPRESA, A.NEMPG, A.DATAE, B.DTPRESTACAO, A.PROC");
     return s;
 }
 
@@ -128,6 +137,27 @@ void GerarAnexo25(RunContext& ctx)
     for (const QVariantList& a : adiantamentos) {
         const QString empenho = textoCampo(a[ad("EMPENHO")]);
         const QString processo = textoCampo(a[ad("PROCESSO")]);
+        // An advance whose supplier or organ is not registered is left out
+        // (with its returns) and named in the log with what it lacks.
+        const bool semFornecedor = a[ad("CODIF_FORNECEDOR")].isNull();
+        const bool semOrgao = a[ad("ORGAO_CADASTRADO")].isNull();
+        if (semFornecedor || semOrgao) {
+            const QString adiantamento = QStringLiteral("EMPENHO ") + trimControl(empenho) + QStringLiteral(" PROCESSO ")
+                + trimControl(processo) + QStringLiteral(" - ");
+            if (semFornecedor)
+                w.logErro(reg1, RegistroNaoEncontrado,
+                          adiantamento + QStringLiteral("FORNECEDOR ") + trimControl(textoCampo(a[ad("CODIF")]))
+                              + QString::fromUtf8(" NÃO CADASTRADO"),
+                          QStringLiteral("DESFOR"));
+            if (semOrgao)
+                w.logErro(reg1, RegistroNaoEncontrado,
+                          adiantamento + QString::fromUtf8("ÓRGÃO ") + trimControl(textoCampo(a[ad("PODER")]))
+                              + QLatin1Char('.') + trimControl(textoCampo(a[ad("ORGAO")]))
+                              + QString::fromUtf8(" NÃO CADASTRADO"),
+                          QStringLiteral("TABORGAO"));
+            ctx.progress.stepRecord();
+            continue;
+        }
         if (r1.formatted("PROCESSO", processo).trimmed().isEmpty())
             w.logErro(reg1, CampoVazio, QStringLiteral("PROCESSO DO EMPENHO ") + empenho, QStringLiteral("EMPENHO"));
         QString cpf = textoCampo(a[ad("CPF")]);

@@ -11,7 +11,9 @@ namespace qolt {
 // type "AD") granted in the two months of the bimester, each followed by one
 // record "2" per day and accountability date of its returns (commitments of
 // type "DA" of the same entity and number), and the trailer "9". A missing
-// process number or supplier document goes to the file's validation log.
+// process number or supplier document goes to the file's validation log; an
+// advance whose supplier or organ is not registered is left out and logged.
+// A commitment's entity is that of its budget line (DESDIS.EMPRESA).
 void GerarAnexo25(RunContext& ctx);
 
 namespace anexo25 {

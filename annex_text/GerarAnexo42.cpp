@@ -110,7 +110,9 @@ public:
                                     {entidade}, 3)
                               .row;
         }
-        auto c = db.select(QStringLiteral("SELECT CODLO, NOME, CARGO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, ID"));
+        // A budget unit with several officers: the first by name, office and CPF.
+        auto c = db.select(
+            QStringLiteral("SELECT CODLO, NOME, CARGO, CPF FROM TABAUTORIZADOR ORDER BY CODLO, NOME, CARGO, CPF"));
         while (c->next()) {
             const QString codlo = text(c->value(0));
             if (!m_unidade.contains(codlo))

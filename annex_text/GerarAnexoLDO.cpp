@@ -3,6 +3,7 @@
 #include "annex_text/AnnexFileWriter.h"
 #include "platform/system/Clock.h"
 #include "annex_text/GerarAnexo13.h"
+#include "annex_text/TextFormatters.h"
 #include "annex_text/layout/AnexoLdoLayout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
@@ -147,8 +148,15 @@ void gerarAnexoLdo(RunContext& ctx, int annex)
             if (spec.kind == layout::FieldKind::Amount)
                 // A currency amount (four decimals), written with two.
                 r1.set(spec.name, valorCampo(v, 4).rounded(4));
-            else if (spec.kind == layout::FieldKind::Zeros)
+            else if (spec.kind == layout::FieldKind::Zeros) {
+                // A row without its code is written, and logged.
+                if (trimControl(textoCampo(v)).isEmpty())
+                    w.logErro(QStringLiteral("1"), CampoVazio,
+                              QString::fromLatin1(spec.name) + QStringLiteral(" DA TABELA ")
+                                  + QString::fromLatin1(m.table),
+                              QString::fromLatin1(m.table));
                 r1.set(spec.name, anexoldo::codigo(annex, v));
+            }
             else
                 r1.set(spec.name, textoCampo(v));
         }

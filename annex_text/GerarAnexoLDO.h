@@ -11,7 +11,7 @@ namespace qolt {
 // record "1" per row of the table in the order of its code (annex 35: of its
 // tax) and the trailer "9". Line numbers are the file's own count (the header
 // is 1). The values are not checked; a value that does not fit its field is
-// cut and logged, as in every annex file.
+// cut and logged, as in every annex file, and a row without its code is logged.
 //
 // After 2013 the rows come from the table (rows of the exercise's ANO); up to
 // 2013 from the budget-planning module's datapacket file in the data folder

@@ -117,14 +117,14 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     s.obras = QStringLiteral("SELECT ") + kObras.selectList()
         + QStringLiteral(" FROM VUKQX_OBRA A WHERE TRIM(A.ANO) = ? AND TRIM(A.MES) IN (?, ?, ?, ?) ");
     s.obrasParams = QVariantList{ano} + bothForms(m1, m2);
-    filter.entityPart(QStringLiteral("A")).appendTo(s.obras, s.obrasParams);
+    filter.runEntity(QStringLiteral("A")).appendTo(s.obras, s.obrasParams);
     s.obras += QStringLiteral("ORDER BY A.CODIGO");
 
     s.contratos = QStringLiteral("SELECT ") + kContratos.selectList()
         + QStringLiteral(" FROM VUKQX_CONTOBRA A INNER JOIN VUKQX_OBRA B ON B.CODIGO = A.CODOBRA "
                          "WHERE TRIM(A.ANO) = ? AND TRIM(A.MES) IN (?, ?, ?, ?) ");
     s.contratosParams = QVariantList{ano} + bothForms(m1, m2);
-    filter.entityPart(QStringLiteral("B")).appendTo(s.contratos, s.contratosParams);
+    filter.runEntity(QStringLiteral("B")).appendTo(s.contratos, s.contratosParams);
     s.contratos += QStringLiteral("ORDER BY A.CODIGO");
 
     // Events and addenda by their date, through their contract's work.
@@ -135,7 +135,7 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
                              "WHERE EXTRACT(MONTH FROM A.%3) IN (?, ?) AND EXTRACT(YEAR FROM A.%3) = ? ")
                   .arg(columns, QLatin1String(table), QLatin1String(dateColumn));
         params = {m1.toInt(), m2.toInt(), ano.toInt()};
-        filter.entityPart(QStringLiteral("C")).appendTo(sql, params);
+        filter.runEntity(QStringLiteral("C")).appendTo(sql, params);
         sql += QStringLiteral("ORDER BY A.CODIGO");
     };
     byDate(kAcompanhamentos.selectList(), "VUKQX_ACOMPOBRA", "DATAEVENTO", s.acompanhamentos,

@@ -12,7 +12,8 @@ namespace qolt {
 // follow-up event and one record "4" per addendum dated in it, and the trailer
 // "9". Works and contracts are chosen by the month and year typed in their
 // register ("5" and "05" are the same month); events and addenda by their date
-// in the exercise. With an entity, only what belongs to that entity's works.
+// in the exercise. With an entity, only what belongs to that entity's works;
+// a run filtered by a fund takes its entity the same way.
 // Each kind comes in the order of its code.
 //
 // Codes, sources of funds and the contractor's CNPJ are written as numbers:

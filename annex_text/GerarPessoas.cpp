@@ -30,12 +30,14 @@ const QString kFornecedor = QStringLiteral("Fornecedor");
 
 namespace pessoas {
 
-Statement readStatement(const RunFilter& filter)
+Statement readStatement(const RunFields& fields, const RunFilter& filter)
 {
     // Suppliers: a supplier whose document is the CPF of an authorising
     // officer (by period, by budget unit or by value) is marked as one. A
-    // supplier marked 'B' is blocked and left out, whatever its blocking date;
-    // every other one, a NULL mark included, is listed. Suppliers registered
+    // supplier marked 'B' is blocked and left out, unless it was blocked in
+    // the exercise during the bimester or after it (its blocking month is not
+    // before the bimester's first month): the bimester's commitments may still
+    // name it. Every other supplier, a NULL mark included, is listed. Suppliers registered
     // more than once with the same document, name and type are one person,
     // whose register rows are counted (VEZES) so that the repetition is logged.
     Statement s;
@@ -49,13 +51,17 @@ Statement readStatement(const RunFilter& filter)
         "OR EXISTS (SELECT 1 FROM TABAUTORIZVALOR V WHERE V.CPF = F.INSMF)) "
         "THEN '1' ELSE '0' END AS VARCHAR(1)) AS ORDENA, "
         "CAST('' AS VARCHAR(11)) AS ENTIDADE "
-        "FROM DESFOR F WHERE F.BLOQ_OPCAO IS DISTINCT FROM 'B') S "
+        "FROM DESFOR F WHERE F.BLOQ_OPCAO IS DISTINCT FROM 'B' "
+        "OR (EXTRACT(YEAR FROM F.DATA_BLOQ) = ? AND EXTRACT(MONTH FROM F.DATA_BLOQ) >= ?)) S "
         "GROUP BY DOC, NOMEFOR, TIPO, ORDENA, ENTIDADE "
         "UNION ALL "
         "SELECT A.CPF_TESOU AS DOC, A.NOME_TESOU AS NOMEFOR, CAST('0' AS VARCHAR(1)) AS TIPO, "
         "CAST('1' AS VARCHAR(1)) AS ORDENA, CAST(A.EMPRESA AS VARCHAR(11)) AS ENTIDADE, "
         "CAST(1 AS BIGINT) AS VEZES "
         "FROM TABEMPRESA A ");
+    QString m1, m2;
+    RunFields::monthsOf(fields.bim, m1, m2);
+    s.params << fields.ANO.toInt() << m1.toInt();
     // Only the treasurer of the run's entity; every entity's for the consolidated run.
     if (!RunFilter::isConsolidatedEntity(filter.empresa())) {
         bool ok = false;
@@ -83,7 +89,7 @@ void GerarPessoas(RunContext& ctx)
     QList<Pessoa> pessoas;
     {
         sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
-        const pessoas::Statement st = pessoas::readStatement(ctx.filter);
+        const pessoas::Statement st = pessoas::readStatement(f, ctx.filter);
         auto c = ctx.db.select(st.sql, st.params);
         const int cDoc = layout::columnIndex(*c, "DOC");
         const int cNome = layout::columnIndex(*c, "NOMEFOR");
@@ -114,6 +120,12 @@ void GerarPessoas(RunContext& ctx)
                 w.logErro(reg1, CampoVazio, QStringLiteral("CPF do Tesoureiro da entidade: ") + entidade);
             else
                 w.logErro(reg1, CampoVazio, QStringLiteral("CNPJ/CPF"), QStringLiteral("Fornecedor "));
+        }
+        if (trimControl(p.nome).isEmpty()) {
+            if (!entidade.isEmpty())
+                w.logErro(reg1, CampoVazio, QStringLiteral("Nome do Tesoureiro da entidade: ") + entidade);
+            else
+                w.logErro(reg1, CampoVazio, QStringLiteral("Nome do Fornecedor: ") + doc, kFornecedor);
         }
         if (p.vezes > 1)
             w.logErro(reg1, InformacaoInvalida,

@@ -28,7 +28,14 @@ SqlFragment RunFilter::condition(const QString& alias, const QString& column, co
 
 SqlFragment RunFilter::entityPart(const QString& alias) const
 {
-    if (m_kind != Kind::Entity || isConsolidatedEntity(m_empresa))
+    if (m_kind != Kind::Entity)
+        return {};
+    return runEntity(alias);
+}
+
+SqlFragment RunFilter::runEntity(const QString& alias) const
+{
+    if (isConsolidatedEntity(m_empresa))
         return {};
     // The entity number is compared as a number (EMPRESA is numeric); a text
     // that is not one is still only a bound value.

@@ -49,6 +49,9 @@ public:
     SqlFragment where(const QString& alias = QStringLiteral("B")) const;
     // Only the entity condition (nothing for the consolidated run or a fund run).
     SqlFragment entityPart(const QString& alias = QStringLiteral("B")) const;
+    // The condition on the run's entity whatever the filter's kind (a fund run
+    // has its entity too); nothing for the consolidated municipality.
+    SqlFragment runEntity(const QString& alias = QStringLiteral("B")) const;
 
     static bool isConsolidatedEntity(const QString& empresa);
 

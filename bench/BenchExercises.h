@@ -77,7 +77,7 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
     const QString chave = QStringLiteral("3516051122233300018155001000012345");
     sql::Transaction tr(c);
     Inserter despes(c, "DESPES",
-                    {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
+                    {"PKEMP", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
                      "PROC", "LICIT", "LICITACAO_VUK", "PRODU"});
     Inserter dessub(c, "DESSUB", {"PKEMP", "NUMSUB", "NUMLIQ", "NUMSUBA", "DATAE", "VADEM", "CODPER", "DOC"});
     Inserter nota(c, "NOTA", {"PKEMP", "NUMSUB", "NOTA", "DTLAN", "VALOR", "SERIE", "NFE_CHAVE_ACESSO"});
@@ -89,7 +89,7 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
         const int month = 1 + j % 6;
         const QDate made(2016, month, 1 + j % 28);
         const qint64 half = 50000 + (j % 997) * 100; // centavos of each liquidated part
-        despes.add({i, 1, i, k0 + 1 + j % 40, made, k0 + 1 + j % 200, "OR", QVariant(), money(2 * half),
+        despes.add({i, i, k0 + 1 + j % 40, made, k0 + 1 + j % 200, "OR", QVariant(), money(2 * half),
                     catecs[j % 3], QStringLiteral("P-%1").arg(i), licits[j % 4], QStringLiteral("R%1").arg(i),
                     QStringLiteral("Aquisição de material conforme processo P-%1 da secretaria").arg(i)});
         const QDate parts[] = {QDate(2016, qMin(month + 1, 6), 1 + j % 28), QDate(2016, 6, 28)};
@@ -103,10 +103,10 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
             subord.add({i, k, ordpg});
         }
         if (j % 500 == 0) {
-            despes.add({i + n, 1, i + n, k0 + 1 + j % 40, QDate(2016, 6, 20), k0 + 1 + j % 200, "AN", i, money(-1000),
+            despes.add({i + n, i + n, k0 + 1 + j % 40, QDate(2016, 6, 20), k0 + 1 + j % 200, "AN", i, money(-1000),
                         catecs[j % 3], QVariant(), QVariant(), QVariant(), QStringLiteral("Anulação parcial")});
             dessub.add({i, 3, 3, 2, QDate(2016, 6, 28), money(-500), 7, "NOTA FISCAL"});
-            despes.add({i + 2 * n, 1, i, k0 + 1 + j % 40, QDate(2016, 6, 28), k0 + 1 + j % 200, "EP", i, money(0),
+            despes.add({i + 2 * n, i, k0 + 1 + j % 40, QDate(2016, 6, 28), k0 + 1 + j % 200, "EP", i, money(0),
                         catecs[j % 3], QStringLiteral("P-%1").arg(i), QVariant(), QVariant(), QStringLiteral("Estorno")});
             rateio.add({i * 10 + 2, i + 2 * n, 1, QDate(2016, 6, 28), money(-500), j % 2 ? "1001" : "2002",
                         QString::number(i * 10 + 2), 2});

@@ -10,6 +10,8 @@
 #include "fixtures/DemoData.h"
 #include "platform/system/Clock.h"
 
+#include <QSet>
+
 using namespace qolt;
 using namespace annex_test;
 using qolt::fixtures::DemoData;
@@ -58,13 +60,13 @@ protected:
                  "3211.1.01.00", "0", "1", "000", "S", "90"},
             });
         DemoData::insertRows(conn(), QStringLiteral("DESPES"),
-                             {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT",
+                             {"PKEMP", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT",
                               "CODLO_ANT", "FRI", "FRG", "FRC"},
                              {
-                                 {901, 1, 901, 290, QDate(2015, 11, 3), money("300.00"), "3.3.90.39",
+                                 {901, 901, 290, QDate(2015, 11, 3), money("300.00"), "3.3.90.39",
                                   "71.711.7003.7103", "0701001", "0", "1", "000"},
                                  // Liquidated in 2015: not an unprocessed payable.
-                                 {902, 1, 902, 290, QDate(2015, 11, 4), money("50.00"), "3.3.90.39",
+                                 {902, 902, 290, QDate(2015, 11, 4), money("50.00"), "3.3.90.39",
                                   "71.711.7003.7103", "0701001", "0", "1", "000"},
                              });
         DemoData::insertRows(conn(), QStringLiteral("DESSUB"), {"PKEMP", "NUMSUB", "TIPO", "DATAE", "VADEM"},
@@ -182,9 +184,52 @@ TEST_F(Anexo01DespesaTest, GoldenFileOfEntityOneWithItsLog)
               QString::fromUtf8("Registro:1 Sequência:3 Erro:1 Descrição do Erro: Campo Vazio(Campo:PROGRAMA 7002 SEM "
                                 "DESCRIÇÃO NA TABELA DA DESPESA)\r\n"
                                 "Registro:1 Sequência:4 Erro:1 Descrição do Erro: Campo Vazio(Campo:PROGRAMA 7003 SEM "
-                                "DESCRIÇÃO NA TABELA DA DESPESA)\r\n"));
+                                "DESCRIÇÃO NA TABELA DA DESPESA)\r\n"
+                                "Registro:1 Sequência:7 Erro:1 Descrição do Erro: Campo Vazio(Campo:PROJETO/ATIVIDADE "
+                                "7103 SEM DESCRIÇÃO NA TABELA DA DESPESA)\r\n"));
     EXPECT_EQ(panel.recordsMaximum, 3 + 2);
     EXPECT_EQ(panel.records, 3 + 2);
+}
+
+TEST_F(Anexo01DespesaTest, BudgetLineOfAnUnregisteredProgrammeOrActionIsLogged)
+{
+    // Programme 7002 and action 7102 of budget line 202 are not registered: the
+    // line is written, without records "10" and "20" for them, and logged.
+    exec(QStringLiteral("DELETE FROM TABPROGRAMA WHERE PROGRAMA = '7002'"));
+    exec(QStringLiteral("DELETE FROM TABPROJATIV WHERE PROJATIV = '7102'"));
+    const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")));
+    const QStringList lines = file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[7].mid(0, 10), QStringLiteral("4 319011  "));
+    const QString log = logText(QStringLiteral("03"));
+    const QString linha = QString::fromUtf8("Registro:1 Sequência:%1 Erro:%2 Descrição do Erro: %3(Campo:%4)\r\n");
+    const QString naoEncontrado = QString::fromUtf8("Registro não Encontrado");
+    EXPECT_EQ(log, linha.arg(3).arg(1).arg(QStringLiteral("Campo Vazio"),
+                                           QString::fromUtf8("PROGRAMA 7003 SEM DESCRIÇÃO NA TABELA DA DESPESA"))
+                       + linha.arg(5).arg(1).arg(QStringLiteral("Campo Vazio"),
+                                                 QString::fromUtf8("PROJETO/ATIVIDADE 7103 SEM DESCRIÇÃO NA TABELA DA DESPESA"))
+                       + linha.arg(8).arg(3).arg(naoEncontrado,
+                                                 QString::fromUtf8("PROGRAMA 7002 NÃO CADASTRADO NA TABELA DA DESPESA"))
+                       + linha.arg(8).arg(3).arg(naoEncontrado, QString::fromUtf8("PROJETO/ATIVIDADE 7102 DO PROGRAMA "
+                                                                                  "7002 NÃO CADASTRADO NA TABELA DA DESPESA")));
+    // Every programme and action a record "4 " names has its record "10" and "20" or a log line.
+    QSet<QString> programas, acoes;
+    for (const QString& l : lines) {
+        if (l.startsWith(QLatin1String("10")))
+            programas << l.mid(2, 4);
+        if (l.startsWith(QLatin1String("20")))
+            acoes << l.mid(2, 4) + l.mid(7, 4);
+    }
+    for (const QString& l : lines) {
+        if (!l.startsWith(QLatin1String("4 ")))
+            continue;
+        const QString programa = l.mid(38, 4);
+        const QString acao = l.mid(43, 4);
+        EXPECT_TRUE(programas.contains(programa) || log.contains(QStringLiteral("PROGRAMA ") + programa + QLatin1Char(' ')))
+            << programa.toStdString();
+        EXPECT_TRUE(acoes.contains(programa + acao) || log.contains(QStringLiteral("PROJETO/ATIVIDADE ") + acao))
+            << acao.toStdString();
+    }
 }
 
 TEST_F(Anexo01DespesaTest, MissingCourtCodesAreLoggedInTheirOrder)
@@ -272,8 +317,8 @@ protected:
                  "N", "90"},
             });
         DemoData::insertRows(conn(), QStringLiteral("DESPES"),
-                             {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT"},
-                             {{903, 1, 903, 290, QDate(2015, 12, 1), money("40.00"), "3.3.90.39",
+                             {"PKEMP", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT"},
+                             {{903, 903, 290, QDate(2015, 12, 1), money("40.00"), "3.3.90.39",
                                "74.744.7003.7103"}});
         fixtures::BudgetLevelProcedures::insertExpenditure(
             conn(), QDate(2016, 5, 1), QDate(2016, 6, 30),

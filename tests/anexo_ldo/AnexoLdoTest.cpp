@@ -255,6 +255,35 @@ TEST_F(AnexoLdoTest, AnAmountOfATrillionKeepsItsLastFourteenDigitsAndIsLogged)
                     .contains(QStringLiteral("(Campo:VANO1 1234567890123.45)")));
 }
 
+TEST_F(AnexoLdoTest, ARowWithoutItsCodeIsWrittenAndLogged)
+{
+    struct Case {
+        int annex;
+        RunStepFn generator;
+        const char* table;
+        const char* written;
+    };
+    const Case cases[] = {
+        {29, GerarAnexo29, "LDO_META", "00"},
+        {32, GerarAnexo32, "LDO_PATRIMONIO", "00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.annex);
+        const QString table = QString::fromLatin1(c.table);
+        rows(c.table, {{QStringLiteral("INSERT INTO %1 (ANO, COD) VALUES ('2016', NULL)").arg(table), {}},
+                     {QStringLiteral("INSERT INTO %1 (ANO, COD) VALUES ('2016', 1)").arg(table), {}}});
+        const QStringList lines = generate(c.generator, c.annex).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4);
+        // NULL comes first in the order of the code.
+        EXPECT_EQ(lines[1].mid(2, 2), QString::fromLatin1(c.written));
+        EXPECT_EQ(lines[2].mid(2, 2), QStringLiteral("01"));
+        EXPECT_EQ(error2, 1);
+        EXPECT_EQ(readCp1252(outDir() + QStringLiteral("log_erro_ANEXO%1.dat").arg(c.annex)),
+                  QStringLiteral("Registro:1 Sequência:2 Erro:1 Descrição do Erro: Campo Vazio(Campo:COD DA TABELA ")
+                      + table + QStringLiteral(")\r\n"));
+    }
+}
+
 TEST_F(AnexoLdoTest, TheDemoExerciseFillsEveryAnnualFile)
 {
     const QList<std::pair<int, RunStepFn>> members = {{29, GerarAnexo29}, {30, GerarAnexo30}, {31, GerarAnexo31},

@@ -44,10 +44,10 @@ protected:
                               {3, 1, N, "0", "3", "000", "N", "3.3.1"},     // group without court code
                               {4, 1, N, "0", "1", "018", "S", "3111.01"}}); // carried over, other ledger
         DemoData::insertRows(conn, QStringLiteral("DESPES"),
-                             {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "FRI", "FRG", "FRC"},
-                             {{1, 2, 1, 2, QDate(2016, 5, 10), "1", "2", "018"},  // its own source wins
-                              {2, 1, 2, 4, QDate(2016, 5, 11), N, N, N},
-                              {3, 2, 3, 2, QDate(2016, 3, 1), "9", "1", "000"}}); // another month
+                             {"PKEMP", "NEMPG", "FICHA", "DATAE", "FRI", "FRG", "FRC"},
+                             {{1, 1, 2, QDate(2016, 5, 10), "1", "2", "018"},  // its own source wins
+                              {2, 2, 4, QDate(2016, 5, 11), N, N, N},
+                              {3, 3, 2, QDate(2016, 3, 1), "9", "1", "000"}}); // another month
         DemoData::insertRows(conn, QStringLiteral("RECDIS"),
                              {"FICHA", "EMPRESA", "FUNDO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA"},
                              {{1, 2, "02", "0", "2", "000", "N"}, {2, 1, N, "0", "2", "018", "S"}});

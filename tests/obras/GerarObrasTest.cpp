@@ -127,6 +127,11 @@ TEST_F(GerarObrasTest, SelectionByBimesterYearAndTheEntityOfTheWork)
         // The contractor's entity is a name; the entity is the work's.
         {"entity 2", "03", RunFilter::entity(QStringLiteral("2")), {2}, {2}, {2}, {2}},
         {"entity without works", "03", RunFilter::entity(QStringLiteral("7")), {}, {}, {}, {}},
+        // A run filtered by a fund keeps the entity of the run: only its works.
+        {"fund of entity 1", "03", RunFilter::fund(QStringLiteral("001"), QStringLiteral("1")), {1}, {1}, {1}, {1}},
+        {"fund of entity 2", "03", RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")), {2}, {2}, {2}, {2}},
+        {"fund of the consolidated municipality", "03", RunFilter::fund(QStringLiteral("001")), {1, 2}, {1, 2},
+         {1, 2}, {1, 2}},
         // July and August: a work and a contract of its own month each.
         {"bimester 4", "04", RunFilter::entity(QStringLiteral("0")), {3}, {3}, {}, {}},
         // November and December.

@@ -95,11 +95,58 @@ TEST_F(Anexo21Test, GoldenFileOfOneEntityWithItsLog)
     const QList<int> lengths = {250, 435, 435, 435, 165, 165, 165, 265, 265, 250};
     expectFile(file, expected, lengths);
 
-    // CV 03's commitment has no supplier, so it has no record "1": its transfer and
-    // its contract's addendum are left out and logged.
-    EXPECT_EQ(logText(), logLine(2, 8, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016"))
-                             + logLine(3, 10, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016")));
+    // CV 03's commitment has no registered supplier (999), so it has no record "1":
+    // the agreement is logged with that reason, and so are its transfer and its
+    // contract's addendum, which are left out with it.
+    const QString foraDoArquivo = QStringLiteral(" FORA DO ARQUIVO: FORNECEDOR DO EMPENHO NÃO CADASTRADO");
+    EXPECT_EQ(logText(),
+              logLine(1, 5, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016 - FORNECEDOR 999 DO EMPENHO NÃO CADASTRADO"))
+                  + logLine(2, 8, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016") + foraDoArquivo)
+                  + logLine(3, 10, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016") + foraDoArquivo));
     EXPECT_EQ(error2, 1);
+}
+
+TEST_F(Anexo21Test, EveryAgreementIsInTheFileOrInItsLog)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* undo;
+        QStringList r1;
+        QString log;
+    };
+    const QString cv1 = QStringLiteral("CV 01/2016");
+    const QString cv2 = QStringLiteral("CV 02/2016");
+    const QString semFornecedor = QStringLiteral(" - FORNECEDOR 999 DO EMPENHO NÃO CADASTRADO");
+    const Case cases[] = {
+        // CV 02 keeps a commitment with its supplier: written, nothing logged for it.
+        {"one of two commitments without supplier",
+         "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CONVENIO) "
+         "VALUES (527, 327, 4, '2016-06-06', 999, 'OR', 10, 12)",
+         "DELETE FROM DESPES WHERE PKEMP = 527", {cv1 + "=00001", cv1 + "=00002", cv2 + "=00003"}, QString()},
+        // CV 01's second source (agreement row 11) has only a commitment without supplier.
+        {"every commitment of an agreement without supplier", "UPDATE DESPES SET CODIF = 999 WHERE PKEMP = 522",
+         "UPDATE DESPES SET CODIF = 203 WHERE PKEMP = 522", {cv1 + "=00001", cv2 + "=00002"},
+         logLine(1, 2, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 01/2016") + semFornecedor)},
+        {"no source of funds", "UPDATE CADCONV SET FONCODIGO = NULL WHERE CONVENIO = 12",
+         "UPDATE CADCONV SET FONCODIGO = '000' WHERE CONVENIO = 12", {cv1 + "=00001", cv1 + "=00002", cv2 + "=00003"},
+         logLine(1, 4, 1, QStringLiteral("FONTE DE RECURSO DO CONVÊNIO DO PROCESSO CV 02/2016"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QString::fromLatin1(c.change));
+        const QString file = generate(RunFilter::entity(QStringLiteral("1")));
+        exec(QString::fromLatin1(c.undo));
+        EXPECT_EQ(links(file, QLatin1Char('1')), c.r1);
+        // The log begins with the lines of the change; CV 03 follows as in every run.
+        const QString log = logText();
+        const QString cv3 = logLine(1, int(c.r1.size()) + 2, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016") + semFornecedor);
+        EXPECT_TRUE(log.startsWith(c.log + cv3)) << log.toStdString();
+        // Every agreement of entity 1 dated in the bimester is in the file or in the log.
+        for (const QString& processo : {cv1, cv2, QStringLiteral("CV 03/2016")})
+            EXPECT_TRUE(file.contains(processo) || log.contains(QStringLiteral("PROCESSO ") + processo))
+                << processo.toStdString();
+    }
 }
 
 TEST_F(Anexo21Test, EntityFilterAppliesToTransfersAndAddenda)
@@ -164,8 +211,8 @@ TEST_F(Anexo21Test, AgreementRegisteredTwiceIsWrittenTwice)
     exec(QStringLiteral("INSERT INTO CADCONV (CONVENIO, EMPRESA, NUMERO, PROCESSO, ESPECIF, FONCODIGO, VALOR, DATA, "
                         "DTVENC, DTPUB, CONTA, BALCO) SELECT 15, EMPRESA, NUMERO, PROCESSO, ESPECIF, FONCODIGO, VALOR, "
                         "DATA, DTVENC, DTPUB, CONTA, BALCO FROM CADCONV WHERE CONVENIO = 12"));
-    exec(QStringLiteral("INSERT INTO DESPES (PKEMP, EMPRESA, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CONVENIO, "
-                        "CONTRATO) SELECT 526, EMPRESA, 326, FICHA, DATAE, CODIF, TPEM, VADEM, 15, CONTRATO "
+    exec(QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CONVENIO, "
+                        "CONTRATO) SELECT 526, 326, FICHA, DATAE, CODIF, TPEM, VADEM, 15, CONTRATO "
                         "FROM DESPES WHERE PKEMP = 523"));
     const QString file = generate(RunFilter::entity(QStringLiteral("1")));
     EXPECT_EQ(links(file, QLatin1Char('1')),

@@ -2,9 +2,11 @@
 
 #include "annex_text/GerarAnexo25.h"
 #include "annex_text/TextFormatters.h"
+#include "fixtures/DemoData.h"
 
 using namespace qolt;
 using namespace annex_test;
+using qolt::fixtures::DemoData;
 
 namespace {
 
@@ -77,6 +79,47 @@ TEST_F(Anexo25Test, GoldenFileOfOneEntityWithItsLog)
     EXPECT_EQ(error2, 1);
     EXPECT_EQ(panel.recordsMaximum, 4);
     EXPECT_EQ(panel.records, 4);
+}
+
+TEST_F(Anexo25Test, AdvanceWithoutSupplierOrOrganIsLoggedNotLost)
+{
+    // Advance 305 names a supplier that is not registered; 306 is charged to a
+    // budget line of an organ (01.09) that is not registered; 307 lacks both.
+    exec(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PODER, ORGAO, EXTRA) VALUES (80, 1, '01', '09', 'N')"));
+    DemoData::insertRows(conn(), QStringLiteral("DESPES"),
+                         {"PKEMP", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "VADEM", "PROC", "PRODU"},
+                         {{505, 305, 1, QDate(2016, 5, 6), 999, "AD", fixtures::money("100.00"), "ADT 05/2016",
+                           QStringLiteral("Sem fornecedor")},
+                          {506, 306, 80, QDate(2016, 6, 11), 201, "AD", fixtures::money("100.00"), "ADT 06/2016",
+                           QStringLiteral("Sem órgão")},
+                          {507, 307, 80, QDate(2016, 6, 12), QVariant(), "AD", fixtures::money("100.00"),
+                           QVariant(), QStringLiteral("Sem nada")},
+                          {515, 305, 1, QDate(2016, 6, 1), 999, "DA", fixtures::money("-100.00"), "ADT 05/2016",
+                           QStringLiteral("Devolução")}});
+    const QString file = generate(RunFilter::entity(QStringLiteral("1")));
+
+    // The complete advances are written as before, with their returns.
+    EXPECT_EQ(advances(file), (QStringList{QStringLiteral("301"), QStringLiteral("302")}));
+    EXPECT_EQ(lines(file).size(), 6);
+    // In the order of their dates: 305 (6 May) after 301 (4 May) and its two
+    // returns, 306 and 307 after 302 (10 June).
+    const QString naoCadastrado = QStringLiteral(" NÃO CADASTRADO");
+    EXPECT_EQ(logText(),
+              logLine(1, 5, 3, QStringLiteral("EMPENHO 305 PROCESSO ADT 05/2016 - FORNECEDOR 999") + naoCadastrado)
+                  + logLine(1, 5, 1, QStringLiteral("PROCESSO DO EMPENHO 302"))
+                  + logLine(1, 5, 1, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO 302"))
+                  + logLine(1, 6, 3, QStringLiteral("EMPENHO 306 PROCESSO ADT 06/2016 - ÓRGÃO 01.09") + naoCadastrado)
+                  + logLine(1, 6, 3, QStringLiteral("EMPENHO 307 PROCESSO  - FORNECEDOR ") + naoCadastrado)
+                  + logLine(1, 6, 3, QStringLiteral("EMPENHO 307 PROCESSO  - ÓRGÃO 01.09") + naoCadastrado));
+    EXPECT_EQ(panel.recordsMaximum, 7);
+    EXPECT_EQ(panel.records, 7);
+
+    // Every advance of entity 1 granted in the bimester is in the file or in its log.
+    const QString log = logText();
+    for (const char* nempg : {"301", "302", "305", "306", "307"})
+        EXPECT_TRUE(advances(file).contains(QLatin1String(nempg))
+                    || log.contains(QStringLiteral("EMPENHO ") + QLatin1String(nempg) + QLatin1Char(' ')))
+            << nempg;
 }
 
 TEST_F(Anexo25Test, ReturnsFollowTheirOwnEntitysCommitment)

@@ -70,26 +70,59 @@ TEST_F(PessoasTest, GoldenFileOfOneEntityWithItsLog)
 TEST_F(PessoasTest, BlockedSupplierIsLeftOutAndNoOtherMark)
 {
     // 'B' is the only blocked mark: NULL, 'N' and any other letter are listed.
+    // A supplier blocked in the exercise during the bimester or after it is
+    // still listed (the bimester's commitments may name it); one blocked
+    // before the bimester, or in an earlier exercise, or without a date, is not.
     struct Case {
         const char* name;
         QVariant mark;
+        QDate bloqueio;
+        const char* bim;
         bool listed;
     };
     const Case cases[] = {
-        {"blocked", QStringLiteral("B"), false},
-        {"NULL", QVariant(), true},
-        {"not blocked", QStringLiteral("N"), true},
-        {"other letter", QStringLiteral("S"), true},
+        {"blocked before the bimester", QStringLiteral("B"), QDate(2016, 4, 30), "03", false},
+        {"blocked in the bimester's first month", QStringLiteral("B"), QDate(2016, 5, 1), "03", true},
+        {"blocked in the bimester's last month", QStringLiteral("B"), QDate(2016, 6, 1), "03", true},
+        {"blocked after the bimester", QStringLiteral("B"), QDate(2016, 9, 15), "03", true},
+        {"blocked in the last exercise", QStringLiteral("B"), QDate(2015, 12, 31), "01", false},
+        {"blocked in the next exercise", QStringLiteral("B"), QDate(2017, 1, 2), "06", false},
+        {"blocked without a date", QStringLiteral("B"), QDate(), "01", false},
+        {"NULL", QVariant(), QDate(2016, 6, 1), "03", true},
+        {"not blocked", QStringLiteral("N"), QDate(2016, 6, 1), "03", true},
+        {"other letter", QStringLiteral("S"), QDate(2016, 6, 1), "03", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("UPDATE DESFOR SET BLOQ_OPCAO = ?, DATA_BLOQ = ? WHERE CODIF = 1"),
-             {c.mark, QDate(2016, 6, 1)});
-        const QStringList n = names(generate(RunFilter::entity(QStringLiteral("1"))));
+             {c.mark, c.bloqueio.isValid() ? QVariant(c.bloqueio) : QVariant()});
+        const QStringList n = names(generate(RunFilter::entity(QStringLiteral("1")), QString::fromLatin1(c.bim)));
         EXPECT_EQ(n.contains(QStringLiteral("CONSTRUTORA ALFA LTDA")), c.listed);
-        // The supplier marked 'B' by the demo rows is never listed.
-        EXPECT_FALSE(n.contains(QStringLiteral("FORNECEDOR BLOQUEADO LTDA")));
     }
+    // The demo's supplier blocked on 10 March is in the files of the first two bimesters only.
+    for (const char* bim : {"01", "02", "03", "06"}) {
+        SCOPED_TRACE(bim);
+        const QStringList n = names(generate(RunFilter::entity(QStringLiteral("1")), QString::fromLatin1(bim)));
+        EXPECT_EQ(n.contains(QStringLiteral("FORNECEDOR BLOQUEADO LTDA")), QByteArray(bim) <= "02");
+    }
+}
+
+TEST_F(PessoasTest, PersonWithoutNameIsLogged)
+{
+    exec(QStringLiteral("UPDATE DESFOR SET NOMEFOR = NULL WHERE CODIF = 201"));
+    exec(QStringLiteral("UPDATE TABEMPRESA SET NOME_TESOU = NULL WHERE EMPRESA = 1"));
+    const QStringList r1 = records(generate(RunFilter::entity(QStringLiteral("1"))), QLatin1Char('1'));
+    ASSERT_EQ(r1.size(), 10);
+    // The supplier (ANA BEATRIZ COSTA's document, record 7) and the treasurer
+    // (record 11) keep their records, with blanks for the name.
+    EXPECT_EQ(r1[5].mid(2, 14), QStringLiteral("00011144477735"));
+    EXPECT_EQ(r1[5].mid(16, 100), B(100));
+    EXPECT_EQ(r1[9].mid(16, 100), B(100));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(logLine(1, 7, 1, QStringLiteral("Nome do Fornecedor: 111.444.777-35"))))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(logLine(1, 11, 1, QStringLiteral("Nome do Tesoureiro da entidade: 1"))))
+        << log.toStdString();
 }
 
 TEST_F(PessoasTest, EntityFilterChoosesTheTreasurersOnly)
