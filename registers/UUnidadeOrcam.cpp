@@ -81,7 +81,7 @@ TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
     m_dtLei = new TEvDBDateEdit(this);
     m_dtLei->setObjectName(QStringLiteral("EdtDataLei"));
     // A date that does not exist is refused, not guessed.
-    m_dtLei->setAssumeDefault(false);
+    refuseInvalidDates(*m_dtLei);
     m_dtLei->setDataField(&c, QStringLiteral("DT_LEI"));
     form->addRow(QStringLiteral("Data da Lei"), m_dtLei);
     layout->addLayout(form);
