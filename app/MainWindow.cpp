@@ -289,7 +289,7 @@ void TFrmPrincipalvukqx::pespClick()
 {
     const QString folder = DialogService::instance().chooseFolder(folderDialogTitle(), edtLocal->text());
     if (!folder.isEmpty())
-        edtLocal->setText(folder + QStringLiteral("\\"));
+        edtLocal->setText(LocalPath::pickedFolder(folder));
 }
 
 void TFrmPrincipalvukqx::RbEntClick()

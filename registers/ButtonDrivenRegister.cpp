@@ -1,7 +1,10 @@
 #include "registers/ButtonDrivenRegister.h"
 
+#include "app/controls/EDateEd.h"
+#include "platform/dialogs/DialogService.h"
 #include "registers/RegisterServices.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -147,9 +150,46 @@ void ButtonDrivenRegister::fecharClick()
     setBrowseState();
 }
 
+bool ButtonDrivenRegister::hasUnconfirmedInput()
+{
+    if (m_editedIn == EditedIn::FormEdits)
+        return true;
+    if (m_grid)
+        m_grid->commitOpenEditor();
+    const ClientDataSet& c = cds();
+    if (!c.isActive())
+        return false;
+    const bool rowEdited = c.state() == ClientDataSet::State::Edit || c.state() == ClientDataSet::State::Insert;
+    return c.hasChanges() || (rowEdited && c.modified());
+}
+
+bool ButtonDrivenRegister::mayDropInput()
+{
+    if (!m_editing || !hasUnconfirmedInput())
+        return true;
+    return DialogService::instance().askYesNo(
+        QStringLiteral("Atenção"),
+        QStringLiteral("Existem alterações não confirmadas, que serão perdidas. Deseja descartá-las?"),
+        DialogIcon::Question, No);
+}
+
 void ButtonDrivenRegister::reject()
 {
+    if (!mayDropInput())
+        return;
     fecharClick();
+}
+
+void ButtonDrivenRegister::closeEvent(QCloseEvent* event)
+{
+    if (m_editing) {
+        if (!mayDropInput()) {
+            event->ignore();
+            return;
+        }
+        fecharClick();  // drops what was typed: browse state
+    }
+    QDialog::closeEvent(event);  // in browse state: the close button closes the form
 }
 
 ConfirmSteps ButtonDrivenRegister::confirmSteps()
@@ -178,6 +218,20 @@ void ButtonDrivenRegister::confirmarClick()
         return;
     guarded([this] { confirm(); });
     afterConfirm();
+}
+
+QString ButtonDrivenRegister::invalidDateMessage(const QString& text)
+{
+    return QStringLiteral("'%1' não é uma data válida.").arg(text);
+}
+
+void ButtonDrivenRegister::refuseInvalidDates(DateEditBase& edit)
+{
+    edit.setAssumeDefault(false);
+    edit.OnDateError = [&edit] {
+        DialogService::instance().inform(QStringLiteral("Atenção"), invalidDateMessage(edit.text()),
+                                         DialogIcon::Warning);
+    };
 }
 
 void ButtonDrivenRegister::putChosenCode(const QString& field, const QString& code)

@@ -21,6 +21,10 @@ class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
+namespace qolt {
+class DateEditBase;
+}
+
 namespace qolt::fb {
 class Connection;
 }
@@ -77,6 +81,12 @@ protected:
     // derived form once it declared the fields of its list.
     void buildGrid(QList<GridColumn> columns, GridScheme scheme);
 
+    // A date edit of the form, refusing a date that does not exist: the
+    // refusal says so in a message ("'31/02/2016' não é uma data válida.") and
+    // the focus stays in the edit.
+    static void refuseInvalidDates(DateEditBase& edit);
+    static QString invalidDateMessage(const QString& text);
+
     // Copies a code chosen in a lookup into `field` of the current row (the
     // row is edited and posted; nothing on an empty list).
     void putChosenCode(const QString& field, const QString& code);
@@ -103,9 +113,20 @@ protected:
     virtual void setBrowseState();
     virtual void setEditState();
     void showEvent(QShowEvent* event) override;
-    void reject() override;   // Escape: what the close button does
+    // Escape: what the close button does; in edit state, when something typed
+    // would be dropped, only after the user agrees.
+    void reject() override;
+    // The title bar's close: in edit state, when something typed would be
+    // dropped, only after the user agrees; then the form closes.
+    void closeEvent(QCloseEvent* event) override;
+    // Whether leaving edit state now drops what the user typed. Edited in the
+    // grid: a cell still open is taken first, then any change of the list not
+    // yet saved; edited in the form's edits: always in edit state.
+    virtual bool hasUnconfirmedInput();
 
 private:
+    // Asks before dropping what was typed (true: go on and drop it).
+    bool mayDropInput();
     QPushButton* newButton(const QString& caption, const char* objectName);
 
     EditedList m_list;

@@ -112,7 +112,14 @@ ConfirmResult confirmSave(EditedList& list, const ConfirmMessages& messages, con
     return ConfirmResult::Saved;
 }
 
-bool deleteCurrent(EditedList& list)
+bool askDeleteCurrent()
+{
+    return DialogService::instance().askYesNo(QStringLiteral("Atenção"),
+                                              QStringLiteral("Deseja realmente Excluir o Registro?"),
+                                              DialogIcon::Question, No);
+}
+
+bool deleteCurrent(EditedList& list, DeleteQuestion question)
 {
     DialogService& dialogs = DialogService::instance();
     ClientDataSet& cds = list.cds();
@@ -121,8 +128,7 @@ bool deleteCurrent(EditedList& list)
                        DialogIcon::Information);
         return false;
     }
-    if (!dialogs.askYesNo(QStringLiteral("Atenção"), QStringLiteral("Deseja realmente Excluir o Registro?"),
-                          DialogIcon::Question, No))
+    if (question == DeleteQuestion::Ask && !askDeleteCurrent())
         return false;
     cds.checkBrowseMode();
     sql::Transaction transaction(list.backend());

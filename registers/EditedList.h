@@ -108,8 +108,15 @@ enum class ConfirmResult { Stopped, Failed, Saved };
 // propagates.
 ConfirmResult confirmSave(EditedList& list, const ConfirmMessages& messages, const ConfirmSteps& steps);
 
-// "Excluir": asks, deletes the current row and applies in one transaction.
-// Returns true when the row was deleted and saved.
-bool deleteCurrent(EditedList& list);
+enum class DeleteQuestion { Ask, AlreadyAnswered };
+
+// The question of "Excluir" ("Deseja realmente Excluir o Registro?", No being
+// the default); true on Yes.
+bool askDeleteCurrent();
+
+// "Excluir": on an empty list says there is nothing to delete; otherwise asks
+// (unless the caller already did), deletes the current row and applies in one
+// transaction. Returns true when the row was deleted and saved.
+bool deleteCurrent(EditedList& list, DeleteQuestion question = DeleteQuestion::Ask);
 
 } // namespace qolt::registers

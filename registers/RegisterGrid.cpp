@@ -1,5 +1,6 @@
 #include "registers/RegisterGrid.h"
 
+#include "platform/dataset/FieldValue.h"
 #include "registers/RegisterServices.h"
 
 #include <QApplication>
@@ -10,6 +11,20 @@
 #include <QPalette>
 
 namespace qolt::registers {
+
+QString shownText(const FieldDef& def, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (def.kind) {
+    case sql::FieldKind::Decimal:
+        return fieldvalue::asDecimal(def, value).toBrazilian(def.scale > 0 ? def.scale : 2);
+    case sql::FieldKind::Float:
+        return fieldvalue::asDecimal(def, value).toBrazilian(2);
+    default:
+        return fieldvalue::asString(def, value);
+    }
+}
 
 // ---- model -------------------------------------------------------------------
 
@@ -53,20 +68,11 @@ int DataSetTableModel::columnCount(const QModelIndex& parent) const
 
 QString DataSetTableModel::cellText(int row, int column) const
 {
-    // Reading a row other than the current one would move the dataset (and post
-    // a pending edit); the current row is read in place, with its edit buffer.
-    auto& cds = const_cast<ClientDataSet&>(m_cds);
-    const Field& f = cds.fieldByName(m_columns[column].field);
-    if (cds.recNo() == row + 1)
-        return f.asString();
-    if (cds.state() != ClientDataSet::State::Browse)
-        return QString();  // not drawn mid-edit; the view refreshes after the post
-    const int keep = cds.recNo();
-    cds.setRecNo(row + 1);
-    const QString text = f.asString();
-    if (keep > 0)
-        cds.setRecNo(keep);
-    return text;
+    // The current row is read in place, with its edit buffer; the others as
+    // stored, so nothing moves (and no pending edit is posted) while drawing.
+    const Field& f = m_cds.fieldByName(m_columns[column].field);
+    const QVariant value = m_cds.recNo() == row + 1 ? f.value() : m_cds.rowValue(row + 1, f.index());
+    return shownText(f.def(), value);
 }
 
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
@@ -325,6 +331,16 @@ void RegisterGrid::syncToDataSet()
     const QModelIndex idx = m_model->index(cds.recNo() - 1, qMax(0, currentIndex().column()));
     if (idx.isValid() && idx != currentIndex())
         setCurrentIndex(idx);
+}
+
+void RegisterGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void RegisterGrid::mouseDoubleClickEvent(QMouseEvent* event)

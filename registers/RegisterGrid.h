@@ -14,6 +14,11 @@
 
 namespace qolt::registers {
 
+// A field's value as the registers show it: amounts (decimal and
+// floating-point fields) in the Brazilian form with their decimals
+// ("45.000,00"), dates dd/mm/yyyy, the rest as the field reads it.
+QString shownText(const FieldDef& def, const QVariant& value);
+
 // One column of a grid: the dataset field shown (by name) and its title.
 struct GridColumn {
     QString field;
@@ -21,7 +26,9 @@ struct GridColumn {
     bool readOnly = false;
 };
 
-// Rows of the dataset as a table. Editing a cell moves the dataset to the row,
+// Rows of the dataset as a table. Each row is read where it is stored, without
+// moving the dataset, so every row shows its data while one is being edited
+// (the row being edited shows its edit buffer). Editing a cell moves the dataset to the row,
 // edits, sets the value and posts; onPosted then runs (the immediate saving of
 // the always-editable grids). Errors of a cell edit go to the application-wide
 // handler and leave the dataset as it was.
@@ -132,6 +139,9 @@ public:
     void setEditing(bool on);
     // Puts the grid's current row where the dataset is.
     void syncToDataSet();
+    // A cell still being typed in gives its text to the list now (as leaving
+    // the cell would).
+    void commitOpenEditor();
     // Widens each column to its title and its texts (a column of long texts up
     // to kMaxColumnChars characters); done on each load until the first one with
     // rows, so the columns stay put while the user works.

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/LocalPath.h"
 #include "platform/firebird/FbBackend.h"
 #include "court_db_export/KaruPath.h"
 #include "registers/RegisterServices.h"
@@ -86,9 +87,20 @@ void TFrmImpKaru::procurarClick()
 
 void TFrmImpKaru::confirmarClick()
 {
-    guarded([this] {
-        courtdb::gravarCaminhoKaru(m_configFolder, m_exercise, m_cnpj, m_path->text());
-        DialogService::instance().showMessage(QStringLiteral("Caminho gravado com sucesso!!!"));
+    const QString path = m_path->text();
+    DialogService& dialogs = DialogService::instance();
+    // A file that is not there now may still be meant (a drive not mounted at
+    // the moment): it is recorded only when the user says so. An empty box
+    // records an empty path.
+    if (!path.trimmed().isEmpty() && !LocalPath::fileExists(path)
+        && !dialogs.askYesNo(QStringLiteral("Atenção"),
+                             QStringLiteral("O arquivo \"%1\" não existe. Deseja gravar este caminho assim mesmo?")
+                                 .arg(path),
+                             DialogIcon::Warning, No))
+        return;
+    guarded([this, &path, &dialogs] {
+        courtdb::gravarCaminhoKaru(m_configFolder, m_exercise, m_cnpj, path);
+        dialogs.showMessage(QStringLiteral("Caminho gravado com sucesso!!!"));
     });
 }
 

@@ -82,7 +82,7 @@ TFrmUnidadeOrcam::TFrmUnidadeOrcam(fb::Connection& conexao, QWidget* owner)
     m_dtLei->setShowButton(true);
     m_dtLei->setObjectName(QStringLiteral("EdtDataLei"));
     // A date that does not exist is refused, not guessed.
-    m_dtLei->setAssumeDefault(false);
+    refuseInvalidDates(*m_dtLei);
     m_dtLei->setDataField(&c, QStringLiteral("DT_LEI"));
     form->addRow(QStringLiteral("Data da Lei"), m_dtLei);
     layout->addLayout(form);

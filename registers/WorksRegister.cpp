@@ -146,7 +146,27 @@ const char* const kSituacoes[] = {"1 - Contratada Aguardando", "2 - Emitido OS A
                                   "5 - Paralisada",            "6 - Concluida",
                                   "7 - Inacabada"};
 
+// The amount typed in the Brazilian form, when it is one and the field keeps
+// all its decimals (a decimal the column would round away is refused).
+bool amountOf(const QString& text, const FieldDef& def, Decimal* out)
+{
+    Decimal amount;
+    if (!Decimal::tryParseBrazilian(text, &amount))
+        return false;
+    if (def.kind == sql::FieldKind::Decimal && def.precision > 0 && amount.normalized().scale() > def.scale)
+        return false;
+    if (out)
+        *out = amount;
+    return true;
+}
+
 } // namespace
+
+QString invalidAmountMessage(const QString& fieldLabel, const QString& text)
+{
+    return QStringLiteral("O valor \"%1\" do campo \"%2\" não é válido. Informe o valor como 1.234,56.")
+        .arg(text, fieldLabel);
+}
 
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs()
 {
@@ -210,7 +230,7 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
             auto* d = new TEvDBDateEdit(this);
             d->setShowButton(true);
             // A date that does not exist is refused, not guessed.
-            d->setAssumeDefault(false);
+            refuseInvalidDates(*d);
             d->setDataField(&c, name);
             editor = d;
         } else if (f.edit == E::Situation) {
@@ -393,7 +413,8 @@ void WorksRegister::showRow()
                 m_situacao->setExclusive(true);
             }
         } else if (auto* e = lineEdit(name)) {
-            e->setText(value);
+            e->setText(f.edit == E::Amount && row ? shownText(c.fieldByName(name).def(), c.fieldByName(name).value())
+                                                   : value);
         }
     }
 }
@@ -412,13 +433,21 @@ void WorksRegister::postRow()
         case E::Situation:
             field.setAsString(editText(name));
             break;
-        case E::Key:
-        case E::Amount: {
+        case E::Key: {
             const QString text = editText(name).trimmed();
             if (text.isEmpty())
                 field.clear();
             else
                 field.setAsString(text);
+            break;
+        }
+        case E::Amount: {
+            // Checked by checkRow: empty or an amount in the Brazilian form.
+            Decimal amount;
+            if (amountOf(editText(name), field.def(), &amount))
+                field.setAsDecimal(amount);
+            else
+                field.clear();
             break;
         }
         default:
@@ -441,6 +470,23 @@ bool WorksRegister::checkRow()
                 e->setFocus();
             return false;
         }
+    }
+    // Amounts as the user reads them: "1.500" is one thousand five hundred; a
+    // text that is not an amount is refused, never guessed.
+    for (const WorksField& f : m_spec.fields) {
+        if (f.edit != E::Amount)
+            continue;
+        const QString name = QString::fromLatin1(f.field);
+        const QString text = editText(name).trimmed();
+        if (text.isEmpty() || amountOf(text, cds().fieldByName(name).def(), nullptr))
+            continue;
+        dialogs.inform(QStringLiteral("Aviso"), invalidAmountMessage(u(f.label), text), DialogIcon::Warning);
+        if (QWidget* e = editor(name)) {
+            e->setFocus();
+            if (auto* line = qobject_cast<QLineEdit*>(e))
+                line->selectAll();
+        }
+        return false;
     }
     // The parent may have been typed and the lookup cancelled: a row never
     // points at a parent that does not exist.
@@ -550,10 +596,29 @@ void WorksRegister::alterarClick()
 
 void WorksRegister::excluirClick()
 {
-    // What was being typed is dropped first: the delete applies only itself.
-    if (editing())
+    if (editing()) {
+        // A new row is not stored: deleting it discards the insert and deletes
+        // nothing saved. A row being changed is deleted as stored, after what
+        // was typed is dropped (the delete applies only itself).
+        ClientDataSet& c = cds();
+        if (c.isEmpty() && c.state() != ClientDataSet::State::Insert) {
+            deleteCurrent(list());  // says there is nothing to delete
+            return;
+        }
+        if (!askDeleteCurrent())
+            return;
+        qlonglong code = 0;
+        if (c.state() != ClientDataSet::State::Insert)
+            code = c.fieldByName(QStringLiteral("CODIGO")).asLargeInt();
         fecharClick();
-    guarded([this] { deleteCurrent(list()); });
+        // Rows arrive with code 0 and take theirs when saved: 0 is never stored.
+        if (code <= 0 || !c.locate(QStringLiteral("CODIGO"), code))
+            return;
+        grid().syncToDataSet();
+        guarded([this] { deleteCurrent(list(), DeleteQuestion::AlreadyAnswered); });
+    } else {
+        guarded([this] { deleteCurrent(list()); });
+    }
     // A refused delete is not kept pending: the list is read again.
     reloadList();
     setBrowseState();

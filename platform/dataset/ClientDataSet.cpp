@@ -512,6 +512,15 @@ void ClientDataSet::setRecNo(int recNo)
     setCurrent(recNo - 1);
 }
 
+QVariant ClientDataSet::rowValue(int recNo, int fieldIndex) const
+{
+    checkActive();
+    if (recNo < 1 || recNo > int(m_view.size()))
+        return {};
+    const QVariantList& values = m_view[recNo - 1]->values;
+    return fieldIndex >= 0 && fieldIndex < values.size() ? values.at(fieldIndex) : QVariant();
+}
+
 // ---------------------------------------------------------------- editing
 
 void ClientDataSet::append()

@@ -168,6 +168,11 @@ public:
     int recordCount() const;    // rows seen through the filter
     int recNo() const;          // 1-based, 0 when empty or inserting a new row
     void setRecNo(int recNo);   // throws "Record not found" out of range
+    // The value of field `fieldIndex` as row `recNo` (1-based, as seen through
+    // the filter) holds it, read without moving the dataset or posting an edit:
+    // a row being edited gives its values as last posted. Invalid QVariant out
+    // of range.
+    QVariant rowValue(int recNo, int fieldIndex) const;
 
     // ---- editing ----
     void append();

@@ -126,7 +126,13 @@ QString LocalPath::withTrailingSeparator(const QString& folderText)
 {
     if (folderText.isEmpty() || folderText.endsWith('\\') || folderText.endsWith('/'))
         return folderText;
-    return folderText + '\\';
+    const bool slashesOnly = folderText.contains('/') && !folderText.contains('\\');
+    return folderText + (slashesOnly ? '/' : '\\');
+}
+
+QString LocalPath::pickedFolder(const QString& dialogFolder)
+{
+    return dialogFolder.isEmpty() ? dialogFolder : withTrailingSeparator(QDir::toNativeSeparators(dialogFolder));
 }
 
 } // namespace qolt

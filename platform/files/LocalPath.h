@@ -31,9 +31,14 @@ public:
     // Name part and folder part of a Windows-style path text ("C:\A\b.xml" -> "b.xml", "C:\A\").
     static QString fileName(const QString& pathText);
     static QString folder(const QString& pathText);
-    // A folder text ready to take a file name: a backslash added unless the text
-    // is empty or already ends in '\' or '/'.
+    // A folder text ready to take a file name: a separator added unless the text
+    // is empty or already ends in '\' or '/'. The separator is the one the text
+    // is written with: '/' for a local path written with '/' only (a folder the
+    // user picked here, "/home/contab/saida"), '\' otherwise ("C:\A").
     static QString withTrailingSeparator(const QString& folderText);
+    // A folder the user picked in a folder dialog, as the user is shown it and
+    // as the files are written into it: native separators, with the trailing one.
+    static QString pickedFolder(const QString& dialogFolder);
 };
 
 } // namespace qolt

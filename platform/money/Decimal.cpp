@@ -97,6 +97,25 @@ bool Decimal::tryParse(const QString& text, Decimal* out)
     return true;
 }
 
+bool Decimal::tryParseBrazilian(const QString& text, Decimal* out)
+{
+    // Sign, an integer part either plain or grouped by thousands, then an
+    // optional comma and decimals.
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([+-]?)(\\d{1,3}(?:\\.\\d{3})+|\\d*)(?:,(\\d*))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    QString digits = m.captured(2);
+    digits.remove(QLatin1Char('.'));
+    if (digits.isEmpty() && m.captured(3).isEmpty())
+        return false;
+    QString plain = m.captured(1) + digits;
+    if (!m.captured(3).isEmpty())
+        plain += QLatin1Char('.') + m.captured(3);
+    return tryParse(plain, out);
+}
+
 Decimal Decimal::parse(const QString& text)
 {
     Decimal d;

@@ -28,6 +28,12 @@ public:
     // Parses "-1234.56", "1234,56" (one decimal separator, either sign); throws on anything else.
     static Decimal parse(const QString& text);
     static bool tryParse(const QString& text, Decimal* out);
+    // Parses an amount as a user types it in the Brazilian form: "." groups
+    // thousands and "," marks the decimals ("1.500" is 1500, "1.234,56" and
+    // "1234,56" are 1234.56, "-0,5" is -0.5). Groups after the first hold three
+    // digits, so "1.50" and "1234.56" are refused rather than misread; blanks
+    // around the text are ignored. False for any other text.
+    static bool tryParseBrazilian(const QString& text, Decimal* out);
 
     Int128 mantissa() const { return m_mant; }
     int scale() const { return m_scale; }

@@ -46,6 +46,13 @@ TEST(LocalPath, MapsDriveLetters)
     EXPECT_EQ(LocalPath::folder("C:\\A\\rreo_anexo05.xml"), "C:\\A\\");
     EXPECT_EQ(LocalPath::withTrailingSeparator("C:\\A"), "C:\\A\\");
     EXPECT_EQ(LocalPath::withTrailingSeparator("/tmp/a/"), "/tmp/a/");
+    // A local path written with '/' takes '/'; a Windows text or a bare name '\\'.
+    EXPECT_EQ(LocalPath::withTrailingSeparator("/tmp/a"), "/tmp/a/");
+    EXPECT_EQ(LocalPath::withTrailingSeparator("C:\\A/b"), "C:\\A/b\\");
+    EXPECT_EQ(LocalPath::withTrailingSeparator("SAIDA"), "SAIDA\\");
+    EXPECT_EQ(LocalPath::withTrailingSeparator("C:\\A\\"), "C:\\A\\");
+    EXPECT_EQ(LocalPath::pickedFolder("/home/contab/out3"), "/home/contab/out3/");
+    EXPECT_EQ(LocalPath::pickedFolder(""), "");
     EXPECT_EQ(LocalPath::withTrailingSeparator(""), "");
 }
 

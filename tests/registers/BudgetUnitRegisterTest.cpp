@@ -87,7 +87,12 @@ TEST_F(BudgetUnitRegisterTest, ADateThatDoesNotExistIsRefusedAndTheFocusStays)
     form->editLei()->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(form->editDataLei()->hasFocus());
+    // The refusal says so, in Portuguese.
+    const QString refused = QString::fromUtf8("'31/04/2016' não é uma data válida.");
+    EXPECT_EQ(dialogs.texts(), QStringList{refused});
+    dialogs.clear();
     form->confirmarClick();  // the refused date stops the confirm
+    EXPECT_EQ(dialogs.texts(), QStringList{refused});
     EXPECT_TRUE(form->editing());
     EXPECT_EQ(unit("DT_LEI", "03").toDate(), QDate(2009, 3, 12));
 

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace qolt;
 using namespace qolt::registers;
@@ -17,7 +20,55 @@ using namespace qolt::courtdb;
 class CourtPathRegisterTest : public RegistersDbTest {
 protected:
     QString section() const { return QStringLiteral("KARU2016 ") + fixtures::DemoData::Cnpj; }
+    static QString missingFileQuestion(const QString& path)
+    {
+        return QStringLiteral("O arquivo \"%1\" não existe. Deseja gravar este caminho assim mesmo?").arg(path);
+    }
 };
+
+// "Confirmar" with a path to a file that is not there asks first: "Não"
+// records nothing and says nothing more; "Sim" records it. A file that exists
+// is recorded without a question; the success message follows only a save.
+TEST_F(CourtPathRegisterTest, APathToAMissingFileIsRecordedOnlyWhenConfirmed)
+{
+    const QString config = folder.path() + QStringLiteral("/");
+    // The file as it is on disk after each click.
+    auto recorded = [&] { return lerCaminhoKaru(config, QStringLiteral("2016"), fixtures::DemoData::Cnpj); };
+    auto anyRecorded = [&] {
+        return IniFile(config + QStringLiteral("QOLT.INI")).valueExists(section(), QStringLiteral("Caminho"));
+    };
+    TFrmImpKaru form(conn(), config);
+    form.show();
+    QApplication::processEvents();
+    auto* confirmar = form.findChild<QPushButton*>(QStringLiteral("BtnConfirmar"));
+    ASSERT_NE(confirmar, nullptr);
+
+    const QString missing = folder.path() + QStringLiteral("/nada/KARU2016.db");
+    form.edtCaminho()->setText(missing);
+    dialogs.answerNext(No);
+    QTest::mouseClick(confirmar, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{missingFileQuestion(missing)});
+    EXPECT_EQ(dialogs.shown().value(0).request.defaultButton, No);
+    EXPECT_FALSE(anyRecorded());
+
+    dialogs.clear();
+    dialogs.answerNext(Yes);
+    QTest::mouseClick(confirmar, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), (QStringList{missingFileQuestion(missing), "Caminho gravado com sucesso!!!"}));
+    EXPECT_EQ(recorded(), missing);
+
+    // A file that exists, under another case of its name too: no question.
+    QFile existing(folder.path() + QStringLiteral("/KARU2016.db"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QString typed = folder.path() + QStringLiteral("/karu2016.DB");
+    form.edtCaminho()->setText(typed);
+    dialogs.clear();
+    QTest::mouseClick(confirmar, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Caminho gravado com sucesso!!!"});
+    EXPECT_EQ(recorded(), typed);
+    EXPECT_TRUE(reported.isEmpty());
+}
 
 TEST_F(CourtPathRegisterTest, ShowsOnlyThisExerciseAndCnpjAndStoresTheBoxAsItIs)
 {
@@ -43,8 +94,11 @@ TEST_F(CourtPathRegisterTest, ShowsOnlyThisExerciseAndCnpjAndStoresTheBoxAsItIs)
     // A cancelled dialog leaves the box alone.
     form.procurarClick();
     EXPECT_EQ(form.edtCaminho()->text(), "C:\\KARU 2016\\Karu.mdb");
+    // The file is not there (a drive not mounted now): recorded once confirmed.
+    dialogs.answerNext(Yes);
     form.confirmarClick();
-    EXPECT_EQ(dialogs.texts(), QStringList{"Caminho gravado com sucesso!!!"});
+    EXPECT_EQ(dialogs.texts(), (QStringList{missingFileQuestion("C:\\KARU 2016\\Karu.mdb"),
+                                            "Caminho gravado com sucesso!!!"}));
     EXPECT_EQ(ini.readString(section(), QStringLiteral("Caminho")), "C:\\KARU 2016\\Karu.mdb");
     EXPECT_EQ(ini.readString(QStringLiteral("KARU2015 ") + fixtures::DemoData::Cnpj, QStringLiteral("Caminho")),
               "C:\\KARU 2015\\Karu.mdb");

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace qolt;
 using namespace qolt::registers;
@@ -238,4 +240,133 @@ TEST_F(EntityRegisterTest, ShowingTheFormReloadsAndDrawsTheList)
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(pageViews.views.isEmpty());
     form->hide();
+}
+
+// Entities and funds: leaving edit state by Esc or by the title bar's close
+// while a typed code is not confirmed asks first; "Não" keeps the code and the
+// edit state, "Sim" drops it (Esc returns to browse state as "Cancela&r" does,
+// the title bar closes the form). Nothing is saved either way.
+class CloseWhileEditingTest : public RegistersDbTest {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        RegistersDbTest::TearDown();
+    }
+
+    ButtonDrivenRegister& open(bool entities)
+    {
+        if (entities)
+            form = std::make_unique<TFrmEntidade>(conn());
+        else
+            form = std::make_unique<TFrmFundos>(conn());
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+
+    QString storedCodes(bool entities)
+    {
+        return scalar(entities ? QStringLiteral("SELECT LIST(COALESCE(COD_VUK, '-'), ',') FROM "
+                                                "(SELECT COD_VUK FROM TABEMPRESA ORDER BY EMPRESA)")
+                               : QStringLiteral("SELECT LIST(COALESCE(COD_VUK, '-'), ',') FROM "
+                                                "(SELECT COD_VUK FROM CADFUNDO ORDER BY FUNDO)"))
+            .toString();
+    }
+
+    // "&Alterar", then "C900" typed into the first row's code cell; with
+    // `commit` the cell is left with Enter, otherwise it stays open.
+    void typeCode(ButtonDrivenRegister& f, bool commit)
+    {
+        QTest::mouseClick(f.btnAlterar(), Qt::LeftButton);
+        ASSERT_TRUE(f.editing());
+        auto& m = f.grid().model();
+        f.grid().setCurrentIndex(m.index(0, m.columnOf(QStringLiteral("COD_VUK"))));
+        QTest::keyClick(&f.grid(), Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        static_cast<QLineEdit*>(editor)->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("C900"));
+        if (commit) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();  // the grid takes the cell's text queued
+        }
+    }
+
+    QString shownCode()
+    {
+        auto& m = form->grid().model();
+        return m.data(m.index(0, m.columnOf(QStringLiteral("COD_VUK")))).toString();
+    }
+
+    const QString question = QStringLiteral("Existem alterações não confirmadas, que serão perdidas. Deseja descartá-las?");
+    std::unique_ptr<ButtonDrivenRegister> form;
+};
+
+TEST_F(CloseWhileEditingTest, EscapeAsksBeforeDroppingTypedValues)
+{
+    for (bool entities : {true, false}) {
+        SCOPED_TRACE(entities ? "Entidades" : "Fundos");
+        ButtonDrivenRegister& f = open(entities);
+        const QString before = storedCodes(entities);
+        typeCode(f, true);
+        ASSERT_EQ(shownCode(), "C900");
+
+        dialogs.clear();
+        dialogs.answerNext(No);
+        QTest::keyClick(&f.grid(), Qt::Key_Escape);
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_TRUE(f.editing());
+        EXPECT_EQ(shownCode(), "C900");
+
+        dialogs.clear();
+        dialogs.answerNext(Yes);
+        QTest::keyClick(&f.grid(), Qt::Key_Escape);
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_FALSE(f.editing());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_NE(shownCode(), "C900");
+        EXPECT_EQ(storedCodes(entities), before);
+
+        // Nothing typed: Esc leaves edit state without a question; in browse
+        // state it closes the form.
+        dialogs.clear();
+        QTest::mouseClick(f.btnAlterar(), Qt::LeftButton);
+        QTest::keyClick(&f.grid(), Qt::Key_Escape);
+        EXPECT_FALSE(f.editing());
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(&f.grid(), Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+    }
+}
+
+TEST_F(CloseWhileEditingTest, TitleBarCloseAsksBeforeDroppingTypedValues)
+{
+    for (bool entities : {true, false}) {
+        SCOPED_TRACE(entities ? "Entidades" : "Fundos");
+        ButtonDrivenRegister& f = open(entities);
+        const QString before = storedCodes(entities);
+        // The cell is still open: what it holds counts as typed.
+        typeCode(f, false);
+
+        dialogs.clear();
+        dialogs.answerNext(No);
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.editing());
+        EXPECT_EQ(shownCode(), "C900");
+
+        dialogs.clear();
+        dialogs.answerNext(Yes);
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(storedCodes(entities), before);
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+    }
 }

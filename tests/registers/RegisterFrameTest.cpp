@@ -394,7 +394,7 @@ TEST_F(OrganLookupTest, LayoutDocumentsOpenFromTheConfiguredFolder)
     IniFile(config + QStringLiteral("QOLT.INI"))
         .writeString(QStringLiteral("QOLT"), QString::fromLatin1(kLayoutFolderKey), docs);
     const QString where = layoutFolder(config);
-    EXPECT_EQ(where, docs + QStringLiteral("\\"));
+    EXPECT_EQ(where, docs + QStringLiteral("/"));
 
     const QString doc = QString::fromUtf8(kLayoutReceita);
     EXPECT_FALSE(openLayoutDocument(where, doc));

@@ -10,6 +10,7 @@
 #include "registers/RegisterServices.h"
 #include "platform/sql/Transaction.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,19 @@ protected:
             if (m.data(m.index(r, col)).toString() == value)
                 return r;
         return -1;
+    }
+
+    // Pixels drawn dark (text) in `cell` of a grid as it is drawn now (the grid
+    // scrolled to show it).
+    static int darkPixels(qolt::registers::RegisterGrid& grid, const QModelIndex& cell)
+    {
+        grid.scrollTo(cell);
+        const QImage shot = grid.viewport()->grab(grid.visualRect(cell)).toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        return dark;
     }
 
     static bool setCell(qolt::registers::DataSetTableModel& m, int row, const QString& field, const QVariant& v)

@@ -3,6 +3,7 @@
 
 #include "registers/ufonte.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,4 +105,47 @@ TEST(SourcesReference, TheCourtTablesBesideTheGrids)
     for (const char* line : {"000   Recursos Ordinários", "018   Transferências do FUNDEB 60%",
                              "050   Recursos do Regime Próprio de Previdência (RPPS)", "122   Multas de Trânsito"})
         EXPECT_TRUE(codes.contains(QString::fromUtf8(line))) << line;
+}
+
+// The short-code warning is shown while the row is still being edited: the
+// grid drawn under it keeps every other row's texts (before, they were drawn
+// blank and stayed so until scrolled).
+TEST_F(SourcesRegisterTest, TheGridKeepsItsRowsWhileTheShortCodeWarningIsUp)
+{
+    form->show();
+    QApplication::processEvents();
+    RegisterGrid& grid = form->codigos().grid();
+    auto& m = grid.model();
+    const int edited = rowWhere(m, "FONCODIGO", "100");
+    ASSERT_GE(edited, 0);
+    const int desc = m.columnOf("FONCODIGODESC");
+    QStringList expected;
+    for (int r = 0; r < m.rowCount(); ++r)
+        expected << m.data(m.index(r, desc)).toString();
+    const int other = edited == 0 ? 1 : 0;
+    ASSERT_FALSE(expected[other].isEmpty());
+
+    // What the grid holds and draws while the warning is up.
+    struct Watching : ScriptedDialogService {
+        std::function<void()> onMessage;
+        DialogButton message(const MessageRequest& request) override
+        {
+            if (onMessage)
+                onMessage();
+            return ScriptedDialogService::message(request);
+        }
+    } watching;
+    QStringList during;
+    int darkInOtherRow = 0;
+    watching.onMessage = [&] {
+        for (int r = 0; r < m.rowCount(); ++r)
+            during << m.data(m.index(r, desc)).toString();
+        darkInOtherRow = darkPixels(grid, m.index(other, desc));
+    };
+    ASSERT_TRUE(setCell(m, edited, "FONCODIGOVUK", "01"));
+    ASSERT_EQ(watching.texts(), QStringList{Tfrmfonte::shortCodeWarning()});
+    EXPECT_EQ(during, expected);
+    EXPECT_GT(darkInOtherRow, 0);
+    EXPECT_EQ(vukOf("100"), "01");
+    form->hide();
 }

@@ -8,6 +8,7 @@
 #include "registers/WorksRegister.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,31 @@ protected:
         for (int r = 0; r < m.rowCount(); ++r)
             out << m.data(m.index(r, col)).toString();
         return out;
+    }
+
+    // Every stored row of `table` as text (code and the columns the grid shows),
+    // in code order: what a delete must leave alone.
+    QStringList storedRows(const char* table)
+    {
+        QStringList out;
+        sql::Transaction tr(conn());
+        fb::Statement st(conn(), QStringLiteral("SELECT * FROM %1 ORDER BY CODIGO").arg(QLatin1String(table)));
+        st.execute({});
+        while (st.fetch()) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << st.value(c).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+        st.close();
+        tr.commit();
+        return out;
+    }
+
+    void click(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
     }
 
     std::unique_ptr<WorksRegister> form;
@@ -311,4 +337,147 @@ TEST_F(WorksRegisterTest, ButtonStatesAndPlacesInBothStates)
     EXPECT_EQ(enabled(), (QList<bool>{true, true, true, false, true}));
     EXPECT_TRUE(f.grid().isEnabled());
     EXPECT_TRUE(f.isVisible());
+}
+
+// "Incluir" then "Excluir" → "Sim" in each register: the new row is dropped
+// and nothing stored is deleted (before, the saved row that became current
+// went, with "Registro Excluído com Sucesso!!!"). "Não" keeps the new row.
+TEST_F(WorksRegisterTest, DeleteWhileInsertingDiscardsTheInsertAndDeletesNothingStored)
+{
+    for (const WorksRegisterSpec* spec : worksRegisterSpecs()) {
+        SCOPED_TRACE(spec->formName);
+        WorksRegister& f = open(spec->formName);
+        const QStringList before = storedRows(spec->table);
+        ASSERT_FALSE(before.isEmpty());
+        const int shown = f.grid().model().rowCount();
+
+        click(f.btnIncluir());
+        fill(spec->keyField);
+        dialogs.clear();
+        dialogs.answerNext(No);
+        click(f.btnExcluir());
+        EXPECT_EQ(dialogs.texts(), QStringList{"Deseja realmente Excluir o Registro?"});
+        EXPECT_TRUE(f.editing());
+        EXPECT_EQ(f.cds().state(), ClientDataSet::State::Insert);
+        EXPECT_EQ(f.lineEdit(QString::fromLatin1(spec->keyField))->text(), "1");
+
+        dialogs.clear();
+        dialogs.answerNext(Yes);
+        click(f.btnExcluir());
+        EXPECT_EQ(dialogs.texts(), QStringList{"Deseja realmente Excluir o Registro?"});
+        EXPECT_FALSE(f.editing());
+        EXPECT_FALSE(f.btnConfirmar()->isEnabled());
+        EXPECT_EQ(storedRows(spec->table), before);
+        EXPECT_EQ(f.grid().model().rowCount(), shown);
+        EXPECT_EQ(f.cds().changeCount(), 0);
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+    }
+}
+
+// "Alterar" on a row, then "Excluir" → "Sim": that row is deleted, not the one
+// the reloaded list would make current.
+TEST_F(WorksRegisterTest, DeleteWhileChangingARowDeletesThatRow)
+{
+    WorksRegister& f = open("TFrmAditObra");
+    auto& m = f.grid().model();
+    const QStringList before = codes();
+    ASSERT_GE(before.size(), 3);
+    const QString chosen = before[2];
+    const int row = rowWhere(m, "CODIGO", chosen);
+    QTest::mouseClick(f.grid().viewport(), Qt::LeftButton, {}, f.grid().visualRect(m.index(row, 1)).center());
+    ASSERT_EQ(f.cds().fieldByName("CODIGO").asString(), chosen);
+    click(f.btnAlterar());
+    f.lineEdit("PRAZO")->setText("OUTRO PRAZO");
+    dialogs.answerNext(Yes);
+    click(f.btnExcluir());
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{"Deseja realmente Excluir o Registro?", QString::fromUtf8("Registro Excluído com Sucesso!!!")}));
+    QStringList expected = before;
+    expected.removeAll(chosen);
+    EXPECT_EQ(codes(), expected);
+    EXPECT_EQ(rows("VUKQX_ADITOBRA"), before.size() - 1);
+    EXPECT_FALSE(f.editing());
+}
+
+// Amounts typed and shown in the Brazilian form: what is stored for each text,
+// or the warning naming the field (the row is then not saved and the focus is
+// on the amount).
+TEST_F(WorksRegisterTest, AmountsAreTypedAndShownInTheBrazilianForm)
+{
+    WorksRegister& f = open("TFrmCadObra");
+    struct Case {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+        const char* shown;
+    } cases[] = {
+        {"1.500", "1500.00", "1.500,00"},
+        {"1.234,56", "1234.56", "1.234,56"},
+        {"1234,56", "1234.56", "1.234,56"},
+        {"45000", "45000.00", "45.000,00"},
+        {"abc", nullptr, nullptr},
+        {"1234.56", nullptr, nullptr},
+        {"1,234", nullptr, nullptr},  // a decimal the column would round away
+    };
+    QLineEdit* amount = f.lineEdit("VLR_FONTE1");
+    ASSERT_NE(amount, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int before = rows("VUKQX_OBRA");
+        click(f.btnIncluir());
+        for (const WorksRequired& r : f.spec().required)
+            fill(r.field);
+        amount->setFocus();
+        QTest::keyClicks(amount, QString::fromUtf8(c.typed));
+        dialogs.clear();
+        click(f.btnConfirmar());
+        if (!c.stored) {
+            EXPECT_EQ(dialogs.texts(), QStringList{invalidAmountMessage("Valor Fonte1", QString::fromUtf8(c.typed))});
+            EXPECT_TRUE(dialogs.texts().value(0).contains("Valor Fonte1"));
+            EXPECT_EQ(QApplication::focusWidget(), amount);
+            EXPECT_TRUE(f.editing());
+            EXPECT_EQ(rows("VUKQX_OBRA"), before);
+            click(f.btnFechar());  // "Cancela&r"
+            continue;
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{"Registro Gravado com Sucesso!!!"});
+        EXPECT_EQ(rows("VUKQX_OBRA"), before + 1);
+        EXPECT_EQ(scalar("SELECT CAST(VLR_FONTE1 AS VARCHAR(30)) FROM VUKQX_OBRA "
+                         "WHERE CODIGO = (SELECT MAX(CODIGO) FROM VUKQX_OBRA)")
+                      .toString(),
+                  c.stored);
+        // The new row comes first in the list, its amount in the grid and in the edit.
+        auto& m = f.grid().model();
+        EXPECT_EQ(m.data(m.index(0, m.columnOf("VLR_FONTE1"))).toString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(amount->text(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+}
+
+// While a row is being changed or added, the grid still shows every other row
+// (its model gives their texts and the view draws them), amounts as 45.000,00.
+TEST_F(WorksRegisterTest, TheGridShowsEveryRowWhileOneIsEdited)
+{
+    WorksRegister& f = open("TFrmContratoObra");
+    auto& m = f.grid().model();
+    const QStringList stored = codes();
+    ASSERT_GE(stored.size(), 2);
+    const int valor = m.columnOf("VALORCONTRATO");
+    const QRegularExpression brazilian(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+    auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(codes(), stored);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QString text = m.data(m.index(r, valor)).toString();
+            EXPECT_TRUE(brazilian.match(text).hasMatch()) << r << " " << text.toStdString();
+        }
+        // The last row is drawn with its texts: dark pixels in its code cell.
+        EXPECT_GT(darkPixels(f.grid(), m.index(m.rowCount() - 1, 0)), 0);
+    };
+    check("browse");
+    click(f.btnAlterar());
+    f.lineEdit("SERVICO")->setText("OUTRO");
+    check("changing the first row");
+    click(f.btnFechar());
+    click(f.btnIncluir());
+    check("adding a row");
 }

@@ -183,15 +183,20 @@ TEST_F(MainWindowTest, FilterTypeShowsItsGroup)
     EXPECT_TRUE(w.GbVin->isHidden());
 }
 
-TEST_F(MainWindowTest, OutputFolderGetsABackslash)
+// The chosen folder is shown as picked, with the trailing separator of its own
+// kind (a backslash on a local path here would name another folder).
+TEST_F(MainWindowTest, OutputFolderIsShownAsPickedWithItsSeparator)
 {
     TFrmPrincipalvukqx& w = *window;
     dialogs.folderNext("/home/contab/saida");
     w.pesp->click();
-    EXPECT_EQ(w.edtLocal->text(), "/home/contab/saida\\");
+    EXPECT_EQ(w.edtLocal->text(), "/home/contab/saida/");
     dialogs.folderNext("");  // cancelled: unchanged
     w.pespClick();
-    EXPECT_EQ(w.edtLocal->text(), "/home/contab/saida\\");
+    EXPECT_EQ(w.edtLocal->text(), "/home/contab/saida/");
+    dialogs.folderNext("/home/contab/saida/");  // already ending in one
+    w.pespClick();
+    EXPECT_EQ(w.edtLocal->text(), "/home/contab/saida/");
 }
 
 TEST_F(MainWindowTest, PanelAndExit)

@@ -296,15 +296,16 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     EXPECT_TRUE(form.CkAnuais->isTristate());
     EXPECT_TRUE(form.edtLocal->isReadOnly());
 
-    // The chosen folder gets a backslash, even when it ends with one; a cancel keeps it.
+    // The chosen folder is shown as picked, with a trailing separator of its
+    // own kind (none added when it ends with one); a cancel keeps it.
     dialogs.folderNext(out.path());
     form.pespClick();
-    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('\\'));
+    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('/'));
     form.pespClick();
-    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('\\'));
+    EXPECT_EQ(form.edtLocal->text(), out.path() + QLatin1Char('/'));
     dialogs.folderNext(QStringLiteral("C:\\SAIDA\\"));
     form.pespClick();
-    EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\\\"));
+    EXPECT_EQ(form.edtLocal->text(), QStringLiteral("C:\\SAIDA\\"));
 
     // A grayed annual-accounts box does not count; the PPA and the LOA go into the chosen folder.
     form.edtLocal->setText(out.path() + QLatin1Char('\\'));

@@ -1,5 +1,6 @@
 #include "xml_export/forms/UGeraXML.h"
 
+#include "platform/files/LocalPath.h"
 #include "platform/forms/FocusKeys.h"
 #include "platform/system/AppLifecycle.h"
 
@@ -147,7 +148,7 @@ void TFrmGeraXML::pespClick()
     const QString folder = DialogService::instance().chooseFolder(
         QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"), edtLocal->text());
     if (!folder.isEmpty())
-        edtLocal->setText(folder + QLatin1Char('\\'));
+        edtLocal->setText(LocalPath::pickedFolder(folder));
 }
 
 bool TFrmGeraXML::eventFilter(QObject* watched, QEvent* event)
