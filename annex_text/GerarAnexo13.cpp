@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace qolt {
 
 namespace {
@@ -29,7 +31,8 @@ const QString kTabContratos = QStringLiteral("CONTRATOS");
 const QString kFornecedor = QStringLiteral("Fornecedor");
 const QString kAditamento = QStringLiteral("CONTRATOSADITAMENTO");
 
-constexpr layout::ColumnTable<10> kContratos{{{
+// A contract's columns, then those of one of its addenda (NULL when it has none).
+constexpr layout::ColumnTable<16> kContratos{{{
     {"DOCUMENTO", "B.INSMF"},
     {"TIPODOC", "B.CODTIP"},
     {"PROCESSO", "A.NPROLI"},
@@ -40,21 +43,24 @@ constexpr layout::ColumnTable<10> kContratos{{{
     {"DATA_FIM", "A.VIGENF"},
     {"DATA_ASS", "A.DTASSI"},
     {"DATA_PUB", "A.DTPUBL"},
+    {"ADITIVO_CONTRATO", "D.CONTRATO"},
+    {"ADITIVO", "D.TERMO"},
+    {"ADITIVO_OBJETO", "D.DESCRICAO"},
+    {"ADITIVO_VALOR", "D.VALOR"},
+    {"ADITIVO_INICIO", "D.DTLAN"},
+    {"ADITIVO_FIM", "D.DATAENCERRAMENTO"},
 }}};
 consteval int cc(std::string_view name) { return kContratos.index(name); }
 
-constexpr layout::ColumnTable<9> kAditivos{{{
-    {"CONTRATO", "A.CONTRATO"},
-    {"PROCESSO", "Z.NPROLI"},
-    {"ADITIVO", "A.TERMO"},
-    {"OBJETO", "A.DESCRICAO"},
-    {"VALOR", "A.VALOR"},
-    {"INICIO", "A.DTLAN"},
-    {"FIM", "A.DATAENCERRAMENTO"},
-    {"ASSINATURA", "A.DTLAN"},
-    {"PUBL", "A.DTLAN"},
-}}};
-consteval int ca(std::string_view name) { return kAditivos.index(name); }
+// Addenda of one contract in the order of their term, NULL first.
+bool termoAntes(const QVariantList& a, const QVariantList& b)
+{
+    const QVariant& x = a[cc("ADITIVO")];
+    const QVariant& y = b[cc("ADITIVO")];
+    if (x.isNull() || y.isNull())
+        return x.isNull() && !y.isNull();
+    return QVariant::compare(x, y) == QPartialOrdering::Less;
+}
 
 bool blankDate(const QVariant& value)
 {
@@ -125,17 +131,16 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
 {
     QString m1, m2;
     RunFields::monthsOf(fields.bim, m1, m2);
-    // Contracts signed in the bimester's months of the exercise.
+    // Contracts signed in the bimester's months of the exercise, with their addenda.
     Statements s;
+    QString where = QStringLiteral("WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
+    s.contratosParams = {m1.toInt(), m2.toInt(), fields.ANO.toInt()};
+    filter.entityPart(QStringLiteral("A")).appendTo(where, s.contratosParams);
     s.contratos = QStringLiteral("SELECT ") + kContratos.selectList()
         + QStringLiteral(" FROM CONTRATOS A LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
-                         "WHERE EXTRACT(MONTH FROM A.DTASSI) IN (?, ?) AND EXTRACT(YEAR FROM A.DTASSI) = ? ");
-    s.contratosParams = {m1.toInt(), m2.toInt(), fields.ANO.toInt()};
-    filter.entityPart(QStringLiteral("A")).appendTo(s.contratos, s.contratosParams);
-    s.contratos += QStringLiteral("ORDER BY A.CODIGO");
-    s.aditivos = QStringLiteral("SELECT ") + kAditivos.selectList()
-        + QStringLiteral(" FROM CONTRATOSADITAMENTO A INNER JOIN CONTRATOS Z ON A.CONTRATO = Z.CODIGO "
-                         "WHERE A.CONTRATO = ? ORDER BY A.TERMO");
+                         "LEFT JOIN CONTRATOSADITAMENTO D ON D.CONTRATO = A.CODIGO ")
+        + where + QStringLiteral("ORDER BY A.CODIGO");
+    s.contagem = QStringLiteral("SELECT COUNT(*) AS CONTRATOS FROM CONTRATOS A ") + where;
     return s;
 }
 
@@ -154,20 +159,21 @@ void GerarAnexo13(RunContext& ctx)
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
 
     const anexo13::Statements statements = anexo13::readStatements(f, ctx.filter);
-    QList<QVariantList> contratos;
     {
-        auto c = ctx.db.select(statements.contratos, statements.contratosParams);
-        kContratos.check(*c);
-        while (c->next()) {
-            QVariantList row;
-            row.reserve(kContratos.columns.size());
-            for (std::size_t i = 0; i < kContratos.columns.size(); ++i)
-                row << c->value(int(i));
-            contratos << row;
-        }
+        // One step for the header, one per contract and one for the trailer.
+        auto n = ctx.db.select(statements.contagem, statements.contratosParams);
+        ctx.progress.setRecordsMaximum((n->next() ? n->value(0).toInt() : 0) + 2);
     }
-    // One step for the header, one per contract and one for the trailer.
-    ctx.progress.setRecordsMaximum(int(contratos.size()) + 2);
+    // The contracts are written as they are read, never held all at once.
+    auto c = ctx.db.select(statements.contratos, statements.contratosParams);
+    kContratos.check(*c);
+    const auto readRow = [&c] {
+        QVariantList row;
+        row.reserve(qsizetype(kContratos.columns.size()));
+        for (std::size_t i = 0; i < kContratos.columns.size(); ++i)
+            row << c->value(int(i));
+        return row;
+    };
 
     const Clock& clock = Clock::instance();
     layout::RecordWriter header(w, a13::header());
@@ -188,7 +194,16 @@ void GerarAnexo13(RunContext& ctx)
     layout::RecordWriter r4(w, a13::aditivo());
     const QString reg3 = QStringLiteral("3");
     const QString reg4 = QStringLiteral("4");
-    for (const QVariantList& k : contratos) {
+    // One contract's rows (one per addendum) are gathered, then written.
+    QList<QVariantList> grupo;
+    bool more = c->next();
+    while (more) {
+        grupo.clear();
+        grupo << readRow();
+        const QVariant codigo = grupo.first()[cc("CONTRATO")];
+        while ((more = c->next()) && !codigo.isNull() && c->value(cc("CONTRATO")) == codigo)
+            grupo << readRow();
+        const QVariantList& k = grupo.first();
         const QString documento = textoCampo(k[cc("DOCUMENTO")]);
         const QString tipo = tipoPessoa(textoCampo(k[cc("TIPODOC")]));
         const QString processo = textoCampo(k[cc("PROCESSO")]);
@@ -233,28 +248,30 @@ void GerarAnexo13(RunContext& ctx)
             .set("DOCUMENTO", documento);
         r3.write();
 
-        auto a = ctx.db.select(statements.aditivos, {k[cc("CONTRATO")]});
-        kAditivos.check(*a);
-        while (a->next()) {
-            const QVariant ini = a->value(ca("INICIO"));
-            const QVariant fin = a->value(ca("FIM"));
-            r4.set("VALOR", valorCampo(a->value(ca("VALOR"))));
+        std::stable_sort(grupo.begin(), grupo.end(), termoAntes);
+        for (const QVariantList& a : grupo) {
+            if (a[cc("ADITIVO_CONTRATO")].isNull())
+                continue;  // the contract has no addendum
+            const QVariant& ini = a[cc("ADITIVO_INICIO")];
+            const QVariant& fin = a[cc("ADITIVO_FIM")];
+            r4.set("VALOR", valorCampo(a[cc("ADITIVO_VALOR")]));
             if (blankDate(ini))
                 w.logErro(reg4, CampoVazio, QStringLiteral("DATA INICIAL"), kAditamento);
             if (blankDate(fin))
                 w.logErro(reg4, CampoVazio, QStringLiteral("DATA FINAL"), kAditamento);
+            // The addendum's process is its contract's; its signature and
+            // publication dates are its launch date.
             r4.set("ANO", f.ANO)
                 .set("BIM", f.bim)
-                .set("PROCESSO", textoCampo(a->value(ca("PROCESSO"))))
-                .set("CONTRATO", textoCampo(a->value(ca("CONTRATO"))))
-                .set("ADITIVO", textoCampo(a->value(ca("ADITIVO"))))
-                .set("OBJETO", textoCampo(a->value(ca("OBJETO"))).left(kObjetoAte))
+                .set("PROCESSO", textoCampo(a[cc("PROCESSO")]))
+                .set("CONTRATO", textoCampo(a[cc("ADITIVO_CONTRATO")]))
+                .set("ADITIVO", textoCampo(a[cc("ADITIVO")]))
+                .set("OBJETO", textoCampo(a[cc("ADITIVO_OBJETO")]).left(kObjetoAte))
                 .setDate("INICIO", ini)
                 .setDate("FIM", fin)
-                .setDate("ASSINATURA", a->value(ca("ASSINATURA")))
-                .setDate("PUBL", a->value(ca("PUBL")));
+                .setDate("ASSINATURA", ini)
+                .setDate("PUBL", ini);
             r4.write();
-            ctx.progress.processEvents();
         }
         ctx.progress.stepRecord();
         ctx.progress.processEvents();

@@ -20,12 +20,14 @@ namespace qolt {
 void GerarAnexo13(RunContext& ctx);
 
 namespace anexo13 {
-// The statements the file is read from: the bimester's contracts, and the
-// addenda of one contract (bound to the contract's number), run per contract.
+// The statement the file is read from: the bimester's contracts in the order
+// of their number, each joined with its addenda (one row per addendum, or one
+// row without addendum), read once and written as it is read; and the count of
+// those contracts, which sizes the progress bar.
 struct Statements {
     QString contratos;
     QVariantList contratosParams;
-    QString aditivos;
+    QString contagem;  // how many contracts (the same parameters), to size the bar
 };
 Statements readStatements(const RunFields& fields, const RunFilter& filter);
 } // namespace anexo13

@@ -174,13 +174,17 @@ inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const
 
 // Times the generator against its floor: (a) its statements fetched and (b)
 // the file it wrote, `generated`, written again by the plain writer into
-// `folder`. Each side runs once unmeasured first, so that neither pays for the
-// first read of the tables (nor for the engine's clean-up of the rows just
-// written); then the best of five runs of each is printed.
-inline void compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
-                             const QString& generated, const QString& folder)
+// `folder`. Each side runs once first, so that neither pays for the first read
+// of the tables (nor for the engine's clean-up of the rows just written); then
+// the best of five runs of each is printed. The memory the first (cold) run of
+// the generator grew is printed too: later runs reuse the heap it grew, so only
+// the cold run shows a generator that holds its rows.
+inline Run compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                            const QString& generated, const QString& folder)
 {
-    generator();
+    const Run cold = generator();
+    std::printf("  cold run:  %7lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", cold.ms,
+                cold.cpuMs, cold.startKb, cold.peakKb, cold.peakKb - cold.startKb);
     fetchFloor();
     Run gen, fetch, write;
     for (int round = 0; round < 5; ++round) {
@@ -205,6 +209,7 @@ inline void compareWithFloor(const std::function<Run()>& generator, const std::f
     std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
     std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
     std::fflush(stdout);
+    return cold;
 }
 
 // For each size: a fresh fixture database holding `build`'s exercise of that
@@ -214,6 +219,7 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
                          const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
                          const QString& fileName)
 {
+    QList<long> coldGrowth;
     for (int n : sizes) {
         fixtures::FixtureDatabase fx;
         QTemporaryDir out;
@@ -221,9 +227,17 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         timer.start();
         build(fx.connection(), n);
         std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
-        compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
-                         [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
+        const Run cold =
+            compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
+                             [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
+        coldGrowth << cold.peakKb - cold.startKb;
     }
+    // Memory that grows with the rows shows here: the cold run's peak above
+    // its start at the largest size against that at the smallest.
+    if (sizes.size() > 1)
+        std::printf("cold peak above start: %ld KiB at %d %s, %ld KiB at %d; ratio %.2f\n", coldGrowth.last(),
+                    sizes.last(), what, coldGrowth.first(), sizes.first(),
+                    coldGrowth.first() > 0 ? double(coldGrowth.last()) / double(coldGrowth.first()) : 0.0);
 }
 
 } // namespace bench

@@ -1,16 +1,16 @@
 // Times the Anexo 13 contracts file of one bimester over a fictional exercise
 // against the floor of the same work, measured in the same run: (a) the
-// generator's own statements (the contracts, then the addenda of each
-// contract) fetched in one read transaction with nothing done to the rows, and
+// generator's own statements (the count of the contracts, then the contracts
+// with their addenda) fetched in one read transaction with nothing done to
+// the rows, and
 // (b) the generator's bytes written by a plain buffered writer.
 //
-//   bench_anexo13 [contracts ...]     (default 2000 and 10000)
+//   bench_anexo13 [contracts ...]     (default 10000 and 100000)
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/GerarAnexo13.h"
-#include "annex_text/layout/ColumnTable.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbBackend.h"
@@ -26,7 +26,8 @@ using namespace bench;
 
 namespace {
 
-// Floor (a): the contracts statement, then the addenda statement per contract.
+// Floor (a): the generator's statements (the count of the contracts, then the
+// contracts with their addenda).
 Run timeFetch(fb::Connection& conn)
 {
     fb::FbBackend db(conn);
@@ -35,21 +36,10 @@ Run timeFetch(fb::Connection& conn)
     qint64 values = 0;
     Run r = measure([&] {
         sql::Transaction reading(db, sql::TransactionMode::ReadOnly);
-        QVariantList codes;
-        {
-            auto c = db.select(s.contratos, s.contratosParams);
-            const int n = int(c->columns().size());
-            const int codigo = layout::columnIndex(*c, "CONTRATO");
-            while (c->next()) {
-                for (int i = 0; i < n; ++i)
-                    values += c->value(i).isNull() ? 0 : 1;
-                codes << c->value(codigo);
-            }
-        }
-        for (const QVariant& code : codes) {
-            auto a = db.select(s.aditivos, {code});
-            values += fetchAll(*a);
-        }
+        auto n = db.select(s.contagem, s.contratosParams);
+        values = fetchAll(*n);
+        auto c = db.select(s.contratos, s.contratosParams);
+        values += fetchAll(*c);
         reading.commit();
     });
     r.lines = int(values);
@@ -61,7 +51,7 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    compareSizes(sizesFrom(argc, argv, {2000, 10000}), "contracts", [](fb::Connection& c, int n) { buildContracts(c, n); }, GerarAnexo13, QStringLiteral("1"),
+    compareSizes(sizesFrom(argc, argv, {10000, 100000}), "contracts", [](fb::Connection& c, int n) { buildContracts(c, n); }, GerarAnexo13, QStringLiteral("1"),
                  timeFetch, QStringLiteral("A13_201603.TXT"));
     return 0;
 }

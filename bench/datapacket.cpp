@@ -1,7 +1,7 @@
 // Times loading a large datapacket (the other modules' RREO and RGF packets
-// grow to this size in a big municipality) against the floor of reading the
-// file's bytes, and prints the memory the loaded dataset holds against the
-// size of the file.
+// grow to this size in a big municipality) against its floor, a plain scan of
+// the packet's rows and attributes into typed values, and prints the memory
+// the loaded dataset holds against the size of the file.
 //
 //   bench_datapacket [rows ...]     (default 400000, about 69 MB)
 #include "bench/BenchSupport.h"
@@ -52,6 +52,63 @@ QByteArray makePacket(int rows)
     return out;
 }
 
+// A plain number of the packet ("-1234.56") as an exact decimal.
+Decimal plainDecimal(QByteArrayView b)
+{
+    Int128 m = 0;
+    int scale = -1;
+    const bool negative = b.startsWith('-');
+    for (qsizetype i = negative ? 1 : 0; i < b.size(); ++i) {
+        if (b.at(i) == '.') {
+            scale = 0;
+            continue;
+        }
+        m = m * 10 + (b.at(i) - '0');
+        if (scale >= 0)
+            ++scale;
+    }
+    return Decimal::fromScaled(negative ? -m : m, scale < 0 ? 0 : scale);
+}
+
+// The floor: the file read whole, then each ROW's attributes found and made
+// values of their fields' kinds (texts decoded, integers, dates, exact
+// amounts), nothing kept. Returns the rows met.
+int scanFloor(const QString& path, qint64* checksum)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray all = f.readAll();
+    const QByteArrayView v(all);
+    int rows = 0;
+    qint64 sum = 0;
+    for (qsizetype at = v.indexOf("<ROW "); at >= 0; at = v.indexOf("<ROW ", at)) {
+        ++rows;
+        at += 5;
+        const qsizetype close = v.indexOf("/>", at);
+        while (at < close) {
+            const qsizetype eq = v.indexOf('=', at);
+            const qsizetype open = eq + 1;
+            const qsizetype shut = v.indexOf('"', open + 1);
+            const QByteArrayView name = v.sliced(at, eq - at).trimmed();
+            const QByteArrayView value = v.sliced(open + 1, shut - open - 1);
+            if (name == "CODIGO" || name == "DESCRICAO")
+                sum += QString::fromUtf8(value).size();
+            else if (name == "NIVEL")
+                sum += value.toInt();
+            else if (name == "DATA")
+                sum += QDate(value.first(4).toInt(), value.sliced(4, 2).toInt(), value.sliced(6, 2).toInt()).day();
+            else
+                sum += plainDecimal(value).scale();
+            at = shut + 1;
+            while (at < close && v.at(at) == ' ')
+                ++at;
+        }
+    }
+    *checksum = sum;
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,12 +132,9 @@ int main(int argc, char** argv)
         const qint64 fileBytes = QFileInfo(path).size();
         std::printf("datapacket of %d rows, %.1f MB\n", rows, double(fileBytes) / 1e6);
 
-        qint64 read = 0;
-        const Run floor = measure([&] {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                read = f.readAll().size();
-        });
+        int scanned = 0;
+        qint64 checksum = 0;
+        const Run floor = measure([&] { scanned = scanFloor(path, &checksum); });
         int loaded = 0;
         const Run load = measure([&] {
             ClientDataSet ds;
@@ -92,8 +146,10 @@ int main(int argc, char** argv)
         std::printf("  load:  %6lld ms (cpu %lld ms), %d rows; RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
                     static_cast<long long>(load.ms), static_cast<long long>(load.cpuMs), loaded, load.startKb,
                     load.peakKb, load.peakKb - load.startKb);
-        std::printf("  floor: %6lld ms (cpu %lld ms), the file's %lld bytes read\n", static_cast<long long>(floor.ms),
-                    static_cast<long long>(floor.cpuMs), static_cast<long long>(read));
+        std::printf("  floor: %6lld ms (cpu %lld ms), the file read and its %d rows scanned into typed values "
+                    "(checksum %lld)\n",
+                    static_cast<long long>(floor.ms), static_cast<long long>(floor.cpuMs), scanned,
+                    static_cast<long long>(checksum));
         std::printf("  ratio load / floor: %.2f; peak above start / file size: %.2f\n",
                     floor.ms > 0 ? double(load.ms) / double(floor.ms) : 0.0, peakMb * 1e6 / double(fileBytes));
     }

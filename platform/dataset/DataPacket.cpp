@@ -17,6 +17,7 @@
 // original, 2 deleted, 4 inserted, 8 modified) rebuilds the change log.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/FieldValue.h"
+#include "platform/dataset/PacketScanner.h"
 #include "platform/files/WholeFile.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -134,61 +135,50 @@ PacketEncoding packetEncoding(const QByteArray& raw)
     return {Kind::Named, encoding, 0};
 }
 
-// Thrown when text taken for UTF-8 is not: the packet is read again as windows-1252.
-struct NotUtf8 {};
-
-// The packet's text piece by piece, without its XML declaration (the text is
-// decoded already, so the XML reader must not decode it a second time).
-class PacketText {
-public:
-    PacketText(PacketBytes& bytes, const PacketEncoding& encoding) : m_bytes(bytes), m_encoding(encoding)
-    {
-        using Kind = PacketEncoding::Kind;
-        switch (encoding.kind) {
-        case Kind::Utf8:
-        case Kind::Utf8Else1252: m_decoder = QStringDecoder(QStringDecoder::Utf8); break;
-        case Kind::Utf16LE: m_decoder = QStringDecoder(QStringDecoder::Utf16LE); break;
-        case Kind::Utf16BE: m_decoder = QStringDecoder(QStringDecoder::Utf16BE); break;
-        case Kind::Windows1252: m_decoder = QStringDecoder(kWindows1252); break;
-        case Kind::Named:
-            m_decoder = QStringDecoder(encoding.name.constData());
-            if (!m_decoder.isValid())
-                raiseDatabaseError(dberr::InvalidXml,
-                                   QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding.name));
-            break;
-        }
-        m_bytes.rewind();
-        if (encoding.skip > 0)
-            m_bytes.read(encoding.skip);
-    }
-
-    // The next piece of text; empty at the end.
-    QString next()
-    {
-        constexpr qint64 kPiece = 1 << 20;
-        QString text;
-        while (text.isEmpty()) {
-            const QByteArray raw = m_bytes.read(kPiece);
-            if (raw.isEmpty())
-                return text;
-            text = m_decoder.decode(raw);
-            if (m_encoding.kind == PacketEncoding::Kind::Utf8Else1252 && m_decoder.hasError())
-                throw NotUtf8{};
-        }
-        if (m_first) {
-            m_first = false;
-            static const QRegularExpression decl(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
-            text.remove(decl);
-        }
-        return text;
-    }
-
-private:
-    PacketBytes& m_bytes;
-    PacketEncoding m_encoding;
-    QStringDecoder m_decoder;
-    bool m_first = true;
+// The packet's bytes as the scanner reads them: UTF-8 and windows-1252 as they
+// are; any other encoding decoded piece by piece and handed on as UTF-8.
+struct ScannerInput {
+    std::function<QByteArray(qint64)> read;
+    PacketScanner::Encoding encoding;
+    bool strictUtf8;
 };
+
+ScannerInput scannerInput(PacketBytes& bytes, const PacketEncoding& encoding)
+{
+    using Kind = PacketEncoding::Kind;
+    bytes.rewind();
+    if (encoding.skip > 0)
+        bytes.read(encoding.skip);
+    const auto raw = [&bytes](qint64 max) { return bytes.read(max); };
+    switch (encoding.kind) {
+    case Kind::Utf8: return {raw, PacketScanner::Encoding::Utf8, false};
+    case Kind::Utf8Else1252: return {raw, PacketScanner::Encoding::Utf8, true};
+    case Kind::Windows1252: return {raw, PacketScanner::Encoding::Windows1252, false};
+    case Kind::Utf16LE:
+    case Kind::Utf16BE:
+    case Kind::Named: break;
+    }
+    auto decoder = std::make_shared<QStringDecoder>();
+    if (encoding.kind == Kind::Utf16LE)
+        *decoder = QStringDecoder(QStringDecoder::Utf16LE);
+    else if (encoding.kind == Kind::Utf16BE)
+        *decoder = QStringDecoder(QStringDecoder::Utf16BE);
+    else
+        *decoder = QStringDecoder(encoding.name.constData());
+    if (!decoder->isValid())
+        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding.name));
+    const auto transcoded = [&bytes, decoder](qint64 max) {
+        QByteArray out;
+        while (out.isEmpty()) {
+            const QByteArray piece = bytes.read(max);
+            if (piece.isEmpty())
+                break;
+            out = QString(decoder->decode(piece)).toUtf8();
+        }
+        return out;
+    };
+    return {transcoded, PacketScanner::Encoding::Utf8, false};
+}
 
 bool isXmlName(const QString& s)
 {
@@ -260,6 +250,74 @@ FieldDef defFromPacket(PacketField& pf, const QXmlStreamAttributes& a)
     d.required = a.value(QLatin1String("required")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return d;
 }
+
+// The common forms of a value read straight from the packet's bytes; each
+// gives up (false, or an invalid date) on anything else, which is then read
+// from its text as every value once was.
+namespace fastpacket {
+
+bool integer(QByteArrayView b, qint64* out)
+{
+    qsizetype i = 0;
+    const bool negative = !b.isEmpty() && b.at(0) == '-';
+    if (negative)
+        ++i;
+    if (i == b.size() || b.size() - i > 18)
+        return false;
+    qint64 n = 0;
+    for (; i < b.size(); ++i) {
+        const char c = b.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    *out = negative ? -n : n;
+    return true;
+}
+
+// "-1234.56": digits, at most one '.' with digits after it.
+bool decimal(QByteArrayView b, Decimal* out)
+{
+    qsizetype i = 0;
+    const bool negative = !b.isEmpty() && b.at(0) == '-';
+    if (negative)
+        ++i;
+    Int128 mantissa = 0;
+    int digits = 0, scale = -1;
+    for (; i < b.size(); ++i) {
+        const char c = b.at(i);
+        if (c == '.' && scale < 0 && digits > 0) {
+            scale = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        mantissa = mantissa * 10 + (c - '0');
+        ++digits;
+        if (scale >= 0)
+            ++scale;
+    }
+    if (digits == 0 || scale == 0 || digits > 36 || scale > Decimal::MaxScale)
+        return false;
+    *out = Decimal::fromScaled(negative ? -mantissa : mantissa, scale < 0 ? 0 : scale);
+    return true;
+}
+
+// "yyyymmdd".
+QDate date(QByteArrayView b)
+{
+    if (b.size() != 8)
+        return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (b.at(i) < '0' || b.at(i) > '9')
+            return {};
+        v[i] = b.at(i) - '0';
+    }
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
+} // namespace fastpacket
 
 // Value of one ROW attribute in the packet field's own kind.
 QVariant valueFromPacket(const PacketField& pf, const QString& text)
@@ -481,34 +539,28 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes)
     const PacketEncoding encoding = packetEncoding(bytes.read(200));
     try {
         load(ds, bytes, encoding);
-    } catch (const NotUtf8&) {
+    } catch (const PacketScanner::NotUtf8&) {
         load(ds, bytes, {PacketEncoding::Kind::Windows1252, {}, 0});
     }
 }
 
 // The rows are made as the packet is read, each value in its field's kind:
-// only the rows stay, never the packet's text or its attributes. Repeated
-// short values (codes, descriptions, amounts) of a field are held once.
-// Nothing of the dataset changes before the whole packet has been read.
+// only the rows stay, never the packet's text or its attributes. The common
+// forms of integers, amounts and dates are read straight from their bytes;
+// repeated short texts of a field are held once. Nothing of the dataset
+// changes before the whole packet has been read.
 void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncoding& encoding)
 {
     using Row = ClientDataSet::Row;
     using RowState = ClientDataSet::RowState;
     using RowPtr = ClientDataSet::RowPtr;
+    using Token = PacketScanner::Token;
 
-    PacketText text(bytes, encoding);
-    QXmlStreamReader r;
-    bool more = true;
-    const auto feed = [&] {
-        const QString piece = text.next();
-        if (piece.isEmpty())
-            more = false;
-        else
-            r.addData(piece);
-    };
-    feed();
+    const ScannerInput input = scannerInput(bytes, encoding);
+    PacketScanner scanner(input.read, input.encoding, input.strictUtf8);
 
     QList<PacketField> pfields;
+    std::vector<QByteArray> attrBytes;  // packet field -> its attribute name as the packet writes it
     bool sawPacket = false;
     bool inFields = false;
     int fieldDepth = 0;  // nesting below a FIELD (nested datasets, PARAM) is skipped
@@ -520,8 +572,8 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
     QList<FieldDef> defs;
     std::vector<int> source;    // dataset field -> packet field, -1: none
     std::vector<int> target;    // packet field -> dataset field, -1: none
-    // Per packet field: its values already met, text -> value.
-    std::vector<QHash<QString, QVariant>> seen;
+    // Per packet field of text: its short values already met, bytes -> value.
+    std::vector<QHash<QByteArray, QVariant>> seen;
     constexpr qsizetype kShortValue = 64;
     constexpr qsizetype kSeenPerField = 8192;
     const auto map = [&] {
@@ -545,6 +597,10 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
                 }
         }
         seen.assign(size_t(pfields.size()), {});
+        for (const PacketField& pf : pfields)
+            attrBytes.push_back(scanner.encoding() == PacketScanner::Encoding::Utf8
+                                    ? pf.attr.toUtf8()
+                                    : QStringEncoder(kWindows1252).encode(pf.attr));
     };
 
     std::vector<RowPtr> rows;
@@ -553,51 +609,96 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
     RowPtr lastOriginal;          // row a following "modified" entry applies to
     QVariantList values;
     std::vector<bool> present;
-    const auto valueOf = [&](int j, int i, QStringView attrText) -> QVariant {
-        const PacketField& pf = pfields[j];
-        const bool shortValue = attrText.size() <= kShortValue && pf.def.kind != FieldKind::Memo
-                                && pf.def.kind != FieldKind::Blob;
-        QString textValue = attrText.toString();
-        QHash<QString, QVariant>& known = seen[size_t(j)];
-        if (shortValue) {
-            const auto it = known.constFind(textValue);
-            if (it != known.cend())
-                return it.value();
-        }
-        QVariant v;
+    // A value read from the packet's text, as any value was before.
+    const auto fromText = [&](int j, int i, const QString& textValue) -> QVariant {
         try {
-            v = fieldvalue::toKind(defs[i], valueFromPacket(pf, textValue));
+            return fieldvalue::toKind(defs[i], valueFromPacket(pfields[j], textValue));
         } catch (...) {
             if (!badValue)
                 badValue = std::current_exception();
             return {};
         }
-        if (shortValue && known.size() < kSeenPerField)
-            known.insert(textValue, v);
-        return v;
+    };
+    const auto valueOf = [&](int j, int i, const PacketScanner::Attribute& a) -> QVariant {
+        const FieldKind kind = pfields[j].def.kind;
+        if (a.plain) {
+            QVariant direct;
+            switch (kind) {
+            case FieldKind::Integer:
+            case FieldKind::LargeInt: {
+                qint64 n = 0;
+                if (fastpacket::integer(a.raw, &n))
+                    direct = kind == FieldKind::Integer ? QVariant(int(n)) : QVariant(n);
+                break;
+            }
+            case FieldKind::Decimal: {
+                Decimal d;
+                if (fastpacket::decimal(a.raw, &d)) {
+                    if (defs[i].kind == FieldKind::Decimal)
+                        return QVariant::fromValue(defs[i].precision > 0 ? d.rounded(defs[i].scale) : d);
+                    direct = QVariant::fromValue(d);
+                }
+                break;
+            }
+            case FieldKind::Date: {
+                const QDate d = fastpacket::date(a.raw);
+                if (d.isValid())
+                    direct = d;
+                break;
+            }
+            case FieldKind::String: {
+                if (a.raw.size() > kShortValue)
+                    break;
+                QHash<QByteArray, QVariant>& known = seen[size_t(j)];
+                const auto it = known.constFind(QByteArray::fromRawData(a.raw.data(), a.raw.size()));
+                if (it != known.cend())
+                    return it.value();
+                const QVariant v = fromText(j, i, scanner.decode(a.raw));
+                if (known.size() < kSeenPerField)
+                    known.insert(a.raw.toByteArray(), v);
+                return v;
+            }
+            default: break;
+            }
+            if (direct.isValid()) {
+                if (defs[i].kind == kind)
+                    return direct;
+                try {
+                    return fieldvalue::toKind(defs[i], direct);
+                } catch (...) {
+                    if (!badValue)
+                        badValue = std::current_exception();
+                    return {};
+                }
+            }
+        }
+        return fromText(j, i, scanner.text(a));
     };
     const auto readRow = [&] {
         if (!mapped)
             map();
-        const QXmlStreamAttributes attrs = r.attributes();
         values = QVariantList(defs.size());
         present.assign(size_t(defs.size()), false);
         int st = 0;
-        for (const QXmlStreamAttribute& a : attrs) {
-            const QStringView name = a.name();
-            if (name == QLatin1String("RowState")) {
-                st = a.value().toInt();
+        size_t guess = 0;  // attributes usually come in the order of the fields
+        for (const PacketScanner::Attribute& a : scanner.attributes()) {
+            if (a.name == "RowState") {
+                st = scanner.text(a).toInt();
                 continue;
             }
-            for (int j = 0; j < pfields.size(); ++j) {
-                if (pfields[j].attr != name)
+            size_t j = guess;
+            if (j >= attrBytes.size() || QByteArrayView(attrBytes[j]) != a.name) {
+                j = 0;
+                while (j < attrBytes.size() && QByteArrayView(attrBytes[j]) != a.name)
+                    ++j;
+                if (j == attrBytes.size())
                     continue;
-                const int i = target[size_t(j)];
-                if (i >= 0) {
-                    present[size_t(i)] = true;
-                    values[i] = valueOf(j, i, a.value());
-                }
-                break;
+            }
+            guess = j + 1;
+            const int i = target[j];
+            if (i >= 0) {
+                present[size_t(i)] = true;
+                values[i] = valueOf(int(j), i, a);
             }
         }
         if ((st & 8) && !(st & 4) && !(st & 2) && lastOriginal) {
@@ -629,32 +730,24 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
         lastOriginal = row->state == RowState::Deleted ? nullptr : row;
     };
 
-    for (;;) {
-        r.readNext();
-        if (r.hasError()) {
-            if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
-                feed();
-                continue;
-            }
-            break;
-        }
-        if (r.atEnd())
-            break;
-        if (r.isStartElement()) {
-            const auto name = r.name();
+    for (Token t = scanner.next(); t != Token::Eof; t = scanner.next()) {
+        const QByteArrayView name = scanner.name();
+        if (t == Token::Start) {
             if (!sawPacket) {
-                if (name != QLatin1String("DATAPACKET"))
+                if (name != "DATAPACKET")
                     raiseDatabaseError(dberr::InvalidXml, QStringLiteral("root element is not DATAPACKET"));
                 sawPacket = true;
             } else if (fieldDepth > 0) {
                 ++fieldDepth;
-            } else if (name == QLatin1String("FIELDS")) {
+            } else if (name == "FIELDS") {
                 inFields = true;
-            } else if (inFields && name == QLatin1String("FIELD")) {
+            } else if (inFields && name == "FIELD") {
                 if (mapped)
                     raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD after the rows"));
+                QXmlStreamAttributes a;
+                for (const PacketScanner::Attribute& each : scanner.attributes())
+                    a.append(scanner.decode(each.name), scanner.text(each));
                 PacketField pf;
-                const QXmlStreamAttributes a = r.attributes();
                 pf.attr = a.value(QLatin1String("attrname")).toString();
                 if (!isXmlName(pf.attr))
                     raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD without a valid attrname ('%1')").arg(pf.attr));
@@ -663,18 +756,16 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
                 pf.def = defFromPacket(pf, a);
                 pfields.append(pf);
                 fieldDepth = 1;
-            } else if (name == QLatin1String("ROW")) {
+            } else if (name == "ROW") {
                 readRow();
             }
-        } else if (r.isEndElement()) {
+        } else {
             if (fieldDepth > 0)
                 --fieldDepth;
-            else if (r.name() == QLatin1String("FIELDS"))
+            else if (name == "FIELDS")
                 inFields = false;
         }
     }
-    if (r.hasError())
-        raiseDatabaseError(dberr::InvalidXml, r.errorString());
     if (!sawPacket)
         raiseDatabaseError(dberr::InvalidXml, QStringLiteral("no DATAPACKET element"));
     if (!mapped)

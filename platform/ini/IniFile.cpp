@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -96,6 +97,7 @@ struct CachedLines {
 
 QMutex g_cacheMutex;
 QHash<QString, CachedLines> g_cache;
+std::atomic<qint64> g_decodes{0};
 
 qint64 nanoseconds(const struct timespec& t)
 {
@@ -151,6 +153,11 @@ bool holdsLineBreak(const QString& text)
 
 IniFile::IniFile(const QString& pathText) : m_path(LocalPath::resolve(pathText)) {}
 
+qint64 IniFile::decodeCount()
+{
+    return g_decodes.load();
+}
+
 QStringList IniFile::readLines() const
 {
     FileState state;
@@ -175,6 +182,7 @@ QStringList IniFile::readLines() const
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
                                .arg(m_path, f.errorString()));
     const QStringList lines = decodeLines(m_path, bytes);
+    ++g_decodes;
     // Kept only when the file did not change while it was read.
     FileState after;
     if (stateOf(m_path, &after) && after == state) {

@@ -32,6 +32,10 @@ public:
 
     QString fileName() const { return m_path; }
 
+    // How many times, in this process, a file was read from disk and decoded
+    // (every other read is served from the lines kept for its state).
+    static qint64 decodeCount();
+
     QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
     bool valueExists(const QString& section, const QString& key) const;

@@ -183,7 +183,7 @@ Decimal Decimal::normalized() const
 {
     Decimal d = *this;
     while (d.m_scale > 0 && d.m_mant % 10 == 0) {
-        d.m_mant /= 10;
+        d.m_mant = Int128(d.m_mant) / 10;
         --d.m_scale;
     }
     return d;
@@ -203,7 +203,8 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const
 
 QString Decimal::toString() const
 {
-    QString digits = qolt::toString(m_mant < 0 ? -m_mant : m_mant);
+    const Int128 mantissa = m_mant;
+    QString digits = qolt::toString(mantissa < 0 ? -mantissa : mantissa);
     if (m_scale > 0) {
         if (digits.size() <= m_scale)
             digits = QString(m_scale - digits.size() + 1, '0') + digits;

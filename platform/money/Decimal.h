@@ -73,10 +73,25 @@ public:
     long long toInt64(Rounding mode = Rounding::HalfUp) const;
 
 private:
+    // The mantissa kept in two 64-bit halves: with 8-byte alignment a Decimal
+    // (24 bytes) fits inside a QVariant's own storage, so a dataset holds its
+    // amounts without an allocation each.
+    class Mantissa {
+    public:
+        Mantissa(Int128 v = 0) : m_lo(quint64(UInt128(v))), m_hi(qint64(v >> 64)) {}
+        operator Int128() const { return Int128((UInt128(quint64(m_hi)) << 64) | m_lo); }
+
+    private:
+        quint64 m_lo;
+        qint64 m_hi;
+    };
     static Int128 pow10(int n);
-    Int128 m_mant = 0;
+    Mantissa m_mant = 0;
     int m_scale = 0;
 };
+
+static_assert(sizeof(Decimal) <= 3 * sizeof(void*) && alignof(Decimal) <= alignof(double),
+              "a Decimal must fit inside a QVariant");
 
 QString toString(Int128 v);
 

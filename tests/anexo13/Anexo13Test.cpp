@@ -193,6 +193,32 @@ TEST_F(Anexo13Test, ContractNumberWithApostropheFindsItsAddenda)
     EXPECT_EQ(lines[2].mid(84, 150), QString(145, QLatin1Char('X')) + B(5));
 }
 
+// The contracts and their addenda are read in one statement; the addenda of
+// each contract follow it in the order of their term, whatever order they
+// were stored in, and a contract without addenda has none.
+TEST_F(Anexo13Test, AddendaFollowTheirContractInTheOrderOfTheirTerm)
+{
+    for (const char* codigo : {"X-2", "X-1"})
+        exec(QStringLiteral("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, NPROLI, LICITACAO_VUK, VALCON, VIGENI, "
+                            "VIGENF, DTASSI, DTPUBL) VALUES (?, 1, 1, 'P', 'R', 1, ?, ?, ?, ?)"),
+             {QString::fromLatin1(codigo), QDate(2016, 1, 5), QDate(2016, 12, 31), QDate(2016, 1, 5),
+              QDate(2016, 1, 6)});
+    for (const char* termo : {"T3", "T1", "T2"})
+        exec(QStringLiteral("INSERT INTO CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN, "
+                            "DATAENCERRAMENTO) VALUES ('X-1', ?, 'D', 2, ?, ?)"),
+             {QString::fromLatin1(termo), QDate(2016, 2, 1), QDate(2016, 3, 1)});
+    const QString file = generate(QStringLiteral("01"), RunFilter::entity(QStringLiteral("1")));
+    QStringList records;
+    for (const QString& line : file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1Char('3')))
+            records << QStringLiteral("3 ") + line.mid(52, 30).trimmed();
+        else if (line.startsWith(QLatin1Char('4')))
+            records << QStringLiteral("4 ") + line.mid(37, 30).trimmed() + QLatin1Char(' ')
+                           + line.mid(68, 16).trimmed();
+    EXPECT_EQ(records, (QStringList{"3 X-1", "4 X-1 T1", "4 X-1 T2", "4 X-1 T3", "3 X-2"}));
+    EXPECT_EQ(panel.recordsMaximum, 4);
+}
+
 TEST_F(Anexo13Test, ControlCharactersInEveryTextNeverSplitARecord)
 {
     const QString dirty = QStringLiteral("P\r\nQ\fR") + QChar(u'\0') + QStringLiteral("S");

@@ -275,6 +275,95 @@ TEST(DataPacket, RowStateRebuildsTheChangeLog)
     EXPECT_EQ(names, (QStringList{"mantido", "antes", "apagado"}));
 }
 
+// The reader takes the packet's markup as any XML reader would: references,
+// quotes, comments and blanks in values; what is not well formed is refused.
+TEST(DataPacket, MarkupIsReadAsXmlReadsIt)
+{
+    const auto packet = [](const QByteArray& row, const QByteArray& around = "") {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + around
+               + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                 "<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                 "<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"15\"/>"
+                 "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+               + row + "</ROWDATA></DATAPACKET>";
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;  // the value of T, or empty when the packet is refused
+    } cases[] = {
+        {"references", packet("<ROW T=\"a&lt;b&gt;c&amp;d&quot;e&apos;f&#233;&#xE9;&#8364;\" V=\"1.00\"/>"),
+         QString::fromUtf8("a<b>c&d\"e'féé€")},
+        {"single quotes", packet("<ROW T='x \"y\"' V='2.5'/>"), QString::fromUtf8("x \"y\"")},
+        {"line breaks as references are kept", packet("<ROW T=\"um&#13;&#10;dois&#9;três\"/>"),
+         QString::fromUtf8("um\r\ndois\ttrês")},
+        {"written line breaks and tabs are blanks", packet("<ROW T=\"um\r\ndois\rtrês\nquatro\tcinco\"/>"),
+         QString::fromUtf8("um dois três quatro cinco")},
+        {"blanks around the equals sign", packet("<ROW T = \"x\"\r\n V=\"1\" />"), QStringLiteral("x")},
+        {"comments, instructions and CDATA", packet("<!-- c --><ROW T=\"x\"/><![CDATA[<ROW T=\"y\"/>]]><?pi x?>",
+                                                    "<!-- antes -->\r\n"),
+         QStringLiteral("x")},
+        {"an unknown entity", packet("<ROW T=\"a&nbsp;b\"/>"), {}},
+        {"a reference without its end", packet("<ROW T=\"a&amp b\"/>"), {}},
+        {"a reference to character zero", packet("<ROW T=\"a&#0;\"/>"), {}},
+        {"'<' inside a value", packet("<ROW T=\"a<b\"/>"), {}},
+        {"a value without quotes", packet("<ROW T=x/>"), {}},
+        {"an attribute twice", packet("<ROW T=\"a\" T=\"b\"/>"), {}},
+        {"a control character", packet("<ROW T=\"a\x01b\"/>"), {}},
+        {"an end tag of another element", packet("<ROW T=\"a\"></ROWS>"), {}},
+        {"content after the root", packet("<ROW T=\"a\"/>") + "<DATAPACKET/>", {}},
+        {"text after the root", packet("<ROW T=\"a\"/>") + "x", {}},
+        {"a document type", packet("<ROW T=\"a\"/>", "<!DOCTYPE d [<!ENTITY e \"x\">]>"), {}},
+        {"an unclosed element", packet("<ROW T=\"a\">"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        if (c.text.isNull()) {
+            EXPECT_THROW(ds.loadFromBytes(c.bytes), DatabaseError);
+            EXPECT_FALSE(ds.isActive());
+            continue;
+        }
+        ASSERT_NO_THROW(ds.loadFromBytes(c.bytes));
+        ASSERT_EQ(ds.recordCount(), 1);
+        EXPECT_EQ(ds.fieldByName("T").asString(), c.text);
+    }
+}
+
+// Amounts, integers and dates in their common form and in the other forms the
+// reader takes ("+5", "1234,5", ".5", blanks around) give the same values.
+TEST(DataPacket, ValuesInEveryFormGiveTheSameValue)
+{
+    const QByteArray head = "<DATAPACKET><METADATA><FIELDS>"
+                            "<FIELD attrname=\"I\" fieldtype=\"i4\"/><FIELD attrname=\"G\" fieldtype=\"i8\"/>"
+                            "<FIELD attrname=\"V\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"15\"/>"
+                            "<FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS></METADATA><ROWDATA>";
+    const struct {
+        QByteArray row;
+        int i;
+        qint64 g;
+        const char* v;
+        QDate d;
+    } cases[] = {
+        {"I=\"-7\" G=\"9007199254740993\" V=\"-1234.5\" D=\"20160229\"", -7, Q_INT64_C(9007199254740993), "-1234.50",
+         QDate(2016, 2, 29)},
+        {"I=\" +7 \" G=\"-0\" V=\" 1234,5 \" D=\"29/02/2016\"", 7, 0, "1234.50", QDate(2016, 2, 29)},
+        {"I=\"0\" G=\"1\" V=\".5\" D=\"2016-02-29\"", 0, 1, "0.50", QDate(2016, 2, 29)},
+        {"I=\"12\" G=\"2\" V=\"0.005\" D=\"20161231\"", 12, 2, "0.01", QDate(2016, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        ClientDataSet ds;
+        ASSERT_NO_THROW(ds.loadFromBytes(head + "<ROW " + c.row + "/></ROWDATA></DATAPACKET>"));
+        EXPECT_EQ(ds.fieldByName("I").asInteger(), c.i);
+        EXPECT_EQ(ds.fieldByName("G").asLargeInt(), c.g);
+        EXPECT_EQ(ds.fieldByName("V").asDecimal().toString(), c.v);
+        EXPECT_EQ(ds.fieldByName("D").asDate(), c.d);
+    }
+    ClientDataSet bad;
+    EXPECT_THROW(bad.loadFromBytes(head + "<ROW D=\"20160230\"/></ROWDATA></DATAPACKET>"), DatabaseError);
+}
+
 TEST(DataPacket, BrokenPacketsRaiseAndLeaveTheDataSetClosed)
 {
     const QByteArray bad[] = {

@@ -179,6 +179,9 @@ TEST(FbClientLibrary, AbsenceIsReported)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QOLT_FB_ABSENCE_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("QOLT_FBCLIENT"), QStringLiteral("/nonexistent/libfbclient-missing.so"));
+    // The child runs this one test, whichever shard of the suite runs the parent.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

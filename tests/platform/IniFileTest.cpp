@@ -6,7 +6,6 @@
 #include "platform/ini/IniFile.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -137,11 +136,10 @@ TEST(IniFile, ReadOncePerStateOfTheFile)
     QByteArray bytes = kSettings + "Lixo=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
     writeRaw(path, bytes);
     setModifiedAnHourAgo(path); // as a configuration file at start-up is
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 decodesBefore = IniFile::decodeCount();
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(IniFile(path).readString("QOLT", "Ano"), "2016");
-    EXPECT_LT(timer.elapsed(), 3000) << "each read decodes the file again";
+    EXPECT_EQ(IniFile::decodeCount() - decodesBefore, 1) << "each read decodes the file again";
 
     // A change on disk is seen at the next read, even one keeping the size, and
     // even two changes within the same tick of the file's clock.
