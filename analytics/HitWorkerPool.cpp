@@ -40,6 +40,9 @@ void HitWorkerPool::get(const QUrl& url, const RawHeaders& headers)
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     request.setTransferTimeout(m_transferTimeoutMs);
+    // A hit goes to the configured endpoint only: a redirect elsewhere (another
+    // host, port or scheme) is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     QEventLoop loop;
     {

@@ -16,7 +16,7 @@ using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // The worker threads of the analytics hits: a pool of a few threads that runs
 // each hit once, off the user-interface thread, and sends each request with a
-// transfer time-out. At the program's end shutdown() gives the running hits a
+// transfer time-out, following a redirect only within the same origin. At the program's end shutdown() gives the running hits a
 // bounded time and then cuts short whatever is still waiting for the network,
 // so that no worker outlives the pool and a hanging network never holds the
 // exit up.

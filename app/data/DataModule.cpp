@@ -132,10 +132,14 @@ TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const
     dataModuleInstance().reset();
     dataModuleOwner() = std::move(owner);
     dataModuleInstance() = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
-    // Freed with the application, once its event loop has ended.
+    // Freed with the application: once its event loop has ended, and at the
+    // latest when the application object goes, before main() returns. A program
+    // that never ran the loop would otherwise leave the session to the exit
+    // handlers, which run after the database client library has shut down.
     static bool freedAtQuit = false;
     if (auto* app = QCoreApplication::instance(); app && !freedAtQuit) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { freeDataModule(); });
+        qAddPostRoutine(freeDataModule);
         freedAtQuit = true;
     }
     return *dataModuleInstance();

@@ -1,10 +1,10 @@
 #pragma once
-// Readable GoogleTest output for Qt strings.
+// Readable GoogleTest output for string lists (a QString prints through the
+// printers every test program shares).
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << "{ ";

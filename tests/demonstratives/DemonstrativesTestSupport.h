@@ -16,11 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace demonstratives_test {
 
 class DemoDatabase : public ::testing::Test {

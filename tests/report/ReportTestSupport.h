@@ -6,12 +6,6 @@
 #include <QVariant>
 #include <ostream>
 
-// Readable QString values in GoogleTest failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace report_test {
 
 inline const QString kAmount = QStringLiteral("#,0.00;-#,0.00");

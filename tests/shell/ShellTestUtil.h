@@ -8,12 +8,6 @@
 #include <QString>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // Marks the one-time update of the sources of funds as done in the exercise
 // database `database`, so that its question stays away at start-up.
 inline void markSourcesOfFundsUpdated(const QString& database)

@@ -18,12 +18,16 @@ protected:
     QByteArray bytes() const { return xmltest::readBytes(path()); }
     QStringList log() const { return xmltest::latin1Lines(out.filePath(QStringLiteral("log_erro_LDO.dat"))); }
 
-    // Generates and checks the document against the hand-written schema.
-    void generate()
+    // Generates and checks the document against the hand-written schema; false
+    // (with the failure reported) when there is no valid document to read.
+    [[nodiscard]] bool generate()
     {
         GerarXMLLDO(ctx);
-        ASSERT_EQ(xmltest::validateLdo(path()), QString());
-        ASSERT_TRUE(bool(dom.setContent(bytes())));
+        const QString invalid = xmltest::validateLdo(path());
+        EXPECT_EQ(invalid, QString());
+        const bool parsed = bool(dom.setContent(bytes()));
+        EXPECT_TRUE(parsed);
+        return invalid.isEmpty() && parsed;
     }
 
     // Texts of every element with the tag, in document order.
@@ -67,7 +71,7 @@ protected:
 
 TEST_F(LdoGenerator, DemoExerciseDocument)
 {
-    generate();
+    ASSERT_TRUE(generate());
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("log_erro_LDO.dat"))));
     EXPECT_EQ(ctx.ERROS, 0);
 
@@ -144,7 +148,7 @@ TEST_F(LdoGenerator, DemoExerciseDocument)
 // The hand-written schema rejects the demo document with two leaves swapped or one left out.
 TEST_F(LdoGenerator, SchemaCatchesAWrongOrder)
 {
-    generate();
+    ASSERT_TRUE(generate());
     QByteArray swapped = bytes();
     swapped.replace("valorAumentoPermanenteReceita", "@").replace("valorTransferenciasConstitucionais",
                                                                     "valorAumentoPermanenteReceita");
@@ -270,7 +274,7 @@ TEST_F(LdoGenerator, SectionRulesFromTheirTables)
             db.run(QLatin1String(statement));
             undo.add(QString::fromUtf8(back));
         }
-        generate();
+        ASSERT_TRUE(generate());
         QStringList all;
         for (QDomElement s = dom.documentElement().firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
             for (QDomElement e = s.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
@@ -315,7 +319,7 @@ TEST_F(LdoGenerator, RisksAndTheirLog)
     db.run(QStringLiteral("UPDATE LDO_RISCOS SET VANO2 = 3000000000.49 WHERE COD = 10"));
     db.run(QStringLiteral("INSERT INTO LDO_RISCOS (COD, DESC1, DESC2, VANO2) VALUES (8, 'Fora das faixas', 'x', 1)"));
     db.run(QStringLiteral("INSERT INTO LDO_RISCOS (COD, DESC1, DESC2, VANO2) VALUES (12, 'Sem valor', 'y', NULL)"));
-    generate();
+    ASSERT_TRUE(generate());
 
     EXPECT_EQ(texts(QStringLiteral("descricaoProvidencia")),
               (QStringList{QStringLiteral("Abertura de créditos adicionais a partir da reserva de contingência"),
@@ -339,7 +343,7 @@ TEST_F(LdoGenerator, RisksAndTheirLog)
     undo.add(QStringLiteral("UPDATE LDO_RISCOS SET COD = COD - 100 WHERE COD < 0"));
     db.run(QStringLiteral("UPDATE LDO_RISCOS SET COD = COD + 100 WHERE COD <= 7"));
     db.run(QStringLiteral("UPDATE LDO_RISCOS SET COD = COD - 200 WHERE COD > 100"));
-    generate();
+    ASSERT_TRUE(generate());
     EXPECT_FALSE(has(QStringLiteral("passivosContingentes02")));
     EXPECT_EQ(texts(QStringLiteral("descricaoOutroRiscoFiscalPassivo")).size(), 3);
 }
@@ -377,7 +381,7 @@ TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
     undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE EMPRESA = 77"));
     db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, META3) VALUES (1, 4, 1, '2999', 1)"));
     undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE PROJATIV = '2999'"));
-    generate();
+    ASSERT_TRUE(generate());
 
     EXPECT_EQ(log(), (QStringList{
                          QStringLiteral("Registro: PROGRAMA 0077  Descrição do Erro: Registro não Encontrado  "
@@ -401,7 +405,7 @@ TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
     // An exercise outside the plan: the values are 0.00.
     db.run(QStringLiteral("UPDATE CADCLI SET MEXER = '2019'"));
     undo.add(QStringLiteral("UPDATE CADCLI SET MEXER = '2016'"));
-    generate();
+    ASSERT_TRUE(generate());
     for (const QString& v : texts(QStringLiteral("valorMeta")))
         EXPECT_EQ(v, QStringLiteral("0.00"));
 }

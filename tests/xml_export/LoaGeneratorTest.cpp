@@ -105,11 +105,16 @@ protected:
     QString path() const { return out.filePath(QStringLiteral("LOA.XML")); }
     QString logPath() const { return out.filePath(QStringLiteral("log_erro_LOA.dat")); }
 
-    void generate()
+    // Generates and checks the document against the hand-written schema; false
+    // (with the failure reported) when there is no valid document to read.
+    [[nodiscard]] bool generate()
     {
         GerarXMLLOA(ctx);
-        ASSERT_EQ(xmltest::validateLoa(path()), QString());
-        ASSERT_TRUE(bool(dom.setContent(xmltest::readBytes(path()))));
+        const QString invalid = xmltest::validateLoa(path());
+        EXPECT_EQ(invalid, QString());
+        const bool parsed = bool(dom.setContent(xmltest::readBytes(path())));
+        EXPECT_TRUE(parsed);
+        return invalid.isEmpty() && parsed;
     }
 
     // Leaves under each element `tag`, in document order: the codes of the items
@@ -168,7 +173,7 @@ protected:
 TEST_F(LoaDocument, AnnexTotalsWorkedOutByHand)
 {
     xmltest::writeBytes(logPath(), "old log");
-    generate();
+    ASSERT_TRUE(generate());
 
     EXPECT_EQ(dom.documentElement().firstChildElement(QStringLiteral("tipoRemessa")).text(), QStringLiteral("3"));
     EXPECT_EQ(dom.documentElement().firstChildElement(QStringLiteral("codigoOrgao")).text(), QStringLiteral("1"));
@@ -273,7 +278,7 @@ TEST_F(LoaDocument, EmptyBudgetGivesAnexo01OfZerosAlone)
         s_db->backend.execute(QStringLiteral("DELETE FROM RECORC"));
         s_db->backend.execute(QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO"));
         xmltest::writeBytes(logPath(), "old log");
-        generate();
+        ASSERT_TRUE(generate());
     }
 
     EXPECT_EQ(annexes(), QStringList{"anexo01"});
@@ -288,10 +293,10 @@ TEST_F(LoaDocument, ControlCharactersInANameBecomeBlanks)
         qolt::sql::Transaction scope(s_db->backend); // never committed
         s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
                               {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA")});
-        generate();
+        ASSERT_TRUE(generate());
     }
 
-    EXPECT_EQ(rows("programaA07").at(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA;0;1234"));
+    EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA;0;1234"));
     // One element per line: the name did not split its line.
     int lines = 0;
     for (const QString& line : xmltest::latin1Lines(path()))
