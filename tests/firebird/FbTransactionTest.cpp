@@ -1,4 +1,5 @@
 #include "FbTestBase.h"
+#include "support/ChildTest.h"
 
 #include "platform/firebird/FbBackend.h"
 
@@ -176,12 +177,9 @@ TEST(FbClientLibrary, AbsenceIsReported)
         return;
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert(QStringLiteral("QOLT_FB_ABSENCE_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("QOLT_FBCLIENT"), QStringLiteral("/nonexistent/libfbclient-missing.so"));
-    // The child runs this one test, whichever shard of the suite runs the parent.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -3,6 +3,7 @@
 // are freed with the application, before the database client library shuts
 // down at the process's exit. The program is this test program itself, run
 // as a child process for the one test that starts and returns.
+#include "support/ChildTest.h"
 #include "app/AppConfig.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -36,7 +37,7 @@ TEST(ProgramEnd, StartingWithoutTheEventLoopEndsCleanly)
     markSourcesOfFundsUpdated(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert(QString::fromLatin1(kRootVariable), root);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
