@@ -3,12 +3,14 @@
 #include "app/ExerciseSettings.h"
 #include "ShellTestUtil.h"
 #include "platform/dataset/DataErrors.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qolt::app;
 
@@ -245,6 +247,34 @@ TEST_F(ConfigTest, MissingFileLeavesThePathsWithoutTheirKeys)
     EXPECT_THROW(RetornaCaminho("D"), ConfigurationError);
     EXPECT_THROW(RetornaCaminho("TD"), ConfigurationError);
     EXPECT_EQ(RetornaPastaIni("QOLT.INI"), program);
+    // The message says that the file is missing and where it was looked for,
+    // not that one of its keys is.
+    for (const char* code : {"B", "D", "TD", "BA"}) {
+        try {
+            RetornaCaminho(code);
+            ADD_FAILURE() << "a path was made up for " << code;
+        } catch (const ConfigurationError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("QOLT.INI não foi encontrado"))) << e.what();
+            EXPECT_TRUE(e.message().contains(program)) << e.what();
+            EXPECT_FALSE(e.message().contains("Caminho_Base_Dados")) << e.what();
+        }
+    }
+}
+
+// A pipe named QOLT.INI is refused with the configuration file's error, not
+// read (the read would wait for a writer for ever).
+TEST_F(ConfigTest, APipeNamedQoltIniIsRefused)
+{
+    if (::mkfifo(QFile::encodeName(program + "QOLT.INI").constData(), 0600) != 0)
+        GTEST_SKIP() << "cannot make a named pipe here";
+    for (const char* code : {"B", "TD"}) {
+        try {
+            RetornaCaminho(code);
+            ADD_FAILURE() << "a pipe was taken for the configuration file";
+        } catch (const qolt::IniFileError& e) {
+            EXPECT_TRUE(e.message().contains(program + "QOLT.INI")) << e.what();
+        }
+    }
 }
 
 TEST_F(ConfigTest, PerUserCopy)
