@@ -1,5 +1,6 @@
 // Configuration file location and folder codes.
 #include "app/AppConfig.h"
+#include "app/DbConnection.h"
 #include "app/ExerciseSettings.h"
 #include "ShellTestUtil.h"
 #include "platform/dataset/DataErrors.h"
@@ -452,4 +453,15 @@ TEST_F(ConfigTest, ExerciseSettingsGiveBothDatabasePaths)
     const ExerciseSettings bad = readExerciseSettings(program + "QOLT.INI");
     EXPECT_EQ(bad.databasePath(), "/dados/QOLT_8/DADOS/ARQ20x6/QOLT20x6.FDB");
     EXPECT_THROW(bad.previousDatabasePath(), qolt::ConvertError);
+}
+
+// A server's location, with or without its port, goes to the client library as
+// written; anything else is a local file.
+TEST(DatabaseLocation, ServerFormsAreKeptAsWritten)
+{
+    for (const char* server : {"srv:/dados/QOLT_8/ARQ2016/QOLT2016.FDB", "srv/3051:/dados/QOLT2016.FDB",
+                               "192.168.0.10/gds_db:C:\\QOLT_8\\QOLT2016.FDB"})
+        EXPECT_EQ(databaseLocation(QString::fromLatin1(server)), QString::fromLatin1(server));
+    EXPECT_EQ(databaseLocation(QStringLiteral("C:\\QOLT_8\\DADOS\\QOLT2016.FDB")),
+              QStringLiteral("/QOLT_8/DADOS/QOLT2016.FDB"));
 }
