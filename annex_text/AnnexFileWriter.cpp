@@ -2,11 +2,14 @@
 
 #include "platform/system/Clock.h"
 #include "annex_text/TextFormatters.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -127,6 +130,7 @@ AnnexFileWriter::~AnnexFileWriter()
 void AnnexFileWriter::setOutputFolder(const QString& edtLocal)
 {
     m_folder = LocalPath::withTrailingSeparator(edtLocal);
+    m_staleRemoved = false;
 }
 
 bool AnnexFileWriter::isOpen() const
@@ -151,7 +155,35 @@ QString AnnexFileWriter::numeroLinha() const
 
 bool AnnexFileWriter::writeBytes(QFileDevice& device, const QByteArray& bytes)
 {
-    return device.write(bytes) == bytes.size();
+    return writeWhole(device, bytes);
+}
+
+bool isAnnexTemporaryName(const QString& fileName)
+{
+    // The annex files ("A13_20163.TXT", "DPF316S.TXT", "A42316.TXT",
+    // "OBRAS.TXT", "ANEXO29.TXT") and their logs, each with ".tmp" after it.
+    static const QRegularExpression name(QStringLiteral(
+        "^(?:(?:A1R|A1D|A13|A14|A21|A25|PES)_\\d{5,6}|DPF\\d{3,4}S|A42\\d{3,4}|OBRAS|ANEXO\\d{2})\\.TXT\\.tmp$"
+        "|^log_erro_(?:(?:A1R|A1D|A13|A14|A21|A25|PES)_\\d{5,6}|DPF\\d{3,4}S|A42\\d{3,4}|OBRAS|ANEXO\\d{2})\\.dat\\.tmp$"));
+    return name.match(fileName).hasMatch();
+}
+
+int AnnexFileWriter::removeStaleTemporaries()
+{
+    m_staleRemoved = true;
+    const QString folder = LocalPath::resolve(m_folder);
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name);
+        // Never one this writer has open now.
+        if (isAnnexTemporaryName(name) && !(m_file && m_file->file.fileName() == path)
+            && !(m_log && m_log->file.fileName() == path) && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
 }
 
 void AnnexFileWriter::finishRow(GeneratedFileState state)
@@ -200,13 +232,15 @@ void AnnexFileWriter::flushFile(Output& out)
     if (out.buffer.isEmpty())
         return;
     if (!writeBytes(out.file, out.buffer))
-        fail(ioError(QStringLiteral("gravar"), out.finalName, out.file.errorString()));
+        fail(ioError(QStringLiteral("gravar"), out.finalName, writeFailureReason(out.file)));
     out.buffer.resize(0);
 }
 
 void AnnexFileWriter::CRIAR_ARQ(const QString& arqu)
 {
     abandon();
+    if (!m_staleRemoved)
+        removeStaleTemporaries();
     m_error = 0;
     m_arq = arqu + QStringLiteral(".TXT");
     m_descErro = arqu;
@@ -262,7 +296,7 @@ void AnnexFileWriter::FECHA_ARQ()
         flushFile(*out);
         out->file.close();
         if (out->file.error() != QFileDevice::NoError)
-            fail(ioError(QStringLiteral("gravar"), out->finalName, out->file.errorString()));
+            fail(ioError(QStringLiteral("gravar"), out->finalName, writeFailureReason(out->file)));
     }
 
     // The complete file and log take the place of the old ones; a name that
@@ -272,7 +306,7 @@ void AnnexFileWriter::FECHA_ARQ()
         if (std::rename(QFile::encodeName(out.file.fileName()).constData(),
                         QFile::encodeName(out.finalName).constData())
             != 0)
-            fail(ioError(QStringLiteral("gravar"), out.finalName, QString::fromLocal8Bit(std::strerror(errno))));
+            fail(ioError(QStringLiteral("gravar"), out.finalName, writeFailureReason(errno)));
         if (stale != out.finalName)
             QFile::remove(stale);
     };

@@ -59,6 +59,10 @@ QString logErroDescricao(int erro);
 // One log line without its CR LF.
 QString logErroLinha(const QString& reg, int seq, const QString& tabela, const QString& campo, int erro);
 
+// True for the temporary name of an annex file or of its log as this writer
+// makes them ("A13_20163.TXT.tmp", "log_erro_A13_20163.dat.tmp"), and for no other.
+bool isAnnexTemporaryName(const QString& fileName);
+
 // Lines of a text file after its first one (n lines give n - 1, an empty or
 // missing file 0).
 int QuantasLin(const QString& nomeDoArquivo);
@@ -71,7 +75,8 @@ QString tamanhoKb(qint64 bytes);
 // with its validation log beside it.
 //
 // The file and its log are written under temporary names in the output folder
-// ("<name>.tmp") through a buffer, every write checked; FECHA_ARQ puts them in
+// ("<name>.tmp"; a run that is killed leaves them, and the next run into the
+// folder removes them) through a buffer, every write checked; FECHA_ARQ puts them in
 // place of the old file and log only when everything was written, so a full
 // disk or a bad folder never leaves a cut file under the name the user
 // uploads. On a failure the temporary files are removed, an older complete
@@ -93,8 +98,17 @@ public:
     void setOutputFolder(const QString& edtLocal);
     QString outputFolder() const { return m_folder; }
 
-    // Start of a run: clears the run's error flag `error2`.
-    void beginRun() { m_error2 = 0; }
+    // Start of a run: clears the run's error flag `error2`; the first file of
+    // the run removes the temporary files that a killed run left in the folder.
+    void beginRun()
+    {
+        m_error2 = 0;
+        m_staleRemoved = false;
+    }
+    // Removes from the output folder the temporary annex files and logs that a
+    // killed run left (only names of this writer: isAnnexTemporaryName); returns
+    // how many. Called by the first CRIAR_ARQ of a run in a folder.
+    int removeStaleTemporaries();
 
     // Starts the file `arqu` + ".TXT": lists it as being filled and creates its
     // temporary file empty; seqlinha is 1. A file still open is abandoned.
@@ -158,6 +172,7 @@ private:
     int m_error2 = 0;
     int m_ilst = -1;
     bool m_rowOpen = false;
+    bool m_staleRemoved = false;
     int m_seqlinha = 1;
     int m_lines = 0;
     qint64 m_bytes = 0;

@@ -71,8 +71,9 @@ QString extensionOf(const QString& name)
 struct Config {
     QString ano, s, sf, st, cbd, cbf, ds, dst, dsf, cbdt, sep;
     QString fileName;
+    bool fileExists = false;
 
-    explicit Config(const IniFile& ini) : fileName(ini.fileName())
+    explicit Config(const IniFile& ini) : fileName(ini.fileName()), fileExists(ini.exists())
     {
         auto read = [&](const char* key, const QString& def = QString()) {
             return ini.readString(kSection, QString::fromLatin1(key), def);
@@ -102,6 +103,10 @@ struct Config {
     // `value` of the key `key`; ConfigurationError when it is missing or blank.
     const QString& required(const QString& value, const char* key) const
     {
+        if (value.trimmed().isEmpty() && !fileExists)
+            throw ConfigurationError(QStringLiteral("O arquivo de configuração QOLT.INI não foi encontrado: ele foi "
+                                                    "procurado em \"%1\".")
+                                         .arg(fileName));
         if (value.trimmed().isEmpty())
             throw ConfigurationError(QStringLiteral("A chave %1 da seção [%2] do arquivo de configuração \"%3\" "
                                                     "não está informada.")

@@ -20,7 +20,8 @@ public:
 };
 
 // A key the configuration needs is missing or empty; the message names the
-// key, its section and the file.
+// key, its section and the file (or says that the file itself is missing and
+// where it was looked for).
 class ConfigurationError : public std::runtime_error {
 public:
     explicit ConfigurationError(const QString& message);

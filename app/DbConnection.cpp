@@ -56,9 +56,10 @@ sql::Backend& DbConnection::backend()
 
 QString databaseLocation(const QString& pathText)
 {
-    // "server:path" (a host name of two or more characters before the colon)
-    // goes to the database server as written; anything else is a local file.
-    static const QRegularExpression remote(QStringLiteral("^[^\\\\/:]{2,}:"));
+    // "server:path" or "server/port:path" (a host name of two or more
+    // characters before the colon) goes to the database server as written;
+    // anything else is a local file.
+    static const QRegularExpression remote(QStringLiteral("^[^\\\\/:]{2,}(/[^\\\\/:]+)?:"));
     if (remote.match(pathText).hasMatch())
         return pathText;
     return LocalPath::resolve(pathText);

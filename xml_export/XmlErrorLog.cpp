@@ -1,6 +1,7 @@
 #include "xml_export/XmlErrorLog.h"
 
 #include "annex_text/AnnexFileWriter.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"
 
@@ -23,16 +24,22 @@ int XmlErrorLog::Log_erro(const QString& /*arquiv*/, const QString& reg, const Q
                           const QString& nomearq, const QString& /*tabela*/, int /*seq*/, int erro) const
 {
     const QString pathText = logPathText(nomearq);
-    QFile file(LocalPath::resolve(pathText));
+    appendLine(LocalPath::resolve(pathText), pathText, reg, campo, erro);
+    return 0;
+}
+
+void XmlErrorLog::appendLine(const QString& path, const QString& pathText, const QString& reg, const QString& campo,
+                             int erro)
+{
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw XmlLogError(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")
                               .arg(pathText, file.errorString()));
     const QByteArray bytes = cp1252::encode(line(reg, campo, erro)) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (!writeWhole(file, bytes) || !flushWhole(file))
         throw XmlLogError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
-                              .arg(pathText, file.errorString()));
+                              .arg(pathText, writeFailureReason(file)));
     file.close();
-    return 0;
 }
 
 } // namespace qolt::xmlexport

@@ -36,6 +36,12 @@ public:
     int Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& nomearq,
                  const QString& tabela, int seq, int erro) const;
 
+    // Appends the line of (`reg`, `campo`, `erro`) to the file at the local path
+    // `path` (named `pathText` in messages). Throws XmlLogError when it cannot be
+    // written; the reason says "disco cheio" for a full disk.
+    static void appendLine(const QString& path, const QString& pathText, const QString& reg, const QString& campo,
+                           int erro);
+
     // The line as written, without its CR LF (the description of `erro` is the
     // one the text files' log uses: qolt::logErroDescricao).
     static QString line(const QString& reg, const QString& campo, int erro);

@@ -1,11 +1,61 @@
 #include "xml_export/XmlSubmission.h"
 
 #include "xml_export/SalvarXML.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 
+#include <QDomCharacterData>
+#include <QDomNamedNodeMap>
+#include <QFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstdio>
+
 namespace qolt::xmlexport {
+
+namespace {
+// The new log of a call is written under the log's name with this suffix.
+const QString kNewLogSuffix = QStringLiteral(".tmp");
+
+// `text` with every CR that does not begin a CR LF made a blank; true when it changed.
+bool blankLoneCarriageReturns(QString& text)
+{
+    bool changed = false;
+    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue;
+        text[i] = QLatin1Char(' ');
+        changed = true;
+    }
+    return changed;
+}
+
+// The same in every text and attribute value under `node`: a lone CR typed into
+// a value would reach the reader as a line break of its own (or as nothing),
+// joining or splitting words; it is written as a blank, as the other control
+// characters are.
+void blankLoneCarriageReturns(const QDomNode& node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isCharacterData()) {
+            QDomCharacterData data = child.toCharacterData();
+            QString text = data.data();
+            if (blankLoneCarriageReturns(text))
+                data.setData(text);
+        } else if (child.isElement()) {
+            const QDomNamedNodeMap attributes = child.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                QDomAttr attribute = attributes.item(i).toAttr();
+                QString value = attribute.value();
+                if (blankLoneCarriageReturns(value))
+                    attribute.setValue(value);
+            }
+            blankLoneCarriageReturns(child);
+        }
+    }
+}
+} // namespace
 
 QString sistemaGerador()
 {
@@ -56,10 +106,9 @@ QString cpfGestor(const QString& cpf)
 SubmissionFrame::SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind)
     : m_ctx(ctx), m_kind(kind)
 {
-    const QString logName = QString::fromLatin1(kind.logName);
-    LocalPath::removeFile(XmlErrorLog(ctx.folder).logPathText(logName));
-    // A file that cannot be removed is replaced (or the write fails) at the end.
-    LocalPath::removeFile(outputPathText());
+    m_logText = XmlErrorLog(ctx.folder).logPathText(QString::fromLatin1(kind.logName));
+    m_newLog = LocalPath::resolve(m_logText) + kNewLogSuffix;
+    QFile::remove(m_newLog); // left by a run that was killed
     m_problems = false;
 
     if (ctx.view) {
@@ -84,6 +133,12 @@ SubmissionFrame::SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind)
     m_cpfGestor = cpfGestor(m_entity.fieldByName(QStringLiteral("CPF_AUTORID")).asString());
 }
 
+SubmissionFrame::~SubmissionFrame()
+{
+    if (!m_saved)
+        QFile::remove(m_newLog);
+}
+
 QString SubmissionFrame::outputPathText() const
 {
     return m_ctx.folder + QString::fromLatin1(m_kind.outputFile);
@@ -99,17 +154,42 @@ void SubmissionFrame::prepareDocument()
 void SubmissionFrame::Log_erro(const QString& arquiv, const QString& reg, const QString& campo,
                                const QString& tabela, int seq, int erro)
 {
-    m_ctx.Log_erro(arquiv, reg, campo, QString::fromLatin1(m_kind.logName), tabela, seq, erro);
+    Q_UNUSED(arquiv);
+    Q_UNUSED(tabela);
+    Q_UNUSED(seq);
+    XmlErrorLog::appendLine(m_newLog, m_logText, reg, campo, erro);
     m_problems = true;
 }
 
 void SubmissionFrame::save()
 {
+    blankLoneCarriageReturns(m_doc.DocumentElement().DOMElement());
     const QString text = withXmlCharactersOnly(m_doc.XMLText());
     checkWellFormed(ConteudoArquivoXML(text), outputPathText());
     SalvarXML(text, LocalPath::resolve(outputPathText()));
+    putLogInPlace();
     if (m_problems)
         m_ctx.ERROS = 1;
+}
+
+void SubmissionFrame::putLogInPlace()
+{
+    m_saved = true;
+    const QString old = LocalPath::resolve(m_logText);
+    if (!m_problems) {
+        // A stale log must never stand beside a clean new document.
+        if (!LocalPath::removeFile(m_logText))
+            throw XmlLogError(QStringLiteral("Não foi possível excluir o arquivo de log \"%1\".").arg(m_logText));
+        return;
+    }
+    // rename() replaces the old log in one step; the name of an old log that
+    // differs only in case is the old log too.
+    if (std::rename(QFile::encodeName(m_newLog).constData(), QFile::encodeName(old).constData()) != 0) {
+        const int cause = errno;
+        QFile::remove(m_newLog);
+        throw XmlLogError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
+                              .arg(m_logText, writeFailureReason(cause)));
+    }
 }
 
 } // namespace qolt::xmlexport

@@ -1,9 +1,10 @@
 #pragma once
 // What the XML submission generators share (the generator window's side of a
-// run) and the frame every generator wraps around its body: old document and
-// log removed, a new document bound to the root remessa of its own schema, the
-// six header leaves from the entity row, the body, the write through SalvarXML
-// and the run's error flag.
+// run) and the frame every generator wraps around its body: a new document
+// bound to the root remessa of its own schema, the six header leaves from the
+// entity row, the body with its problems logged beside the old log, the write
+// through SalvarXML, the new log put in place with the new document, and the
+// run's error flag.
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/xml/XmlBinding.h"
@@ -93,17 +94,28 @@ void checkWellFormed(const QByteArray& bytes, const QString& fileName);
 
 // The frame of one generator call:
 //
-//   SubmissionFrame frame(ctx, kSubmissionPPA);          // old files gone, entity row read
+//   SubmissionFrame frame(ctx, kSubmissionPPA);          // entity row read
 //   auto remessa = frame.begin<XSD_PPA::TXMLRemessa>();  // document and header
 //   ... body, frame.Log_erro(...) for each problem ...
-//   frame.save();                                        // file written, ERROS passed on
+//   frame.save();                                        // file and log in place, ERROS passed on
+//
+// The old document and its log stay as they were until the new document is
+// complete and well-formed: the problems of the call go to a new log beside the
+// old one ("log_erro_PPA.dat.tmp"), which save() puts in place right after the
+// document (a call without problems removes the old log then). A call that ends
+// in an error (a database error, a full disk, a malformed document) leaves
+// both old files byte for byte and removes its new log.
 class SubmissionFrame {
 public:
-    // Removes the old log and document, clears the problem flag, shows the file
-    // name and resets the file bar, reads the entity row. Throws XmlEntityMissing
-    // when the entity row does not exist (nothing is written then), and
-    // qolt::ConvertError when its code is not a whole number.
+    // Clears the problem flag, removes a new log that an ended run left, shows
+    // the file name and resets the file bar, reads the entity row. Throws
+    // XmlEntityMissing when the entity row does not exist (nothing is written
+    // then), and qolt::ConvertError when its code is not a whole number.
     SubmissionFrame(XmlGenContext& ctx, const SubmissionKind& kind);
+    // Removes the new log when save() did not put it in place.
+    ~SubmissionFrame();
+    SubmissionFrame(const SubmissionFrame&) = delete;
+    SubmissionFrame& operator=(const SubmissionFrame&) = delete;
 
     // Creates the document (version 1.0, ISO-8859-1, nodes created on demand,
     // indented), binds its root remessa and writes the six header leaves.
@@ -125,9 +137,11 @@ public:
     void Log_erro(const QString& arquiv, const QString& reg, const QString& campo, const QString& tabela,
                   int seq, int erro);
 
-    // Writes the document (SalvarXML) with its characters made XML's and, when a
-    // problem was logged, sets ERROS. The bytes are parsed back first: a document
-    // that is not well-formed raises ESalvarXMLError and no file is written.
+    // Writes the document (SalvarXML) with its characters made XML's, puts the
+    // new log in place of the old one (or removes the old one when nothing was
+    // logged) and, when a problem was logged, sets ERROS. The bytes are parsed
+    // back first: a document that is not well-formed raises ESalvarXMLError and
+    // no file is written.
     void save();
 
     // The entity row (CdsAux of the frame), open.
@@ -139,9 +153,13 @@ public:
 
 private:
     void prepareDocument();
+    void putLogInPlace();
 
     XmlGenContext& m_ctx;
     SubmissionKind m_kind;
+    QString m_logText;    // the log's path text in the output folder
+    QString m_newLog;     // local path of the log being written beside the old one
+    bool m_saved = false;
     ClientDataSet m_entity{QStringLiteral("CdsAux")};
     quint32 m_codigoOrgao = 0;
     QString m_cpfGestor;

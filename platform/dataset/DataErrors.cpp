@@ -5,7 +5,7 @@ namespace qolt {
 namespace {
 QString fill(const char* text, const QString& a1, const QString& a2)
 {
-    QString s = QString::fromLatin1(text);
+    QString s = QString::fromUtf8(text);
     if (s.contains(QLatin1String("%2")))
         return s.arg(a1, a2);
     if (s.contains(QLatin1String("%1")))

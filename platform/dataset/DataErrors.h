@@ -59,9 +59,11 @@ inline constexpr const char* NoBackend = "Missing data provider or data packet";
 inline constexpr const char* InvalidIdentifier = "Invalid name '%1'";
 inline constexpr const char* ParamNotFound = "Parameter '%1' not found";
 inline constexpr const char* ParamCount = "Wrong number of parameters";
-inline constexpr const char* InvalidXml = "Invalid XML datapacket: %1";
-inline constexpr const char* CannotOpenFile = "Cannot open file \"%1\". %2";
-inline constexpr const char* InvalidPacketFile = "File \"%1\": %2";
+// The datapacket files and their XML: no text of the classic layer is matched
+// on them, so they are said in Portuguese.
+inline constexpr const char* InvalidXml = "Datapacket XML inválido: %1";
+inline constexpr const char* CannotOpenFile = "Não foi possível abrir o arquivo \"%1\": %2";
+inline constexpr const char* InvalidPacketFile = "Arquivo \"%1\": %2";
 // Conversion errors (raised as ConvertError).
 inline constexpr const char* NotInteger = "'%1' is not a valid integer value";
 inline constexpr const char* NotFloat = "'%1' is not a valid floating point value";

@@ -166,7 +166,7 @@ ScannerInput scannerInput(PacketBytes& bytes, const PacketEncoding& encoding)
     else
         *decoder = QStringDecoder(encoding.name.constData());
     if (!decoder->isValid())
-        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding.name));
+        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("codificação desconhecida ") + QString::fromLatin1(encoding.name));
     const auto transcoded = [&bytes, decoder](qint64 max) {
         QByteArray out;
         while (out.isEmpty()) {
@@ -226,7 +226,7 @@ FieldDef defFromPacket(PacketField& pf, const QXmlStreamAttributes& a)
         const int decimals = decimalsText.isEmpty() ? 0 : decimalsText.toInt(&decimalsOk);
         if (!widthOk || !decimalsOk || digits < 1 || decimals < 0 || decimals > Decimal::MaxScale)
             raiseDatabaseError(dberr::InvalidXml,
-                               QStringLiteral("field '%1' of type fixed with WIDTH '%2' and DECIMALS '%3'")
+                               QStringLiteral("campo '%1' do tipo fixed com WIDTH '%2' e DECIMALS '%3'")
                                    .arg(d.name, a.value(QLatin1String("WIDTH")).toString(), decimalsText.toString()));
         d.kind = FieldKind::Decimal;
         d.precision = digits;
@@ -325,7 +325,7 @@ QVariant valueFromPacket(const PacketField& pf, const QString& text)
     using namespace fieldvalue;
     const FieldDef& d = pf.def;
     auto bad = [&]() -> QVariant {
-        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("value '%1' of field '%2'").arg(text, d.name));
+        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("valor '%1' do campo '%2'").arg(text, d.name));
     };
     switch (d.kind) {
     case FieldKind::String: return text;
@@ -735,7 +735,7 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
         if (t == Token::Start) {
             if (!sawPacket) {
                 if (name != "DATAPACKET")
-                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("root element is not DATAPACKET"));
+                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("o elemento raiz não é DATAPACKET"));
                 sawPacket = true;
             } else if (fieldDepth > 0) {
                 ++fieldDepth;
@@ -743,14 +743,14 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
                 inFields = true;
             } else if (inFields && name == "FIELD") {
                 if (mapped)
-                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD after the rows"));
+                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD depois das linhas"));
                 QXmlStreamAttributes a;
                 for (const PacketScanner::Attribute& each : scanner.attributes())
                     a.append(scanner.decode(each.name), scanner.text(each));
                 PacketField pf;
                 pf.attr = a.value(QLatin1String("attrname")).toString();
                 if (!isXmlName(pf.attr))
-                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD without a valid attrname ('%1')").arg(pf.attr));
+                    raiseDatabaseError(dberr::InvalidXml, QStringLiteral("FIELD sem um attrname válido ('%1')").arg(pf.attr));
                 pf.type = a.value(QLatin1String("fieldtype")).toString();
                 pf.subtype = a.value(QLatin1String("SUBTYPE")).toString();
                 pf.def = defFromPacket(pf, a);
@@ -767,7 +767,7 @@ void DataPacketIO::load(ClientDataSet& ds, PacketBytes& bytes, const PacketEncod
         }
     }
     if (!sawPacket)
-        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("no DATAPACKET element"));
+        raiseDatabaseError(dberr::InvalidXml, QStringLiteral("nenhum elemento DATAPACKET"));
     if (!mapped)
         map();
     seen.clear();

@@ -14,13 +14,20 @@ namespace qolt {
 class WholeFile {
 public:
     // Where the folder takes no new file (so no temporary file beside the old
-    // one), the file may still be rewritten in place; a failure there leaves it cut.
+    // one), the existing file may be rewritten in place: the new bytes are
+    // written only where they fit, read back, and the old bytes put back when
+    // anything fails, so the file never stays cut.
     enum class InPlace { Never, WhenNoNewFileFits };
 
-    // True when the file now holds `bytes`; otherwise false with the system's
-    // reason in `error` (when given).
+    // True when the file now holds `bytes`; otherwise false with the reason in
+    // `error` (when given): "disco cheio" for a full disk, the system's text otherwise.
     static bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                      InPlace inPlace = InPlace::Never);
+
+    // Rewrites the existing regular file `path` in place, as described for
+    // InPlace::WhenNoNewFileFits. (save() calls it when no temporary file can
+    // be made; tests call it directly.)
+    static bool rewriteInPlace(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 };
 
 } // namespace qolt

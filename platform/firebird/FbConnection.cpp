@@ -1,8 +1,10 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/firebird/ServerProbe.h"
 #include "platform/sql/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace qolt::fb {
@@ -62,6 +64,20 @@ const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, is
 const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                              isc_tpb_wait};
 
+// Engine codes of a connection the server did not complete.
+constexpr long kConnectRejected = 335544421; // connection rejected by remote interface
+constexpr long kNetworkError = 335544721;    // unable to complete network request to host
+
+FbError noAnswer(const ServerAddress& server, int port, int seconds)
+{
+    return FbError(QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) não respondeu em %3 %4. "
+                                  "Verifique se o servidor está ligado e acessível pela rede.")
+                       .arg(server.host)
+                       .arg(port)
+                       .arg(seconds)
+                       .arg(seconds == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos")));
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -82,11 +98,28 @@ void Connection::open(const ConnectionParams& params)
     auto codec = std::make_unique<Codec>(params.charset);
     const QByteArray name = databaseName(params);
     const QByteArray dpb = connectionBlock(params);
+    // A server's host is probed first under the same time limit: the client
+    // library's limit does not cover a host that drops the connection packets.
+    const std::optional<ServerAddress> server =
+        params.connectTimeoutSeconds > 0 ? serverOf(params.database) : std::nullopt;
+    const int port = server ? serverPort(server->service) : 0;
+    if (server && port > 0
+        && probeServer(server->host, port, params.connectTimeoutSeconds * 1000) == ProbeResult::NoAnswer)
+        throw noAnswer(*server, port, params.connectTimeoutSeconds);
+    QElapsedTimer timer;
+    timer.start();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (api.attach_database(status, static_cast<short>(name.size()), name.constData(), &db,
-                            static_cast<short>(dpb.size()), dpb.constData()))
-        throw FbError::fromStatus(status, codec.get());
+                            static_cast<short>(dpb.size()), dpb.constData())) {
+        FbError error = FbError::fromStatus(status, codec.get());
+        // A server that took the connection and then said nothing within the
+        // limit is reported as such, not as a rejected connection.
+        if (server && timer.elapsed() >= params.connectTimeoutSeconds * 1000 - 250
+            && (error.hasCode(kConnectRejected) || error.hasCode(kNetworkError)))
+            throw noAnswer(*server, port, params.connectTimeoutSeconds);
+        throw error;
+    }
     m_db = db;
     m_params = params;
     m_codec = std::move(codec);

@@ -6,6 +6,7 @@
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
@@ -84,10 +85,10 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-struct CachedLines {
+struct CachedContent {
     FileState state;
     qint64 readAtNs = 0; // system time when the lines were read
-    QStringList lines;
+    IniFile::Content content;
 
     // File times tick in steps of some milliseconds: a file changed again in the
     // same step keeping its size looks unchanged. Lines read less than a second
@@ -96,7 +97,7 @@ struct CachedLines {
 };
 
 QMutex g_cacheMutex;
-QHash<QString, CachedLines> g_cache;
+QHash<QString, CachedContent> g_cache;
 std::atomic<qint64> g_decodes{0};
 
 qint64 nanoseconds(const struct timespec& t)
@@ -111,7 +112,8 @@ qint64 nowNs()
     return nanoseconds(t);
 }
 
-// False when the file does not exist; throws when it cannot be examined.
+// False when the file does not exist; throws when it cannot be examined or is
+// no regular file (a pipe or a device would block the reader, a folder is no file).
 bool stateOf(const QString& path, FileState* state)
 {
     struct stat st {};
@@ -121,32 +123,81 @@ bool stateOf(const QString& path, FileState* state)
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
                                .arg(path, QString::fromLocal8Bit(strerror(errno))));
     }
+    if (!S_ISREG(st.st_mode))
+        throw IniFileError(QStringLiteral("O arquivo de configuração \"%1\" não é um arquivo comum (é uma pasta, "
+                                          "um dispositivo ou um canal); substitua-o pelo arquivo de configuração.")
+                               .arg(path));
     *state = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     return true;
 }
 
-QStringList decodeLines(const QString& path, const QByteArray& bytes)
+const QByteArray kUtf8Bom = "\xEF\xBB\xBF";
+
+QString decodeLine(IniFile::Encoding encoding, const QByteArray& bytes)
 {
-    QString text;
+    return encoding == IniFile::Encoding::Utf8 ? QString::fromUtf8(bytes) : cp1252::decode(bytes);
+}
+
+QByteArray encodeLine(IniFile::Encoding encoding, const QString& text)
+{
+    return encoding == IniFile::Encoding::Utf8 ? text.toUtf8() : cp1252::encode(text);
+}
+
+// The file's lines, each with its own bytes and line end (CR LF, LF or a lone CR).
+IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
+{
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         throw IniFileError(QStringLiteral("O arquivo de configuração \"%1\" está gravado em UTF-16; "
                                           "grave-o em ANSI (Windows-1252) ou UTF-8.")
                                .arg(path));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = cp1252::decode(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace('\r', '\n');
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
+    IniFile::Content c;
+    qsizetype at = 0;
+    if (bytes.startsWith(kUtf8Bom)) {
+        c.encoding = IniFile::Encoding::Utf8;
+        c.head = kUtf8Bom;
+        at = kUtf8Bom.size();
+    }
+    bool lineEndSeen = false;
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    while (at < size) {
+        const qsizetype end = std::find_if(data + at, data + size, [](char ch) { return ch == '\r' || ch == '\n'; })
+                            - data;
+        qsizetype next = end;
+        if (next < size)
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+        IniFile::Line line;
+        line.text = decodeLine(c.encoding, bytes.mid(at, end - at));
+        line.bytes = bytes.mid(at, next - at);
+        if (!lineEndSeen && next > end) {
+            c.lineEnd = bytes.mid(end, next - end);
+            lineEndSeen = true;
+        }
+        c.lines.append(line);
+        at = next;
+    }
+    return c;
+}
+
+QStringList linesOf(const IniFile::Content& content)
+{
+    QStringList lines;
+    lines.reserve(content.lines.size());
+    for (const IniFile::Line& l : content.lines)
+        lines << l.text;
     return lines;
 }
 
 bool holdsLineBreak(const QString& text)
 {
     return text.contains('\r') || text.contains('\n');
+}
+
+// A name the file gives back as written: not blank, no blanks around it (they
+// are dropped when read), and without the character that ends it in its line.
+bool readsBackAs(const QString& name, QChar terminator)
+{
+    return !name.trimmed().isEmpty() && name.trimmed() == name && !name.contains(terminator);
 }
 
 } // namespace
@@ -158,7 +209,13 @@ qint64 IniFile::decodeCount()
     return g_decodes.load();
 }
 
-QStringList IniFile::readLines() const
+bool IniFile::exists() const
+{
+    FileState state;
+    return stateOf(m_path, &state);
+}
+
+IniFile::Content IniFile::readContent() const
 {
     FileState state;
     if (!stateOf(m_path, &state)) {
@@ -170,7 +227,7 @@ QStringList IniFile::readLines() const
         QMutexLocker lock(&g_cacheMutex);
         const auto it = g_cache.constFind(m_path);
         if (it != g_cache.constEnd() && it->holds(state))
-            return it->lines;
+            return it->content;
     }
     const qint64 readAt = nowNs();
     QFile f(m_path);
@@ -181,22 +238,38 @@ QStringList IniFile::readLines() const
     if (f.error() != QFileDevice::NoError)
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
                                .arg(m_path, f.errorString()));
-    const QStringList lines = decodeLines(m_path, bytes);
+    const Content content = decodeContent(m_path, bytes);
     ++g_decodes;
     // Kept only when the file did not change while it was read.
     FileState after;
     if (stateOf(m_path, &after) && after == state) {
         QMutexLocker lock(&g_cacheMutex);
-        g_cache.insert(m_path, {state, readAt, lines});
+        g_cache.insert(m_path, {state, readAt, content});
     }
-    return lines;
+    return content;
 }
 
-void IniFile::writeLines(const QStringList& lines)
+QStringList IniFile::readLines() const
 {
-    QByteArray bytes;
-    for (const QString& l : lines)
-        bytes += cp1252::encode(l) + "\r\n";
+    return linesOf(readContent());
+}
+
+IniFile::Line IniFile::Content::newLine(const QString& text) const
+{
+    return {text, encodeLine(encoding, text) + lineEnd};
+}
+
+void IniFile::writeContent(Content content)
+{
+    // A last line without its line end gets one when lines follow it.
+    for (qsizetype i = 0; i + 1 < content.lines.size(); ++i) {
+        Line& l = content.lines[i];
+        if (!l.bytes.endsWith('\n') && !l.bytes.endsWith('\r'))
+            l.bytes += content.lineEnd;
+    }
+    QByteArray bytes = content.head;
+    for (const Line& l : content.lines)
+        bytes += l.bytes;
     QString reason;
     // A folder where no new file may be made still lets its existing file be rewritten.
     if (!WholeFile::save(m_path, bytes, &reason, WholeFile::InPlace::WhenNoNewFileFits))
@@ -206,7 +279,7 @@ void IniFile::writeLines(const QStringList& lines)
     const qint64 writtenAt = nowNs();
     QMutexLocker lock(&g_cacheMutex);
     if (stateOf(m_path, &state))
-        g_cache.insert(m_path, {state, writtenAt, lines});
+        g_cache.insert(m_path, {state, writtenAt, content});
     else
         g_cache.remove(m_path);
 }
@@ -270,42 +343,66 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém uma quebra de linha e não pode "
                                           "ser gravado em \"%3\".")
                                .arg(key, section, m_path));
-    QStringList lines = readLines();
-    auto [b, e] = sectionRange(lines, section);
-    const QString entry = key + '=' + value;
+    // A section or key the file would give back under another name (or not at
+    // all) would be added again at every write.
+    if (!readsBackAs(section, QLatin1Char(']')))
+        throw IniFileError(QStringLiteral("O nome de seção \"[%1]\" não pode ser gravado em \"%2\": um nome de "
+                                          "seção não pode ser vazio, começar ou terminar em branco nem conter \"]\".")
+                               .arg(section, m_path));
+    if (!readsBackAs(key, QLatin1Char('=')))
+        throw IniFileError(QStringLiteral("O nome de chave \"%1\" da seção [%2] não pode ser gravado em \"%3\": um "
+                                          "nome de chave não pode ser vazio, começar ou terminar em branco nem "
+                                          "conter \"=\".")
+                               .arg(key, section, m_path));
+    Content content = readContent();
+    if (content.encoding == Encoding::Cp1252 && !cp1252::canEncode(section + key + value))
+        throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém caracteres que o arquivo de "
+                                          "configuração \"%3\", gravado em ANSI (Windows-1252), não comporta: "
+                                          "\"%4\". Nada foi gravado.")
+                               .arg(key, section, m_path, value));
+    QList<Line>& lines = content.lines;
+    const QStringList texts = linesOf(content);
+    auto [b, e] = sectionRange(texts, section);
     if (b < 0) {
-        if (!lines.isEmpty() && !lines.back().trimmed().isEmpty())
-            lines << QString();
-        lines << '[' + section + ']' << entry;
+        if (!texts.isEmpty() && !texts.back().trimmed().isEmpty())
+            lines << content.newLine(QString());
+        lines << content.newLine('[' + section + ']') << content.newLine(key + '=' + value);
     } else {
         bool done = false;
         for (int i = b; i < e; ++i) {
             QString k, v;
-            if (splitEntry(lines[i], &k, &v) && same(k, key)) {
-                lines[i] = k + '=' + value;
+            if (splitEntry(texts[i], &k, &v) && same(k, key)) {
+                Line changed = content.newLine(k + '=' + value);
+                // The line keeps its own line end (none when it is the last without one).
+                const QByteArray& old = lines[i].bytes;
+                const qsizetype ending = old.endsWith("\r\n") ? 2 : (old.endsWith('\n') || old.endsWith('\r')) ? 1 : 0;
+                changed.bytes.chop(content.lineEnd.size());
+                changed.bytes += old.right(ending);
+                lines[i] = changed;
                 done = true;
                 break;
             }
         }
         if (!done) {
             int at = e;
-            while (at > b && lines[at - 1].trimmed().isEmpty())
+            while (at > b && texts[at - 1].trimmed().isEmpty())
                 --at;
-            lines.insert(at, entry);
+            lines.insert(at, content.newLine(key + '=' + value));
         }
     }
-    writeLines(lines);
+    writeContent(std::move(content));
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    QStringList lines = readLines();
-    auto [b, e] = sectionRange(lines, section);
+    Content content = readContent();
+    const QStringList texts = linesOf(content);
+    auto [b, e] = sectionRange(texts, section);
     for (int i = b; b >= 0 && i < e; ++i) {
         QString k, v;
-        if (splitEntry(lines[i], &k, &v) && same(k, key)) {
-            lines.removeAt(i);
-            writeLines(lines);
+        if (splitEntry(texts[i], &k, &v) && same(k, key)) {
+            content.lines.removeAt(i);
+            writeContent(std::move(content));
             return;
         }
     }
@@ -313,12 +410,12 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::eraseSection(const QString& section)
 {
-    QStringList lines = readLines();
-    auto [b, e] = sectionRange(lines, section);
+    Content content = readContent();
+    auto [b, e] = sectionRange(linesOf(content), section);
     if (b < 0)
         return;
-    lines.erase(lines.begin() + (b - 1), lines.begin() + e);
-    writeLines(lines);
+    content.lines.erase(content.lines.begin() + (b - 1), content.lines.begin() + e);
+    writeContent(std::move(content));
 }
 
 } // namespace qolt

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 #include <stdexcept>
 
@@ -11,12 +13,17 @@ namespace qolt {
 // dropped), section names that hold blanks, dots and '/', CP1252 text with
 // CR LF lines (a file that begins with the UTF-8 byte-order mark is read as
 // UTF-8). The file is read and decoded once per state of the file on disk (the
-// lines are kept, shared by every IniFile of that path, until the file changes);
-// every write rewrites the whole file at once, keeping all other lines as they
-// were, and only ever starts from the lines it could read.
+// lines are kept, shared by every IniFile of that path, until the file changes).
 //
-// A file that exists but cannot be read (or is UTF-16) is an error for readers
-// and writers alike (IniFileError); a missing file reads as empty.
+// Every write rewrites the whole file at once, only ever starting from the
+// lines it could read, in the encoding the file was read in: the byte-order
+// mark stays, every line the write did not touch keeps its bytes and its line
+// end, and a value the file's encoding cannot hold is refused (IniFileError),
+// as are a section or key name the file would not give back as written.
+//
+// A file that exists but cannot be read (or is UTF-16, or is no regular file:
+// a pipe would block the reader) is an error for readers and writers alike
+// (IniFileError); a missing file reads as empty and is written in CP1252.
 
 // The configuration file could not be read or written; the message names it.
 class IniFileError : public std::runtime_error {
@@ -31,6 +38,8 @@ public:
     explicit IniFile(const QString& pathText);
 
     QString fileName() const { return m_path; }
+    // True when the file exists (IniFileError when it is no regular file).
+    bool exists() const;
 
     // How many times, in this process, a file was read from disk and decoded
     // (every other read is served from the lines kept for its state).
@@ -43,15 +52,34 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    // Throw IniFileError when the file cannot be read or written, and when a
-    // section, key or value holds a line break (it would add lines to the file).
+    // Throw IniFileError when the file cannot be read or written, when a
+    // section, key or value holds a line break (it would add lines to the file),
+    // when the file's encoding cannot hold them, and when a section name is
+    // blank, has blanks around it or holds "]" (a key: "=").
     void writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
 
+    enum class Encoding { Cp1252, Utf8 };
+    // One line: its text and its bytes in the file, line end included.
+    struct Line {
+        QString text;
+        QByteArray bytes;
+    };
+    // The file as read: what precedes the lines (a byte-order mark), the lines,
+    // and the line end of new lines (the file's first one; CR LF when it has none).
+    struct Content {
+        Encoding encoding = Encoding::Cp1252;
+        QByteArray head;
+        QList<Line> lines;
+        QByteArray lineEnd = "\r\n";
+        Line newLine(const QString& text) const;
+    };
+
 private:
+    Content readContent() const;
     QStringList readLines() const;
-    void writeLines(const QStringList& lines);
+    void writeContent(Content content);
     QString m_path;
 };
 

@@ -4,6 +4,7 @@
 #include "annex_text/layout/RecordWriter.h"
 #include "app/GeneratedFilesList.h"
 #include "platform/dialogs/DialogService.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -367,4 +368,53 @@ TEST_F(GeneratedFilesListTest, ColumnsStatesAndClear)
     list.clear();
     EXPECT_EQ(m->rowCount(), 0);
     EXPECT_EQ(logFileNameFor("A13_20161.TXT"), "log_erro_A13_20161.dat");
+}
+
+// A real disk that fills up while the file is written (a write that it cuts
+// short, then one it refuses): the run ends saying so, not with an unknown
+// error, and the older complete file stays.
+TEST_F(AnnexFileWriterTest, FullDiskIsSaidAsSuch)
+{
+    test::SmallDisk disk(100);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    writeFile(disk.path("A14_20161.TXT"), "0OLD\r\n");
+    AnnexFileWriter full;
+    full.setOutputFolder(disk.path(QString()));
+    try {
+        AnnexFileScope file(full, "A14_20161");
+        for (int i = 0; i < 1000; ++i)
+            full.writeLine(QString(459, QLatin1Char('1')));
+        file.close();
+        ADD_FAILURE() << "the file was reported as written";
+    } catch (const AnnexFileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("disco cheio")) << e.what();
+    }
+    EXPECT_EQ(readAll(disk.path("A14_20161.TXT")), QByteArray("0OLD\r\n"));
+}
+
+// The temporary files that a killed run left are removed when the next run
+// writes its first file into the folder; only this writer's names are.
+TEST_F(AnnexFileWriterTest, TemporaryFilesOfAKilledRunGoAtTheNextRun)
+{
+    const QStringList stale{"A14_20163.TXT.tmp", "log_erro_A14_20163.dat.tmp", "A1R_201606.TXT.tmp",
+                            "PES_20163.TXT.tmp", "DPF316S.TXT.tmp", "A42316.TXT.tmp", "OBRAS.TXT.tmp",
+                            "log_erro_OBRAS.dat.tmp", "ANEXO29.TXT.tmp"};
+    const QStringList others{"A14_20163.TXT", "log_erro_A14_20163.dat", "a14_20163.txt.tmp", "NOTAS.tmp",
+                             "A14_20163.TXT.tmp.bak", "log_erro_PPA.dat.tmp", "PPA.XML.tmp", "A14_2016.TXT.tmp",
+                             "ANEXO29.TXT.tmp2", "xA13_20161.TXT.tmp"};
+    for (const QString& name : stale + others)
+        writeFile(path(name), "x");
+    for (const QString& name : stale)
+        EXPECT_TRUE(isAnnexTemporaryName(name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_FALSE(isAnnexTemporaryName(name)) << name.toStdString();
+
+    writer.beginRun();
+    writeSample(false);
+    QStringList expected = others + QStringList{"A13_20161.TXT"};
+    expected.sort();
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }

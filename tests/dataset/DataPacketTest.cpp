@@ -138,7 +138,7 @@ TEST(DataPacket, FileRoundTripAndUnsavedChangesAreSavedAsData)
         back.loadFromFile(dir.filePath("NAO_EXISTE.XML"));
         FAIL();
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith("Cannot open file")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível abrir o arquivo"))) << e.message().toStdString();
     }
 }
 
@@ -420,7 +420,7 @@ TEST(DataPacket, FaultyPacketsAreRefusedNamingTheFile)
             ADD_FAILURE() << "loaded";
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("Invalid XML datapacket")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Datapacket XML inválido"))) << e.message().toStdString();
         } catch (const std::exception& e) {
             ADD_FAILURE() << "not the datapacket error: " << e.what();
         }

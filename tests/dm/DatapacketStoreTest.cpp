@@ -237,7 +237,7 @@ TEST_F(Store, ACorruptPacketIsReportedWithItsName)
         FAIL() << "a corrupt packet was loaded";
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("RREO_ANEXO05.XML"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Invalid XML datapacket"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Datapacket XML inválido"))) << e.message().toStdString();
     }
     EXPECT_FALSE(cds.isActive());
 }

@@ -1,8 +1,12 @@
 // The configuration file: read failures are errors for readers and writers, values
 // cannot add lines, a byte-order mark is skipped, UTF-16 is refused, and the file
-// is read once per state on disk.
+// is read once per state on disk. Writes keep what it holds: its encoding and
+// byte-order mark, every line they do not touch byte for byte, and nothing at
+// all when a value or a name cannot be written; the in-place rewrite never
+// leaves the file cut; a pipe in the file's place is refused, not waited on.
 #include "support/SmallDisk.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDateTime>
@@ -10,6 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qolt;
 
@@ -35,6 +45,20 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The message of the IniFileError that `write` raises; "<no error>" when none.
+template<class F>
+QString errorOf(F write)
+{
+    try {
+        write();
+    } catch (const IniFileError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 } // namespace
@@ -152,4 +176,182 @@ TEST(IniFile, ReadOncePerStateOfTheFile)
     // And a write is seen by every other reader of the file.
     IniFile(path).writeString("QOLT", "Ano", "2018");
     EXPECT_EQ(IniFile(path).readString("QOLT", "Ano"), "2018");
+}
+
+// A UTF-8 file with its byte-order mark, lines ended by CR LF and by LF alone,
+// a comment, blanks and characters outside CP1252: a write changes its one
+// line and appends a new section in UTF-8; every other byte stays.
+TEST(IniFileWrite, AUtf8FileStaysUtf8AndKeepsItsUntouchedLines)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const QByteArray head = "\xEF\xBB\xBF[QOLT]\r\n"
+                            "; pasta em \xC5\x81\xC3\xB3" "d\xC5\xBA\n"            // "; pasta em Łódź" LF only
+                            "Caminho_Base_Dados=/dados/\xC5\x81\xC3\xB3" "d\xC5\xBA/\r\n"
+                            "  Servidor =  \r\n";
+    const QByteArray tail = "SO_Servidor=LINUX\r\n"
+                            "\r\n"
+                            "[analytics]\n"
+                            "cidade=S\xC3\xA3o Tom\xC3\xA9\n";
+    writeRaw(path, head + "Ano=2015\r\n" + tail);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("QOLT", "Caminho_Base_Dados"), u("/dados/Łódź/"));
+    ini.writeString("QOLT", "Ano", "2016");
+    EXPECT_EQ(readAll(path), head + "Ano=2016\r\n" + tail);
+
+    // A new section: UTF-8 bytes, the file's own line end (its first one).
+    ini.writeString(u("KARU2016 12.345.678/0001-95"), "Caminho", u("/dados/Łódź/KARU.db"));
+    EXPECT_EQ(readAll(path), head + "Ano=2016\r\n" + tail
+                                 + "\r\n[KARU2016 12.345.678/0001-95]\r\nCaminho=/dados/\xC5\x81\xC3\xB3" "d\xC5\xBA/KARU.db\r\n");
+    EXPECT_EQ(IniFile(path).readString(u("KARU2016 12.345.678/0001-95"), "Caminho"), u("/dados/Łódź/KARU.db"));
+
+    // A changed line keeps its own line end; a deleted key takes only its line.
+    ini.writeString("analytics", "cidade", u("Łomża"));
+    ini.deleteKey("QOLT", "SO_Servidor");
+    const QByteArray expected = head + "Ano=2016\r\n"
+                                       "\r\n"
+                                       "[analytics]\n"
+                                       "cidade=\xC5\x81omża\n"
+                                       "\r\n[KARU2016 12.345.678/0001-95]\r\nCaminho=/dados/\xC5\x81\xC3\xB3" "d\xC5\xBA/KARU.db\r\n";
+    EXPECT_EQ(readAll(path), expected);
+}
+
+// A CP1252 file (no byte-order mark): its bytes, those CP1252 leaves undefined
+// included, stay as they were; a value it cannot hold is refused and nothing
+// is written.
+TEST(IniFileWrite, ACp1252FileRefusesWhatItCannotHold)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const QByteArray original = "[QOLT]\r\n"
+                                "Nome=S\xE3o Tom\xE9 \x81\x8D\r\n"   // two bytes CP1252 has no character for
+                                "Ano=2016\r"                        // a lone CR ends this line
+                                "Caminho_Base_Dados=/dados/QOLT_8/";  // no line end at the end
+    writeRaw(path, original);
+    IniFile ini(path);
+
+    const QString message = errorOf([&] { ini.writeString("QOLT", "Caminho_Base_Dados", u("/dados/Łódź/")); });
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_TRUE(message.contains("Windows-1252")) << message.toStdString();
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_NE(errorOf([&] { ini.writeString(u("KARU2016 Ł"), "Caminho", "x"); }), "<no error>");
+    EXPECT_EQ(readAll(path), original);
+
+    // What CP1252 holds is written in CP1252; the last line gets its line end.
+    ini.writeString("QOLT", "Servidor", u("São"));
+    EXPECT_EQ(readAll(path), original + "\r\nServidor=S\xE3o\r\n");
+    ini.writeString("QOLT", "Ano", "2017");
+    EXPECT_EQ(readAll(path), QByteArray("[QOLT]\r\nNome=S\xE3o Tom\xE9 \x81\x8D\r\nAno=2017\r"
+                                        "Caminho_Base_Dados=/dados/QOLT_8/\r\nServidor=S\xE3o\r\n"));
+}
+
+// A section or key the file would not give back as written would be appended
+// again at every save: such names are refused with a message and nothing is written.
+TEST(IniFileWrite, NamesThatCannotBeReadBackAreRefused)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const QByteArray original = "[QOLT]\r\nAno=2016\r\n";
+    writeRaw(path, original);
+    IniFile ini(path);
+    const struct {
+        const char* section;
+        const char* key;
+    } refused[] = {
+        {"KARU2016 ", "Caminho"},       // an empty CNPJ
+        {"KARU2016 12]345", "Caminho"}, // a CNPJ holding "]"
+        {"", "Caminho"},
+        {"   ", "Caminho"},
+        {" KARU2016 1", "Caminho"},
+        {"KARU2016 1", "Cami=nho"},
+        {"KARU2016 1", ""},
+        {"KARU2016 1", "Caminho "},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(std::string("[") + r.section + "] " + r.key);
+        const QString message = errorOf([&] { ini.writeString(r.section, r.key, "/srv/karu.db"); });
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_EQ(readAll(path), original);
+    }
+    // The same write with a sound name is done once, and the next one replaces it.
+    ini.writeString("KARU2016 12345", "Caminho", "/a.db");
+    ini.writeString("KARU2016 12345", "Caminho", "/b.db");
+    EXPECT_EQ(readAll(path), original + "\r\n[KARU2016 12345]\r\nCaminho=/b.db\r\n");
+}
+
+// A pipe named QOLT.INI would block the first reader for ever (no window at
+// start-up): it is refused at once. A helper releases any reader blocked on
+// it, so a broken check fails this test instead of hanging it.
+TEST(IniFileWrite, APipeInTheFilesPlaceIsRefusedNotWaitedOn)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        GTEST_SKIP() << "cannot make a named pipe here";
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        while (!done) {
+            // Opens only while a reader waits on the pipe; closing ends its wait.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const QString read = errorOf([&] { IniFile(path).readString("QOLT", "Ano"); });
+    const QString write = errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2016"); });
+    const QString exists = errorOf([&] { IniFile(path).exists(); });
+    done = true;
+    release.join();
+    for (const QString& message : {read, write, exists}) {
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(u("não é um arquivo comum"))) << message.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+}
+
+// The in-place rewrite (a folder that takes no new file): longer content that
+// does not fit on the disk leaves the old bytes; shorter content and content
+// that fits are written whole.
+TEST(IniFileWrite, InPlaceRewriteWritesOnlyWhatFits)
+{
+    test::SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const QString path = disk.path("QOLT.INI");
+    const QByteArray original = "[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=/srv/qolt/\r\n";
+
+    // Directly: shorter, longer with room, longer on the full disk.
+    writeRaw(path, original);
+    QString reason;
+    EXPECT_TRUE(WholeFile::rewriteInPlace(path, "[QOLT]\r\n", &reason)) << reason.toStdString();
+    EXPECT_EQ(readAll(path), "[QOLT]\r\n");
+    EXPECT_TRUE(WholeFile::rewriteInPlace(path, original, &reason)) << reason.toStdString();
+    EXPECT_EQ(readAll(path), original);
+    disk.fill();
+    const QByteArray longer = original + "Lixo=" + QByteArray(20000, 'x') + "\r\n";
+    EXPECT_FALSE(WholeFile::rewriteInPlace(path, longer, &reason));
+    EXPECT_EQ(reason, "disco cheio");
+    EXPECT_EQ(readAll(path), original);
+
+    // Through the configuration file, in a folder where no new file may be made.
+    ASSERT_EQ(::chmod(QFile::encodeName(disk.path(".")).constData(), 0555), 0);
+    {
+        test::HonouringFileModes modes;
+        if (!modes.active())
+            GTEST_SKIP() << "file modes cannot be made to apply here";
+        IniFile ini(path);
+        const QString message =
+            errorOf([&] { ini.writeString("KARU2016 1", "Caminho", QString(20000, QLatin1Char('x'))); });
+        EXPECT_TRUE(message.contains("disco cheio")) << message.toStdString();
+        EXPECT_EQ(readAll(path), original);
+        ini.writeString("QOLT", "Ano", "2017"); // the same length: fits
+        EXPECT_EQ(readAll(path), "[QOLT]\r\nAno=2017\r\nCaminho_Base_Dados=/srv/qolt/\r\n");
+        ini.deleteKey("QOLT", "Caminho_Base_Dados");
+        EXPECT_EQ(readAll(path), "[QOLT]\r\nAno=2017\r\n");
+    }
+    ::chmod(QFile::encodeName(disk.path(".")).constData(), 0755);
 }

@@ -1,14 +1,17 @@
 // Configuration file location and folder codes.
 #include "app/AppConfig.h"
+#include "app/DbConnection.h"
 #include "app/ExerciseSettings.h"
 #include "ShellTestUtil.h"
 #include "platform/dataset/DataErrors.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qolt::app;
 
@@ -245,6 +248,34 @@ TEST_F(ConfigTest, MissingFileLeavesThePathsWithoutTheirKeys)
     EXPECT_THROW(RetornaCaminho("D"), ConfigurationError);
     EXPECT_THROW(RetornaCaminho("TD"), ConfigurationError);
     EXPECT_EQ(RetornaPastaIni("QOLT.INI"), program);
+    // The message says that the file is missing and where it was looked for,
+    // not that one of its keys is.
+    for (const char* code : {"B", "D", "TD", "BA"}) {
+        try {
+            RetornaCaminho(code);
+            ADD_FAILURE() << "a path was made up for " << code;
+        } catch (const ConfigurationError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("QOLT.INI não foi encontrado"))) << e.what();
+            EXPECT_TRUE(e.message().contains(program)) << e.what();
+            EXPECT_FALSE(e.message().contains("Caminho_Base_Dados")) << e.what();
+        }
+    }
+}
+
+// A pipe named QOLT.INI is refused with the configuration file's error, not
+// read (the read would wait for a writer for ever).
+TEST_F(ConfigTest, APipeNamedQoltIniIsRefused)
+{
+    if (::mkfifo(QFile::encodeName(program + "QOLT.INI").constData(), 0600) != 0)
+        GTEST_SKIP() << "cannot make a named pipe here";
+    for (const char* code : {"B", "TD"}) {
+        try {
+            RetornaCaminho(code);
+            ADD_FAILURE() << "a pipe was taken for the configuration file";
+        } catch (const qolt::IniFileError& e) {
+            EXPECT_TRUE(e.message().contains(program + "QOLT.INI")) << e.what();
+        }
+    }
 }
 
 TEST_F(ConfigTest, PerUserCopy)
@@ -422,4 +453,15 @@ TEST_F(ConfigTest, ExerciseSettingsGiveBothDatabasePaths)
     const ExerciseSettings bad = readExerciseSettings(program + "QOLT.INI");
     EXPECT_EQ(bad.databasePath(), "/dados/QOLT_8/DADOS/ARQ20x6/QOLT20x6.FDB");
     EXPECT_THROW(bad.previousDatabasePath(), qolt::ConvertError);
+}
+
+// A server's location, with or without its port, goes to the client library as
+// written; anything else is a local file.
+TEST(DatabaseLocation, ServerFormsAreKeptAsWritten)
+{
+    for (const char* server : {"srv:/dados/QOLT_8/ARQ2016/QOLT2016.FDB", "srv/3051:/dados/QOLT2016.FDB",
+                               "192.168.0.10/gds_db:C:\\QOLT_8\\QOLT2016.FDB"})
+        EXPECT_EQ(databaseLocation(QString::fromLatin1(server)), QString::fromLatin1(server));
+    EXPECT_EQ(databaseLocation(QStringLiteral("C:\\QOLT_8\\DADOS\\QOLT2016.FDB")),
+              QStringLiteral("/QOLT_8/DADOS/QOLT2016.FDB"));
 }

@@ -1,6 +1,7 @@
 // The PPA document written from the demo exercise's database: its content, its
 // bytes, the function and subfunction checks and their log, and the failures.
 #include "XmlExportTestSupport.h"
+#include "support/SmallDisk.h"
 
 #include "platform/firebird/FbError.h"
 #include "xml_export/SalvarXML.h"
@@ -8,6 +9,7 @@
 #include "xml_binding/ppa/XSD_PPA.h"
 
 #include <QDomDocument>
+#include <functional>
 
 using namespace qolt::xmlexport;
 
@@ -18,6 +20,13 @@ protected:
     QString outPath(const char* name) const { return out.filePath(QLatin1String(name)); }
     QByteArray bytes() const { return xmltest::readBytes(outPath("PPA.XML")); }
     QStringList log() const { return xmltest::latin1Lines(outPath("log_erro_PPA.dat")); }
+
+    // Action 1001 gets a function the court does not know: the document logs one problem.
+    void functionNotTheCourts(xmltest::Undo& undo)
+    {
+        db.run(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '29' WHERE PROJATIV = '1001'"));
+        undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
+    }
 
     // Texts of every element with the tag, in document order.
     QStringList texts(const QString& tag) const
@@ -32,6 +41,14 @@ protected:
     }
 
 };
+
+// The files of `folder` (matching `filter`), sorted by name.
+QStringList filesIn(const QString& folder, const QStringList& filter = {})
+{
+    QStringList files = QDir(folder).entryList(filter, QDir::Files);
+    files.sort();
+    return files;
+}
 
 const QString kLogHead = QStringLiteral("Registro: PROGRAMA 0004 AÇÃO 1001  Descrição do Erro: Registro não Encontrado  (Campo:");
 
@@ -200,26 +217,105 @@ TEST_F(PpaGenerator, HeaderFromTheEntityRow)
     EXPECT_EQ(texts(QStringLiteral("codigoOrgao")).first(), QStringLiteral("123"));
     EXPECT_EQ(texts(QStringLiteral("cpfGestor")), QStringList{""});
 
+    const QByteArray written = bytes();
     db.run(QStringLiteral("UPDATE TABEMPRESA SET CODAUDESP = '12A' WHERE EMPRESA = 1"));
     EXPECT_THROW(GerarXMLPPA(ctx), qolt::ConvertError);
-    EXPECT_FALSE(QFile::exists(outPath("PPA.XML"))); // the old document is gone, no new one
+    EXPECT_EQ(bytes(), written); // no new document, the old one as it was
 
     EXPECT_EQ(cpfGestor(QStringLiteral(" 123.456.789-09/ ")), QStringLiteral(" 12345678909 "));
 }
 
-TEST_F(PpaGenerator, DatabaseErrorLeavesNoDocument)
+// A database error in the middle of the document, a missing entity row and a
+// full disk: the document and the log of the last run stay byte for byte, and
+// no new log is left beside them.
+TEST_F(PpaGenerator, FailureKeepsTheOldDocumentAndLog)
 {
-    // Two laws of a new plan make the programme query's single-row subqueries fail.
-    xmltest::Undo undo(db);
-    db.run(QStringLiteral("INSERT INTO PPA_CADASTRO (CODLEI, MODULO, TIPO_LANC, ANOINI, ANOFIM)"
-                          " VALUES (7, 'PPA', 'NV', '2018', '2021')"));
-    undo.add(QStringLiteral("DELETE FROM PPA_CADASTRO WHERE CODLEI = 7"));
-    xmltest::writeBytes(outPath("PPA.XML"), "old");
-    xmltest::writeBytes(outPath("log_erro_PPA.dat"), "old");
-    EXPECT_THROW(GerarXMLPPA(ctx), qolt::fb::FbError);
-    EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
-    EXPECT_FALSE(QFile::exists(outPath("log_erro_PPA.dat")));
-    EXPECT_EQ(ctx.ERROS, 0);
+    const QByteArray oldDocument = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa/>\r\n";
+    const QByteArray oldLog = "Registro: PROGRAMA 0001  Descri\xE7\xE3o do Erro: Campo Vazio  (Campo: X)  \r\n";
+    const auto keptAfter = [&](const char* what, const std::function<void()>& run) {
+        SCOPED_TRACE(what);
+        xmltest::writeBytes(outPath("PPA.XML"), oldDocument);
+        xmltest::writeBytes(outPath("log_erro_PPA.dat"), oldLog);
+        EXPECT_ANY_THROW(run());
+        EXPECT_EQ(bytes(), oldDocument);
+        EXPECT_EQ(xmltest::readBytes(outPath("log_erro_PPA.dat")), oldLog);
+        EXPECT_EQ(filesIn(out.path()), (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
+        EXPECT_EQ(ctx.ERROS, 0);
+    };
+    {
+        // Two laws of a new plan make the programme query's single-row subqueries
+        // fail; a problem of the document was logged before.
+        xmltest::Undo undo(db);
+        db.run(QStringLiteral("INSERT INTO PPA_CADASTRO (CODLEI, MODULO, TIPO_LANC, ANOINI, ANOFIM)"
+                              " VALUES (7, 'PPA', 'NV', '2018', '2021')"));
+        undo.add(QStringLiteral("DELETE FROM PPA_CADASTRO WHERE CODLEI = 7"));
+        functionNotTheCourts(undo);
+        keptAfter("database error", [&] { GerarXMLPPA(ctx); });
+        keptAfter("database error after a logged problem", [&] {
+            SubmissionFrame frame(ctx, kSubmissionPPA);
+            frame.begin<XSD_PPA::TXMLRemessa>();
+            frame.Log_erro(QString(), QStringLiteral(" PROGRAMA 0004"), QStringLiteral(" NOME"), QString(), 0, 1);
+            qolt::ClientDataSet failing(QStringLiteral("CdsAux2"));
+            qolt::openQuery(failing, ctx.db, QStringLiteral("SELECT NADA FROM TABPROGRAMA"));
+            frame.save();
+        });
+    }
+    {
+        xmltest::Undo undo(db);
+        db.run(QStringLiteral("UPDATE CADCLI SET EMPRESA = 77"));
+        undo.add(QStringLiteral("UPDATE CADCLI SET EMPRESA = 1"));
+        keptAfter("entity row missing", [&] { GerarXMLPPA(ctx); });
+    }
+
+    // A full disk, with and without a problem to log.
+    qolt::test::SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    ctx.folder = disk.path(QString()) + QLatin1Char('/');
+    const auto fullDisk = [&](const char* what, bool withProblem) {
+        SCOPED_TRACE(what);
+        xmltest::Undo undo(db);
+        if (withProblem) {
+            functionNotTheCourts(undo);
+        }
+        xmltest::writeBytes(disk.path("PPA.XML"), oldDocument);
+        xmltest::writeBytes(disk.path("log_erro_PPA.dat"), oldLog);
+        disk.fill();
+        try {
+            GerarXMLPPA(ctx);
+            ADD_FAILURE() << "the document was reported as written";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("disco cheio"))) << e.what();
+        }
+        EXPECT_EQ(xmltest::readBytes(disk.path("PPA.XML")), oldDocument);
+        EXPECT_EQ(xmltest::readBytes(disk.path("log_erro_PPA.dat")), oldLog);
+        EXPECT_EQ(filesIn(disk.path(QString()), {"*PPA*"}),
+                  (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
+        for (const QString& filler : QDir(disk.path(QString())).entryList({"filler*"}, QDir::Files))
+            QFile::remove(disk.path(filler));
+    };
+    fullDisk("without problems", false);
+    fullDisk("with a problem logged", true);
+}
+
+// A run that succeeds puts its log in place of the old one, or removes the old
+// one when it logged nothing; a new log that a killed run left is not kept.
+TEST_F(PpaGenerator, NewLogTakesThePlaceOfTheOld)
+{
+    xmltest::writeBytes(outPath("log_erro_PPA.dat"), "old\r\n");
+    xmltest::writeBytes(outPath("log_erro_PPA.dat.tmp"), "left by a killed run\r\n");
+    {
+        xmltest::Undo undo(db);
+        functionNotTheCourts(undo);
+        GerarXMLPPA(ctx);
+    }
+    ASSERT_EQ(log().size(), 1);
+    EXPECT_TRUE(log().first().startsWith(kLogHead)) << log().first().toStdString();
+    EXPECT_EQ(filesIn(out.path()), (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
+    EXPECT_EQ(ctx.ERROS, 1);
+
+    GerarXMLPPA(ctx);
+    EXPECT_EQ(filesIn(out.path()), QStringList{"PPA.XML"});
 }
 
 TEST_F(PpaGenerator, EntityRowMissing)
@@ -229,17 +325,17 @@ TEST_F(PpaGenerator, EntityRowMissing)
     undo.add(QStringLiteral("UPDATE CADCLI SET EMPRESA = 1"));
     xmltest::writeBytes(outPath("PPA.XML"), "old");
     EXPECT_THROW(GerarXMLPPA(ctx), XmlEntityMissing);
-    EXPECT_FALSE(QFile::exists(outPath("PPA.XML")));
+    EXPECT_EQ(bytes(), "old");
 }
 
-// Form feeds and other control characters pasted into the plan's texts: the
-// document stays readable, each such character written as a blank.
+// Form feeds, a lone CR and other control characters pasted into the plan's
+// texts: the document stays readable, each such character written as a blank.
 TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
 {
     xmltest::Undo undo(db);
     db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
            {QStringLiteral("MOBILIDADE\fURBANA"),
-            QStringLiteral("Pavimentar\x01" "as vias\x1B" "urbanas\tsem\x0B" "calçamento\x7F.")});
+            QStringLiteral("Pavimentar\x01" "as\rvias\x1B" "urbanas\tsem\x0B" "calçamento\x7F.")});
     undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
                             "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
     GerarXMLPPA(ctx);

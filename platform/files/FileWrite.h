@@ -1,0 +1,27 @@
+#pragma once
+// Writes that say why they failed. A write the system cuts short (a full disk
+// takes part of the bytes) leaves no error on the file, so its text would be
+// "Unknown error"; here the rest is written again, which makes the system
+// refuse it with its reason.
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+namespace qolt {
+
+// Writes every byte of `bytes` to `device`; false when the system refused some.
+bool writeWhole(QFileDevice& device, const QByteArray& bytes);
+
+// Flushes the buffer of `device`; a flush cut short is tried again, so a
+// failure carries the system's error.
+bool flushWhole(QFileDevice& device);
+
+// Why the last write or flush of `device` failed: "disco cheio" for a full disk
+// or an exhausted quota, the system's text otherwise.
+QString writeFailureReason(const QFileDevice& device);
+
+// The same for an errno value of a failed system call.
+QString writeFailureReason(int errorNumber);
+
+} // namespace qolt
