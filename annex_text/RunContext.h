@@ -81,6 +81,10 @@ struct RunContext {
     // exports); the run calls them once after its last export and also when an
     // error ends the run.
     std::vector<std::function<void()>> atRunEnd;
+    // Set false by a step that ended without doing its work (an export its
+    // own check stopped, or whose replacement the user declined); the run
+    // then names it at the end instead of reporting success.
+    bool completed = true;
 };
 
 // A generator or an export of the run.

@@ -26,9 +26,21 @@ RunChoices choicesFrom(const TFrmPrincipalvukqx& w)
 
 MainWindowRunPanel::MainWindowRunPanel(TFrmPrincipalvukqx& window) : m_w(window), m_wait(&window) {}
 
+namespace {
+// A bar out of its busy state (maximum 0), at `value` of `maximum`.
+void resetBar(QProgressBar* bar, int maximum = 1, int value = 0)
+{
+    bar->setMaximum(maximum);
+    bar->setValue(value);
+}
+} // namespace
+
 void MainWindowRunPanel::clearFiles()
 {
     m_w.ListaArquivos->clear();
+    resetBar(m_w.p1);
+    resetBar(m_w.p2);
+    m_records = 0;
 }
 
 void MainWindowRunPanel::startFiles(int maximum)
@@ -73,6 +85,10 @@ void MainWindowRunPanel::setLocked(bool locked)
     QList<QWidget*> inputs = {m_w.edfundo, m_w.cbent,  m_w.pesp,   m_w.bim_ref,  m_w.BtnDeducao, m_w.RBOriginal,
                               m_w.RBRegeracao, m_w.gerar, m_w.fechar, m_w.BTNENT, m_w.BTNREC,     m_w.BtnObra,
                               m_w.BtnImporta};
+    // The buttons that open other work: a window opened during the run would
+    // hold it in its own message loop.
+    inputs << m_w.SpeedButton4 << m_w.SbUnid << m_w.SpeedButton2 << m_w.btncatec << m_w.SpeedButton3
+           << m_w.SpeedButton5;
     for (const AnnexEntry& e : annexCatalogue())
         if (e.locked)
             if (QCheckBox* box = m_w.annexBox(e.box))
@@ -99,6 +115,11 @@ void MainWindowRunPanel::lock()
 void MainWindowRunPanel::unlock()
 {
     setLocked(false);
+    // A run that ended before a file counted its records, or before the run
+    // counted its files, leaves no bar in its busy state.
+    for (QProgressBar* bar : {m_w.p1, m_w.p2})
+        if (bar->maximum() == 0)
+            resetBar(bar);
     if (m_cursorSet) {
         QApplication::restoreOverrideCursor();
         m_cursorSet = false;

@@ -12,8 +12,11 @@
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbError.h"
 #include "platform/system/BuildInfo.h"
+#include "platform/system/RunningWork.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -263,15 +266,43 @@ void TFrmPrincipalvukqx::fecharClick()
 
 void TFrmPrincipalvukqx::SpeedButton1Click()
 {
-    if (!PnGerar->isHidden()) {
+    // During a run the panel stays: "Sair" asks to end the module at once.
+    if (!PnGerar->isHidden() && !RunningWork::active()) {
         PnGerar->hide();
         return;
     }
     if (DialogService::instance().askYesNo(u("Atenção"), u("Deseja Finalizar o Módulo VUK/QX?"), DialogIcon::Question,
                                            No)) {
-        close();
-        QCoreApplication::quit();
+        m_quitOnClose = true;
+        // Refused while a run works: the window then closes (and the program
+        // ends) once the run has stopped.
+        if (close())
+            QCoreApplication::quit();
     }
+}
+
+void TFrmPrincipalvukqx::closeEvent(QCloseEvent* event)
+{
+    if (!RunningWork::active()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (m_closeAfterRun)
+        return;
+    if (!DialogService::instance().askYesNo(
+            u("Atenção"), u("Há uma geração em andamento.\nDeseja interrompê-la e fechar o módulo VUK/QX?"),
+            DialogIcon::Question, No))
+        return;
+    m_closeAfterRun = true;
+    RunningWork::requestStop();
+    RunningWork::whenIdle([self = QPointer<TFrmPrincipalvukqx>(this)] {
+        if (!self)
+            return;
+        self->m_closeAfterRun = false;
+        if (self->close() && self->m_quitOnClose)
+            QCoreApplication::quit();
+    });
 }
 
 void TFrmPrincipalvukqx::gerarClick()

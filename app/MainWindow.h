@@ -198,6 +198,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // While a run works the window is not closed under it: the user is asked
+    // whether to stop the run; "Sim" stops it and the window closes once the
+    // run has unwound, "Não" lets it go on.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -212,6 +216,8 @@ private:
     // The annex boxes of the three tabs, made from the annex catalogue.
     QHash<QString, QCheckBox*> m_annexBoxes; // by lower-case box name
     bool m_firstShowDone = false;
+    bool m_closeAfterRun = false; // a stop was asked by a close request
+    bool m_quitOnClose = false;   // "Sair" answered "Sim"
 };
 
 // The one main window of the program (null before it is created and after it is destroyed).

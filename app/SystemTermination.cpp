@@ -1,16 +1,22 @@
 #include "app/SystemTermination.h"
 
 #include "platform/system/AppLifecycle.h"
+#include "platform/system/RunningWork.h"
 #include "app/MainWindow.h"
 #include "platform/firebird/FbClient.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qolt::app {
@@ -19,6 +25,10 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 std::function<void()> g_endProgram;
+// Posted by the signal handler (sem_post is async-signal-safe) for the
+// watcher thread, and by the message loop once it has taken the request in.
+sem_t g_signalled;
+sem_t g_seenByLoop;
 
 // Async-signal-safe: one byte into the pipe the message loop watches.
 void notifyLoop()
@@ -31,7 +41,51 @@ void onSignal(int)
 {
     const int saved = errno;
     notifyLoop();
+    ::sem_post(&g_signalled);
     errno = saved;
+}
+
+void drain(sem_t& s)
+{
+    while (::sem_trywait(&s) == 0) {
+    }
+}
+
+// A loop that does not take the request in within a second is blocked in a
+// statement (a lock, a server that stopped answering): the running work is
+// asked to stop and its statement cancelled from this thread, so that it
+// unwinds and the loop gets to the request.
+void watchSignals()
+{
+    for (;;) {
+        if (::sem_wait(&g_signalled) != 0)
+            continue;
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += 1;
+        int seen = -1;
+        do
+            seen = ::sem_timedwait(&g_seenByLoop, &until);
+        while (seen != 0 && errno == EINTR);
+        if (seen != 0)
+            RunningWork::requestStop(true);
+        drain(g_signalled);
+        drain(g_seenByLoop);
+    }
+}
+
+// Closes the message boxes and file choices open now, as closing them by
+// hand would: the questions of a run that is asked to stop answer themselves.
+void closeOpenMessages()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            box->reject();
+        else if (auto* files = qobject_cast<QFileDialog*>(w))
+            files->reject();
+    }
 }
 
 } // namespace
@@ -43,12 +97,16 @@ void installSystemTermination(std::function<void()> endProgram)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
         return;
     g_endProgram = std::move(endProgram);
+    ::sem_init(&g_signalled, 0, 0);
+    ::sem_init(&g_seenByLoop, 0, 0);
+    std::thread(watchSignals).detach();
 
     auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char buffer[64];
         while (::read(g_pipe[1], buffer, sizeof buffer) > 0) {
         }
+        ::sem_post(&g_seenByLoop);
         if (g_endProgram && !terminationRequested())
             g_endProgram();
     });
@@ -61,11 +119,21 @@ void installSystemTermination(std::function<void()> endProgram)
     ::sigaction(SIGINT, &action, nullptr);
     // The embedded engine installs its own handlers for both signals when it
     // starts; its shutdown on them is refused and handed to the loop instead.
-    fb::ClientLibrary::setSignalHandler(notifyLoop);
+    fb::ClientLibrary::setSignalHandler([] {
+        notifyLoop();
+        ::sem_post(&g_signalled);
+    });
 }
 
 void endAtSystemRequest()
 {
+    // A run on the stack is never closed under: it is asked to stop (its
+    // open questions close), and the program ends once it has unwound.
+    if (RunningWork::requestStop()) {
+        closeOpenMessages();
+        RunningWork::whenIdle(endAtSystemRequest);
+        return;
+    }
     // As "Sair" answered Yes: the window closes and every message loop, modal
     // ones included, ends; the connections close (rolling back what they hold
     // open) when the window is destroyed.

@@ -131,6 +131,22 @@ void AguardeVistaWaitWindow::show(const QString& caption)
         return;
     }
     m_scope = std::make_unique<AguardeVistaScope>(caption, m_parent);
+    m_hidden = false;
+}
+
+void AguardeVistaWaitWindow::hideForMessage() noexcept
+{
+    if (m_scope && m_scope->window() && m_scope->window()->isVisible()) {
+        m_scope->window()->hide();
+        m_hidden = true;
+    }
+}
+
+void AguardeVistaWaitWindow::showAfterMessage() noexcept
+{
+    if (m_hidden && m_scope && m_scope->window())
+        m_scope->window()->show();
+    m_hidden = false;
 }
 
 } // namespace qolt

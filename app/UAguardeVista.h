@@ -54,10 +54,13 @@ public:
     explicit AguardeVistaWaitWindow(QWidget* parent = nullptr) : m_parent(parent) {}
     void show(const QString& caption) override;
     void close() noexcept override { m_scope.reset(); }
+    void hideForMessage() noexcept override;
+    void showAfterMessage() noexcept override;
 
 private:
     QWidget* m_parent;
     std::unique_ptr<AguardeVistaScope> m_scope;
+    bool m_hidden = false;
 };
 
 } // namespace qolt

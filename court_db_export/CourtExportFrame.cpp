@@ -20,6 +20,13 @@ bool DatapacketSource::remove(const QString&)
     return false;
 }
 
+CourtDbError emptyFieldListError(const QString& table, const QString& annex)
+{
+    return CourtDbError(QStringLiteral("A tabela %1 do banco do Karu não contém nenhum campo; o Anexo %2 não foi "
+                                       "exportado e o bimestre ficou como estava.")
+                            .arg(table, annex));
+}
+
 QString bimReferencia(const QString& ano, int bimester)
 {
     return ano + QStringLiteral("%1").arg(bimester, 2, 10, QLatin1Char('0'));
@@ -173,9 +180,7 @@ QList<int> CourtExportFrame::fieldList(const QString& table, const QString& colu
         fields << rows.value(r, 0).toInt();
     // Without the field list the export would delete the bimester and write nothing.
     if (fields.isEmpty())
-        throw CourtDbError(QStringLiteral("A tabela %1 do banco do Karu não contém nenhum campo; o Anexo %2 não foi "
-                                          "exportado e o bimestre ficou como estava.")
-                               .arg(table, m_annex));
+        throw emptyFieldListError(table, m_annex);
     return fields;
 }
 

@@ -51,6 +51,10 @@ struct ExportRun {
     QString fundo;                       // the fund code of a fund run; empty otherwise
 };
 
+// The error of an export whose court field list `table` holds no row: the
+// annex `annex` ("05") is not exported and the bimester stays as it was.
+CourtDbError emptyFieldListError(const QString& table, const QString& annex);
+
 // Key of the court's movement tables: the exercise and the bimester in two
 // digits ("2016" and 3 give "201603").
 QString bimReferencia(const QString& ano, int bimester);

@@ -135,6 +135,10 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
 
     frame.showWaitWindow();
     const QStringList fields = exportedFields(court);
+    // Without the field list the passes would write nothing and the run would
+    // report an export that did not happen.
+    if (fields.isEmpty())
+        throw emptyFieldListError(QStringLiteral("tabanexo03campos"), frame.annex());
 
     // The line of each field, looked up once; the passes read its columns.
     QList<std::optional<int>> lines;

@@ -67,7 +67,7 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.empresa = ctx.fields.empresa;
         if (ctx.filter.kind() == RunFilter::Kind::Fund)
             run.fundo = ctx.filter.fundo();
-        exportFn(run);
+        ctx.completed = exportFn(run);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files/LocalPath.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
+#include "platform/system/WaitWindow.h"
 #include "run/AnnexCatalogue.h"
 
 namespace qolt {
@@ -93,6 +94,87 @@ private:
     GeneratedFilesSink* m_list;
     RunPanel& m_panel;
     int m_next = 0;
+};
+
+// The panel as the steps see it, with the stop request checked at every
+// record and after the window's messages were served.
+class GenerationRun::CheckedProgress : public RunProgress {
+public:
+    CheckedProgress(RunPanel& panel, const StopRequest& stop) : m_panel(panel), m_stop(stop) {}
+    void setRecordsMaximum(int maximum) override { m_panel.setRecordsMaximum(maximum); }
+    void stepRecord() override
+    {
+        m_stop.check();
+        m_panel.stepRecord();
+    }
+    void processEvents() override
+    {
+        m_panel.processEvents();
+        m_stop.check();
+    }
+    WaitWindow* waitWindow() override { return m_panel.waitWindow(); }
+
+private:
+    RunPanel& m_panel;
+    const StopRequest& m_stop;
+};
+
+// The dialog service while the run works, installed for the steps as well:
+// the wait window steps aside while a box is open, and once a stop was
+// requested no further box is shown (each gets the answer closing it gives).
+class GenerationRun::RunDialogs : public DialogService {
+public:
+    RunDialogs(DialogService& inner, const StopRequest& stop, RunProgress& progress)
+        : m_inner(inner), m_stop(stop), m_progress(progress), m_previous(DialogService::installed())
+    {
+        DialogService::setInstance(this);
+    }
+    ~RunDialogs() override { DialogService::setInstance(m_previous); }
+    RunDialogs(const RunDialogs&) = delete;
+    RunDialogs& operator=(const RunDialogs&) = delete;
+
+    DialogButton message(const MessageRequest& request) override
+    {
+        if (m_stop.requested())
+            return closingAnswer(request);
+        WaitWindow* wait = m_progress.waitWindow();
+        if (wait)
+            wait->hideForMessage();
+        struct Restore {
+            WaitWindow* wait;
+            ~Restore()
+            {
+                if (wait)
+                    wait->showAfterMessage();
+            }
+        } restore{wait};
+        return m_inner.message(request);
+    }
+    QString chooseFolder(const QString& title, const QString& start) override
+    {
+        return m_stop.requested() ? QString() : m_inner.chooseFolder(title, start);
+    }
+    QString chooseOpenFile(const QString& title, const QString& start, const QString& filter) override
+    {
+        return m_stop.requested() ? QString() : m_inner.chooseOpenFile(title, start, filter);
+    }
+    bool openDocument(const QString& localPath) override { return m_inner.openDocument(localPath); }
+
+private:
+    static DialogButton closingAnswer(const MessageRequest& r)
+    {
+        if (r.closingChoosesNothing)
+            return NoButton;
+        for (DialogButton b : {Cancel, No, Ok})
+            if (r.buttons & b)
+                return b;
+        return firstButton(r.buttons);
+    }
+
+    DialogService& m_inner;
+    const StopRequest& m_stop;
+    RunProgress& m_progress;
+    DialogService* m_previous;
 };
 
 namespace {
@@ -329,9 +411,38 @@ bool GenerationRun::checkUnapportionedPayments()
 
 GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
 {
-    DialogService& dialogs = m_dialogs ? *m_dialogs : DialogService::instance();
+    m_stop.reset();
+    m_incomplete.clear();
+    DialogService* const given = m_dialogs;
+    RunDialogs dialogs(given ? *given : DialogService::instance(), m_stop, m_panel);
+    // The run's own messages go through the same service as the steps'.
+    m_dialogs = &dialogs;
+    struct RestoreDialogs {
+        DialogService*& member;
+        DialogService* given;
+        ~RestoreDialogs() { member = given; }
+    } restoreDialogs{m_dialogs, given};
+    // While it runs, a close request or a signal asks this run to stop; a
+    // statement blocked on the server is cancelled.
+    RunningWork work(m_stop, [this] { m_db.cancelOperation(); });
+    try {
+        return runSteps(choices, dialogs);
+    } catch (const WorkStopped&) {
+        return Outcome::Interrupted;
+    } catch (...) {
+        // A statement cancelled by the stop ends with its own error.
+        if (m_stop.requested())
+            return Outcome::Interrupted;
+        throw;
+    }
+}
+
+GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, DialogService& dialogs)
+{
     m_fields = RunFields();
     m_filesMaximum = 0;
+    // A new run starts from an empty list and empty bars, whatever a check says.
+    m_panel.clearFiles();
 
     // 1. The maker's name, the court's revenue code list, the run's error flag.
     m_fields.desenvolvedora = QString::fromLatin1(kDesenvolvedora);
@@ -407,8 +518,7 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     if (choices.isTicked(QStringLiteral("Imp16")) && semesterBimester(bimestre) && !checkAnexo16(bimestre))
         return Outcome::Stopped;
 
-    // 8. The list, the bimester, the exercise and its months.
-    m_panel.clearFiles();
+    // 8. The bimester, the exercise and its months.
     m_fields.bim = QStringLiteral("%1").arg(bimestre, 2, 10, QLatin1Char('0'));
     const QVariantList mexer = firstRow(QStringLiteral("SELECT MEXER FROM CADCLI"), {}, 1);
     m_fields.ANO = mexer.isEmpty() ? QString() : text(mexer[0]);
@@ -476,7 +586,8 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
     m_writer.setSink(&sink);
     m_writer.setOutputFolder(choices.outputFolder);
     courtdb::CourtDatabase cxKaru;
-    RunContext ctx{m_db, m_writer, m_panel, m_fields,
+    CheckedProgress progress(m_panel, m_stop);
+    RunContext ctx{m_db, m_writer, progress, m_fields,
                    fundFilter ? RunFilter::fund(choices.fundCode, m_fields.empresa)
                               : RunFilter::entity(m_fields.empresa),
                    m_services, &recVuk, &cxKaru, [this] { m_panel.stepFile(); }, {}};
@@ -498,14 +609,19 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         for (const RunStep* step : steps) {
             if (!step->call)
                 continue;
+            m_stop.check();
+            ctx.completed = true;
             if (!isTextFileStep(step)) {
                 step->call(ctx);
+                if (!ctx.completed)
+                    m_incomplete << entryName(step->box);
                 continue;
             }
             sql::Transaction reading(m_db, sql::TransactionMode::ReadOnly);
             step->call(ctx);
             reading.commit();
         }
+        m_stop.check();
     } catch (...) {
         finish();
         throw;
@@ -519,7 +635,13 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
         if (notAvailable.size() == steps.size())
             return Outcome::Completed;
     }
-    if (m_writer.error2() == 1)
+    // An export that stopped or was declined wrote nothing: no success to report.
+    if (!m_incomplete.isEmpty()) {
+        QString text = QStringLiteral("As exportações a seguir não foram concluídas:\n") + m_incomplete.join(u'\n');
+        if (m_writer.error2() == 1)
+            text += QStringLiteral("\n\nArquivos Gerados com Erro!");
+        dialogs.inform(QStringLiteral("ERRO"), text, DialogIcon::Error);
+    } else if (m_writer.error2() == 1)
         dialogs.inform(QStringLiteral("ERRO"), QStringLiteral("Arquivos Gerados com Erro!"), DialogIcon::Error);
     else
         dialogs.inform(kAtencao, QStringLiteral("Arquivos Gerados com Sucesso!"), DialogIcon::Information);

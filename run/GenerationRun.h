@@ -3,6 +3,7 @@
 #include "annex_text/RunContext.h"
 #include "annex_text/RunFilter.h"
 #include "platform/session/ExerciseSession.h"
+#include "platform/system/RunningWork.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,13 @@ const QList<RunStep>& exportSteps();
 // ends the run: the exports' cleanups run, the panel is unlocked and the
 // cursor restored, and the error is raised again for the application-wide
 // handler.
+//
+// The run owns its stop request (requestStop(), from the window's close or a
+// signal, through RunningWork): it is checked at every record of a file and
+// between files and exports. A stopped run removes the current file's
+// temporary files (an older complete file stays as it was), leaves the court
+// database as the export's transaction found it, unlocks the panel and
+// returns Interrupted without a message.
 // Defines the fields of the court's revenue code list (CdsRecVUK) as the
 // generators read it: Codigo, Descricao and the calculated CODIGO_FILTRO
 // (Codigo without its points).
@@ -73,8 +81,9 @@ void defineRevenueCodeList(ClientDataSet& list);
 class GenerationRun {
 public:
     enum class Outcome {
-        Stopped,   // a check failed (its message was shown)
-        Completed  // the end message was shown
+        Stopped,     // a check failed (its message was shown)
+        Completed,   // the end message was shown
+        Interrupted  // a stop was requested; the run unwound without a message
     };
 
     // `db` is the exercise's database; `files` the list of generated files
@@ -92,6 +101,13 @@ public:
 
     Outcome run(const RunChoices& choices);
 
+    // Asks the running run to stop at its next record or step boundary (from
+    // any thread). RunningWork::requestStop() reaches it too while it runs.
+    void requestStop() noexcept { m_stop.request(); }
+    // The boxes of the last run whose work did not complete (an export its
+    // own check stopped or whose replacement was declined), by caption.
+    const QStringList& incomplete() const { return m_incomplete; }
+
     // The fields of the last run (valid once its checks passed).
     const RunFields& fields() const { return m_fields; }
     int error2() const { return m_writer.error2(); }
@@ -102,7 +118,10 @@ public:
 
 private:
     class FilesSink;
+    class CheckedProgress;
+    class RunDialogs;
 
+    Outcome runSteps(const RunChoices& choices, DialogService& dialogs);
     // The ticked steps the run performs in this bimester, in their order.
     QList<const RunStep*> tickedSteps(const RunChoices& choices, int bimestre) const;
     bool isTextFileStep(const RunStep* step) const;
@@ -124,6 +143,8 @@ private:
     QList<RunStep> m_exportSteps;
     RunFields m_fields;
     int m_filesMaximum = 0;
+    StopRequest m_stop;
+    QStringList m_incomplete;
 };
 
 } // namespace qolt

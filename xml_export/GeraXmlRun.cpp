@@ -24,10 +24,62 @@ const char* outputFile(XmlDocumentKind kind)
 
 } // namespace
 
+// The window's bars as the generators drive them, with the stop request
+// checked at every counted record.
+class GeraXmlRun::CheckedView : public XmlRunView {
+public:
+    CheckedView(XmlRunView* view, const StopRequest& stop) : m_view(view), m_stop(stop) {}
+    void setCurrentFile(const QString& caption) override
+    {
+        if (m_view)
+            m_view->setCurrentFile(caption);
+    }
+    void setFileMaximum(int maximum) override
+    {
+        if (m_view)
+            m_view->setFileMaximum(maximum);
+    }
+    void setFilePosition(int position) override
+    {
+        if (m_view)
+            m_view->setFilePosition(position);
+    }
+    void stepFile() override
+    {
+        m_stop.check();
+        if (m_view)
+            m_view->stepFile();
+    }
+    void setOverallMaximum(int maximum) override
+    {
+        if (m_view)
+            m_view->setOverallMaximum(maximum);
+    }
+    void setOverallPosition(int position) override
+    {
+        if (m_view)
+            m_view->setOverallPosition(position);
+    }
+    void stepOverall() override
+    {
+        if (m_view)
+            m_view->stepOverall();
+    }
+    void focusFolder() override
+    {
+        if (m_view)
+            m_view->focusFolder();
+    }
+
+private:
+    XmlRunView* m_view;
+    const StopRequest& m_stop;
+};
+
 GeraXmlRun::GeraXmlRun(sql::Backend& db, DialogService& dialogs, XmlRunView* view)
-    : m_ctx(db), m_dialogs(dialogs), m_view(view)
+    : m_ctx(db), m_dialogs(dialogs), m_view(view), m_checkedView(std::make_unique<CheckedView>(view, m_stop))
 {
-    m_ctx.view = view;
+    m_ctx.view = view ? m_checkedView.get() : nullptr;
     m_generators[size_t(XmlDocumentKind::PPA)] = GerarXMLPPA;
     m_generators[size_t(XmlDocumentKind::LDO)] = GerarXMLLDO;
     m_generators[size_t(XmlDocumentKind::LOA)] = GerarXMLLOA;
@@ -45,6 +97,26 @@ bool GeraXmlRun::hasGenerator(XmlDocumentKind kind) const
 }
 
 XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& selection)
+{
+    m_stop.reset();
+    RunningWork work(m_stop, [this] { m_ctx.db.cancelOperation(); });
+    try {
+        return runDocuments(folderText, selection);
+    } catch (const WorkStopped&) {
+    } catch (...) {
+        // A statement cancelled by the stop ends with its own error.
+        if (!m_stop.requested())
+            throw;
+    }
+    if (m_view) {
+        m_view->setCurrentFile(QStringLiteral("Arquivo Atual"));
+        m_view->setFilePosition(0);
+        m_view->setOverallPosition(0);
+    }
+    return XmlRunOutcome::Interrupted;
+}
+
+XmlRunOutcome GeraXmlRun::runDocuments(const QString& folderText, const XmlSelection& selection)
 {
     m_ctx.ERROS = 0;
 
@@ -103,6 +175,7 @@ XmlRunOutcome GeraXmlRun::run(const QString& folderText, const XmlSelection& sel
     if (selection.anuais)
         generate(XmlDocumentKind::Anuais);
 
+    m_stop.check();
     if (!notAvailable.isEmpty())
         m_dialogs.message({QStringLiteral("Aviso"), notAvailableMessage(notAvailable), DialogIcon::Warning, Ok, Ok});
     // When nothing that was asked for was written there is no success to report.
@@ -125,7 +198,9 @@ void GeraXmlRun::generate(XmlDocumentKind kind)
     const Generator& generator = m_generators[size_t(kind)];
     if (!generator)
         return; // named in the run's message of documents not available
+    m_stop.check();
     generator(m_ctx);
+    m_stop.check();
     if (m_view)
         m_view->stepOverall();
 }

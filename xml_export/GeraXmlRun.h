@@ -4,11 +4,13 @@
 // fixed order (the LDO tables' structure checked before the LDO document), the
 // overall bar and the end message. Every message goes through the dialog service.
 #include "platform/dialogs/DialogService.h"
+#include "platform/system/RunningWork.h"
 #include "xml_export/XmlSubmission.h"
 
 #include <QDate>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace qolt::xmlexport {
 
@@ -27,6 +29,7 @@ enum class XmlRunOutcome {
     EntityCodeMissing,    // "IMPORTANTE" message, nothing generated
     LdoStructureInvalid,  // the structure message; the run stopped before the LDO document
     Finished,             // end message shown ("Arquivo gerado com sucesso" or the error one)
+    Interrupted,          // a stop was requested: the document being made was not written
 };
 
 class GeraXmlRun {
@@ -46,7 +49,13 @@ public:
     // The run of "&Gerar XML" with the folder text of the window. Exceptions of a
     // generator (database, conversion, file) leave the run: the documents written
     // before stay, the later ones are not generated, no end message is shown.
+    //
+    // While it runs, a close request or a signal stops it (RunningWork): it is
+    // checked at each record the generators count and between documents; the
+    // document being made is not written, those written
+    // before stay, and no end message is shown.
     XmlRunOutcome run(const QString& folderText, const XmlSelection& selection);
+    void requestStop() noexcept { m_stop.request(); }
 
     // The LDO tables' structure check; false (after its message) when it fails.
     bool VerificaEstruturaLDO();
@@ -63,6 +72,8 @@ public:
     const XmlGenContext& context() const { return m_ctx; }
 
 private:
+    class CheckedView;
+    XmlRunOutcome runDocuments(const QString& folderText, const XmlSelection& selection);
     void generate(XmlDocumentKind kind);
 
     XmlGenContext m_ctx;
@@ -71,6 +82,8 @@ private:
     std::array<Generator, 4> m_generators;
     ClientDataSet m_cdsAux{QStringLiteral("CdsAux")};
     ClientDataSet m_cdsAux2{QStringLiteral("CdsAux2")};
+    StopRequest m_stop;
+    std::unique_ptr<XmlRunView> m_checkedView;
 };
 
 // Texts of the window's messages.

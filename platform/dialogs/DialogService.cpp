@@ -71,6 +71,11 @@ void DialogService::setInstance(DialogService* service)
     g_installed = service;
 }
 
+DialogService* DialogService::installed()
+{
+    return g_installed;
+}
+
 bool fileMatchesFilter(const QString& path, const QString& filter)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));

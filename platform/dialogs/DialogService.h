@@ -65,6 +65,8 @@ public:
     static DialogService& instance();
     // Installs `service` (not owned; nullptr restores the default).
     static void setInstance(DialogService* service);
+    // The service installed now (nullptr: none, the default serves).
+    static DialogService* installed();
     // Sets the service used while none is installed (not owned).
     static void setDefault(DialogService* service);
 };

@@ -28,6 +28,7 @@ public:
     void commit() override { m_conn.commit(); }
     void rollback() override { m_conn.rollback(); }
     void afterCommit(std::function<void()> action) override { m_conn.afterCommit(std::move(action)); }
+    void cancelOperation() noexcept override { m_conn.cancelOperation(); }
 
     Connection& connection() { return m_conn; }
     // A prepared statement for `sql` (shared with the cache; a new one when the

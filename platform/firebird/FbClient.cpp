@@ -83,6 +83,7 @@ bool resolveAll(void* lib, ClientApi& a, QString* missing)
 void resolveOptional(void* lib, ClientApi& a)
 {
     a.shutdown_callback = reinterpret_cast<decltype(a.shutdown_callback)>(dlsym(lib, "fb_shutdown_callback"));
+    a.cancel_operation = reinterpret_cast<decltype(a.cancel_operation)>(dlsym(lib, "fb_cancel_operation"));
 }
 
 } // namespace

@@ -35,6 +35,7 @@ struct ClientApi {
     decltype(&::isc_sqlcode) sqlcode = nullptr;
     // Optional (null when the library lacks it).
     decltype(&::fb_shutdown_callback) shutdown_callback = nullptr;
+    decltype(&::fb_cancel_operation) cancel_operation = nullptr;
 };
 
 class ClientLibrary {

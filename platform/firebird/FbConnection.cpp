@@ -121,8 +121,21 @@ void Connection::open(const ConnectionParams& params)
         throw error;
     }
     m_db = db;
+    m_cancelHandle.store(db);
     m_params = params;
     m_codec = std::move(codec);
+}
+
+void Connection::cancelOperation() noexcept
+{
+    isc_db_handle db = m_cancelHandle.load();
+    if (!db || !ClientLibrary::isLoaded())
+        return;
+    const ClientApi& api = ClientLibrary::api();
+    if (!api.cancel_operation)
+        return;
+    ISC_STATUS_ARRAY status{};
+    api.cancel_operation(status, &db, fb_cancel_raise);
 }
 
 void Connection::close()
@@ -134,6 +147,7 @@ void Connection::close()
     for (Statement* s : statements)
         s->release();
     m_statements.clear();
+    m_cancelHandle.store(0);
     ISC_STATUS_ARRAY status{};
     m_afterCommit.drop();
     if (m_tr) {

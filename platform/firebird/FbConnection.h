@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 namespace qolt::fb {
@@ -77,6 +78,12 @@ public:
     // Throws when no transaction is open.
     void requireTransaction() const;
 
+    // Cancels the statement this attachment runs now, from any thread (the
+    // client library's cancel call): the waiting call returns with the error
+    // "operation was cancelled". Nothing without an attachment or when the
+    // library has no such call; never throws.
+    void cancelOperation() noexcept;
+
 private:
     friend class Statement;
     void attachStatement(Statement* s) { m_statements.insert(s); }
@@ -85,6 +92,8 @@ private:
     ConnectionParams m_params;
     std::unique_ptr<Codec> m_codec;
     isc_db_handle m_db = 0;
+    // m_db for another thread's cancel request (0 while detached).
+    std::atomic<isc_db_handle> m_cancelHandle{0};
     isc_tr_handle m_tr = 0;
     sql::CommitActions m_afterCommit;
     QSet<Statement*> m_statements;

@@ -97,6 +97,9 @@ public:
     virtual std::unique_ptr<Cursor> select(const QString& sql, const QVariantList& params = {}) = 0;
     // Runs a statement; returns the number of rows it affected.
     virtual qint64 execute(const QString& sql, const QVariantList& params = {}) = 0;
+    // Ends a statement that waits now (a lock, a server), from any thread; the
+    // waiting call then fails. Nothing where the database has no such request.
+    virtual void cancelOperation() noexcept {}
 };
 
 } // namespace qolt::sql

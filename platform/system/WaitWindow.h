@@ -12,6 +12,10 @@ public:
     virtual void show(const QString& caption) = 0;
     // Closes the window; nothing when it is not shown. Never throws.
     virtual void close() noexcept = 0;
+    // While a message box is open the window steps aside, so that the box and
+    // its instruction stay readable; then it comes back as it was.
+    virtual void hideForMessage() noexcept {}
+    virtual void showAfterMessage() noexcept {}
 };
 
 } // namespace qolt

@@ -220,6 +220,44 @@ TEST_F(Anexo03Export, FailureInALaterPassLeavesTheCourtDatabaseAsItWas)
     EXPECT_EQ(rows.value(key("1", "201603", "012016")), "3.00");
 }
 
+// As every other export: a court field list with no exported field is the
+// court database's error, never an export that wrote nothing and succeeded.
+TEST_F(Anexo03Export, AnEmptyFieldListIsAnErrorAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        bool (*fn)(const ExportRun&);
+        const char* emptying;
+    } cases[] = {
+        // The state's fields are never exported: a list of only those is empty.
+        {"printed report, only state fields", ExportarRCL, "UPDATE tabanexo03campos SET ESFERA = 'E'"},
+        {"printed report, no field", ExportarRCL, "DELETE FROM tabanexo03campos"},
+        {"previous exercise, no field", ExportarRCLAnterior, "DELETE FROM tabanexo03campos"},
+    };
+    writePrint(allLines());
+    writeDados(allLines());
+    seed("1", "201603", "012016", "3.00");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CourtDatabase db(karuPath);
+            db.execute(QString::fromLatin1(c.emptying));
+        }
+        dialogs.answerNext(Yes);
+        try {
+            c.fn(run);
+            ADD_FAILURE() << "an export that writes nothing must not end as success";
+        } catch (const CourtDbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("tabanexo03campos"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nenhum campo"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(steps, 0);
+        const Movement rows = movement();
+        EXPECT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.value(key("1", "201603", "012016")), "3.00");
+    }
+}
+
 TEST_F(Anexo03Export, MissingDatapacketShowsTheNoticeAndConnectsNothing)
 {
     const struct { const char* name; bool (*fn)(const ExportRun&); QString text; } cases[] = {

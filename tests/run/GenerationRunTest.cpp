@@ -784,3 +784,153 @@ TEST_F(GenerationRunTest, TheHiddenAnexo42BoxTickedWritesTheManagingUnitsFile)
 }
 
 } // namespace
+
+namespace {
+
+// Text steps that write real files: the Anexo 13 box a whole small file, the
+// Anexo 14 box 200 records, asking `stopAt` (when > 0) to stop the run at that
+// record; the Anexo 21 box records its call only.
+void writingSteps(GenerationRunTest& t, GenerationRun& r, int stopAt)
+{
+    QList<RunStep> text;
+    text << RunStep{QStringLiteral("rblicbbaa"), [](RunContext& ctx) {
+                        AnnexFileScope file(ctx.writer, QStringLiteral("A13_201603"));
+                        ctx.writer.writeLine(QStringLiteral("0CABECALHO"));
+                        file.close();
+                    }};
+    text << RunStep{QStringLiteral("rbempbbaa"), [&r, stopAt](RunContext& ctx) {
+                        AnnexFileScope file(ctx.writer, QStringLiteral("A14_201603"));
+                        ctx.progress.setRecordsMaximum(200);
+                        for (int i = 1; i <= 200; ++i) {
+                            ctx.writer.writeLine(QStringLiteral("1REGISTRO %1").arg(i));
+                            ctx.writer.logErro(QStringLiteral("1"), 1, QStringLiteral("CAMPO"));
+                            if (i == stopAt)
+                                r.requestStop();
+                            ctx.progress.stepRecord();
+                        }
+                        file.close();
+                    }};
+    text << RunStep{QStringLiteral("RBAnx21"), [&t](RunContext&) { t.calls << QStringLiteral("RBAnx21"); }};
+    r.setTextFileSteps(text);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A stop requested in the middle of a file ends the run at the next record:
+// that file's temporary files go, its older complete file and log stay as they
+// were, the file completed before stays, no later step runs, the panel is
+// unlocked and no end message is shown. Without a stop the same run replaces
+// the older file.
+TEST_F(GenerationRunTest, AStopAtARecordEndsTheRunWithoutTheFileItWasWriting)
+{
+    const QStringList boxes{"rblicbbaa", "rbempbbaa", "RBAnx21"};
+    for (int stopAt : {150, 0}) {
+        SCOPED_TRACE(stopAt);
+        QDir(outDir()).removeRecursively();
+        QDir().mkpath(outDir());
+        {
+            QFile old(outDir() + QStringLiteral("A14_201603.TXT"));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("anterior\r\n");
+            QFile log(outDir() + QStringLiteral("log_erro_A14_201603.dat"));
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+            log.write("log anterior\r\n");
+        }
+        dialogs.clear();
+        panel.events.clear();
+        calls.clear();
+        GenerationRun r(*db, services(), panel, &list);
+        writingSteps(*this, r, stopAt);
+        const GenerationRun::Outcome outcome = r.run(choices(2, boxes));
+        EXPECT_EQ(QDir(outDir()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+        EXPECT_TRUE(QFile::exists(outDir() + QStringLiteral("A13_201603.TXT")));
+        EXPECT_EQ(panel.events.last(), QStringLiteral("unlock"));
+        if (stopAt > 0) {
+            EXPECT_EQ(outcome, GenerationRun::Outcome::Interrupted);
+            EXPECT_EQ(panel.records, stopAt - 1);
+            EXPECT_EQ(fileBytes(outDir() + QStringLiteral("A14_201603.TXT")), QByteArray("anterior\r\n"));
+            EXPECT_EQ(fileBytes(outDir() + QStringLiteral("log_erro_A14_201603.dat")), QByteArray("log anterior\r\n"));
+            EXPECT_EQ(calls, QStringList());
+            EXPECT_EQ(dialogs.texts(), QStringList());
+        } else {
+            EXPECT_EQ(outcome, GenerationRun::Outcome::Completed);
+            EXPECT_TRUE(fileBytes(outDir() + QStringLiteral("A14_201603.TXT")).startsWith("1REGISTRO 1\r\n"));
+            EXPECT_EQ(calls, QStringList{"RBAnx21"});
+            EXPECT_EQ(dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
+        }
+    }
+}
+
+// Once a stop is requested no further box is shown: each question gets the
+// answer closing it gives, and the run ends without its end message.
+TEST_F(GenerationRunTest, AfterAStopRequestNoFurtherBoxIsShown)
+{
+    provideCourtDatabase();
+    GenerationRun r(*db, services(), panel, &list);
+    recordSteps(r);
+    QList<RunStep> exports;
+    for (const RunStep& s : exportSteps())
+        exports << RunStep{s.box, [this, &r, box = s.box](RunContext&) {
+                               calls << box;
+                               r.requestStop();
+                               // An export's question after the request: not shown, answered No.
+                               EXPECT_FALSE(DialogService::instance().askYesNo(QStringLiteral("Atenção"),
+                                                                              QStringLiteral("Deseja substituir?")));
+                           }};
+    r.setExportSteps(exports);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("IMPFontes"), QStringLiteral("Imp26")})),
+              GenerationRun::Outcome::Interrupted);
+    EXPECT_EQ(calls, QStringList{"IMPFontes"});
+    EXPECT_EQ(dialogs.texts(), QStringList{kPergunta});
+}
+
+// An export that stopped at its own check (or whose replacement was declined)
+// wrote nothing: the run names it instead of reporting success.
+TEST_F(GenerationRunTest, AnExportThatDidNotCompleteIsNamedInsteadOfSuccess)
+{
+    provideCourtDatabase();
+    const struct {
+        const char* name;
+        bool fontesCompletes;
+        bool anexo26Completes;
+        QStringList named;
+    } cases[] = {
+        {"both complete", true, true, {}},
+        {"Anexo 26 stopped", true, false, {"Anexo 26"}},
+        {"both stopped", false, false, {"Fonte", "Anexo 26"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        GenerationRun r(*db, services(), panel, &list);
+        recordSteps(r);
+        QList<RunStep> exports;
+        for (const RunStep& s : exportSteps())
+            exports << RunStep{s.box, [&c, box = s.box](RunContext& ctx) {
+                                   ctx.completed = box == QLatin1String("Imp26") ? c.anexo26Completes
+                                                                                 : c.fontesCompletes;
+                                   if (ctx.completed)
+                                       ctx.stepFile();
+                               }};
+        r.setExportSteps(exports);
+        EXPECT_EQ(r.run(choices(2, {QStringLiteral("IMPFontes"), QStringLiteral("Imp26")})),
+                  GenerationRun::Outcome::Completed);
+        ASSERT_EQ(dialogs.texts().size(), 2); // the RREO question, the end
+        const QString end = dialogs.texts().last();
+        EXPECT_EQ(r.incomplete().size(), c.named.size());
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(end, kSucesso);
+        } else {
+            EXPECT_FALSE(end.contains(QStringLiteral("Sucesso")));
+            EXPECT_EQ(dialogs.shown().last().request.icon, DialogIcon::Error);
+            for (const QString& n : c.named)
+                EXPECT_TRUE(end.contains(n)) << end.toStdString();
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "fixtures/AccountingSchema.h"
 #include "platform/system/Clock.h"
+#include "xml_export/UXML_PPA.h"
 #include "xml_export/forms/UGeraXML.h"
 
 #include <QCheckBox>
@@ -325,4 +326,37 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     dialogs.clear();
     form.gerarClick();
     EXPECT_EQ(shown(), (QList<Shown>{{QStringLiteral("Erro"), QStringLiteral("disco cheio"), DialogIcon::Error}}));
+}
+
+// A stop requested while the PPA is made (a close request or a signal reaches
+// the running work) ends the run at the next record: the PPA is not written,
+// the LOA not begun, no end message is shown and the bars are reset.
+TEST_F(XmlRun, AStopDuringADocumentEndsTheRunWithoutIt)
+{
+    for (bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "not stopped");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        dialogs.clear();
+        int loa = 0;
+        runner.setGenerator(XmlDocumentKind::PPA, [stop](XmlGenContext& ctx) {
+            if (stop)
+                EXPECT_TRUE(RunningWork::requestStop());
+            GerarXMLPPA(ctx);
+        });
+        runner.setGenerator(XmlDocumentKind::LOA, [&loa](XmlGenContext&) { ++loa; });
+        const XmlRunOutcome outcome = runner.run(folder, {true, false, true, false});
+        EXPECT_FALSE(RunningWork::active());
+        if (stop) {
+            EXPECT_EQ(outcome, XmlRunOutcome::Interrupted);
+            EXPECT_EQ(files(), QStringList());
+            EXPECT_EQ(loa, 0);
+            EXPECT_TRUE(shown().isEmpty());
+        } else {
+            EXPECT_EQ(outcome, XmlRunOutcome::Finished);
+            EXPECT_EQ(files(), QStringList{"PPA.XML"});
+            EXPECT_EQ(loa, 1);
+            EXPECT_EQ(shown(), QList<Shown>{kSuccess});
+        }
+    }
 }

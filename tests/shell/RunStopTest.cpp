@@ -1,0 +1,519 @@
+// A "Gerar Arquivos" run caught in the middle of a file, through the real main
+// window: the close button and "Sair" ask whether to stop the run; "Sim" stops
+// it at the next record (the file's temporary files removed, the older file
+// and the files completed before left as they are) and then closes; "Não"
+// lets it finish. SIGTERM and SIGINT sent to the program during a run, or
+// while an export's question is open, stop it the same way without a question
+// and the program ends with status 0. While a run works, the buttons that open
+// other work are disabled; a message box is never under the wait window; a
+// run whose export stopped does not end in success.
+#include "bench/BenchExercises.h"
+#include "app/GeneratedFilesList.h"
+#include "app/Program.h"
+#include "app/UAguardeVista.h"
+#include "app/errors/AppException.h"
+#include "app/DesktopDefaults.h"
+#include "court_db_export/CourtDatabase.h"
+#include "fixtures/FixtureDatabase.h"
+#include "platform/dialogs/DialogService.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/ini/IniFile.h"
+#include "ShellTestUtil.h"
+#include "support/WiredDemoProgram.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+
+using namespace qolt;
+using namespace qolt::app;
+
+namespace {
+
+const QString kStopQuestion =
+    QString::fromUtf8("Há uma geração em andamento.\nDeseja interrompê-la e fechar o módulo VUK/QX?");
+const QString kFinalizar = QString::fromUtf8("Deseja Finalizar o Módulo VUK/QX?");
+const QByteArray kOldA14 = "arquivo anterior completo\r\n";
+const QByteArray kOldA14Log = "log anterior\r\n";
+// Enough commitments for the Anexo 14 file to be caught while it is written.
+constexpr int kCommitments = 20000;
+
+QString exerciseDatabase(const QString& root)
+{
+    return root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+}
+
+// The demo grown by a block of commitments with their liquidations and payments.
+void growDemo(const QString& root)
+{
+    fb::Connection c;
+    c.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root)));
+    bench::buildCommitments(c, kCommitments, {1000000, false});
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList temporaryFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+}
+
+// The older complete Anexo 14 file and its log, as a run of before left them.
+bool writeOlderA14(const QString& out)
+{
+    return writeFile(out + QStringLiteral("A14_201603.TXT"), kOldA14)
+        && writeFile(out + QStringLiteral("log_erro_A14_201603.dat"), kOldA14Log);
+}
+
+// Whether the Anexo 14 file is being written now: its temporary file holds lines.
+bool a14InProgress(const QString& out)
+{
+    return QFileInfo(out + QStringLiteral("A14_201603.TXT.tmp")).size() > 0;
+}
+
+// The court database's rows of Anexo 05, as text.
+QStringList anexo05Rows(const QString& karu)
+{
+    courtdb::CourtDatabase db(karu);
+    const courtdb::CourtRows rows =
+        db.selectRows(QStringLiteral("SELECT BimReferencia, campo, bimatual FROM TABANEXO05MOVIMENTO ORDER BY 1, 2"));
+    QStringList out;
+    for (int r = 0; r < rows.size(); ++r)
+        out << rows.value(r, 0).toString() + QLatin1Char('|') + rows.value(r, 1).toString() + QLatin1Char('|')
+                   + rows.value(r, 2).toString();
+    return out;
+}
+
+// ---- Through the window, in this process ---------------------------------------
+
+class RunStop : public WiredDemoProgram {
+protected:
+    void prepareInstallation() override { growDemo(root); }
+
+    void SetUp() override
+    {
+        WiredDemoProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The shown window names the application after itself.
+        applicationName = QCoreApplication::applicationName();
+        window->show();
+        window->cbent->clear();
+        window->cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+        window->bim_ref->setCurrentIndex(2);
+        window->SmGeraTXT->click();
+    }
+
+    // Starts a run of Anexos 13 and 14 into `out` and calls `midFile` once,
+    // while the Anexo 14 file is being written; returns whether it was called.
+    bool runCaughtMidFile(const QString& out, const std::function<void()>& midFile)
+    {
+        QDir().mkpath(out);
+        window->edtLocal->setText(out);
+        for (QCheckBox* box : window->PnGerar->findChildren<QCheckBox*>())
+            box->setChecked(false);
+        window->annexBox(QStringLiteral("rblicbbaa"))->setChecked(true);
+        window->annexBox(QStringLiteral("rbempbbaa"))->setChecked(true);
+        bool caught = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (caught || !a14InProgress(out))
+                return;
+            caught = true;
+            midFile();
+        });
+        poll.start();
+        window->gerar->click();
+        poll.stop();
+        // What waited for the run (the window's close) runs from the loop.
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return caught;
+    }
+
+    // The buttons that open other work, by name, that are enabled now.
+    QStringList enabledWorkButtons() const
+    {
+        QStringList enabled;
+        for (QWidget* b : QList<QWidget*>{window->SpeedButton4, window->BTNREC, window->BtnDeducao,
+                                          window->BtnImporta, window->SpeedButton2, window->BTNENT,
+                                          window->btncatec, window->SpeedButton3, window->SpeedButton5,
+                                          window->BtnObra, window->gerar, window->fechar})
+            if (b->isEnabled())
+                enabled << b->objectName();
+        return enabled;
+    }
+
+    void TearDown() override
+    {
+        WiredDemoProgram::TearDown();
+        if (!applicationName.isEmpty())
+            QCoreApplication::setApplicationName(applicationName);
+    }
+
+    QString applicationName;
+    ScriptedDialogService dialogs;
+};
+
+TEST_F(RunStop, CloseAndSairDuringARunStopItAtTheNextRecordThenClose)
+{
+    const struct {
+        const char* name;
+        QList<DialogButton> answers;   // to the questions, in order
+        std::function<void(TFrmPrincipalvukqx&)> request;
+        QStringList questions;         // asked, in order
+        bool stopped;
+    } cases[] = {
+        {"close button, Sim", {Yes}, [](TFrmPrincipalvukqx& w) { w.close(); }, {kStopQuestion}, true},
+        {"Sair, Sim and Sim", {Yes, Yes}, [](TFrmPrincipalvukqx& w) { w.SpeedButton1->click(); },
+         {kFinalizar, kStopQuestion}, true},
+        {"close button, Não", {No}, [](TFrmPrincipalvukqx& w) { w.close(); }, {kStopQuestion}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = tmp.path() + QStringLiteral("/saida%1/").arg(++n);
+        QDir().mkpath(out);
+        ASSERT_TRUE(writeOlderA14(out));
+        window->show();
+        dialogs.clear();
+        for (DialogButton a : c.answers)
+            dialogs.answerNext(a);
+        QStringList enabledMidFile;
+        bool panelShownMidFile = false;
+        const bool caught = runCaughtMidFile(out, [&] {
+            enabledMidFile = enabledWorkButtons();
+            c.request(*window);
+            panelShownMidFile = !window->PnGerar->isHidden();
+        });
+        ASSERT_TRUE(caught) << "the run ended before it could be caught in the middle of the Anexo 14 file";
+
+        // While it ran, nothing that opens other work was enabled, and "Sair" left the panel.
+        EXPECT_EQ(enabledMidFile, QStringList());
+        EXPECT_TRUE(panelShownMidFile);
+        QStringList questions;
+        for (const auto& shown : dialogs.shown())
+            if (shown.request.buttons & Yes)
+                questions << shown.request.text;
+        EXPECT_EQ(questions, c.questions);
+
+        // No temporary file stays; the file completed before the stop is kept.
+        EXPECT_EQ(temporaryFiles(out), QStringList());
+        EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
+        if (c.stopped) {
+            EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+            EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
+            // No end message after a stop, and the window closed once the run had unwound.
+            EXPECT_FALSE(dialogs.texts().join('|').contains(QStringLiteral("Arquivos Gerados")))
+                << dialogs.texts().join('|').toStdString();
+            EXPECT_FALSE(window->isVisible());
+        } else {
+            EXPECT_NE(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+            EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Arquivos Gerados com Erro!"));
+            EXPECT_TRUE(window->isVisible());
+        }
+        // The panel is unlocked and no bar is left busy; the list shows the run's files only.
+        EXPECT_TRUE(window->gerar->isEnabled());
+        EXPECT_TRUE(window->SpeedButton4->isEnabled());
+        EXPECT_GT(window->p1->maximum(), 0);
+        EXPECT_GT(window->p2->maximum(), 0);
+        EXPECT_EQ(window->ListaArquivos->model()->rows().size(), 2);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// A dialog service that notes, when each message box opens, whether a wait
+// window exists and whether it is on screen.
+class WaitWatchingDialogs : public ScriptedDialogService {
+public:
+    DialogButton message(const MessageRequest& request) override
+    {
+        waitWindow << QStringLiteral("%1%2").arg(frmAguardeVista ? "exists" : "none",
+                                                 frmAguardeVista && frmAguardeVista->isVisible() ? ",shown" : "");
+        return ScriptedDialogService::message(request);
+    }
+    QStringList waitWindow;
+};
+
+class RunEnd : public WiredDemoProgram {
+protected:
+    void TearDown() override
+    {
+        WiredDemoProgram::TearDown();
+        QCoreApplication::setApplicationName(applicationName);
+    }
+    const QString applicationName = QCoreApplication::applicationName();
+    QString karu() const { return root + QStringLiteral("KARU/KARU2016.db"); }
+
+    // A run of the third bimester of entity 1 into a new folder, with `boxes` ticked.
+    void chooseAndRun(const QStringList& boxes)
+    {
+        TFrmPrincipalvukqx& w = *window;
+        w.cbent->clear();
+        w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+        w.bim_ref->setCurrentIndex(2);
+        const QString out = tmp.path() + QStringLiteral("/saida/");
+        QDir().mkpath(out);
+        w.edtLocal->setText(out);
+        for (const QString& box : boxes)
+            w.annexBox(box)->setChecked(true);
+        w.gerar->click();
+    }
+
+    WaitWatchingDialogs dialogs;
+};
+
+// Anexo 26 stops at its notice (a bank the court does not know): the notice is
+// above the wait window, and the run names the export instead of succeeding.
+TEST_F(RunEnd, AStoppedExportIsNamedAndTheRunDoesNotSucceed)
+{
+    {
+        courtdb::CourtDatabase db(karu());
+        db.execute(QStringLiteral("DELETE FROM banco"));
+    }
+    chooseAndRun({QStringLiteral("Imp26")});
+
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString(); // the RREO question, the notice, the end
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("não está cadastrado no KARU"))) << texts[1].toStdString();
+    // The notice comes while the export's wait window exists: it is off the screen then.
+    EXPECT_EQ(dialogs.waitWindow, (QStringList{"none", "exists", "none"}));
+    EXPECT_FALSE(texts.join('|').contains(QStringLiteral("Sucesso")));
+    EXPECT_EQ(dialogs.shown().last().request.icon, DialogIcon::Error);
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("Anexo 26"))) << texts[2].toStdString();
+    EXPECT_EQ(frmAguardeVista, nullptr);
+}
+
+// A run that a check stops starts with a clean list and clean bars all the same.
+TEST_F(RunEnd, EachRunStartsWithACleanListAndBars)
+{
+    TFrmPrincipalvukqx& w = *window;
+    chooseAndRun({QStringLiteral("rblicbbaa")});
+    ASSERT_EQ(w.ListaArquivos->model()->rows().size(), 1);
+    ASSERT_EQ(w.p2->value(), 1);
+
+    // The sixth bimester with the Anexo 05 export: its datapacket is of the third, the check stops the run.
+    dialogs.clear();
+    w.bim_ref->setCurrentIndex(5);
+    w.annexBox(QStringLiteral("Imp5"))->setChecked(true);
+    w.gerar->click();
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("Anexo 05"))) << dialogs.texts().last().toStdString();
+    EXPECT_EQ(w.ListaArquivos->model()->rows().size(), 0);
+    EXPECT_EQ(w.p1->value(), 0);
+    EXPECT_EQ(w.p2->value(), 0);
+    EXPECT_GT(w.p1->maximum(), 0);
+    EXPECT_GT(w.p2->maximum(), 0);
+}
+
+// ---- The program as a child process ----------------------------------------------
+
+QString envText(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// Answers without a box the question whose text holds `yesTo`; every other
+// message shows the desktop's box, after noting its text in `marks`.
+class DriverDialogs : public DialogService {
+public:
+    DriverDialogs(DialogService& desktop, QString yesTo, QString marks)
+        : m_desktop(desktop), m_yesTo(std::move(yesTo)), m_marks(std::move(marks))
+    {
+    }
+    DialogButton message(const MessageRequest& request) override
+    {
+        if (!m_yesTo.isEmpty() && request.text.contains(m_yesTo))
+            return Yes;
+        QFile f(m_marks);
+        if (f.open(QIODevice::Append))
+            f.write(request.text.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n");
+        f.close();
+        return m_desktop.message(request);
+    }
+    QString chooseFolder(const QString& t, const QString& s) override { return m_desktop.chooseFolder(t, s); }
+    QString chooseOpenFile(const QString& t, const QString& s, const QString& f) override
+    {
+        return m_desktop.chooseOpenFile(t, s, f);
+    }
+    bool openDocument(const QString& p) override { return m_desktop.openDocument(p); }
+
+private:
+    DialogService& m_desktop;
+    QString m_yesTo;
+    QString m_marks;
+};
+
+// Not a test: the program as `main` runs it, on the installation named by the
+// environment, with a run started on its panel. The tests below start this
+// program with it as a child process and send it signals.
+TEST(RunStopDriver, DISABLED_TheProgramWithARun)
+{
+    const QString root = envText("QOLT_RUN_DRIVER_ROOT");
+    if (root.isEmpty())
+        GTEST_SKIP();
+    setProgramFolderOverride(root);
+    setProgramFileOverride(root + QStringLiteral("vukqx"));
+    installErrorTranslation();
+    installDesktopDefaults();
+    DriverDialogs dialogs(DialogService::instance(), envText("QOLT_RUN_DRIVER_YES"), envText("QOLT_RUN_DRIVER_MARKS"));
+    DialogService::setInstance(&dialogs);
+
+    QTimer start;
+    start.setInterval(50);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        TFrmPrincipalvukqx* w = FrmPrincipalvukqx;
+        if (!w || !w->isVisible() || !w->Conexao.connected() || w->cbent->count() == 0)
+            return;
+        start.stop();
+        w->SmGeraTXT->click();
+        w->bim_ref->setCurrentIndex(2);
+        w->cbent->setCurrentIndex(w->cbent->findText(QStringLiteral("0001"), Qt::MatchStartsWith));
+        w->edtLocal->setText(envText("QOLT_RUN_DRIVER_OUT"));
+        for (const QString& box : envText("QOLT_RUN_DRIVER_BOXES").split(QLatin1Char(',')))
+            w->annexBox(box)->setChecked(true);
+        w->gerar->click();
+    });
+    start.start();
+    const int code = runProgram();
+    std::exit(code);
+}
+
+QString builtProgram()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+struct ChildRun {
+    int exitCode = -1;
+    bool normalExit = false;
+    bool ended = false;
+    bool signalled = false;
+};
+
+// Starts the program on `root` with a run of `boxes` into `out`, waits until
+// `ready` says so, sends `signal` and waits for the program's end.
+ChildRun runAndSignal(const QString& root, const QString& out, const QString& boxes, const QString& yesTo,
+                      const QString& marks, int signal, const std::function<bool()>& ready)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QOLT_RUN_DRIVER_ROOT", root);
+    env.insert("QOLT_RUN_DRIVER_OUT", out);
+    env.insert("QOLT_RUN_DRIVER_BOXES", boxes);
+    env.insert("QOLT_RUN_DRIVER_YES", yesTo);
+    env.insert("QOLT_RUN_DRIVER_MARKS", marks);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
+    ChildRun result;
+    if (!program.waitForStarted(10000))
+        return result;
+    QElapsedTimer wait;
+    wait.start();
+    while (!ready() && program.state() == QProcess::Running && wait.elapsed() < 180000)
+        QThread::msleep(5);
+    if (program.state() == QProcess::Running && ready()) {
+        ::kill(pid_t(program.processId()), signal);
+        result.signalled = true;
+    }
+    result.ended = program.waitForFinished(60000);
+    if (!result.ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    result.normalExit = program.exitStatus() == QProcess::NormalExit;
+    result.exitCode = program.exitCode();
+    return result;
+}
+
+class ProgramRunStop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + QStringLiteral("/demo/");
+        fixtures::DemoExercise::createThrowaway(root);
+        IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
+        markSourcesOfFundsUpdated(exerciseDatabase(root));
+        out = tmp.path() + QStringLiteral("/saida/");
+        QDir().mkpath(out);
+        marks = tmp.path() + QStringLiteral("/boxes.txt");
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    QString out;
+    QString marks;
+};
+
+TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
+{
+    growDemo(root);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ASSERT_TRUE(writeOlderA14(out));
+        QFile::remove(out + QStringLiteral("A13_201603.TXT"));
+        const ChildRun r = runAndSignal(root, out, QStringLiteral("rblicbbaa,rbempbbaa"), QString(), marks, signal,
+                                        [&] { return a14InProgress(out); });
+        ASSERT_TRUE(r.signalled) << "the program ended before the Anexo 14 file was caught being written";
+        EXPECT_TRUE(r.ended) << "still running a minute after the signal";
+        EXPECT_TRUE(r.normalExit) << "the program crashed";
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(temporaryFiles(out), QStringList());
+        EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
+        EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+        EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
+        // No end message was shown: the run stopped without one.
+        EXPECT_FALSE(readAll(marks).contains("Arquivos Gerados")) << readAll(marks).toStdString();
+        // The database is left whole and closed: it opens again at once.
+        fb::Connection again;
+        EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root))));
+    }
+}
+
+TEST_F(ProgramRunStop, SigtermAtAnExportsQuestionStopsTheRunAndLeavesTheCourtDatabase)
+{
+    const QString karu = root + QStringLiteral("KARU/KARU2016.db");
+    {
+        courtdb::CourtDatabase db(karu);
+        db.execute(QStringLiteral("INSERT INTO TABANEXO05MOVIMENTO (BimReferencia, campo, bimatual) VALUES (?, ?, ?)"),
+                   {QStringLiteral("201603"), 99, 7});
+    }
+    const QStringList before = anexo05Rows(karu);
+    const ChildRun r = runAndSignal(root, out, QStringLiteral("Imp5,Imp6"), QStringLiteral("Deseja Continuar?"), marks,
+                                    SIGTERM, [&] { return readAll(marks).contains("Deseja substituir?"); });
+    ASSERT_TRUE(r.signalled) << "the program ended before the export's question: " << readAll(marks).toStdString();
+    EXPECT_TRUE(r.ended) << "still running a minute after the signal";
+    EXPECT_TRUE(r.normalExit) << "the program crashed";
+    EXPECT_EQ(r.exitCode, 0);
+    // The question was the last box: the run stopped, Anexo 06 was not exported, no end message.
+    const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
+    EXPECT_EQ(boxes.size(), 1) << readAll(marks).toStdString();
+    EXPECT_EQ(anexo05Rows(karu), before);
+    courtdb::CourtDatabase db(karu);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT COUNT(*) FROM TABANEXO06MOVIMENTO")).toInt(), 0);
+}
+
+} // namespace
