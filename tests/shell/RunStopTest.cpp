@@ -19,6 +19,7 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "ShellTestUtil.h"
+#include "support/ChildTest.h"
 #include "support/WiredDemoProgram.h"
 
 #include <QApplication>
@@ -417,7 +418,7 @@ ChildRun runAndSignal(const QString& root, const QString& out, const QString& bo
                       const QString& marks, int signal, const std::function<bool()>& ready)
 {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childTestEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QOLT_RUN_DRIVER_ROOT", root);
     env.insert("QOLT_RUN_DRIVER_OUT", out);
