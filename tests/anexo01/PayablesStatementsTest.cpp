@@ -40,18 +40,17 @@ protected:
                                   "3211.1.01.00", "0", "1", "000", "S", "90"},
                              });
         const QVariantList classification{"3.3.90.39", "71.711.7003.7103", "0701001", "0", "1", "000"};
+        // A commitment's entity is its budget line's: 290 of entity 1, 291 of entity 2.
         const struct {
             int pkemp;
-            int empresa;
             int ficha;
             const char* amount;
-        } commitments[] = {{901, 1, 290, "300.00"}, {902, 1, 290, "50.00"}, {903, 1, 290, "20.00"},
-                           {904, 2, 291, "7.00"}};
+        } commitments[] = {{901, 290, "300.00"}, {902, 290, "50.00"}, {903, 290, "20.00"}, {904, 291, "7.00"}};
         for (const auto& c : commitments)
             DemoData::insertRows(conn(), QStringLiteral("DESPES"),
-                                 {"PKEMP", "EMPRESA", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT",
-                                  "CODLO_ANT", "FRI", "FRG", "FRC"},
-                                 {QVariantList{c.pkemp, c.empresa, c.pkemp, c.ficha, QDate(2015, 11, 3),
+                                 {"PKEMP", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT", "CODLO_ANT",
+                                  "FRI", "FRG", "FRC"},
+                                 {QVariantList{c.pkemp, c.pkemp, c.ficha, QDate(2015, 11, 3),
                                                money(c.amount)}
                                   + classification});
         DemoData::insertRows(conn(), QStringLiteral("DESSUB"), {"PKEMP", "NUMSUB", "TIPO", "DATAE", "VADEM"},

@@ -239,7 +239,11 @@ TEST_F(DemoTour, ShowsWhatTheExpectedListSays)
     seen.append({QStringLiteral("6º bimestre, entidade 1, todas as caixas"),
                  generate(QStringLiteral("bim6"), 6, {AnnexTab::Bimonthly, AnnexTab::Annual, AnnexTab::Export})
                      + courtRows()});
-    // Exported again, the 6th bimester replaces its rows: the court's tables hold as many.
+    // Exported again, the 6th bimester replaces its rows when the user says so at
+    // each question (the warning, the source of Anexo 03 and the ten "Deseja
+    // substituir?"): the court's tables hold as many.
+    for (int i = 0; i < 12; ++i)
+        dialogs.answerNext(Yes);
     seen.append({QStringLiteral("6º bimestre exportado de novo"),
                  generate(QStringLiteral("bim6-de-novo"), 6, {AnnexTab::Export}) + courtRows()});
 

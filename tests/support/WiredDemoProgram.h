@@ -9,6 +9,7 @@
 #include "fixtures/DemoExercise.h"
 #include "registers/RegisterServices.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,8 +44,13 @@ protected:
         qolt::app::setProgramFolderOverride({});
         qolt::app::setProgramFileOverride({});
         qolt::app::resetTermination();
+        // Showing the window titles the application "VUK/QX (Vrs: ...)"; the
+        // tests that follow in this process make their temporary folders under
+        // the name the program had before.
+        QCoreApplication::setApplicationName(m_applicationName);
     }
 
+    const QString m_applicationName = QCoreApplication::applicationName();
     QTemporaryDir tmp;
     QString root; // the installation's folder, with its trailing separator
     std::unique_ptr<qolt::app::TFrmPrincipalvukqx> window;
