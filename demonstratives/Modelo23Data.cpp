@@ -109,9 +109,9 @@ void Modelo23Data::open(const Modelo23Filter& filter)
     const int year = filter.exercicio.trimmed().toInt(&ok);
     const QDate endOfExercise = ok ? QDate(year, 12, 31) : QDate();
     if (!endOfExercise.isValid())
-        throw ConvertError(QString::fromLatin1(dberr::NotDate).arg(QStringLiteral("31/12/") + filter.exercicio));
+        throw ConvertError(QString::fromUtf8(dberr::NotDate).arg(QStringLiteral("31/12/") + filter.exercicio));
     if (!filter.situacao.isValid())
-        throw ConvertError(QString::fromLatin1(dberr::NotDate).arg(filter.situacao.toString(QStringLiteral("dd/MM/yyyy"))));
+        throw ConvertError(QString::fromUtf8(dberr::NotDate).arg(filter.situacao.toString(QStringLiteral("dd/MM/yyyy"))));
 
     const bool porEntidade = filter.empresa.has_value();
     openDataSet(CdsInscr, m_db, sqlInscritos(porEntidade, filter.somenteComValores), endOfExercise, filter.empresa);

@@ -46,7 +46,7 @@ QDate exerciseDate(const QString& exercicio, int month, int day)
     const int year = exercicio.trimmed().toInt(&ok);
     const QDate date = ok ? QDate(year, month, day) : QDate();
     if (!date.isValid())
-        throw ConvertError(QString::fromLatin1(dberr::NotDate)
+        throw ConvertError(QString::fromUtf8(dberr::NotDate)
                                .arg(QStringLiteral("%1/%2/").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
                                     + exercicio.trimmed()));
     return date;

@@ -103,7 +103,7 @@ void TFrmModelo23::btnokClick()
     }
     const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
-        throw ConvertError(QString::fromLatin1(dberr::NotDate).arg(text.trimmed()));
+        throw ConvertError(QString::fromUtf8(dberr::NotDate).arg(text.trimmed()));
     if (Exercicio.isEmpty())
         lerCadCli();
 

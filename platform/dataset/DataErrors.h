@@ -67,7 +67,8 @@ inline constexpr const char* InvalidPacketFile = "Arquivo \"%1\": %2";
 // Conversion errors (raised as ConvertError).
 inline constexpr const char* NotInteger = "'%1' is not a valid integer value";
 inline constexpr const char* NotFloat = "'%1' is not a valid floating point value";
-inline constexpr const char* NotDate = "'%1' is not a valid date";
+// A date the user typed is refused in Portuguese, wherever it is read.
+inline constexpr const char* NotDate = "'%1' não é uma data válida";
 } // namespace dberr
 
 // Raises DatabaseError with one of the texts above and its arguments filled in.

@@ -340,3 +340,19 @@ TEST(ClientDataSetCalc, CalculatedFieldFollowsItsSources)
 }
 
 } // namespace
+
+// A date that does not exist, typed into a date field, is refused in Portuguese
+// (the error handler shows the text after "O seguinte Erro Ocorreu:").
+TEST(ClientDataSetDates, AnImpossibleDateIsRefusedInPortuguese)
+{
+    ClientDataSet ds;
+    ds.addField("D", FieldKind::Date);
+    ds.createDataSet();
+    ds.append();
+    try {
+        ds.fieldByName("D").setAsString("31/02/2016");
+        ADD_FAILURE() << "accepted";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("'31/02/2016' não é uma data válida"));
+    }
+}

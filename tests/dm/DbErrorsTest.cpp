@@ -270,12 +270,12 @@ TEST(AppHandler, OtherErrorClassesAndTheDefaultHandling)
     ASSERT_NE(appExceptionForm(), nullptr);
     EXPECT_EQ(appExceptionForm()->windowTitle(), QStringLiteral("frmAppException"));
     dialogs.clear();
-    handleUncaughtException(nullptr, std::make_exception_ptr(ConvertError(QStringLiteral("'x' is not a valid date"))));
+    handleUncaughtException(nullptr, std::make_exception_ptr(ConvertError(QStringLiteral("'x' não é uma data válida"))));
     handleUncaughtException(nullptr, std::make_exception_ptr(DatabaseError(QString())));
     handleUncaughtException(nullptr, std::make_exception_ptr(42));
     EXPECT_EQ(dialogs.texts(),
               (QStringList{QStringLiteral("Data ou Número Inválido.\r Verifique se os dados digitados estão dentro da "
-                                          "faixa permitida! O seguinte Erro Ocorreu:'x' is not a valid date"),
+                                          "faixa permitida! O seguinte Erro Ocorreu:'x' não é uma data válida"),
                            QStringLiteral("O seguinte erro ocorreu...\rErro:")}));
 }
 
