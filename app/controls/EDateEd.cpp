@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScreen>
-#include <QWindow>
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QTimer>

@@ -232,6 +232,8 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
     EXPECT_TRUE(cal->isVisible());
+    // Kept open without the activation: its month panel in the inactive colours.
+    EXPECT_EQ(cal->PanMonth->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
     // Escape closes it without a change.
     const QDate before = edit->DateValue();
     cal->activateWindow();
