@@ -167,7 +167,10 @@ void GeneratedFilesModel::fileFinished(int row, const GeneratedFileResult& resul
     r.size = result.size;
     r.state = result.state;
     emit dataChanged(index(row, 0), index(row, 3));
-    emit fileClosed(row);
+    // A file abandoned by an error or a stop was not written: it does not
+    // count as a closed file.
+    if (result.state != GeneratedFileState::ProblemasAoRecuperar)
+        emit fileClosed(row);
 }
 
 void GeneratedFilesModel::clear()

@@ -87,7 +87,8 @@ public slots:
     void lstArqsDblClick();
 
 signals:
-    // A file was closed (the main window steps its run progress bar).
+    // A file was closed, not abandoned (the main window steps its run
+    // progress bar).
     void fileClosed(int row);
 
 private:

@@ -49,6 +49,8 @@ public:
         m_stop.check();
         if (m_view)
             m_view->stepFile();
+        // The window may have served a close request while it moved its bar.
+        m_stop.check();
     }
     void setOverallMaximum(int maximum) override
     {

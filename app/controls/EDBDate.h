@@ -36,6 +36,7 @@ protected:
     void beforeTyping() override;
     void picked(const QDate& date) override;
     bool calendarAllowed() const override;
+    DateEdCalKind calendarKind() const override { return DateEdCalKind::DataAware; }
     QPixmap defaultGlyph() const override;
     bool buttonUsable() const override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,14 +1,10 @@
 #include "app/controls/EDateEd.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScreen>
-#include <QWindow>
-#include <QShortcut>
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -286,7 +282,7 @@ void DateEditBase::focusOutEvent(QFocusEvent* event)
     if (m_refusing)
         return;
     // Opening the calendar keeps the typing going on its return.
-    if (m_calendar && m_calendar->isVisible()) {
+    if (const TFrmDateEdCal* cal = calendar(); cal && cal->isOpenFor(this)) {
         QLineEdit::focusOutEvent(event);
         return;
     }
@@ -334,51 +330,22 @@ void DateEditBase::ShowCalendar()
     }
     if (!calendarAllowed())
         return;
-    if (!m_calendar) {
-        m_calendar = new QCalendarWidget(this);
-        m_calendar->setObjectName(QStringLiteral("FrmDateEdCal"));
-        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        // Borderless and on top; it closes when another window takes the
-        // activation (AutoHideCalendar on), else on a pick or Escape.
-        m_calendar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        connect(qApp, &QGuiApplication::focusWindowChanged, m_calendar, [this](QWindow* active) {
-            if (m_autoHideCalendar && m_calendar->isVisible() && active != m_calendar->windowHandle())
-                m_calendar->hide();
-        });
-        // Escape closes the calendar without a change.
-        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_calendar, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
-        connect(esc, &QShortcut::activated, this, [this] {
-            m_calendar->hide();
-            setFocus();
-            selectAll();
-        });
-        connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& d) {
-            m_calendar->hide();
-            picked(d);
-            setFocus();
-            selectAll();
-        });
-    }
     const QDate start = storedDate().isNull() ? today() : storedDate();
-    m_calendar->setSelectedDate(start);
-    m_calendar->adjustSize();
+    TFrmDateEdCal::form(calendarKind())->open(this, start, calendarKind() == DateEdCalKind::Plain);
+}
 
-    // Under the edit, or above it and right-aligned where the screen ends.
-    const QSize size = m_calendar->sizeHint();
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
-    int left = origin.x() - 2;
-    if (origin.x() + size.width() > screen.right() + 1)
-        left = origin.x() + width() - size.width() - 2;
-    int top = origin.y() + height() - 3;
-    if (top + size.height() > screen.bottom() + 1)
-        top = origin.y() - size.height() - 2;
-    m_calendar->move(qMax(screen.left(), left), qMax(screen.top(), top));
-    m_calendar->show();
-    m_calendar->raise();
-    m_calendar->activateWindow();
-    m_calendar->setFocus();
+void DateEditBase::takeCalendarDate(const QDate& date)
+{
+    picked(date);
+    calendarClosed();
+}
+
+void DateEditBase::calendarClosed()
+{
+    if (QWidget* w = window())
+        w->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
 }
 
 void DateEditBase::picked(const QDate& date)

@@ -3,13 +3,14 @@
 // holds its own date, TEvDBDateEdit (EDBDate.h) shows and writes a date field
 // of a dataset. The rules of the typed text (normalising, validity, completion)
 // are plain functions, shared by both.
+#include "app/controls/FrmDateEdCal.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QString>
 #include <functional>
 
-class QCalendarWidget;
 class QToolButton;
 
 namespace qolt {
@@ -82,7 +83,8 @@ public:
 
     // Opens the calendar at the edit's date (today when empty).
     void ShowCalendar();
-    QCalendarWidget* calendar() const { return m_calendar; }
+    // The calendar form of this kind of edit (null before its first opening).
+    TFrmDateEdCal* calendar() const { return TFrmDateEdCal::existing(calendarKind()); }
     QToolButton* button() const { return m_button; }
     // The day the rules take as today (tests set it; null: the system's date).
     static void setToday(const QDate& day);
@@ -100,6 +102,9 @@ protected:
     virtual void picked(const QDate& date);
     // Whether the calendar may open now.
     virtual bool calendarAllowed() const { return true; }
+    // The calendar form this edit shares with the edits of its kind; the plain
+    // edit's calendar blocks its window while it is open.
+    virtual DateEdCalKind calendarKind() const { return DateEdCalKind::Plain; }
     // The button's own picture when no glyph is set.
     virtual QPixmap defaultGlyph() const;
     // Whether the drop button can be pressed.
@@ -123,6 +128,13 @@ protected:
     bool leave();
 
 private:
+    friend class TFrmDateEdCal;
+    // The calendar's pick: the edit takes the date and the focus, its whole
+    // text selected.
+    void takeCalendarDate(const QDate& date);
+    // The calendar closed without a change: the focus comes back.
+    void calendarClosed();
+
     bool m_assumeDefault = true;
     int m_overCentury = 0;
     bool m_enabledBtn = true;
@@ -135,7 +147,6 @@ private:
     QString m_hintBtn;
     QPixmap m_glyph;
     QToolButton* m_button = nullptr;
-    QCalendarWidget* m_calendar = nullptr;
 };
 
 // A date edit holding its own date.

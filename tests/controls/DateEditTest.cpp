@@ -3,7 +3,6 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QToolButton>
 #include <QWindow>
 #include <QLineEdit>
@@ -176,12 +175,12 @@ TEST_F(DateEditWidgetTest, TheDropButtonOpensTheCalendarWhosePickBecomesTheDate)
     // The button opens the calendar at the edit's date; Enter takes the active day.
     edit->setDateValue(QDate(2016, 5, 10));
     QTest::mouseClick(button, Qt::LeftButton);
-    QCalendarWidget* cal = edit->calendar();
+    TFrmDateEdCal* cal = edit->calendar();
     ASSERT_TRUE(cal);
     ASSERT_TRUE(cal->isVisible());
-    EXPECT_EQ(cal->selectedDate(), QDate(2016, 5, 10));
-    cal->setSelectedDate(QDate(2016, 6, 21));
-    QTest::keyClick(cal->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cal->activeDate(), QDate(2016, 5, 10));
+    cal->setActiveDate(QDate(2016, 6, 21));
+    QTest::keyClick(cal->StrGrid, Qt::Key_Return);
     EXPECT_FALSE(cal->isVisible());
     EXPECT_EQ(edit->DateValue(), QDate(2016, 6, 21));
     EXPECT_TRUE(edit->hasFocus());
@@ -223,7 +222,7 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
                QTest::qWaitForWindowActive(edit->calendar()->windowHandle());
     };
     ASSERT_TRUE(openCalendar());
-    QCalendarWidget* cal = edit->calendar();
+    TFrmDateEdCal* cal = edit->calendar();
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
     EXPECT_FALSE(cal->isVisible());
@@ -233,6 +232,8 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
     EXPECT_TRUE(cal->isVisible());
+    // Kept open without the activation: its month panel in the inactive colours.
+    EXPECT_EQ(cal->PanMonth->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
     // Escape closes it without a change.
     const QDate before = edit->DateValue();
     cal->activateWindow();
@@ -337,8 +338,8 @@ TEST_F(DateEditWidgetTest, TheDataAwareEditStartsEditingAsTypedAndEscapeGivesThe
     QApplication::processEvents();
     edit->ShowCalendar();
     ASSERT_TRUE(edit->calendar() && edit->calendar()->isVisible());
-    edit->calendar()->setSelectedDate(QDate(2016, 7, 4));
-    QTest::keyClick(edit->calendar()->focusWidget(), Qt::Key_Return);
+    edit->calendar()->setActiveDate(QDate(2016, 7, 4));
+    QTest::keyClick(edit->calendar()->StrGrid, Qt::Key_Return);
     EXPECT_EQ(cds.state(), ClientDataSet::State::Edit);
     EXPECT_EQ(edit->text(), "04/07/2016");
     other->setFocus();

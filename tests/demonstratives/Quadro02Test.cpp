@@ -9,7 +9,6 @@
 #include "platform/report/ReportOutput.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
@@ -293,11 +292,11 @@ TEST_F(Quadro02, Modelo23DateIsADateEditWithItsCalendar)
 
     // The button's calendar picks the date the report is made at.
     QTest::mouseClick(form.DATAE2->button(), Qt::LeftButton);
-    QCalendarWidget* cal = form.DATAE2->calendar();
+    TFrmDateEdCal* cal = form.DATAE2->calendar();
     ASSERT_TRUE(cal && cal->isVisible());
-    EXPECT_EQ(cal->selectedDate(), QDate(2016, 12, 31));
-    cal->setSelectedDate(QDate(2016, 6, 30));
-    QTest::keyClick(cal->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(cal->activeDate(), QDate(2016, 12, 31));
+    cal->setActiveDate(QDate(2016, 6, 30));
+    QTest::keyClick(cal->StrGrid, Qt::Key_Return);
     EXPECT_EQ(form.DATAE2->DateValue(), QDate(2016, 6, 30));
     form.btnok->setFocus();
     QApplication::processEvents();

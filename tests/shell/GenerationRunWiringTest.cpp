@@ -28,6 +28,16 @@ protected:
         QDir().mkpath(out);
     }
 
+    // The third bimester's Anexo 13 of the prefecture, into `out`.
+    void chooseAnexo13(TFrmPrincipalvukqx& w)
+    {
+        w.cbent->clear();
+        w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
+        w.bim_ref->setCurrentIndex(2);
+        w.edtLocal->setText(out);
+        w.annexBox("rblicbbaa")->setChecked(true);
+    }
+
     QString out;
     ScriptedDialogService dialogs;
 };
@@ -59,11 +69,7 @@ TEST_F(GerarClickTest, ChoicesComeFromTheNamedWidgets)
 TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
 {
     TFrmPrincipalvukqx& w = *window;
-    w.cbent->clear();
-    w.cbent->addItem(QStringLiteral("0001 - PREFEITURA"));
-    w.bim_ref->setCurrentIndex(2);
-    w.edtLocal->setText(out);
-    w.annexBox("rblicbbaa")->setChecked(true);
+    chooseAnexo13(w);
     w.gerar->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Sucesso!")});
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
@@ -81,6 +87,32 @@ TEST_F(GerarClickTest, TheButtonWritesTheAnnexAndLeavesThePanelUnlocked)
     w.gerar->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Caminho onde os Arquivos serão gerados Obrigatório!")});
     EXPECT_TRUE(w.gerar->isEnabled());
+}
+
+// A file that cannot be written (a folder stands where its temporary file
+// goes) ends the run with the error and no success; the list says the file
+// had problems and neither bar is left in its busy state.
+TEST_F(GerarClickTest, AnInputOutputErrorEndsTheRunWithBarsThatTellTheTruth)
+{
+    TFrmPrincipalvukqx& w = *window;
+    chooseAnexo13(w);
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("A13_201603.TXT.tmp")));
+    w.gerar->click();
+
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(dialogs.texts().constFirst().contains(QStringLiteral("A13_201603.TXT")));
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Arquivos Gerados com Sucesso!")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
+    const auto& rows = w.ListaArquivos->model()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.constFirst().state, GeneratedFileState::ProblemasAoRecuperar);
+    // Not busy: a bar with a maximum, showing no file completed and no record.
+    EXPECT_NE(w.p1->maximum(), 0);
+    EXPECT_EQ(w.p1->value(), 0);
+    EXPECT_NE(w.p2->maximum(), 0);
+    EXPECT_EQ(w.p2->value(), 0);
+    EXPECT_TRUE(w.gerar->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Record kind -> length of the lines of one file, read as written.

@@ -7,10 +7,14 @@
 #include "xml_export/UXML_PPA.h"
 #include "xml_export/forms/UGeraXML.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace qolt;
 using namespace qolt::xmlexport;
@@ -357,6 +361,91 @@ TEST_F(XmlRun, AStopDuringADocumentEndsTheRunWithoutIt)
             EXPECT_EQ(files(), QStringList{"PPA.XML"});
             EXPECT_EQ(loa, 1);
             EXPECT_EQ(shown(), QList<Shown>{kSuccess});
+        }
+    }
+}
+
+// The window closed by its title bar or Esc while the PPA is made: it asks
+// whether to stop the run. "Sim" stops it at the next record, the PPA being
+// made is not written (the older document and its log stay) and the window
+// closes once the run has unwound; "Não" lets the run finish and the window
+// stays. Meanwhile nothing in the window can start another run.
+TEST_F(XmlRun, ClosingTheWindowDuringARunAsksWhetherToStopIt)
+{
+    const QByteArray oldDocument = "<documento anterior/>\r\n";
+    const QByteArray oldLog = "log anterior\r\n";
+    struct Case {
+        const char* name;
+        bool escape;  // Esc, else the title bar's close
+        DialogButton answer;
+    } cases[] = {
+        {"close, Sim", false, Yes},
+        {"close, Não", false, No},
+        {"Esc, Sim", true, Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        xmltest::writeBytes(outPath("PPA.XML"), oldDocument);
+        xmltest::writeBytes(outPath("log_erro_PPA.dat"), oldLog);
+        dialogs.clear();
+        TFrmGeraXML form(db.backend);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.edtLocal->setText(folder);
+        form.CkPPA->setChecked(true);
+        int records = 0;
+        bool lockedDuringRun = false;
+        form.runner().setGenerator(XmlDocumentKind::PPA, [&](XmlGenContext& ctx) {
+            // The close request waits in the window's queue until the run serves it.
+            QTimer::singleShot(0, &form, [&] {
+                lockedDuringRun = !form.gerar->isEnabled() && !form.fechar->isEnabled() && !form.CkPPA->isEnabled();
+                if (c.escape)
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                else
+                    form.close();
+            });
+            struct Counting : XmlRunView {
+                XmlRunView* inner;
+                int& n;
+                Counting(XmlRunView* v, int& count) : inner(v), n(count) {}
+                void setCurrentFile(const QString& t) override { inner->setCurrentFile(t); }
+                void setFileMaximum(int m) override { inner->setFileMaximum(m); }
+                void setFilePosition(int p) override { inner->setFilePosition(p); }
+                void stepFile() override { ++n; inner->stepFile(); }
+                void setOverallMaximum(int m) override { inner->setOverallMaximum(m); }
+                void setOverallPosition(int p) override { inner->setOverallPosition(p); }
+                void stepOverall() override { inner->stepOverall(); }
+                void focusFolder() override { inner->focusFolder(); }
+            } counting(ctx.view, records);
+            XmlRunView* given = ctx.view;
+            ctx.view = &counting;
+            GerarXMLPPA(ctx);
+            ctx.view = given;
+        });
+        dialogs.answerNext(c.answer);
+        form.gerar->click();
+        QApplication::processEvents();  // the window's close once the run has unwound
+
+        EXPECT_TRUE(lockedDuringRun);
+        EXPECT_FALSE(RunningWork::active());
+        ASSERT_FALSE(dialogs.shown().isEmpty());
+        EXPECT_EQ(dialogs.shown().constFirst().request.text, kStopRunQuestion);
+        if (c.answer == Yes) {
+            EXPECT_EQ(records, 1);  // stopped at the record after the question
+            EXPECT_EQ(dialogs.shown().size(), 1);  // no end message
+            EXPECT_EQ(xmltest::readBytes(outPath("PPA.XML")), oldDocument);
+            EXPECT_EQ(xmltest::readBytes(outPath("log_erro_PPA.dat")), oldLog);
+            EXPECT_EQ(files(), (QStringList{"PPA.XML", "log_erro_PPA.dat"}));
+            EXPECT_FALSE(form.isVisible());
+        } else {
+            EXPECT_GT(records, 1);
+            EXPECT_EQ(shown().mid(1), QList<Shown>{kSuccess});
+            EXPECT_NE(xmltest::readBytes(outPath("PPA.XML")), oldDocument);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(form.gerar->isEnabled());
+            EXPECT_TRUE(form.fechar->isEnabled());
         }
     }
 }

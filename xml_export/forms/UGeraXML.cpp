@@ -3,8 +3,12 @@
 #include "platform/files/LocalPath.h"
 #include "platform/forms/FocusKeys.h"
 #include "platform/system/AppLifecycle.h"
+#include "platform/system/RunningWork.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,9 +135,50 @@ void TFrmGeraXML::gerarClick()
     selection.ldo = CkLDO->checkState() == Qt::Checked;
     selection.loa = CkLOA->checkState() == Qt::Checked;
     selection.anuais = CkAnuais->checkState() == Qt::Checked;
+    // The window serves its messages during the run (a close request reaches
+    // it), so nothing may start another run or change this one meanwhile.
+    setLocked(true);
+    m_eventsPacer.reset();
     // An error ends the run where it happened (the documents written before stay)
     // and goes to the application's error handler.
     app::guarded([&] { m_run.run(edtLocal->text(), selection); });
+    setLocked(false);
+}
+
+void TFrmGeraXML::setLocked(bool locked)
+{
+    for (QWidget* input : QList<QWidget*>{edtLocal, pesp, CkPPA, CkLDO, CkLOA, CkAnuais, gerar, fechar})
+        input->setEnabled(!locked);
+}
+
+void TFrmGeraXML::reject()
+{
+    if (RunningWork::active()) {
+        close();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrmGeraXML::closeEvent(QCloseEvent* event)
+{
+    if (!RunningWork::active()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (m_closeAfterRun)
+        return;
+    if (!DialogService::instance().askYesNo(QStringLiteral("Atenção"), kStopRunQuestion, DialogIcon::Question, No))
+        return;
+    m_closeAfterRun = true;
+    RunningWork::requestStop();
+    RunningWork::whenIdle([self = QPointer<TFrmGeraXML>(this)] {
+        if (!self)
+            return;
+        self->m_closeAfterRun = false;
+        self->close();
+    });
 }
 
 void TFrmGeraXML::fecharClick()
@@ -179,6 +224,8 @@ void TFrmGeraXML::setFilePosition(int position)
 void TFrmGeraXML::stepFile()
 {
     p1->setValue(p1->value() + 1);
+    if (m_eventsPacer.due())
+        QCoreApplication::processEvents();
 }
 
 void TFrmGeraXML::setOverallMaximum(int maximum)

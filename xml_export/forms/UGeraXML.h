@@ -3,6 +3,7 @@
 // (PPA, LDO, LOA; the annual-accounts box exists but is never shown), the
 // progress of the current document and of the run. The run itself is
 // GeraXmlRun; the window only feeds it and shows its progress.
+#include "platform/system/UpdatePacer.h"
 #include "xml_export/GeraXmlRun.h"
 
 #include <QDialog>
@@ -15,6 +16,10 @@ class QPushButton;
 class QToolButton;
 
 namespace qolt::xmlexport {
+
+// Asked when the window is closed during a run.
+inline const QString kStopRunQuestion =
+    QStringLiteral("Há uma geração em andamento.\nDeseja interrompê-la e fechar o Gerador XML?");
 
 class TFrmGeraXML : public QDialog, public XmlRunView {
     Q_OBJECT
@@ -61,11 +66,26 @@ public:
     void stepOverall() override;
     void focusFolder() override;
 
+    // Esc and the title bar's close during a run ask whether to stop it, as
+    // the close button does.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // During a run the window is not closed from under it: the user is asked
+    // whether to stop it; "Sim" stops it at its next record (the document being
+    // made is not written) and the window closes once it has unwound.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The inputs that would change the run or start another one.
+    void setLocked(bool locked);
+
     GeraXmlRun m_run;
+    // The window's messages (a close request) are served during a run at most
+    // this often.
+    UpdatePacer m_eventsPacer;
+    bool m_closeAfterRun = false;
 };
 
 // The window while it exists (null otherwise). The main window's "Gerador XML"
