@@ -281,8 +281,14 @@ void GerarAnexo01Despesa(RunContext& ctx)
         layout::RecordWriter r(w, a01::unidade());
         while (c->next()) {
             const QString unidade = textoCampo(c->value(cu));
+            const QString nomeUnidade = textoCampo(c->value(cn));
+            if (trimControl(nomeUnidade).isEmpty())
+                w.logErro(kReg, CampoVazio,
+                          QString::fromUtf8("UNIDADE ORÇAMENTÁRIA ") + trimControl(unidade)
+                              + QString::fromUtf8(" SEM DESCRIÇÃO NA TABELA DA DESPESA"),
+                          QStringLiteral("UNIDADE"));
             unidadesEscritas.insert(trimControl(unidade));
-            r.set("UNIDADE", unidade).set("NOME", textoCampo(c->value(cn)));
+            r.set("UNIDADE", unidade).set("NOME", nomeUnidade);
             r.write();
         }
     }

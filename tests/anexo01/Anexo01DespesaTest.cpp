@@ -234,26 +234,32 @@ TEST_F(Anexo01DespesaTest, BudgetLineOfAnUnregisteredProgrammeOrActionIsLogged)
 
 TEST_F(Anexo01DespesaTest, BudgetLineWithoutARegisteredUnitIsLogged)
 {
-    // Each change leaves one budget line of entity 1 without its record "3":
-    // the line is still written, and its log line names the unit it lacks at
-    // the line number of that "4 " record.
+    // Each change leaves one budget line of entity 1 without its record "3"
+    // (or its unit without a name): every line is still written, and the log
+    // line names the unit at the line number of the record it is about.
     struct Case {
         const char* name;
         const char* change;
         const char* undo;
-        int units;     // records "3" written
-        int line;      // the "4 " record of the line
+        int units;          // records "3" written
+        int line;           // the record the log line is about
+        const char* record; // its kind
         QString log;
     };
     const QString linha = QString::fromUtf8("Registro:1 Sequência:%1 Erro:%2 Descrição do Erro: %3(Campo:%4)\r\n");
     const Case cases[] = {
         {"unit of line 202 not registered",
          "DELETE FROM TABUNIDADE WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'",
-         "INSERT INTO TABUNIDADE (PODER, ORGAO, UNIDADE, NOME) VALUES ('07', '02', '001', 'FUNDO SETE')", 1, 9,
+         "INSERT INTO TABUNIDADE (PODER, ORGAO, UNIDADE, NOME) VALUES ('07', '02', '001', 'FUNDO SETE')", 1, 9, "4 ",
          linha.arg(9).arg(3).arg(QString::fromUtf8("Registro não Encontrado"),
                                  QString::fromUtf8("UNIDADE ORÇAMENTÁRIA 0702001 NÃO CADASTRADA NA TABELA DA DESPESA"))},
+        {"unit of line 202 without a name",
+         "UPDATE TABUNIDADE SET NOME = NULL WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'",
+         "UPDATE TABUNIDADE SET NOME = 'FUNDO SETE' WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'", 2, 9, "3",
+         linha.arg(9).arg(1).arg(QStringLiteral("Campo Vazio"),
+                                 QString::fromUtf8("UNIDADE ORÇAMENTÁRIA 0702001 SEM DESCRIÇÃO NA TABELA DA DESPESA"))},
         {"carried-over line without its former unit", "UPDATE DESPES SET CODLO_ANT = NULL",
-         "UPDATE DESPES SET CODLO_ANT = '0701001'", 2, 12,
+         "UPDATE DESPES SET CODLO_ANT = '0701001'", 2, 12, "4 ",
          linha.arg(12).arg(1).arg(QStringLiteral("Campo Vazio"),
                                   QString::fromUtf8("EMPENHO/FICHA - UNIDADE ORÇAMENTÁRIA NÃO INFORMADA"))},
     };
@@ -277,7 +283,7 @@ TEST_F(Anexo01DespesaTest, BudgetLineWithoutARegisteredUnitIsLogged)
         EXPECT_TRUE(log.contains(c.log)) << log.toStdString();
         // The line number the log gives is that of the budget line's own record.
         if (c.line - 1 < lines.size()) {
-            EXPECT_TRUE(lines[c.line - 1].startsWith(QLatin1String("4 ")));
+            EXPECT_TRUE(lines[c.line - 1].startsWith(QLatin1String(c.record)));
             EXPECT_EQ(lines[c.line - 1].right(10), NumeroLinha(c.line));
         }
         // Every unit a record "4 " names has its record "3" or a log line.
