@@ -50,10 +50,19 @@ QString logErroDescricao(int erro)
 QString logErroLinha(const QString& reg, int seq, const QString& tabela, const QString& campo, int erro)
 {
     const QString head = QStringLiteral("Registro:") + reg + QStringLiteral(" Sequência:") + QString::number(seq);
+    QString line;
     if (erro == 7)
-        return head + QStringLiteral(" Erro: ") + campo + QStringLiteral(" Nº ") + tabela + QStringLiteral(" Inválido");
-    return head + QStringLiteral(" Erro:") + QString::number(erro) + QStringLiteral(" Descrição do Erro: ")
-        + logErroDescricao(erro) + QStringLiteral("(Campo:") + campo + QLatin1Char(')');
+        line = head + QStringLiteral(" Erro: ") + campo + QStringLiteral(" Nº ") + tabela + QStringLiteral(" Inválido");
+    else
+        line = head + QStringLiteral(" Erro:") + QString::number(erro) + QStringLiteral(" Descrição do Erro: ")
+            + logErroDescricao(erro) + QStringLiteral("(Campo:") + campo + QLatin1Char(')');
+    // A value quoted in the text (a name, a process number) may hold a line
+    // break or another control character: it becomes a blank, so that one
+    // problem stays one line of the log.
+    for (QChar& c : line)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return line;
 }
 
 int contaLinhas(const QString& nomeDoArquivo)

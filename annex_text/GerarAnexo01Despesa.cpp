@@ -194,10 +194,12 @@ void GerarAnexo01Despesa(RunContext& ctx)
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
 
-    // The programmes and the projects and activities written in records "10"
-    // and "20" (trimmed codes): a budget line that refers to another is logged.
+    // The programmes, the projects and activities and the budget units written
+    // in records "10", "20" and "3" (trimmed codes): a budget line that refers
+    // to another is logged.
     QSet<QString> programasEscritos;
     QSet<QPair<QString, QString>> acoesEscritas;
+    QSet<QString> unidadesEscritas;
     // 2. Programmes.
     {
         QString sql = QStringLiteral("SELECT DISTINCT B.PROGRAMA, TABPROGRAMA.NOME FROM DESDIS B "
@@ -278,7 +280,15 @@ void GerarAnexo01Despesa(RunContext& ctx)
         const int cn = layout::columnIndex(*c, "NOME");
         layout::RecordWriter r(w, a01::unidade());
         while (c->next()) {
-            r.set("UNIDADE", textoCampo(c->value(cu))).set("NOME", textoCampo(c->value(cn)));
+            const QString unidade = textoCampo(c->value(cu));
+            const QString nomeUnidade = textoCampo(c->value(cn));
+            if (trimControl(nomeUnidade).isEmpty())
+                w.logErro(kReg, CampoVazio,
+                          QString::fromUtf8("UNIDADE ORÇAMENTÁRIA ") + trimControl(unidade)
+                              + QString::fromUtf8(" SEM DESCRIÇÃO NA TABELA DA DESPESA"),
+                          QStringLiteral("UNIDADE"));
+            unidadesEscritas.insert(trimControl(unidade));
+            r.set("UNIDADE", unidade).set("NOME", nomeUnidade);
             r.write();
         }
     }
@@ -326,6 +336,15 @@ void GerarAnexo01Despesa(RunContext& ctx)
                       QStringLiteral("PROJETO/ATIVIDADE ") + projativ + QStringLiteral(" DO PROGRAMA ") + programa
                           + QString::fromUtf8(" NÃO CADASTRADO NA TABELA DA DESPESA"),
                       QStringLiteral("PROJETO/ATIVIDADE"));
+        // A line without a unit, or with one that is not registered, has no record "3".
+        const QString unidade = trimControl(l.codlo);
+        if (unidade.isEmpty())
+            w.logErro(kReg, CampoVazio, QString::fromUtf8("EMPENHO/FICHA - UNIDADE ORÇAMENTÁRIA NÃO INFORMADA"), ficha);
+        else if (!unidadesEscritas.contains(unidade))
+            w.logErro(kReg, RegistroNaoEncontrado,
+                      QString::fromUtf8("UNIDADE ORÇAMENTÁRIA ") + unidade
+                          + QString::fromUtf8(" NÃO CADASTRADA NA TABELA DA DESPESA"),
+                      QStringLiteral("UNIDADE"));
 
         r4.set("CATEC", catec.left(8))
             .set("FONTE", anexo01::codigoFonte(l.induso, l.grupo, l.codigo))

@@ -207,25 +207,33 @@ void GerarAnexo21(RunContext& ctx)
 
     // The record "1" of a process, or 0 (logged) when the file has none: its
     // agreement was left out for want of a supplier, or is not in the file.
+    // `linha()` names the transfer or addendum left out with it ("REPASSE ... DO "),
+    // made only when it is logged.
     const QString reg2 = QStringLiteral("2");
     const QString reg3 = QStringLiteral("3");
-    auto vinculo = [&](const QString& reg, const QString& chave, const QString& processo) {
+    auto vinculo = [&](const QString& reg, const QString& chave, const QString& processo, const auto& linha) {
         const int n = vinculos.value(chave, 0);
         if (n == 0 && processosSemFornecedor.contains(chave))
             w.logErro(reg, RegistroNaoEncontrado,
-                      QString::fromUtf8("CONVÊNIO DO PROCESSO ") + trimControl(processo)
+                      linha() + QString::fromUtf8("CONVÊNIO DO PROCESSO ") + trimControl(processo)
                           + QString::fromUtf8(" FORA DO ARQUIVO: FORNECEDOR DO EMPENHO NÃO CADASTRADO"),
                       QStringLiteral("DESFOR"));
         else if (n == 0)
-            w.logErro(reg, RegistroNaoEncontrado, QStringLiteral("CONVÊNIO DO PROCESSO ") + trimControl(processo),
-                      kTabConvenio);
+            w.logErro(reg, RegistroNaoEncontrado,
+                      linha() + QStringLiteral("CONVÊNIO DO PROCESSO ") + trimControl(processo), kTabConvenio);
         return n;
     };
 
     layout::RecordWriter r2(w, a21::repasse());
     for (const QVariantList& t : repasses) {
         const QString processo = textoCampo(t[rp("Processo")]);
-        const int n = vinculo(reg2, r2.formatted("Processo", processo).trimmed(), processo);
+        // A transfer is told from the others of its process by its account, its
+        // due date and the date of the commitment that paid it.
+        const int n = vinculo(reg2, r2.formatted("Processo", processo).trimmed(), processo, [&] {
+            return QStringLiteral("REPASSE DA CONTA ") + trimControl(textoCampo(t[rp("Conta")])) + QStringLiteral(" DE ")
+                + textoData(t[rp("DataEntregaRecurso")]) + QStringLiteral(" (EMPENHO DE ")
+                + textoData(t[rp("DataRecSaldo")]) + QStringLiteral(") DO ");
+        });
         ctx.progress.stepRecord();
         if (n == 0)
             continue;
@@ -252,7 +260,10 @@ void GerarAnexo21(RunContext& ctx)
         ctx.progress.stepRecord();
         if (escritos.contains(aditivo))
             continue;
-        const int n = vinculo(reg3, r3.formatted("NumeroContrato", processo).trimmed(), processo);
+        const int n = vinculo(reg3, r3.formatted("NumeroContrato", processo).trimmed(), processo, [&] {
+            return QStringLiteral("ADITIVO ") + trimControl(aditivo.second) + QStringLiteral(" DO CONTRATO ")
+                + trimControl(aditivo.first) + QStringLiteral(" DO ");
+        });
         if (n == 0)
             continue;
         escritos.insert(aditivo);

@@ -155,6 +155,14 @@ void GerarAnexo25(RunContext& ctx)
                               + QLatin1Char('.') + trimControl(textoCampo(a[ad("ORGAO")]))
                               + QString::fromUtf8(" NÃO CADASTRADO"),
                           QStringLiteral("TABORGAO"));
+            // Each of its returns, which would have followed it as a record "2", is named too.
+            for (const QVariantList& d : devolucoes.value(empenhoDe(a[ad("EMPRESA")], a[ad("EMPENHO")])))
+                w.logErro(reg2, RegistroNaoEncontrado,
+                          QString::fromUtf8("DEVOLUÇÃO DO EMPENHO ") + trimControl(empenho) + QStringLiteral(" PROCESSO ")
+                              + trimControl(textoCampo(d[dv("PROCESSO")])) + QStringLiteral(" DE ")
+                              + textoData(d[dv("DATARECOLHIMENTO")])
+                              + QString::fromUtf8(" FORA DO ARQUIVO: ADIANTAMENTO NÃO ESCRITO"),
+                          QStringLiteral("DESPES"));
             ctx.progress.stepRecord();
             continue;
         }

@@ -232,6 +232,72 @@ TEST_F(Anexo01DespesaTest, BudgetLineOfAnUnregisteredProgrammeOrActionIsLogged)
     }
 }
 
+TEST_F(Anexo01DespesaTest, BudgetLineWithoutARegisteredUnitIsLogged)
+{
+    // Each change leaves one budget line of entity 1 without its record "3"
+    // (or its unit without a name): every line is still written, and the log
+    // line names the unit at the line number of the record it is about.
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* undo;
+        int units;          // records "3" written
+        int line;           // the record the log line is about
+        const char* record; // its kind
+        QString log;
+    };
+    const QString linha = QString::fromUtf8("Registro:1 Sequência:%1 Erro:%2 Descrição do Erro: %3(Campo:%4)\r\n");
+    const Case cases[] = {
+        {"unit of line 202 not registered",
+         "DELETE FROM TABUNIDADE WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'",
+         "INSERT INTO TABUNIDADE (PODER, ORGAO, UNIDADE, NOME) VALUES ('07', '02', '001', 'FUNDO SETE')", 1, 9, "4 ",
+         linha.arg(9).arg(3).arg(QString::fromUtf8("Registro não Encontrado"),
+                                 QString::fromUtf8("UNIDADE ORÇAMENTÁRIA 0702001 NÃO CADASTRADA NA TABELA DA DESPESA"))},
+        {"unit of line 202 without a name",
+         "UPDATE TABUNIDADE SET NOME = NULL WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'",
+         "UPDATE TABUNIDADE SET NOME = 'FUNDO SETE' WHERE PODER = '07' AND ORGAO = '02' AND UNIDADE = '001'", 2, 9, "3",
+         linha.arg(9).arg(1).arg(QStringLiteral("Campo Vazio"),
+                                 QString::fromUtf8("UNIDADE ORÇAMENTÁRIA 0702001 SEM DESCRIÇÃO NA TABELA DA DESPESA"))},
+        {"carried-over line without its former unit", "UPDATE DESPES SET CODLO_ANT = NULL",
+         "UPDATE DESPES SET CODLO_ANT = '0701001'", 2, 12, "4 ",
+         linha.arg(12).arg(1).arg(QStringLiteral("Campo Vazio"),
+                                  QString::fromUtf8("EMPENHO/FICHA - UNIDADE ORÇAMENTÁRIA NÃO INFORMADA"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QString::fromLatin1(c.change));
+        const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")));
+        exec(QString::fromLatin1(c.undo));
+        const QStringList lines = file.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QSet<QString> unidades;
+        int written = 0;
+        for (const QString& l : lines) {
+            if (l.startsWith(QLatin1Char('3'))) {
+                unidades << l.mid(1, 11).trimmed();
+                ++written;
+            }
+        }
+        EXPECT_EQ(written, c.units);
+        EXPECT_EQ(categories(file).size(), 3);
+        const QString log = logText(QStringLiteral("03"));
+        EXPECT_TRUE(log.contains(c.log)) << log.toStdString();
+        // The line number the log gives is that of the budget line's own record.
+        if (c.line - 1 < lines.size()) {
+            EXPECT_TRUE(lines[c.line - 1].startsWith(QLatin1String(c.record)));
+            EXPECT_EQ(lines[c.line - 1].right(10), NumeroLinha(c.line));
+        }
+        // Every unit a record "4 " names has its record "3" or a log line.
+        for (const QString& l : lines) {
+            if (!l.startsWith(QLatin1String("4 ")))
+                continue;
+            const QString unidade = l.mid(21, 11).trimmed();
+            EXPECT_TRUE((!unidade.isEmpty() && unidades.contains(unidade))
+                        || log.contains(QString::fromUtf8("UNIDADE ORÇAMENTÁRIA ") + unidade))
+                << unidade.toStdString();
+        }
+    }
+}
+
 TEST_F(Anexo01DespesaTest, MissingCourtCodesAreLoggedInTheirOrder)
 {
     const QString file = generate(QStringLiteral("03"), RunFilter::entity(QStringLiteral("2")));

@@ -3,6 +3,8 @@
 #include "annex_text/GerarAnexo21.h"
 #include "annex_text/TextFormatters.h"
 
+#include <QSet>
+
 using namespace qolt;
 using namespace annex_test;
 
@@ -101,9 +103,37 @@ TEST_F(Anexo21Test, GoldenFileOfOneEntityWithItsLog)
     const QString foraDoArquivo = QStringLiteral(" FORA DO ARQUIVO: FORNECEDOR DO EMPENHO NÃO CADASTRADO");
     EXPECT_EQ(logText(),
               logLine(1, 5, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016 - FORNECEDOR 999 DO EMPENHO NÃO CADASTRADO"))
-                  + logLine(2, 8, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016") + foraDoArquivo)
-                  + logLine(3, 10, 3, QStringLiteral("CONVÊNIO DO PROCESSO CV 03/2016") + foraDoArquivo));
+                  + logLine(2, 8, 3,
+                            QStringLiteral("REPASSE DA CONTA  DE 31/12/2016 (EMPENHO DE 07/06/2016) DO CONVÊNIO DO "
+                                           "PROCESSO CV 03/2016")
+                                + foraDoArquivo)
+                  + logLine(3, 10, 3,
+                            QStringLiteral("ADITIVO 1º TERMO DO CONTRATO 003/2016 DO CONVÊNIO DO PROCESSO CV 03/2016")
+                                + foraDoArquivo));
     EXPECT_EQ(error2, 1);
+}
+
+TEST_F(Anexo21Test, TransfersLeftOutWithTheirAgreementAreEachNamed)
+{
+    // A second commitment of CV 03 (no registered supplier either), on another
+    // day, makes a second transfer row: each line names its own transfer, at
+    // the line number the next record written receives.
+    exec(QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CONVENIO, CONTRATO) "
+                        "VALUES (526, 326, 4, '2016-06-09', 999, 'OR', 50, 14, '003/2016')"));
+    const QString file = generate(RunFilter::entity(QStringLiteral("1")));
+    EXPECT_EQ(records(file, QLatin1Char('2')).size(), 3);
+    const QString foraDoArquivo = QStringLiteral(" DO CONVÊNIO DO PROCESSO CV 03/2016 FORA DO ARQUIVO: FORNECEDOR DO "
+                                                 "EMPENHO NÃO CADASTRADO");
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(logLine(2, 8, 3, QStringLiteral("REPASSE DA CONTA  DE 31/12/2016 (EMPENHO DE 07/06/2016)")
+                                                 + foraDoArquivo)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(logLine(2, 8, 3, QStringLiteral("REPASSE DA CONTA  DE 31/12/2016 (EMPENHO DE 09/06/2016)")
+                                                 + foraDoArquivo)))
+        << log.toStdString();
+    // One line per row left out: no two lines alike.
+    const QStringList lines = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
 }
 
 TEST_F(Anexo21Test, EveryAgreementIsInTheFileOrInItsLog)

@@ -95,6 +95,11 @@ TEST_F(Anexo25Test, AdvanceWithoutSupplierOrOrganIsLoggedNotLost)
                           {507, 307, 80, QDate(2016, 6, 12), QVariant(), "AD", fixtures::money("100.00"),
                            QVariant(), QStringLiteral("Sem nada")},
                           {515, 305, 1, QDate(2016, 6, 1), 999, "DA", fixtures::money("-100.00"), "ADT 05/2016",
+                           QStringLiteral("Devolução")},
+                          // Two returns of 306 on two days: two records "2" it would have had.
+                          {516, 306, 80, QDate(2016, 6, 20), 201, "DA", fixtures::money("-40.00"), "ADT 06/2016",
+                           QStringLiteral("Devolução")},
+                          {517, 306, 80, QDate(2016, 6, 25), 201, "DA", fixtures::money("-10.00"), "ADT 06/2016",
                            QStringLiteral("Devolução")}});
     const QString file = generate(RunFilter::entity(QStringLiteral("1")));
 
@@ -102,13 +107,19 @@ TEST_F(Anexo25Test, AdvanceWithoutSupplierOrOrganIsLoggedNotLost)
     EXPECT_EQ(advances(file), (QStringList{QStringLiteral("301"), QStringLiteral("302")}));
     EXPECT_EQ(lines(file).size(), 6);
     // In the order of their dates: 305 (6 May) after 301 (4 May) and its two
-    // returns, 306 and 307 after 302 (10 June).
+    // returns, 306 and 307 after 302 (10 June). A left-out advance has no line
+    // of its own: its lines, and those of its returns (record "2"), carry the
+    // number the next record written receives, and name the rows by their keys.
     const QString naoCadastrado = QStringLiteral(" NÃO CADASTRADO");
+    const QString foraDoArquivo = QStringLiteral(" FORA DO ARQUIVO: ADIANTAMENTO NÃO ESCRITO");
     EXPECT_EQ(logText(),
               logLine(1, 5, 3, QStringLiteral("EMPENHO 305 PROCESSO ADT 05/2016 - FORNECEDOR 999") + naoCadastrado)
+                  + logLine(2, 5, 3, QStringLiteral("DEVOLUÇÃO DO EMPENHO 305 PROCESSO ADT 05/2016 DE 01/06/2016") + foraDoArquivo)
                   + logLine(1, 5, 1, QStringLiteral("PROCESSO DO EMPENHO 302"))
                   + logLine(1, 5, 1, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO 302"))
                   + logLine(1, 6, 3, QStringLiteral("EMPENHO 306 PROCESSO ADT 06/2016 - ÓRGÃO 01.09") + naoCadastrado)
+                  + logLine(2, 6, 3, QStringLiteral("DEVOLUÇÃO DO EMPENHO 306 PROCESSO ADT 06/2016 DE 20/06/2016") + foraDoArquivo)
+                  + logLine(2, 6, 3, QStringLiteral("DEVOLUÇÃO DO EMPENHO 306 PROCESSO ADT 06/2016 DE 25/06/2016") + foraDoArquivo)
                   + logLine(1, 6, 3, QStringLiteral("EMPENHO 307 PROCESSO  - FORNECEDOR ") + naoCadastrado)
                   + logLine(1, 6, 3, QStringLiteral("EMPENHO 307 PROCESSO  - ÓRGÃO 01.09") + naoCadastrado));
     EXPECT_EQ(panel.recordsMaximum, 7);
