@@ -2,6 +2,7 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/BimesterPeriod.h"
+#include "annex_text/CarriedOverCommitments.h"
 #include "annex_text/GerarAnexo01Receita.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
@@ -62,6 +63,12 @@ const QString kCarriedPrograma = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM
 const QString kCarriedProjativ = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM 13 FOR 4) AS VARCHAR(4))");
 const QString kCarried = QStringLiteral("WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' AND B.EXTRA = 'S' ");
 
+// The commitments on their budget lines (alias A and B).
+QString carriedFrom()
+{
+    return QStringLiteral("FROM DESPES A ") + commitmentLineJoin(QStringLiteral("A"), QStringLiteral("B"));
+}
+
 } // namespace
 
 void GerarAnexo01Despesa(RunContext& ctx)
@@ -98,8 +105,8 @@ void GerarAnexo01Despesa(RunContext& ctx)
         + kCarriedFuncao + QStringLiteral(" AS FUNCAO_LOCAL, ") + kCarriedSubfuncao
         + QStringLiteral(" AS SUBFUNCAO_LOCAL, ") + kCarriedPrograma + QStringLiteral(" AS PROGRAMA, ")
         + kCarriedProjativ
-        + QStringLiteral(" AS PROJATIV FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                         "LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC_ANT "
+        + QStringLiteral(" AS PROJATIV ") + carriedFrom()
+        + QStringLiteral("LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC_ANT "
                          "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = COALESCE(A.FRG, B.FONGRUPO) "
                          "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = COALESCE(A.FRC, B.FONCODIGO) "
                          "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = ")
@@ -174,12 +181,10 @@ void GerarAnexo01Despesa(RunContext& ctx)
             "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 1 FOR 2) AS VARCHAR(2)), H.FUNCAO) AS FUNCAO_LOCAL, "
             "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 4 FOR 3) AS VARCHAR(3)), H.SUBFUNCAO) AS SUBFUNCAO_LOCAL, "
             "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 8 FOR 4) AS VARCHAR(4)), H.PROGRAMA) AS PROGRAMA, "
-            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 13 FOR 4) AS VARCHAR(4)), H.PROJATIV) AS PROJATIV, "
-            "CAST(COALESCE(SUM(Z.VADEM), 0) AS NUMERIC(18,2)) AS RPNPROC "
-            "FROM DESPES Z INNER JOIN DESDIS H ON H.FICHA = Z.FICHA "
-            "WHERE NOT EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = Z.PKEMP "
-            "AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) "
-            "AND SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
+            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 13 FOR 4) AS VARCHAR(4)), H.PROJATIV) AS PROJATIV, ")
+            + unprocessedPayablesSum(QStringLiteral("Z")) + QStringLiteral(" AS RPNPROC FROM DESPES Z ")
+            + commitmentLineJoin(QStringLiteral("Z"), QStringLiteral("H"))
+            + QStringLiteral("WHERE SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
         QVariantList params;
         filtro(filter, QStringLiteral("H"), sql, params);
         sql += QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6, 7");
@@ -206,8 +211,8 @@ void GerarAnexo01Despesa(RunContext& ctx)
         filtro(filter, B, sql, params);
         const QString programa = QStringLiteral("COALESCE(") + kCarriedPrograma + QStringLiteral(", B.PROGRAMA)");
         sql += QStringLiteral("UNION SELECT DISTINCT ") + programa
-            + QStringLiteral(" AS PROGRAMA, TABPROGRAMA.NOME FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                             "LEFT JOIN TABPROGRAMA ON TABPROGRAMA.PROGRAMA = ")
+            + QStringLiteral(" AS PROGRAMA, TABPROGRAMA.NOME ") + carriedFrom()
+            + QStringLiteral("LEFT JOIN TABPROGRAMA ON TABPROGRAMA.PROGRAMA = ")
             + programa + QLatin1Char(' ') + kCarried;
         filtro(filter, B, sql, params);
         sql += QStringLiteral("ORDER BY 1");
@@ -236,8 +241,7 @@ void GerarAnexo01Despesa(RunContext& ctx)
         const QString projativ = QStringLiteral("COALESCE(") + kCarriedProjativ + QStringLiteral(", B.PROJATIV)");
         sql += QStringLiteral("UNION SELECT DISTINCT ") + projativ + QStringLiteral(" AS PROJATIV, C.NOME, ")
             + kCarriedPrograma
-            + QStringLiteral(" AS PROGRAMA FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                             "LEFT JOIN TABPROJATIV C ON C.PROJATIV = ")
+            + QStringLiteral(" AS PROGRAMA ") + carriedFrom() + QStringLiteral("LEFT JOIN TABPROJATIV C ON C.PROJATIV = ")
             + projativ + QLatin1Char(' ') + kCarried;
         filtro(filter, B, sql, params);
         sql += QStringLiteral("ORDER BY 1, 3");
@@ -267,10 +271,8 @@ void GerarAnexo01Despesa(RunContext& ctx)
                                      "AND C.UNIDADE = B.UNIDADE WHERE B.EXTRA = 'N' ");
         QVariantList params;
         filtro(filter, B, sql, params);
-        sql += QStringLiteral("UNION SELECT DISTINCT A.CODLO_ANT AS UNIDADE, C.NOME FROM DESPES A "
-                              "INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                              "INNER JOIN TABUNIDADE C ON C.PODER || C.ORGAO || C.UNIDADE = A.CODLO_ANT ")
-            + kCarried;
+        sql += QStringLiteral("UNION SELECT DISTINCT A.CODLO_ANT AS UNIDADE, C.NOME ") + carriedFrom()
+            + QStringLiteral("INNER JOIN TABUNIDADE C ON C.PODER || C.ORGAO || C.UNIDADE = A.CODLO_ANT ") + kCarried;
         filtro(filter, B, sql, params);
         sql += QStringLiteral("ORDER BY 1");
         auto c = ctx.db.select(sql, params);

@@ -2,6 +2,7 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/BimesterPeriod.h"
+#include "annex_text/CarriedOverCommitments.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/layout/Anexo02Layout.h"
 #include "annex_text/layout/ColumnTable.h"
@@ -56,11 +57,12 @@ void GerarAnexo02(RunContext& ctx)
     QVariantList params;
     filter.where(QStringLiteral("B")).appendTo(sql, params);
     sql += QStringLiteral(
-        "UNION SELECT CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2)) AS FUNCAO, "
-        "CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3)) AS SUBFUNCAO, "
-        "CAST(CASE WHEN SUBSTRING(B.CATEC_ANT FROM 5 FOR 2) = '91' THEN '2' ELSE '1' END AS VARCHAR(1)) AS TIPO "
-        "FROM DESPES B INNER JOIN DESDIS A ON A.FICHA = B.FICHA "
-        "WHERE SUBSTRING(A.BALCO FROM 1 FOR 4) = '3211' AND A.EXTRA = 'S' ");
+               "UNION SELECT CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2)) AS FUNCAO, "
+               "CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3)) AS SUBFUNCAO, "
+               "CAST(CASE WHEN SUBSTRING(B.CATEC_ANT FROM 5 FOR 2) = '91' THEN '2' ELSE '1' END AS VARCHAR(1)) AS TIPO "
+               "FROM DESPES B ")
+        + commitmentLineJoin(QStringLiteral("B"), QStringLiteral("A"))
+        + QStringLiteral("WHERE SUBSTRING(A.BALCO FROM 1 FOR 4) = '3211' AND A.EXTRA = 'S' ");
     filter.where(QStringLiteral("A")).appendTo(sql, params);
     sql += QStringLiteral("ORDER BY 1, 2, 3");
     QList<Combinacao> combinacoes;
@@ -114,11 +116,9 @@ void GerarAnexo02(RunContext& ctx)
             "SELECT CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2)) AS FUNCAO, "
             "CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3)) AS SUBFUNCAO, ")
             + tipoPorModalidade(QStringLiteral("H"))
-            + QStringLiteral(" AS TIPO, CAST(COALESCE(SUM(Z.VADEM), 0) AS NUMERIC(18,2)) AS RPNPROC "
-                             "FROM DESPES Z INNER JOIN DESDIS H ON H.FICHA = Z.FICHA "
-                             "WHERE NOT EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = Z.PKEMP "
-                             "AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) "
-                             "AND SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
+            + QStringLiteral(" AS TIPO, ") + unprocessedPayablesSum(QStringLiteral("Z"))
+            + QStringLiteral(" AS RPNPROC FROM DESPES Z ") + commitmentLineJoin(QStringLiteral("Z"), QStringLiteral("H"))
+            + QStringLiteral("WHERE SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
         QVariantList rp;
         filter.where(QStringLiteral("H")).appendTo(r, rp);
         r += QStringLiteral("GROUP BY 1, 2, 3");
