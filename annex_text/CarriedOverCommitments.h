@@ -20,16 +20,22 @@ inline QString commitmentLineJoin(const QString& commitment, const QString& line
         + commitment + QStringLiteral(".FICHA ");
 }
 
-// The unprocessed payables of the commitments a statement keeps: the sum of
-// those not liquidated in a year before the exercise (CADCLI.MEXER), zero
-// without any. The liquidation check sits in the sum, not in the statement's
-// conditions, so that it runs only for the commitments the join kept and not
-// for every commitment the table holds.
+// A commitment's unprocessed payable: its value when it was not liquidated in
+// a year before the exercise (CADCLI.MEXER), else 0. The liquidation check sits
+// in the result, not in the statement's conditions, so that it runs only for
+// the commitments the join kept and not for every commitment the table holds.
+inline QString unprocessedPayable(const QString& commitment)
+{
+    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = ") + commitment
+        + QStringLiteral(".PKEMP AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) THEN 0 ELSE ")
+        + commitment + QStringLiteral(".VADEM END");
+}
+
+// The unprocessed payables of the commitments a statement keeps (zero without any).
 inline QString unprocessedPayablesSum(const QString& commitment)
 {
-    return QStringLiteral("CAST(COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = ") + commitment
-        + QStringLiteral(".PKEMP AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) THEN 0 ELSE ")
-        + commitment + QStringLiteral(".VADEM END), 0) AS NUMERIC(18,2))");
+    return QStringLiteral("CAST(COALESCE(SUM(") + unprocessedPayable(commitment)
+        + QStringLiteral("), 0) AS NUMERIC(18,2))");
 }
 
 } // namespace qolt
