@@ -120,10 +120,11 @@ TEST_F(PayablesStatements, FunctionFileTakesTheRunsCommitmentsNotLiquidatedBefor
 }
 
 // The carried-over lines add the unit, programme and action of their
-// commitments' earlier classification to the expenditure file's lists, once
+// commitments' earlier classification to the expenditure file's lists, and
+// their function and subfunction to the function file's combinations, once
 // however many commitments and entities name them; a commitment on an
-// ordinary line of a "3211" account adds nothing to the lists.
-TEST_F(PayablesStatements, CarriedOverLinesAddTheirEarlierUnitProgrammeAndActionOnce)
+// ordinary line of a "3211" account adds nothing to them.
+TEST_F(PayablesStatements, CarriedOverLinesAddTheirEarlierClassificationOnce)
 {
     DemoData::insertRows(conn(), QStringLiteral("TABUNIDADE"), {"PODER", "ORGAO", "UNIDADE", "NOME"},
                          {{"07", "01", "001", "UNIDADE ANTERIOR"}, {"07", "01", "002", "UNIDADE DO EXERCICIO"}});
@@ -139,7 +140,7 @@ TEST_F(PayablesStatements, CarriedOverLinesAddTheirEarlierUnitProgrammeAndAction
     DemoData::insertRows(conn(), QStringLiteral("DESPES"),
                          {"PKEMP", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT", "CODLO_ANT", "FRI",
                           "FRG", "FRC"},
-                         {{905, 905, 292, QDate(2015, 11, 3), money("9.00"), "3.3.90.39", "72.722.7009.7109",
+                         {{905, 905, 292, QDate(2015, 11, 3), money("9.00"), "3.3.90.39", "73.733.7009.7109",
                            "0701002", "0", "1", "000"}});
 
     const struct {
@@ -163,5 +164,33 @@ TEST_F(PayablesStatements, CarriedOverLinesAddTheirEarlierUnitProgrammeAndAction
         EXPECT_EQ(count(QStringLiteral("30701002")), 0) << run.name;
         EXPECT_EQ(count(QStringLiteral("107009")), 0) << run.name;
         EXPECT_EQ(count(QStringLiteral("2070090")), 0) << run.name;
+
+        runGenerator(GerarAnexo02, *db, panel, outDir(), QStringLiteral("03"), run.filter, services());
+        const QStringList dpf =
+            readCp1252(outDir() + QStringLiteral("DPF0316S.TXT")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(dpf.filter(QRegularExpression(QStringLiteral("^1 71711"))).size(), 1) << run.name;
+        EXPECT_EQ(dpf.filter(QRegularExpression(QStringLiteral("^1 73733"))).size(), 0) << run.name;
     }
+}
+
+// A carried-over commitment of an intra-budget category (x.x.91) gives its
+// line a combination of kind "2", but its payables count under its line's
+// modality (90: kind "1"), beside the other commitments of that line.
+TEST_F(PayablesStatements, FunctionFileCountsThePayablesByTheLinesModality)
+{
+    DemoData::insertRows(conn(), QStringLiteral("DESPES"),
+                         {"PKEMP", "NEMPG", "FICHA", "DATAE", "VADEM", "CATEC_ANT", "CFPRO_ANT", "CODLO_ANT", "FRI",
+                          "FRG", "FRC"},
+                         {{906, 906, 290, QDate(2015, 11, 3), money("4.00"), "3.3.91.39", "71.711.7003.7103",
+                           "0701001", "0", "1", "000"}});
+    runGenerator(GerarAnexo02, *db, panel, outDir(), QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")),
+                 services());
+    const QStringList dpf =
+        readCp1252(outDir() + QStringLiteral("DPF0316S.TXT")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Function and subfunction from column 2, the payables the seventh amount, the kind after it.
+    QStringList found;
+    for (const QString& line : dpf)
+        if (line.startsWith(QStringLiteral("1 71711")))
+            found << line.mid(8 + 6 * 14, 15);
+    EXPECT_EQ(found, QStringList({QStringLiteral("000000000324001"), QStringLiteral("000000000000002")}));
 }
