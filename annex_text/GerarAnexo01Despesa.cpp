@@ -2,9 +2,11 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/BimesterPeriod.h"
+#include "annex_text/CarriedOverCommitments.h"
 #include "annex_text/GerarAnexo01Receita.h"
 #include "annex_text/GerarAnexo13.h"
 #include "annex_text/TextFormatters.h"
+#include "annex_text/UnionRows.h"
 #include "annex_text/layout/Anexo01Layout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
@@ -12,6 +14,7 @@
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
+#include <QMultiHash>
 #include <QSet>
 #include <array>
 
@@ -54,13 +57,95 @@ std::array<int, 7> keyColumns(const sql::Cursor& c)
             layout::columnIndex(c, "PROJATIV")};
 }
 
+// The columns of a budget line, in the order of its list; the list is ordered
+// by category, use, source, unit, local function and subfunction, programme
+// and action.
+const QList<const char*> kLinhaColunas{"CATEC",     "CATEC_VUK",    "FONINDUSO",     "FONGRUPOVUK",     "FONCODIGOVUK",
+                                       "FONTERECURSO", "CODLO",     "FUNCAO",        "SUBFUNCAO",       "FUNCAO_LOCAL",
+                                       "SUBFUNCAO_LOCAL", "PROGRAMA", "PROJATIV"};
+const QList<int> kLinhaOrdem{0, 2, 5, 6, 9, 10, 11, 12};
+enum LinhaColuna { L_CATEC, L_CATEC_VUK, L_FONINDUSO, L_FONGRUPOVUK, L_FONCODIGOVUK, L_FONTERECURSO, L_CODLO,
+                   L_FUNCAO, L_SUBFUNCAO, L_FUNCAO_LOCAL, L_SUBFUNCAO_LOCAL, L_PROGRAMA, L_PROJATIV };
+
+// The values of the cursor's current row in `columns`.
+UnionRows::Row rowOf(const sql::Cursor& c, const QList<int>& columns)
+{
+    UnionRows::Row row;
+    for (int i : columns)
+        row << SqlText::of(c.value(i));
+    return row;
+}
+
+QList<int> columnsOf(const sql::Cursor& c, const QList<const char*>& names)
+{
+    QList<int> columns;
+    for (const char* n : names)
+        columns << layout::columnIndex(c, n);
+    return columns;
+}
+
+// Adds every row of a statement, its columns taken by `names`, to `rows`.
+void addRows(sql::Backend& db, const QString& sql, const QVariantList& params,
+             const QList<const char*>& names, UnionRows& rows)
+{
+    auto c = db.select(sql, params);
+    const QList<int> columns = columnsOf(*c, names);
+    while (c->next())
+        rows.add(rowOf(*c, columns));
+}
+
+// Whether a text column holds `value` as Firebird compares it.
+bool igual(const SqlText& column, const char* value)
+{
+    return SqlText::compare(column, SqlText{false, QString::fromLatin1(value)}) == 0;
+}
+
 // The classification of a carried-over commitment, taken from its earlier
 // classification (CFPRO_ANT: "ff.sss.pppp.aaaa").
 const QString kCarriedFuncao = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM 1 FOR 2) AS VARCHAR(2))");
 const QString kCarriedSubfuncao = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM 4 FOR 3) AS VARCHAR(3))");
 const QString kCarriedPrograma = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM 8 FOR 4) AS VARCHAR(4))");
 const QString kCarriedProjativ = QStringLiteral("CAST(SUBSTRING(A.CFPRO_ANT FROM 13 FOR 4) AS VARCHAR(4))");
-const QString kCarried = QStringLiteral("WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' AND B.EXTRA = 'S' ");
+
+QString orLine(const QString& carried, const char* lineColumn)
+{
+    return QStringLiteral("COALESCE(") + carried + QStringLiteral(", B.") + QLatin1String(lineColumn)
+        + QLatin1Char(')');
+}
+
+// The commitments of the run on expenditure lines "3211" (the payables of
+// earlier exercises), one row each, read once: what the budget-line list, the
+// programmes, the projects and activities and the budget units take from the
+// carried-over lines (EXTRA 'S'), and the unprocessed payables of every such
+// line by the classification the commitment carries (its own, else its line's).
+QString carriedOverStatement()
+{
+    const QString programa = orLine(kCarriedPrograma, "PROGRAMA");
+    const QString projativ = orLine(kCarriedProjativ, "PROJATIV");
+    return QStringLiteral(
+               "SELECT B.EXTRA, COALESCE(A.CATEC_ANT, '0.0.00.00.00') AS CATEC, TC.COD_VUK AS CATEC_VUK, "
+               "COALESCE(A.FRI, B.FONINDUSO) AS FONINDUSO, FG.FONGRUPOVUK, "
+               "COALESCE(FC.FONCODIGOVUK, '000') AS FONCODIGOVUK, COALESCE(A.FRC, B.FONCODIGO) AS FONTERECURSO, "
+               "A.CODLO_ANT AS CODLO, TF.FUNCAO_VUK AS FUNCAO, TS.SUBFUNCAO_VUK AS SUBFUNCAO, ")
+        + kCarriedFuncao + QStringLiteral(" AS FUNCAO_LOCAL, ") + kCarriedSubfuncao
+        + QStringLiteral(" AS SUBFUNCAO_LOCAL, ") + kCarriedPrograma + QStringLiteral(" AS PROGRAMA, ")
+        + kCarriedProjativ + QStringLiteral(" AS PROJATIV, ") + programa
+        + QStringLiteral(" AS PROGRAMA_LISTA, TP.NOME AS NOME_PROGRAMA, ") + projativ
+        + QStringLiteral(" AS PROJATIV_LISTA, TA.NOME AS NOME_PROJATIV, "
+                         "CAST(SUBSTRING(A.CATEC_ANT FROM 1 FOR 9) AS VARCHAR(15)) AS CATEC_RP, "
+                         "COALESCE(A.CODLO_ANT, B.CODLO) AS CODLO_RP, ")
+        + orLine(kCarriedFuncao, "FUNCAO") + QStringLiteral(" AS FUNCAO_RP, ") + orLine(kCarriedSubfuncao, "SUBFUNCAO")
+        + QStringLiteral(" AS SUBFUNCAO_RP, ") + unprocessedPayable(QStringLiteral("A"))
+        + QStringLiteral(" AS RPNPROC FROM DESPES A ") + commitmentLineJoin(QStringLiteral("A"), QStringLiteral("B"))
+        + QStringLiteral("LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC_ANT "
+                         "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = COALESCE(A.FRG, B.FONGRUPO) "
+                         "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = COALESCE(A.FRC, B.FONCODIGO) "
+                         "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = ")
+        + kCarriedFuncao + QStringLiteral(" LEFT JOIN TABSUBFUNCAO TS ON TS.SUBFUNCAO = ") + kCarriedSubfuncao
+        + QStringLiteral(" LEFT JOIN TABPROGRAMA TP ON TP.PROGRAMA = ") + programa
+        + QStringLiteral(" LEFT JOIN TABPROJATIV TA ON TA.PROJATIV = ") + projativ
+        + QStringLiteral(" WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' ");
+}
 
 } // namespace
 
@@ -78,62 +163,117 @@ void GerarAnexo01Despesa(RunContext& ctx)
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     const BimesterPeriod periodo = BimesterPeriod::of(f.ANO, f.bim);
 
-    // 1. Budget lines of the exercise and those the carried-over payables still use.
-    QString linhasSql = QStringLiteral(
-        "SELECT COALESCE(B.CATEC, '0.0.00.00.00') AS CATEC, TC.COD_VUK AS CATEC_VUK, B.FONINDUSO, "
-        "FG.FONGRUPOVUK, FC.FONCODIGOVUK AS FONCODIGOVUK, B.FONCODIGO AS FONTERECURSO, B.CODLO, "
-        "TF.FUNCAO_VUK AS FUNCAO, TS.SUBFUNCAO_VUK AS SUBFUNCAO, B.FUNCAO AS FUNCAO_LOCAL, "
-        "B.SUBFUNCAO AS SUBFUNCAO_LOCAL, B.PROGRAMA, B.PROJATIV "
-        "FROM DESDIS B LEFT JOIN TABCATEC TC ON TC.CATEC = B.CATEC "
-        "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = B.FONGRUPO LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = B.FONCODIGO "
-        "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = B.FUNCAO LEFT JOIN TABSUBFUNCAO TS ON TS.SUBFUNCAO = B.SUBFUNCAO "
-        "WHERE B.EXTRA = 'N' ");
-    QVariantList linhasParams;
-    filtro(filter, B, linhasSql, linhasParams);
-    linhasSql += QStringLiteral(
-        "UNION SELECT COALESCE(A.CATEC_ANT, '0.0.00.00.00') AS CATEC, TC.COD_VUK AS CATEC_VUK, "
-        "COALESCE(A.FRI, B.FONINDUSO) AS FONINDUSO, FG.FONGRUPOVUK, COALESCE(FC.FONCODIGOVUK, '000') AS FONCODIGOVUK, "
-        "COALESCE(A.FRC, B.FONCODIGO) AS FONTERECURSO, A.CODLO_ANT AS CODLO, "
-        "TF.FUNCAO_VUK AS FUNCAO, TS.SUBFUNCAO_VUK AS SUBFUNCAO, ")
-        + kCarriedFuncao + QStringLiteral(" AS FUNCAO_LOCAL, ") + kCarriedSubfuncao
-        + QStringLiteral(" AS SUBFUNCAO_LOCAL, ") + kCarriedPrograma + QStringLiteral(" AS PROGRAMA, ")
-        + kCarriedProjativ
-        + QStringLiteral(" AS PROJATIV FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                         "LEFT JOIN TABCATEC TC ON TC.CATEC = A.CATEC_ANT "
-                         "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = COALESCE(A.FRG, B.FONGRUPO) "
-                         "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = COALESCE(A.FRC, B.FONCODIGO) "
-                         "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = ")
-        + kCarriedFuncao + QStringLiteral(" LEFT JOIN TABSUBFUNCAO TS ON TS.SUBFUNCAO = ") + kCarriedSubfuncao
-        + QLatin1Char(' ') + kCarried;
-    filtro(filter, B, linhasSql, linhasParams);
-    linhasSql += QStringLiteral("ORDER BY 1, 3, 6, 7, 10, 11, 12, 13");
+    // The four lists (budget lines, programmes, projects and activities, budget
+    // units) each join what the budget of the exercise uses to what the
+    // carried-over lines use; both parts are gathered here, each row once, and
+    // put in the list's order.
+    UnionRows linhasUniao(kLinhaOrdem);
+    UnionRows programas({0});
+    UnionRows acoes({0, 2});
+    UnionRows unidades({0});
+
+    // 1-4. What the budget lines of the exercise use.
+    {
+        QString sql = QStringLiteral(
+            "SELECT COALESCE(B.CATEC, '0.0.00.00.00') AS CATEC, TC.COD_VUK AS CATEC_VUK, B.FONINDUSO, "
+            "FG.FONGRUPOVUK, FC.FONCODIGOVUK AS FONCODIGOVUK, B.FONCODIGO AS FONTERECURSO, B.CODLO, "
+            "TF.FUNCAO_VUK AS FUNCAO, TS.SUBFUNCAO_VUK AS SUBFUNCAO, B.FUNCAO AS FUNCAO_LOCAL, "
+            "B.SUBFUNCAO AS SUBFUNCAO_LOCAL, B.PROGRAMA, B.PROJATIV "
+            "FROM DESDIS B LEFT JOIN TABCATEC TC ON TC.CATEC = B.CATEC "
+            "LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = B.FONGRUPO LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = B.FONCODIGO "
+            "LEFT JOIN TABFUNCAO TF ON TF.FUNCAO = B.FUNCAO LEFT JOIN TABSUBFUNCAO TS ON TS.SUBFUNCAO = B.SUBFUNCAO "
+            "WHERE B.EXTRA = 'N' ");
+        QVariantList params;
+        filtro(filter, B, sql, params);
+        addRows(ctx.db, sql, params, kLinhaColunas, linhasUniao);
+    }
+    {
+        QString sql = QStringLiteral("SELECT DISTINCT B.PROGRAMA, TABPROGRAMA.NOME FROM DESDIS B "
+                                     "INNER JOIN TABPROGRAMA ON TABPROGRAMA.PROGRAMA = B.PROGRAMA WHERE B.EXTRA = 'N' ");
+        QVariantList params;
+        filtro(filter, B, sql, params);
+        addRows(ctx.db, sql, params, {"PROGRAMA", "NOME"}, programas);
+    }
+    {
+        QString sql = QStringLiteral("SELECT DISTINCT B.PROJATIV, C.NOME, B.PROGRAMA FROM DESDIS B "
+                                     "INNER JOIN TABPROJATIV C ON C.PROJATIV = B.PROJATIV WHERE B.EXTRA = 'N' ");
+        QVariantList params;
+        filtro(filter, B, sql, params);
+        addRows(ctx.db, sql, params, {"PROJATIV", "NOME", "PROGRAMA"}, acoes);
+    }
+    {
+        QString sql = QStringLiteral("SELECT DISTINCT B.CODLO AS UNIDADE, C.NOME FROM DESDIS B "
+                                     "INNER JOIN TABUNIDADE C ON C.PODER = B.PODER AND C.ORGAO = B.ORGAO "
+                                     "AND C.UNIDADE = B.UNIDADE WHERE B.EXTRA = 'N' ");
+        QVariantList params;
+        filtro(filter, B, sql, params);
+        addRows(ctx.db, sql, params, {"UNIDADE", "NOME"}, unidades);
+    }
+
+    // The budget units by the code a carried-over commitment names them with
+    // (power, organ and unit joined), as Firebird compares it.
+    QMultiHash<QString, SqlText> nomesDeUnidade;
+    {
+        auto c = ctx.db.select(QStringLiteral("SELECT C.PODER || C.ORGAO || C.UNIDADE AS CODIGO, C.NOME FROM TABUNIDADE C"),
+                               {});
+        const int cc = layout::columnIndex(*c, "CODIGO");
+        const int cn = layout::columnIndex(*c, "NOME");
+        while (c->next()) {
+            const SqlText codigo = SqlText::of(c->value(cc));
+            if (!codigo.isNull)
+                nomesDeUnidade.insert(SqlText::significant(codigo.text), SqlText::of(c->value(cn)));
+        }
+    }
+
+    // 1-4 and 6. The carried-over commitments, read once: what their lines add
+    // to the four lists, and the unprocessed payables of every line "3211".
+    QHash<LineKey, Decimal> restos;
+    {
+        QString sql = carriedOverStatement();
+        QVariantList params;
+        filtro(filter, B, sql, params);
+        auto c = ctx.db.select(sql, params);
+        const QList<int> linha = columnsOf(*c, kLinhaColunas);
+        const int cExtra = layout::columnIndex(*c, "EXTRA");
+        const QList<int> programa = columnsOf(*c, {"PROGRAMA_LISTA", "NOME_PROGRAMA"});
+        const QList<int> acao = columnsOf(*c, {"PROJATIV_LISTA", "NOME_PROJATIV", "PROGRAMA"});
+        const std::array<int, 7> restoChave{
+            layout::columnIndex(*c, "CATEC_RP"),     layout::columnIndex(*c, "FONTERECURSO"),
+            layout::columnIndex(*c, "CODLO_RP"),     layout::columnIndex(*c, "FUNCAO_RP"),
+            layout::columnIndex(*c, "SUBFUNCAO_RP"), layout::columnIndex(*c, "PROGRAMA_LISTA"),
+            layout::columnIndex(*c, "PROJATIV_LISTA")};
+        const int cResto = layout::columnIndex(*c, "RPNPROC");
+        while (c->next()) {
+            restos[keyOf(*c, restoChave)] += valorCampo(c->value(cResto));
+            if (!igual(SqlText::of(c->value(cExtra)), "S"))
+                continue;
+            const UnionRows::Row l = rowOf(*c, linha);
+            linhasUniao.add(l);
+            programas.add(rowOf(*c, programa));
+            acoes.add(rowOf(*c, acao));
+            if (!l[L_CODLO].isNull)
+                for (const SqlText& n : nomesDeUnidade.values(SqlText::significant(l[L_CODLO].text)))
+                    unidades.add({l[L_CODLO], n});
+        }
+    }
 
     struct Linha {
         LineKey key;
         QString catecVuk, induso, grupo, codigo, funcao, subfuncao, programa, projativ, codlo;
     };
     QList<Linha> linhas;
-    {
-        auto c = ctx.db.select(linhasSql, linhasParams);
-        const auto kc = keyColumns(*c);
-        const int cVuk = layout::columnIndex(*c, "CATEC_VUK");
-        const int cInduso = layout::columnIndex(*c, "FONINDUSO");
-        const int cGrupo = layout::columnIndex(*c, "FONGRUPOVUK");
-        const int cCodigo = layout::columnIndex(*c, "FONCODIGOVUK");
-        const int cFuncao = layout::columnIndex(*c, "FUNCAO");
-        const int cSub = layout::columnIndex(*c, "SUBFUNCAO");
-        while (c->next())
-            linhas << Linha{keyOf(*c, kc),
-                            textoCampo(c->value(cVuk)),
-                            textoCampo(c->value(cInduso)),
-                            textoCampo(c->value(cGrupo)),
-                            textoCampo(c->value(cCodigo)),
-                            textoCampo(c->value(cFuncao)),
-                            textoCampo(c->value(cSub)),
-                            textoCampo(c->value(kc[5])),
-                            textoCampo(c->value(kc[6])),
-                            textoCampo(c->value(kc[2]))};
-    }
+    for (const UnionRows::Row& r : linhasUniao.ordered())
+        linhas << Linha{{r[L_CATEC].text, r[L_FONTERECURSO].text, r[L_CODLO].text, r[L_FUNCAO_LOCAL].text,
+                         r[L_SUBFUNCAO_LOCAL].text, r[L_PROGRAMA].text, r[L_PROJATIV].text},
+                        r[L_CATEC_VUK].text,
+                        r[L_FONINDUSO].text,
+                        r[L_FONGRUPOVUK].text,
+                        r[L_FONCODIGOVUK].text,
+                        r[L_FUNCAO].text,
+                        r[L_SUBFUNCAO].text,
+                        r[L_PROGRAMA].text,
+                        r[L_PROJATIV].text,
+                        r[L_CODLO].text};
     ctx.progress.setRecordsMaximum(int(linhas.size()) + 2);
 
     // 5. The bimester's values of every budget line of the exercise, by its local classification.
@@ -164,32 +304,6 @@ void GerarAnexo01Despesa(RunContext& ctx)
         }
     }
 
-    // 6. Unprocessed payables: carried-over commitments not liquidated in an
-    // earlier year, by the classification they carry (their own, else their line's).
-    QHash<LineKey, Decimal> restos;
-    {
-        QString sql = QStringLiteral(
-            "SELECT CAST(SUBSTRING(Z.CATEC_ANT FROM 1 FOR 9) AS VARCHAR(15)) AS CATEC, "
-            "COALESCE(Z.FRC, H.FONCODIGO) AS FONTERECURSO, COALESCE(Z.CODLO_ANT, H.CODLO) AS CODLO, "
-            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 1 FOR 2) AS VARCHAR(2)), H.FUNCAO) AS FUNCAO_LOCAL, "
-            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 4 FOR 3) AS VARCHAR(3)), H.SUBFUNCAO) AS SUBFUNCAO_LOCAL, "
-            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 8 FOR 4) AS VARCHAR(4)), H.PROGRAMA) AS PROGRAMA, "
-            "COALESCE(CAST(SUBSTRING(Z.CFPRO_ANT FROM 13 FOR 4) AS VARCHAR(4)), H.PROJATIV) AS PROJATIV, "
-            "CAST(COALESCE(SUM(Z.VADEM), 0) AS NUMERIC(18,2)) AS RPNPROC "
-            "FROM DESPES Z INNER JOIN DESDIS H ON H.FICHA = Z.FICHA "
-            "WHERE NOT EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = Z.PKEMP "
-            "AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) "
-            "AND SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
-        QVariantList params;
-        filtro(filter, QStringLiteral("H"), sql, params);
-        sql += QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6, 7");
-        auto c = ctx.db.select(sql, params);
-        const auto kc = keyColumns(*c);
-        const int cr = layout::columnIndex(*c, "RPNPROC");
-        while (c->next())
-            restos.insert(keyOf(*c, kc), valorCampo(c->value(cr)));
-    }
-
     anexo01::escreverCabecalho(ctx, nome);
     ctx.progress.stepRecord();
     ctx.progress.processEvents();
@@ -202,24 +316,10 @@ void GerarAnexo01Despesa(RunContext& ctx)
     QSet<QString> unidadesEscritas;
     // 2. Programmes.
     {
-        QString sql = QStringLiteral("SELECT DISTINCT B.PROGRAMA, TABPROGRAMA.NOME FROM DESDIS B "
-                                     "INNER JOIN TABPROGRAMA ON TABPROGRAMA.PROGRAMA = B.PROGRAMA WHERE B.EXTRA = 'N' ");
-        QVariantList params;
-        filtro(filter, B, sql, params);
-        const QString programa = QStringLiteral("COALESCE(") + kCarriedPrograma + QStringLiteral(", B.PROGRAMA)");
-        sql += QStringLiteral("UNION SELECT DISTINCT ") + programa
-            + QStringLiteral(" AS PROGRAMA, TABPROGRAMA.NOME FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                             "LEFT JOIN TABPROGRAMA ON TABPROGRAMA.PROGRAMA = ")
-            + programa + QLatin1Char(' ') + kCarried;
-        filtro(filter, B, sql, params);
-        sql += QStringLiteral("ORDER BY 1");
-        auto c = ctx.db.select(sql, params);
-        const int cp = layout::columnIndex(*c, "PROGRAMA");
-        const int cn = layout::columnIndex(*c, "NOME");
         layout::RecordWriter r(w, a01::programa());
-        while (c->next()) {
-            const QString codigo = textoCampo(c->value(cp));
-            const QString nomeProg = textoCampo(c->value(cn));
+        for (const UnionRows::Row& p : programas.ordered()) {
+            const QString codigo = p[0].text;
+            const QString nomeProg = p[1].text;
             if (trimControl(nomeProg).isEmpty())
                 w.logErro(kReg, CampoVazio,
                           QStringLiteral("PROGRAMA ") + codigo + QString::fromUtf8(" SEM DESCRIÇÃO NA TABELA DA DESPESA"),
@@ -231,27 +331,11 @@ void GerarAnexo01Despesa(RunContext& ctx)
     }
     // 3. Projects and activities.
     {
-        QString sql = QStringLiteral("SELECT DISTINCT B.PROJATIV, C.NOME, B.PROGRAMA FROM DESDIS B "
-                                     "INNER JOIN TABPROJATIV C ON C.PROJATIV = B.PROJATIV WHERE B.EXTRA = 'N' ");
-        QVariantList params;
-        filtro(filter, B, sql, params);
-        const QString projativ = QStringLiteral("COALESCE(") + kCarriedProjativ + QStringLiteral(", B.PROJATIV)");
-        sql += QStringLiteral("UNION SELECT DISTINCT ") + projativ + QStringLiteral(" AS PROJATIV, C.NOME, ")
-            + kCarriedPrograma
-            + QStringLiteral(" AS PROGRAMA FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                             "LEFT JOIN TABPROJATIV C ON C.PROJATIV = ")
-            + projativ + QLatin1Char(' ') + kCarried;
-        filtro(filter, B, sql, params);
-        sql += QStringLiteral("ORDER BY 1, 3");
-        auto c = ctx.db.select(sql, params);
-        const int ca = layout::columnIndex(*c, "PROJATIV");
-        const int cn = layout::columnIndex(*c, "NOME");
-        const int cp = layout::columnIndex(*c, "PROGRAMA");
         layout::RecordWriter r(w, a01::projetoAtividade());
-        while (c->next()) {
-            const QString programa = textoCampo(c->value(cp));
-            const QString projativ = textoCampo(c->value(ca));
-            const QString nomeAcao = textoCampo(c->value(cn));
+        for (const UnionRows::Row& a : acoes.ordered()) {
+            const QString projativ = a[0].text;
+            const QString nomeAcao = a[1].text;
+            const QString programa = a[2].text;
             if (trimControl(nomeAcao).isEmpty())
                 w.logErro(kReg, CampoVazio,
                           QStringLiteral("PROJETO/ATIVIDADE ") + projativ
@@ -264,24 +348,10 @@ void GerarAnexo01Despesa(RunContext& ctx)
     }
     // 4. Budget units.
     {
-        QString sql = QStringLiteral("SELECT DISTINCT B.CODLO AS UNIDADE, C.NOME FROM DESDIS B "
-                                     "INNER JOIN TABUNIDADE C ON C.PODER = B.PODER AND C.ORGAO = B.ORGAO "
-                                     "AND C.UNIDADE = B.UNIDADE WHERE B.EXTRA = 'N' ");
-        QVariantList params;
-        filtro(filter, B, sql, params);
-        sql += QStringLiteral("UNION SELECT DISTINCT A.CODLO_ANT AS UNIDADE, C.NOME FROM DESPES A "
-                              "INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-                              "INNER JOIN TABUNIDADE C ON C.PODER || C.ORGAO || C.UNIDADE = A.CODLO_ANT ")
-            + kCarried;
-        filtro(filter, B, sql, params);
-        sql += QStringLiteral("ORDER BY 1");
-        auto c = ctx.db.select(sql, params);
-        const int cu = layout::columnIndex(*c, "UNIDADE");
-        const int cn = layout::columnIndex(*c, "NOME");
         layout::RecordWriter r(w, a01::unidade());
-        while (c->next()) {
-            const QString unidade = textoCampo(c->value(cu));
-            const QString nomeUnidade = textoCampo(c->value(cn));
+        for (const UnionRows::Row& u : unidades.ordered()) {
+            const QString unidade = u[0].text;
+            const QString nomeUnidade = u[1].text;
             if (trimControl(nomeUnidade).isEmpty())
                 w.logErro(kReg, CampoVazio,
                           QString::fromUtf8("UNIDADE ORÇAMENTÁRIA ") + trimControl(unidade)
@@ -293,7 +363,6 @@ void GerarAnexo01Despesa(RunContext& ctx)
         }
     }
     ctx.progress.processEvents();
-
     // 7. Budget lines.
     layout::RecordWriter r4(w, a01::despesa());
     const QString fonte = QStringLiteral("FONTE DE RECURSO");

@@ -17,7 +17,12 @@ namespace qolt {
 // The amounts of all budget lines are read by one grouped statement each
 // (values of the bimester, unprocessed payables), keyed by the line's local
 // classification, and merged with the lines: a line whose court function
-// differs from its local one keeps its amounts.
+// differs from its local one keeps its amounts. The commitments of the
+// expenditure lines "3211" are read once (one pass over the commitments
+// table): what the carried-over lines add to the budget lines, programmes,
+// projects and activities and budget units, and the unprocessed payables;
+// each list is joined to what the budget of the exercise uses in code, each
+// row once and in the order Firebird's UNION and ORDER BY gave it.
 void GerarAnexo01Despesa(RunContext& ctx);
 
 } // namespace qolt

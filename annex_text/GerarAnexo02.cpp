@@ -2,7 +2,9 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "annex_text/BimesterPeriod.h"
+#include "annex_text/CarriedOverCommitments.h"
 #include "annex_text/GerarAnexo13.h"
+#include "annex_text/UnionRows.h"
 #include "annex_text/layout/Anexo02Layout.h"
 #include "annex_text/layout/ColumnTable.h"
 #include "annex_text/layout/RecordWriter.h"
@@ -49,29 +51,59 @@ void GerarAnexo02(RunContext& ctx)
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     const BimesterPeriod periodo = BimesterPeriod::of(f.ANO, f.bim);
 
-    // 1. The combinations of the exercise's lines and of the carried-over commitments.
-    QString sql = QStringLiteral("SELECT CAST(COALESCE(B.FUNCAO, '00') AS VARCHAR(2)) AS FUNCAO, "
-                                 "CAST(COALESCE(B.SUBFUNCAO, '000') AS VARCHAR(3)) AS SUBFUNCAO, ")
-        + tipoPorModalidade(QStringLiteral("B")) + QStringLiteral(" AS TIPO FROM DESDIS B WHERE B.EXTRA = 'N' ");
-    QVariantList params;
-    filter.where(QStringLiteral("B")).appendTo(sql, params);
-    sql += QStringLiteral(
-        "UNION SELECT CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2)) AS FUNCAO, "
-        "CAST(COALESCE(SUBSTRING(B.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3)) AS SUBFUNCAO, "
-        "CAST(CASE WHEN SUBSTRING(B.CATEC_ANT FROM 5 FOR 2) = '91' THEN '2' ELSE '1' END AS VARCHAR(1)) AS TIPO "
-        "FROM DESPES B INNER JOIN DESDIS A ON A.FICHA = B.FICHA "
-        "WHERE SUBSTRING(A.BALCO FROM 1 FOR 4) = '3211' AND A.EXTRA = 'S' ");
-    filter.where(QStringLiteral("A")).appendTo(sql, params);
-    sql += QStringLiteral("ORDER BY 1, 2, 3");
-    QList<Combinacao> combinacoes;
+    // 1. The combinations of the exercise's lines; those of the carried-over
+    // commitments join them below, each combination once, in order.
+    UnionRows uniao({0, 1, 2});
     {
+        QString sql = QStringLiteral("SELECT CAST(COALESCE(B.FUNCAO, '00') AS VARCHAR(2)) AS FUNCAO, "
+                                     "CAST(COALESCE(B.SUBFUNCAO, '000') AS VARCHAR(3)) AS SUBFUNCAO, ")
+            + tipoPorModalidade(QStringLiteral("B")) + QStringLiteral(" AS TIPO FROM DESDIS B WHERE B.EXTRA = 'N' ");
+        QVariantList params;
+        filter.where(QStringLiteral("B")).appendTo(sql, params);
         auto c = ctx.db.select(sql, params);
         const int cf = layout::columnIndex(*c, "FUNCAO");
         const int cs = layout::columnIndex(*c, "SUBFUNCAO");
         const int ct = layout::columnIndex(*c, "TIPO");
         while (c->next())
-            combinacoes << combinacaoDe(*c, cf, cs, ct);
+            uniao.add({SqlText::of(c->value(cf)), SqlText::of(c->value(cs)), SqlText::of(c->value(ct))});
     }
+
+    // 1 and 3. The commitments of the expenditure lines "3211", read once: the
+    // combinations of the carried-over lines (EXTRA 'S'), by the earlier
+    // classification and category, and the unprocessed payables of every such
+    // line, not liquidated in an earlier year, by the earlier classification
+    // and the line's modality.
+    QHash<Combinacao, Decimal> restos;
+    {
+        const QString funcao = QStringLiteral("CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2))");
+        const QString subfuncao =
+            QStringLiteral("CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3))");
+        QString sql = QStringLiteral("SELECT H.EXTRA, ") + funcao + QStringLiteral(" AS FUNCAO, ") + subfuncao
+            + QStringLiteral(" AS SUBFUNCAO, CAST(CASE WHEN SUBSTRING(Z.CATEC_ANT FROM 5 FOR 2) = '91' THEN '2' "
+                             "ELSE '1' END AS VARCHAR(1)) AS TIPO, ")
+            + tipoPorModalidade(QStringLiteral("H")) + QStringLiteral(" AS TIPO_MODALIDADE, ")
+            + unprocessedPayablesSum(QStringLiteral("Z")) + QStringLiteral(" AS RPNPROC FROM DESPES Z ")
+            + commitmentLineJoin(QStringLiteral("Z"), QStringLiteral("H"))
+            + QStringLiteral("WHERE SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
+        QVariantList params;
+        filter.where(QStringLiteral("H")).appendTo(sql, params);
+        sql += QStringLiteral("GROUP BY 1, 2, 3, 4, 5");
+        auto c = ctx.db.select(sql, params);
+        const int ce = layout::columnIndex(*c, "EXTRA");
+        const int cf = layout::columnIndex(*c, "FUNCAO");
+        const int cs = layout::columnIndex(*c, "SUBFUNCAO");
+        const int ct = layout::columnIndex(*c, "TIPO");
+        const int cm = layout::columnIndex(*c, "TIPO_MODALIDADE");
+        const int cr = layout::columnIndex(*c, "RPNPROC");
+        while (c->next()) {
+            restos[combinacaoDe(*c, cf, cs, cm)] += valorCampo(c->value(cr));
+            if (SqlText::compare(SqlText::of(c->value(ce)), SqlText{false, QStringLiteral("S")}) == 0)
+                uniao.add({SqlText::of(c->value(cf)), SqlText::of(c->value(cs)), SqlText::of(c->value(ct))});
+        }
+    }
+    QList<Combinacao> combinacoes;
+    for (const UnionRows::Row& r : uniao.ordered())
+        combinacoes << Combinacao{r[0].text, r[1].text, r[2].text};
     ctx.progress.setRecordsMaximum(int(combinacoes.size()) + 2);
 
     // 2. The bimester's values by combination.
@@ -105,30 +137,6 @@ void GerarAnexo02(RunContext& ctx)
                 a[size_t(i)] = valorCampo(c->value(cv[size_t(i)]));
             valores.insert(combinacaoDe(*c, cf, cs, ct), a);
         }
-    }
-
-    // 3. Unprocessed payables: carried-over commitments not liquidated in an earlier year.
-    QHash<Combinacao, Decimal> restos;
-    {
-        QString r = QStringLiteral(
-            "SELECT CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 1 FOR 2), '00') AS VARCHAR(2)) AS FUNCAO, "
-            "CAST(COALESCE(SUBSTRING(Z.CFPRO_ANT FROM 4 FOR 3), '000') AS VARCHAR(3)) AS SUBFUNCAO, ")
-            + tipoPorModalidade(QStringLiteral("H"))
-            + QStringLiteral(" AS TIPO, CAST(COALESCE(SUM(Z.VADEM), 0) AS NUMERIC(18,2)) AS RPNPROC "
-                             "FROM DESPES Z INNER JOIN DESDIS H ON H.FICHA = Z.FICHA "
-                             "WHERE NOT EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = Z.PKEMP "
-                             "AND EXTRACT(YEAR FROM V.DATAE) < (SELECT CADCLI.MEXER FROM CADCLI)) "
-                             "AND SUBSTRING(H.BALCO FROM 1 FOR 4) = '3211' ");
-        QVariantList rp;
-        filter.where(QStringLiteral("H")).appendTo(r, rp);
-        r += QStringLiteral("GROUP BY 1, 2, 3");
-        auto c = ctx.db.select(r, rp);
-        const int cf = layout::columnIndex(*c, "FUNCAO");
-        const int cs = layout::columnIndex(*c, "SUBFUNCAO");
-        const int ct = layout::columnIndex(*c, "TIPO");
-        const int cr = layout::columnIndex(*c, "RPNPROC");
-        while (c->next())
-            restos.insert(combinacaoDe(*c, cf, cs, ct), valorCampo(c->value(cr)));
     }
 
     const Clock& clock = Clock::instance();

@@ -11,8 +11,11 @@ namespace qolt {
 // liquidations of the bimester and the exercise (DESPESA_NIVEL) and its
 // unprocessed payables; the trailer "9". Nothing is logged.
 //
-// The values and the payables of all combinations are read by one grouped
-// statement each and merged with the combinations. A line without function or
+// The values of all combinations are read by one grouped statement and merged
+// with the combinations. The commitments of the expenditure lines "3211" are
+// read once (one pass over the commitments table, grouped): the combinations
+// the carried-over lines add, joined in code to those of the exercise's lines
+// (each once, in order), and the unprocessed payables. A line without function or
 // subfunction counts under "00" / "000", the codes its combination is written
 // with; a line without modality counts as ordinary, as its combination says.
 void GerarAnexo02(RunContext& ctx);
