@@ -79,7 +79,8 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
     Inserter despes(c, "DESPES",
                     {"PKEMP", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC",
                      "PROC", "LICIT", "LICITACAO_VUK", "PRODU"});
-    Inserter dessub(c, "DESSUB", {"PKEMP", "NUMSUB", "NUMLIQ", "NUMSUBA", "DATAE", "VADEM", "CODPER", "DOC"});
+    Inserter dessub(c, "DESSUB", {"PKEMP", "NUMSUB", "NUMLIQ"});
+    Inserter viewliq(c, "VIEWLIQ", {"PKEMP", "NUMSUB", "NUMSUBA", "DATAE", "VADEM", "CODPER", "DOC"});
     Inserter nota(c, "NOTA", {"PKEMP", "NUMSUB", "NOTA", "DTLAN", "VALOR", "SERIE", "NFE_CHAVE_ACESSO"});
     Inserter rateio(c, "RATEIO_PAGAMENTO",
                     {"ORDPG", "PKEMP", "NUMSUB", "DTLAN", "VALOR", "CONTA", "CHEQN", "TIPODOCFINAN"});
@@ -96,7 +97,8 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
         for (int k = 1; k <= 2; ++k) {
             const QDate d = parts[k - 1];
             const int ordpg = i * 10 + k;
-            dessub.add({i, k, k, QVariant(), d, money(half), 7, "NOTA FISCAL"});
+            dessub.add({i, k, k});
+            viewliq.add({i, k, QVariant(), d, money(half), 7, "NOTA FISCAL"});
             nota.add({i, k, QString::number(ordpg), d, money(half), "1",
                       chave + QStringLiteral("%1").arg(ordpg, 10, 10, QLatin1Char('0'))});
             rateio.add({ordpg, i, k, d, money(half), j % 2 ? "1001" : "2002", QString::number(ordpg), 2});
@@ -105,7 +107,8 @@ inline void buildCommitments(fb::Connection& c, int n, const ExerciseKeys& keys 
         if (j % 500 == 0) {
             despes.add({i + n, i + n, k0 + 1 + j % 40, QDate(2016, 6, 20), k0 + 1 + j % 200, "AN", i, money(-1000),
                         catecs[j % 3], QVariant(), QVariant(), QVariant(), QStringLiteral("Anulação parcial")});
-            dessub.add({i, 3, 3, 2, QDate(2016, 6, 28), money(-500), 7, "NOTA FISCAL"});
+            dessub.add({i, 3, 3});
+            viewliq.add({i, 3, 2, QDate(2016, 6, 28), money(-500), 7, "NOTA FISCAL"});
             despes.add({i + 2 * n, i, k0 + 1 + j % 40, QDate(2016, 6, 28), k0 + 1 + j % 200, "EP", i, money(0),
                         catecs[j % 3], QStringLiteral("P-%1").arg(i), QVariant(), QVariant(), QStringLiteral("Estorno")});
             rateio.add({i * 10 + 2, i + 2 * n, 1, QDate(2016, 6, 28), money(-500), j % 2 ? "1001" : "2002",
@@ -161,15 +164,15 @@ inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, co
                        QStringLiteral("RECEITA %1").arg(k), 6, k % 2 ? "1.1.1.2.02.00" : "1.7.2.1.01.02"});
     }
     Inserter recdis(c, "RECDIS",
-                    {"FICHA", "EMPRESA", "CODRE", "NOMRE", "FONCODIGO", "PREVISAO", "FONINDUSO", "FONGRUPO", "EXTRA"});
+                    {"FICHA", "EMPRESA", "CODRE", "NOMRE", "FONCODIGO", "FONINDUSO", "FONGRUPO", "EXTRA"});
     Inserter recnivel(c, "RECEITA_NIVEL_PERIODO",
                       {"DATA_INICIAL", "DATA_FINAL", "FICHA", "N2", "NOME2", "ORCADA_INICIAL", "ORCADA_ATUAL", "MES",
                        "ATUAL"});
     for (int i = 1; i <= revenue; ++i) {
         const QString codre = QStringLiteral("19%1").arg(k0 / 1000 + i % 20, 8, 10, QLatin1Char('0'));
         const qint64 previsto = 1000000 + (i % 389) * 10000;
-        recdis.add({k0 + i, 1, codre, QStringLiteral("RECEITA %1").arg(i), i % 3 ? "000" : "001", money(previsto),
-                    "0", "1", "N"});
+        recdis.add({k0 + i, 1, codre, QStringLiteral("RECEITA %1").arg(i), i % 3 ? "000" : "001", "0", "1",
+                    "N"});
         recnivel.add({first, last, k0 + i, "19", QStringLiteral("RECEITA %1").arg(i), money(previsto),
                       money(previsto), money(previsto / 6), money(previsto / 2)});
     }
@@ -178,7 +181,7 @@ inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, co
     Inserter desdis(c, "DESDIS",
                     {"FICHA", "EMPRESA", "PODER", "ORGAO", "UNIDADE", "CODLO", "FUNCAO", "SUBFUNCAO", "PROGRAMA",
                      "PROJATIV", "CATEC", "BALCO", "FONINDUSO", "FONGRUPO", "FONCODIGO", "EXTRA", "MODALIDADE",
-                     "DOTACAO"});
+                     "DOTAC"});
     Inserter desnivel(c, "DESPESA_NIVEL_PERIODO",
                       {"DATA_INICIAL", "DATA_FINAL", "FICHA", "CATEC", "DOTAC", "ALTDO", "EMPMES", "EMPATUAL",
                        "LIQMES", "LIQATUAL", "PAGOATUAL"});

@@ -40,8 +40,8 @@ const QString kCategorySql = QStringLiteral(
 // row (the groups' query leaves such lines out) or a registered group other than
 // 1 to 6 and the contingency reserve 9. Each is logged instead of vanishing.
 const QString kUnplacedExpenseSql = QStringLiteral(
-    "SELECT B.FICHA, B.GRUPO, D.GRUPO AS REGISTRADO FROM DESORC B LEFT JOIN TABGRUPO D ON D.GRUPO = B.GRUPO"
-    " WHERE D.GRUPO IS NULL OR B.GRUPO NOT IN ('1', '2', '3', '4', '5', '6', '9') ORDER BY B.FICHA");
+    "SELECT B.CATEC, B.GRUPO, D.GRUPO AS REGISTRADO FROM DESORC B LEFT JOIN TABGRUPO D ON D.GRUPO = B.GRUPO"
+    " WHERE D.GRUPO IS NULL OR B.GRUPO NOT IN ('1', '2', '3', '4', '5', '6', '9') ORDER BY B.CATEC, B.GRUPO, D.GRUPO");
 
 // Whole currency units, an exact half going to the even neighbour; a null sum is 0.
 QString wholeUnits(const Decimal& amount)
@@ -79,7 +79,7 @@ void GerarXMLVodadoAnuais(XmlGenContext& ctx)
     for (; !CdsAux2.eof(); CdsAux2.next()) {
         const bool registered = !CdsAux2.fieldByName(QStringLiteral("REGISTRADO")).isNull();
         frame.Log_erro(QStringLiteral("VODADO_ANUAIS_XML"),
-                       QStringLiteral(" DESPESA ORÇADA FICHA ") + CdsAux2.fieldByName(QStringLiteral("FICHA")).asString(),
+                       QStringLiteral(" DESPESA ORÇADA CATEC ") + CdsAux2.fieldByName(QStringLiteral("CATEC")).asString(),
                        QStringLiteral(" GRUPO ") + CdsAux2.fieldByName(QStringLiteral("GRUPO")).asString(),
                        QStringLiteral("DESORC"), 0, registered ? 4 : 3);
     }

@@ -29,6 +29,7 @@ protected:
     {
         RunDbTest::SetUp();
         exec(QStringLiteral("DELETE FROM DESSUB"));
+        exec(QStringLiteral("DELETE FROM VIEWLIQ"));
         exec(QStringLiteral("DELETE FROM DESPES"));
         exec(QStringLiteral("DELETE FROM DESDIS"));
         DemoData::insertRows(conn(), QStringLiteral("TABCATEC"), {"CATEC", "NOME", "COD_VUK"},
@@ -69,8 +70,8 @@ protected:
                                  {902, 902, 290, QDate(2015, 11, 4), money("50.00"), "3.3.90.39",
                                   "71.711.7003.7103", "0701001", "0", "1", "000"},
                              });
-        DemoData::insertRows(conn(), QStringLiteral("DESSUB"), {"PKEMP", "NUMSUB", "TIPO", "DATAE", "VADEM"},
-                             {{902, 1, "L", QDate(2015, 12, 10), money("50.00")}});
+        DemoData::insertLiquidations(conn(), {"PKEMP", "NUMSUB", "DATAE", "VADEM"},
+                             {{902, 1, QDate(2015, 12, 10), money("50.00")}});
         fixtures::BudgetLevelProcedures::insertExpenditure(
             conn(), QDate(2016, 5, 1), QDate(2016, 6, 30),
             {

@@ -27,6 +27,7 @@ protected:
     {
         RunDbTest::SetUp();
         exec(QStringLiteral("DELETE FROM DESSUB"));
+        exec(QStringLiteral("DELETE FROM VIEWLIQ"));
         exec(QStringLiteral("DELETE FROM DESPES"));
         exec(QStringLiteral("DELETE FROM DESDIS"));
         DemoData::insertRows(conn(), QStringLiteral("TABCATEC"), {"CATEC", "NOME", "COD_VUK"},
@@ -55,9 +56,9 @@ protected:
                                  {QVariantList{c.pkemp, c.pkemp, c.ficha, QDate(2015, 11, 3),
                                                money(c.amount)}
                                   + classification});
-        DemoData::insertRows(conn(), QStringLiteral("DESSUB"), {"PKEMP", "NUMSUB", "TIPO", "DATAE", "VADEM"},
-                             {{902, 1, "L", QDate(2015, 12, 31), money("50.00")},
-                              {903, 1, "L", QDate(2016, 1, 1), money("20.00")}});
+        DemoData::insertLiquidations(conn(), {"PKEMP", "NUMSUB", "DATAE", "VADEM"},
+                             {{902, 1, QDate(2015, 12, 31), money("50.00")},
+                              {903, 1, QDate(2016, 1, 1), money("20.00")}});
     }
 
     // The payables amount of the first record of `kind` whose text from

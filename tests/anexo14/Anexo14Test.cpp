@@ -36,7 +36,7 @@ protected:
         DemoData::insertRows(c, "TABEMPRESA", {"EMPRESA", "NOME", "CPF_ADMIN1", "CPF_ADMIN2"},
                              {{1, "PREFEITURA", "529.982.247-25", "111.444.777-35"},
                               {2, "CAMARA", "987.654.321-00", "987.654.321-00"}});
-        DemoData::insertRows(c, "CADFUNDO", {"FUNDO", "NOMEFUNDO", "EMPRESA"}, {{"001", "FUNDO DE SAUDE", 1}});
+        DemoData::insertRows(c, "CADFUNDO", {"FUNDO", "NOMEFUNDO"}, {{"001", "FUNDO DE SAUDE"}});
         DemoData::insertRows(c, "FONGRUPO", {"FONGRUPO", "FONGRUPOVUK"}, {{"1", "1"}, {"2", "2"}});
         DemoData::insertRows(c, "FONCODIGO", {"FONCODIGO", "FONCODIGOVUK"}, {{"001", "001"}, {"002", "002"}});
         DemoData::insertRows(c, "TABFUNCAO", {"FUNCAO", "FUNCAO_VUK"}, {{"04", "04"}, {"01", "01"}});
@@ -83,7 +83,7 @@ protected:
                                  {900, 100, 10, QDate(2016, 6, 10), 1, "EP", 100, money("0.00"), QVariant(),
                                   QVariant(), "P-100", QVariant(), QVariant(), QVariant(), "Estorno"},
                              });
-        DemoData::insertRows(c, "DESSUB",
+        DemoData::insertLiquidations(c,
                              {"PKEMP", "NUMSUB", "NUMLIQ", "NUMSUBA", "DATAE", "VADEM", "CODPER", "DOC", "PRODU"},
                              {{100, 1, 1, QVariant(), QDate(2016, 5, 12), money("1500.00"), 7, "NOTA FISCAL", "L1"},
                               {101, 1, 1, QVariant(), QDate(2016, 5, 15), money("800.00"), QVariant(),

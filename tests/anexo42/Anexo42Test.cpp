@@ -204,7 +204,7 @@ TEST_F(Anexo42Test, TheOfficerOfEachFieldComesFromTheFirstSourceThatHasIt)
 
 TEST_F(Anexo42Test, TwoBudgetParameterRowsAndTwoEntitiesOfType1AreLoggedAndTheFileIsWritten)
 {
-    sql("INSERT INTO PARAMORC (ID, LEI, DTLEI) VALUES (2, 'LEI 9.999/2014', '2014-12-01')");
+    sql("INSERT INTO PARAMORC (LEI, DTLEI) VALUES ('LEI 9.999/2014', '2014-12-01')");
     sql("INSERT INTO TABEMPRESA (EMPRESA, NOME, TIPO) VALUES (7, 'OUTRA PREFEITURA', '1')");
     const QStringList lines = generate(QStringLiteral("0"));
     ASSERT_EQ(kinds(lines), (QStringList{"0", "1", "1", "1", "1", "2", "2", "2", "2", "3", "3", "4", "4", "9"}));

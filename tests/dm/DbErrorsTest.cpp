@@ -174,7 +174,7 @@ TEST_F(DbErrors, FailedApplyIsExplainedPerCheck)
     EXPECT_EQ(dialogs.shown()[0].request.text,
               QStringLiteral("Atenção!!! \r\rExistem Registros que dependem do Registro que você está tentando "
                              "alterar ou excluir...\rA Operação será cancelada.\r\r Erro de chave estrangeira:\n"
-                             "FK_CADFUNDO_TABEMPRESA\""));
+                             "FK_DESDIS_TABEMPRESA\""));
     EXPECT_EQ(terminations, 0);
 }
 

@@ -239,8 +239,8 @@ const std::vector<CheckCase>& checkCases()
          QStringLiteral("Anexo 32"), DialogIcon::Error, {}, true},
         {"payment of another entity without apportionment",
          [](GenerationRunTest& t, RunChoices&) {
-             t.exec(QStringLiteral("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, VALOR, COMP) "
-                                   "VALUES (9, 7, 2, ?, 10, 'S')"),
+             t.exec(QStringLiteral("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, COMP) "
+                                   "VALUES (9, 7, 2, ?, 'S')"),
                     {QDate(2016, 6, 30)});
          },
          {QStringLiteral("Foram encontrados alguns pagamentos sem especificação do empenho!\n"

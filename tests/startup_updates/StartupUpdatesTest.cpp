@@ -52,7 +52,7 @@ struct Referencing {
 };
 const Referencing kReferencing[] = {
     {"CADCONV", "insert into cadconv (convenio, foncodigo) values (900, ?)"},
-    {"CADCONVMOV", "insert into cadconvmov (convenio, foncodigo) values (900, ?)"},
+    {"CADCONVMOV", "insert into cadconvmov (foncodigo) values (?)"},
     {"DESCON", "insert into descon (foncodigo) values (?)"},
     {"DESCON_DETALHE", "insert into descon_detalhe (foncodigo) values (?)"},
     {"DESDIS", "insert into desdis (ficha, empresa, foncodigo) values (900, 1, ?)"},

@@ -356,24 +356,24 @@ TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
     db.run(QStringLiteral("INSERT INTO PPA_CADASTRO (CODLEI, MODULO, TIPO_LANC, ANOINI, ANOFIM) "
                           "VALUES (8, 'LOA', 'NV', '2016', '2016')"));
     undo.add(QStringLiteral("DELETE FROM PPA_CADASTRO WHERE CODLEI = 8"));
-    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA, LDO) VALUES (8, 8, '0002', 'N', 'N')"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA, LDO) VALUES (8, '0002', 'N', 'N')"));
     undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 8"));
-    db.run(QStringLiteral("INSERT INTO PPA_METAS (CODMETA, CODLEI, CODPROG, DESCRICAO, ANO1) VALUES (8, 8, 8, 'Outra lei', 9)"));
-    undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODMETA = 8"));
+    db.run(QStringLiteral("INSERT INTO PPA_METAS (CODLEI, CODPROG, DESCRICAO, ANO1) VALUES (8, 8, 'Outra lei', 9)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODPROG = 8"));
     db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, META1) VALUES (8, 8, 1, '2003', 9)"));
     undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE CODLEI = 8"));
     // A programme whose code would break a statement it were pasted into, without actions.
     db.run(QStringLiteral("INSERT INTO TABPROGRAMA (PROGRAMA, NOME, CLASSIF) VALUES ('9''9', 'TESTE', '3')"));
     undo.add(QStringLiteral("DELETE FROM TABPROGRAMA WHERE PROGRAMA = '9''9'"));
-    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA, LDO) VALUES (9, 1, '9''9', 'S', 'S')"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA, LDO) VALUES (9, '9''9', 'S', 'S')"));
     undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 9"));
-    db.run(QStringLiteral("INSERT INTO DESORC (ID, EMPRESA, PROGRAMA) VALUES (99, 2, '9''9')"));
-    undo.add(QStringLiteral("DELETE FROM DESORC WHERE ID = 99"));
-    db.run(QStringLiteral("INSERT INTO PPA_METAS (CODMETA, CODLEI, CODPROG, DESCRICAO, ANO3) VALUES (9, 1, 9, 'Meta', 1234.5)"));
-    undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODMETA = 9"));
+    db.run(QStringLiteral("INSERT INTO DESORC (EMPRESA, PROGRAMA) VALUES (2, '9''9')"));
+    undo.add(QStringLiteral("DELETE FROM DESORC WHERE PROGRAMA = '9''9'"));
+    db.run(QStringLiteral("INSERT INTO PPA_METAS (CODLEI, CODPROG, DESCRICAO, ANO3) VALUES (1, 9, 'Meta', 1234.5)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODPROG = 9"));
     // Rows a lookup finds nothing for are left out and logged: a programme missing from
     // the register, an action of an unregistered entity, one of an unregistered project.
-    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA, LDO) VALUES (77, 1, '0077', 'S', 'S')"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA, LDO) VALUES (77, '0077', 'S', 'S')"));
     undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 77"));
     db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (77, 1, '0077')"));
     undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 77"));

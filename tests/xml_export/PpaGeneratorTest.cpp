@@ -176,7 +176,7 @@ TEST_F(PpaGenerator, ProgrammeCodeIsBoundNotPasted)
     xmltest::Undo undo(db);
     db.run(QStringLiteral("INSERT INTO TABPROGRAMA (PROGRAMA, NOME, CLASSIF) VALUES ('9''9', 'TESTE', '3')"));
     undo.add(QStringLiteral("DELETE FROM TABPROGRAMA WHERE PROGRAMA = '9''9'"));
-    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, CODLEI, PROGRAMA, PPA) VALUES (9, 1, '9''9', 'S')"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA) VALUES (9, '9''9', 'S')"));
     undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG = 9"));
     db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (99, 1, '9''9')"));
     undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 99"));

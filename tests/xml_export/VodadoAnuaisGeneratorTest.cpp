@@ -93,18 +93,17 @@ protected:
         db.backend.execute(QStringLiteral("DELETE FROM RECDIS"));
         db.backend.execute(QStringLiteral("DELETE FROM DESORC"));
         int ficha = 900;
-        for (const QVariantList& r : revenue)
-            db.backend.execute(QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, PREVISAO)"
-                                              " VALUES (?, 1, ?, ?, ?)"),
-                               {++ficha, r.value(0), r.value(1), r.value(2)});
         // What the revenue procedure gives for the exercise: these lines' forecasts.
         db.backend.execute(QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO"));
-        db.backend.execute(fixtures::BudgetLevelProcedures::revenueOfBudgetLinesSql(),
-                           {QDate(ctx.ANO, 1, 1), QDate(ctx.ANO, 12, 31)});
+        for (const QVariantList& r : revenue) {
+            db.backend.execute(QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE) VALUES (?, 1, ?, ?)"),
+                               {++ficha, r.value(0), r.value(1)});
+            db.backend.execute(fixtures::BudgetLevelProcedures::revenueOfBudgetLineSql(),
+                               {QDate(ctx.ANO, 1, 1), QDate(ctx.ANO, 12, 31), r.value(2), ficha});
+        }
         for (const QVariantList& e : expense)
-            db.backend.execute(QStringLiteral("INSERT INTO DESORC (FICHA, EMPRESA, GRUPO, CATEC, DOTAC)"
-                                              " VALUES (?, 1, ?, ?, ?)"),
-                               {++ficha, e.value(0), e.value(1), e.value(2)});
+            db.backend.execute(QStringLiteral("INSERT INTO DESORC (EMPRESA, GRUPO, CATEC, DOTAC) VALUES (1, ?, ?, ?)"),
+                               {e.value(0), e.value(1), e.value(2)});
         GerarXMLVodadoAnuais(ctx);
     }
 
@@ -233,11 +232,11 @@ TEST_F(VodadoAnuais, BudgetLinesThatReachNoAmountAreLogged)
     EXPECT_EQ(ctx.ERROS, 1);
     EXPECT_EQ(xmltest::latin1Lines(out.filePath(QStringLiteral("log_erro_Vodado_Anuais.dat"))),
               (QStringList{
-                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 902  Descrição do Erro: Registro não Encontrado  "
+                  QStringLiteral("Registro: DESPESA ORÇADA CATEC 3.3.90.39  Descrição do Erro: Registro não Encontrado  "
                                  "(Campo: GRUPO 7)  "),
-                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 903  Descrição do Erro: Informação do Registro "
+                  QStringLiteral("Registro: DESPESA ORÇADA CATEC 3.3.90.40  Descrição do Erro: Informação do Registro "
                                  "Inválida  (Campo: GRUPO 8)  "),
-                  QStringLiteral("Registro: DESPESA ORÇADA FICHA 905  Descrição do Erro: Registro não Encontrado  "
+                  QStringLiteral("Registro: DESPESA ORÇADA CATEC 4.4.90.51  Descrição do Erro: Registro não Encontrado  "
                                  "(Campo: GRUPO )  "),
               }));
     // The document is written all the same, with what the summary holds.
