@@ -154,6 +154,11 @@ const std::vector<CheckCase>& checkCases()
          [](GenerationRunTest& t, RunChoices&) { t.exec(QStringLiteral("UPDATE DESPES SET CATEC_ANT = NULL WHERE PKEMP = 6")); },
          {QStringLiteral("Existem empenhos de Restos à Pagar sem a Categoria Econômica!!!")}, atencao,
          DialogIcon::Warning, {}, true},
+        {"carried over without either: the functional is named",
+         [](GenerationRunTest& t, RunChoices&) {
+             t.exec(QStringLiteral("UPDATE DESPES SET CATEC_ANT = NULL, CFPRO_ANT = NULL WHERE PKEMP = 6"));
+         },
+         {QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")}, atencao, DialogIcon::Warning, {}, true},
         {"court path not set", [](auto&, RunChoices& c) { c.ticked = {QStringLiteral("Imp7")}; },
          {kPergunta, QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e informe!!!")},
          atencao, DialogIcon::Warning, {}},
