@@ -381,21 +381,72 @@ Statement anulacoesPagamento(const RunFilter& filter, int ano, int m1, int m2)
 }
 
 // The commitments of the exercise up to the bimester's last month, of the run's entity or fund.
-Statement empenhos(const RunFilter& filter, int ano, int m1, int m2, bool count = false)
+Statement empenhos(const RunFilter& filter, int ano, int m1, int m2)
 {
     Statement s;
-    if (!count)
-        s.params = {m1, m2};
+    s.params = {m1, m2};
     s.params << m2 << ano;
     QString where = QLatin1String(kEmpenhosWhere);
     filter.where(QStringLiteral("B")).appendTo(where, s.params);
-    if (count)
-        s.sql = QStringLiteral("SELECT COUNT(*) AS LINHAS ") + QLatin1String(kEmpenhosFrom) + where;
-    else
-        s.sql = selectOf(kEmp) + QLatin1String(kEmpenhosFrom) + QLatin1String(kEmpenhosJoins) + where
-            + QStringLiteral("ORDER BY A.PKEMP");
+    s.sql = selectOf(kEmp) + QLatin1String(kEmpenhosFrom) + QLatin1String(kEmpenhosJoins) + where
+        + QStringLiteral("ORDER BY A.PKEMP");
     return s;
 }
+
+// The records bar of the file, moved by the commitment keys. The commitments
+// are read in key order and the engine passes every key on the way, selected
+// or not, so the share of the key range passed is the share of the reading
+// done. The lowest and highest keys are found through the key's index (the
+// highest by halving the range: about thirty probes of one index entry each),
+// never by counting the selection, which costs a pass over the table.
+class KeyProgress {
+public:
+    static constexpr int kSteps = 1000;
+
+    KeyProgress(sql::Backend& db, RunProgress& progress) : m_progress(progress)
+    {
+        auto first = db.select(QStringLiteral("SELECT FIRST 1 A.PKEMP FROM DESPES A ORDER BY A.PKEMP"));
+        if (!first->next())
+            return;
+        m_low = first->value(0).toLongLong();
+        // The highest key lies in [m_low, top): every probe keeps that true.
+        const QString probe = QStringLiteral("SELECT FIRST 1 A.PKEMP FROM DESPES A WHERE A.PKEMP >= ? ORDER BY A.PKEMP");
+        qint64 low = m_low;
+        qint64 top = qint64(std::numeric_limits<qint32>::max()) + 1;
+        while (top - low > 1) {
+            const qint64 middle = low + (top - low) / 2;
+            auto c = db.select(probe, {middle});
+            if (c->next())
+                low = c->value(0).toLongLong();
+            else
+                top = middle;
+        }
+        m_high = low;
+    }
+
+    // Moves the bar to the share of the key range up to `key`.
+    void reach(qint64 key)
+    {
+        if (m_high < m_low)
+            return;
+        const qint64 share = (std::clamp(key, m_low, m_high) - m_low + 1) * kSteps / (m_high - m_low + 1);
+        stepTo(int(share));
+    }
+    // The reading has ended: the bar reaches its end.
+    void finish() { stepTo(kSteps); }
+
+private:
+    void stepTo(int target)
+    {
+        for (; m_done < target; ++m_done)
+            m_progress.stepRecord();
+    }
+
+    RunProgress& m_progress;
+    qint64 m_low = 0;
+    qint64 m_high = -1;
+    int m_done = 0;
+};
 
 // Rows of one movement statement, ordered by commitment key, consumed while
 // the commitments stream by.
@@ -629,12 +680,9 @@ void Anexo14Writer::run()
     const int m1 = m_m1.toInt();
     const int m2 = m_m2.toInt();
 
-    {
-        const Statement count = empenhos(m_ctx.filter, m_ano, m1, m2, true);
-        auto c = m_ctx.db.select(count.sql, count.params);
-        const int rows = c->next() ? c->value(layout::columnIndex(*c, "LINHAS")).toInt() : 0;
-        m_ctx.progress.setRecordsMaximum(rows + 2);
-    }
+    // The header, the key range's steps and the trailer.
+    KeyProgress bar(m_ctx.db, m_ctx.progress);
+    m_ctx.progress.setRecordsMaximum(KeyProgress::kSteps + 2);
 
     const Clock& clock = Clock::instance();
     layout::RecordWriter header(m_w, a14::header());
@@ -673,10 +721,11 @@ void Anexo14Writer::run()
                 anulacaoLiquidacao(emp, anLiq);
             for (; anPag.at(pkemp); anPag.next())
                 anulacaoPagamento(anPag);
-            m_ctx.progress.stepRecord();
+            bar.reach(pkemp);
             m_ctx.progress.processEvents();
         }
     }
+    bar.finish();
     transaction.commit();
 
     layout::RecordWriter(m_w, a14::trailer()).write();
@@ -964,8 +1013,7 @@ QList<BoundStatement> readStatements(const RunFields& fields, const RunFilter& f
     for (const char* sql : {kOficiais, kCategorias, kFuncoes, kSubfuncoes, kGrupos, kCodigos, kOrdenadores,
                             kEntidades, kContas})
         out.append({QString::fromLatin1(sql), {}});
-    for (const Statement& s : {empenhos(filter, ano, m1.toInt(), m2.toInt(), true),
-                               empenhos(filter, ano, m1.toInt(), m2.toInt()),
+    for (const Statement& s : {empenhos(filter, ano, m1.toInt(), m2.toInt()),
                                liquidacoes(ano, m1.toInt(), m2.toInt()), pagamentos(ano, m1.toInt(), m2.toInt()),
                                anulacoesEmpenho(filter, ano, m1.toInt(), m2.toInt()),
                                anulacoesLiquidacao(ano, m1.toInt(), m2.toInt()),

@@ -99,6 +99,9 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     const SqlFragment porConvenio = filter.entityPart(QStringLiteral("A"));
     const SqlFragment porRepasse = filter.entityPart(QStringLiteral("B"));
     s.params += porConvenio.params;
+    s.algumConvenio =
+        QStringLiteral("SELECT FIRST 1 A.CONVENIO FROM CADCONV A WHERE EXTRACT(MONTH FROM A.DATA) IN (?, ?) ")
+        + porConvenio.sql;
     s.convenios = QStringLiteral("SELECT DISTINCT ") + kConvenios.selectList()
         + QStringLiteral(" FROM DESPES D INNER JOIN CADCONV A ON A.CONVENIO = D.CONVENIO "
                          "LEFT JOIN DESFOR C ON C.CODIF = D.CODIF "
@@ -135,9 +138,14 @@ void GerarAnexo21(RunContext& ctx)
     {
         sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
         const anexo21::Statements st = anexo21::readStatements(f, ctx.filter);
-        convenios = layout::readRows(ctx.db, st.convenios, st.params, kConvenios);
-        repasses = layout::readRows(ctx.db, st.repasses, st.params, kRepasses);
-        aditivos = layout::readRows(ctx.db, st.aditivos, st.params, kAditivos);
+        // Each selection joins the agreements of the months (of the entity)
+        // to the commitments that name them: with no such agreement all three
+        // are empty, and the commitments table is left unread.
+        if (ctx.db.select(st.algumConvenio, st.params)->next()) {
+            convenios = layout::readRows(ctx.db, st.convenios, st.params, kConvenios);
+            repasses = layout::readRows(ctx.db, st.repasses, st.params, kRepasses);
+            aditivos = layout::readRows(ctx.db, st.aditivos, st.params, kAditivos);
+        }
         transaction.commit();
     }
     // One step per record and for the header and the trailer.

@@ -21,6 +21,10 @@ void GerarAnexo21(RunContext& ctx);
 
 namespace anexo21 {
 struct Statements {
+    // The first agreement dated in the bimester's months (of the run's entity):
+    // without one the three selections are empty, and the commitments, which
+    // have no index on their agreement, are not read at all.
+    QString algumConvenio;
     QString convenios;
     QString repasses;
     QString aditivos;

@@ -9,8 +9,17 @@
 // as the list of generated files saw it and of each export, then the whole
 // run's time, CPU time and resident memory.
 //
-//   bench_bimonthly_run [commitments [contracts [revenue [budget]]]]
+// Each annex text file is then held against its own floor: the statements its
+// step ran during the run (recorded with their parameters by a decorator of the
+// database) fetched again, every column of every row, in one read-only
+// transaction, plus the file's bytes (read back from the output) written by a
+// plain buffered writer. Each floor is the best of three; the step's time
+// (from its first statement to the end of its file, so reads before the file
+// is opened count) is printed beside the floor and their ratio.
+//
+//   bench_bimonthly_run [--plans] [commitments [contracts [revenue [budget]]]]
 //                       (default 50000 5000 2000 5000)
+// With --plans, the engine's plan of each recorded statement is printed under its file.
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
 
@@ -18,10 +27,12 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/RecordingBackend.h"
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbBackend.h"
+#include "platform/sql/Transaction.h"
 #include "platform/text/Cp1252.h"
 #include "run/AnnexCatalogue.h"
 #include "run/GenerationRun.h"
@@ -36,6 +47,7 @@
 
 using namespace qolt;
 using namespace bench;
+using fixtures::RecordingBackend;
 
 namespace {
 
@@ -75,6 +87,60 @@ private:
     QList<Row> m_rows;
 };
 
+// One text file step of the run: its time from its first statement to its
+// end, the statements it selected, and the rows of the files it listed.
+struct RecordedStep {
+    QString box;
+    qint64 ms = 0;
+    QList<RecordingBackend::Statement> statements;
+    int executed = 0;
+    int firstFile = 0;
+    int endFile = 0;
+};
+
+// The statements fetched again in one read-only transaction (every column of
+// every row into a value); the best of three.
+Run replay(sql::Backend& db, const QList<RecordingBackend::Statement>& statements)
+{
+    Run best;
+    for (int round = 0; round < 3; ++round) {
+        qint64 values = 0;
+        const Run r = measure([&] {
+            sql::Transaction transaction(db, sql::TransactionMode::ReadOnly);
+            for (const RecordingBackend::Statement& s : statements) {
+                auto cursor = db.select(s.sql, s.params);
+                values += fetchAll(*cursor);
+            }
+            transaction.commit();
+        });
+        if (round == 0 || r.ms < best.ms) {
+            best = r;
+            best.lines = int(values);
+        }
+    }
+    return best;
+}
+
+// The files' bytes written again by the plain writer; the best of three.
+Run rewrite(const QStringList& generated, const QString& folder)
+{
+    Run best;
+    for (int round = 0; round < 3; ++round) {
+        Run sum;
+        for (const QString& file : generated) {
+            const Run r = timeWrite(file, folder);
+            sum.ms += r.ms;
+            sum.cpuMs += r.cpuMs;
+            sum.bytes += r.bytes;
+            sum.lines += r.lines;
+        }
+        if (round == 0 || sum.ms < best.ms)
+            best = sum;
+    }
+    QFile::remove(folder + QStringLiteral("/FLOOR.TXT"));
+    return best;
+}
+
 // The panel of a run without a window: it only counts.
 class QuietPanel : public RunPanel {
 public:
@@ -103,6 +169,11 @@ struct TimedExport {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const bool plans = argc > 1 && QByteArray(argv[1]) == "--plans";
+    if (plans) {
+        --argc;
+        ++argv;
+    }
     const int commitments = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int contracts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
     const int revenue = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
@@ -155,12 +226,42 @@ int main(int argc, char** argv)
     choices.outputFolder = out;
     choices.ticked = boxesOf(AnnexTab::Bimonthly) + boxesOf(AnnexTab::Export);
 
-    fb::FbBackend db(fx.connection());
+    fb::FbBackend fbDb(fx.connection());
+    RecordingBackend db(fbDb);
     ScriptedDialogService dialogs;
     QuietPanel panel;
     TimingFiles files;
     GenerationRun run(db, services, panel, &files, &dialogs);
     QList<TimedExport> exports;
+    QList<RecordedStep> steps;
+    // The run's own checks, before its first file.
+    QList<RecordingBackend::Statement> checks;
+    {
+        QList<RunStep> recorded;
+        for (const RunStep& s : textFileSteps()) {
+            if (!s.call) {
+                recorded << s;
+                continue;
+            }
+            recorded << RunStep{s.box, [&steps, &checks, &db, &files, s](RunContext& ctx) {
+                                    if (steps.isEmpty())
+                                        checks = db.take();
+                                    RecordedStep step;
+                                    step.box = s.box;
+                                    step.firstFile = int(files.rows().size());
+                                    db.start();
+                                    QElapsedTimer t;
+                                    t.start();
+                                    s.call(ctx);
+                                    step.ms = t.elapsed();
+                                    step.executed = db.executed();
+                                    step.statements = db.take();
+                                    step.endFile = int(files.rows().size());
+                                    steps.append(step);
+                                }};
+        }
+        run.setTextFileSteps(recorded);
+    }
     {
         QList<RunStep> timed;
         for (const RunStep& s : exportSteps()) {
@@ -178,6 +279,7 @@ int main(int argc, char** argv)
         run.setExportSteps(timed);
     }
     GenerationRun::Outcome outcome = GenerationRun::Outcome::Stopped;
+    db.start();
     const Run r = measure([&] { outcome = run.run(choices); });
 
     std::printf("bimonthly run, 3rd bimester, boxes: %s\n", qPrintable(choices.ticked.join(QLatin1Char(' '))));
@@ -192,5 +294,42 @@ int main(int argc, char** argv)
     std::printf("  end: %s\n", outcome == GenerationRun::Outcome::Completed && !dialogs.texts().isEmpty()
                                    ? qPrintable(dialogs.texts().last())
                                    : "stopped by a check");
+
+    // The engine's plan of each statement, with the statement's start.
+    const auto printPlans = [&fbDb](const QList<RecordingBackend::Statement>& statements) {
+        for (const RecordingBackend::Statement& st : statements)
+            std::printf("      %s\n        %s\n", qPrintable(fbDb.statement(st.sql)->plan().simplified()),
+                        qPrintable(st.sql.simplified().left(160)));
+    };
+    if (plans) {
+        std::printf("the run's checks before its first file:\n");
+        printPlans(checks);
+    }
+    // Each file against its floor.
+    std::printf("files against their floors (step: its statements fetched + its bytes written):\n");
+    double worst = 0;
+    for (const RecordedStep& step : steps) {
+        QStringList names, generated;
+        for (int i = step.firstFile; i < step.endFile; ++i) {
+            names << files.rows().at(i).name;
+            generated << out + files.rows().at(i).name;
+        }
+        const Run fetch = replay(fbDb, step.statements);
+        const Run write = rewrite(generated, dir.path());
+        const qint64 floorMs = fetch.ms + write.ms;
+        const double ratio = floorMs ? double(step.ms) / double(floorMs) : 0.0;
+        if (ratio > worst)
+            worst = ratio;
+        std::printf("  %-16s step %6lld ms  floor %6lld ms (%d statements, %d values: %lld ms; %lld bytes "
+                    "written: %lld ms)  ratio %.2f%s\n",
+                    qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))), step.ms, floorMs,
+                    int(step.statements.size()), fetch.lines, fetch.ms, write.bytes, write.ms, ratio,
+                    step.executed ? qPrintable(QStringLiteral(" (%1 other statements not replayed)")
+                                                   .arg(step.executed))
+                                  : "");
+        if (plans)
+            printPlans(step.statements);
+    }
+    std::printf("  worst ratio: %.2f\n", worst);
     return outcome == GenerationRun::Outcome::Completed ? 0 : 1;
 }

@@ -15,17 +15,20 @@ struct SourceBranch {
     const char* induso;
     const char* grupo;
     const char* codigo;
-    const char* conditions;  // WHERE text; "?" for the months where the branch has them
-    bool months;
+    const char* conditions;  // WHERE text
+    bool months;             // its FROM holds "?" for the bimester's months
     const char* fundColumn;
 };
 
+// The commitments of the months are read once and cut to their distinct
+// budget lines and sources before they are joined to the lines: a join per
+// commitment (its line and entity looked up by key) costs several times the
+// pass over the commitments.
 const SourceBranch kBranches[] = {
-    {"FROM DESPES Z INNER JOIN DESDIS A ON A.FICHA = Z.FICHA INNER JOIN TABEMPRESA B ON B.EMPRESA = A.EMPRESA ",
+    {"FROM (SELECT DISTINCT D.FICHA, D.FRI, D.FRG, D.FRC FROM DESPES D WHERE EXTRACT(MONTH FROM D.DATAE) IN (?, ?)) Z "
+     "INNER JOIN DESDIS A ON A.FICHA = Z.FICHA INNER JOIN TABEMPRESA B ON B.EMPRESA = A.EMPRESA ",
      "COALESCE(Z.FRI, A.FONINDUSO)", "COALESCE(Z.FRG, A.FONGRUPO)", "COALESCE(Z.FRC, A.FONCODIGO)",
-     "WHERE (A.EXTRA = 'N' OR (A.EXTRA = 'S' AND A.BALCO STARTING WITH '3211')) "
-     "AND EXTRACT(MONTH FROM Z.DATAE) IN (?, ?) ",
-     true, "A.FUNDO"},
+     "WHERE (A.EXTRA = 'N' OR (A.EXTRA = 'S' AND A.BALCO STARTING WITH '3211')) ", true, "A.FUNDO"},
     {"FROM DESDIS E INNER JOIN TABEMPRESA B ON B.EMPRESA = E.EMPRESA ", "E.FONINDUSO", "E.FONGRUPO", "E.FONCODIGO",
      "WHERE E.EXTRA = 'N' ", false, "E.FUNDO"},
     {"FROM RECDIS R INNER JOIN TABEMPRESA B ON B.EMPRESA = R.EMPRESA ", "R.FONINDUSO", "R.FONGRUPO", "R.FONCODIGO",
@@ -47,20 +50,23 @@ struct Source {
 QString sourcesQuery(const ExportRun& run, QVariantList& params)
 {
     QStringList branches;
+    // Each branch's distinct sources first; the court's codes and names are
+    // then looked up once per source, not once per row.
     for (const SourceBranch& b : kBranches) {
-        const QString induso = QString::fromLatin1(b.induso);
-        QString sql = QStringLiteral("SELECT %1 AS FRI, FG.FONGRUPOVUK AS FRG, FC.FONCODIGOVUK AS FRC, "
-                                     "%1 || FG.FONGRUPOVUK || FC.FONCODIGOVUK AS FONTE, "
+        QString sql = QStringLiteral("SELECT S.FRI AS FRI, FG.FONGRUPOVUK AS FRG, FC.FONCODIGOVUK AS FRC, "
+                                     "S.FRI || FG.FONGRUPOVUK || FC.FONCODIGOVUK AS FONTE, "
                                      "(SELECT FIRST 1 X.FONCODIGODESC FROM FONCODIGO X "
-                                     "WHERE X.FONCODIGOVUK = FC.FONCODIGOVUK) AS NOME ")
-                          .arg(induso);
+                                     "WHERE X.FONCODIGOVUK = FC.FONCODIGOVUK) AS NOME "
+                                     "FROM (SELECT DISTINCT %1 AS FRI, %2 AS GRUPO, %3 AS CODIGO ")
+                          .arg(QString::fromLatin1(b.induso), QString::fromLatin1(b.grupo),
+                               QString::fromLatin1(b.codigo));
         sql += QString::fromLatin1(b.from);
-        sql += QStringLiteral("LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = %1 LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = %2 ")
-                   .arg(QString::fromLatin1(b.grupo), QString::fromLatin1(b.codigo));
-        sql += QString::fromLatin1(b.conditions);
         if (b.months)
             params += bimesterMonths(run);
+        sql += QString::fromLatin1(b.conditions);
         sql += runFilterCondition(run, QString::fromLatin1(b.fundColumn), QStringLiteral("B.EMPRESA"), params);
+        sql += QStringLiteral(") S LEFT JOIN FONGRUPO FG ON FG.FONGRUPO = S.GRUPO "
+                              "LEFT JOIN FONCODIGO FC ON FC.FONCODIGO = S.CODIGO ");
         branches << sql;
     }
     return branches.join(QStringLiteral("UNION ")) + QStringLiteral("ORDER BY 1, 2, 3, 4");

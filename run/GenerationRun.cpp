@@ -467,13 +467,20 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
         return stop(QStringLiteral("Caminho onde os Arquivos serão gerados Obrigatório!"), QStringLiteral("edtLocal")),
                Outcome::Stopped;
 
-    // 4. Carried-over commitments without functional or economic classification.
-    const QString restos = QStringLiteral(
-        "SELECT FIRST 1 A.FICHA FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA "
-        "WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' AND A.%1 IS NULL");
-    if (!firstRow(restos.arg(QStringLiteral("CFPRO_ANT")), {}, 1).isEmpty())
+    // 4. Carried-over commitments without functional or economic classification,
+    // both found in one pass over the commitments: the few carried-over budget
+    // lines are joined to them by a hash ("+ 0" keeps the engine from looking
+    // up each commitment's line by its key, which costs more than the pass).
+    const QVariantList restos = firstRow(
+        QStringLiteral("SELECT MAX(CASE WHEN A.CFPRO_ANT IS NULL THEN 1 ELSE 0 END), "
+                       "MAX(CASE WHEN A.CATEC_ANT IS NULL THEN 1 ELSE 0 END) "
+                       "FROM DESDIS B INNER JOIN DESPES A ON A.FICHA = B.FICHA + 0 "
+                       "WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' "
+                       "AND (A.CFPRO_ANT IS NULL OR A.CATEC_ANT IS NULL)"),
+        {}, 2);
+    if (restos.value(0).toInt() == 1)
         return stop(QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")), Outcome::Stopped;
-    if (!firstRow(restos.arg(QStringLiteral("CATEC_ANT")), {}, 1).isEmpty())
+    if (restos.value(1).toInt() == 1)
         return stop(QStringLiteral("Existem empenhos de Restos à Pagar sem a Categoria Econômica!!!")),
                Outcome::Stopped;
 

@@ -834,4 +834,19 @@ qint64 Statement::rowsAffected() const
     }
 }
 
+QString Statement::plan() const
+{
+    requireHandle();
+    const char items[] = {isc_info_sql_get_plan};
+    QByteArray info(32 * 1024, '\0');
+    ISC_STATUS_ARRAY st{};
+    ClientLibrary::api().dsql_sql_info(st, const_cast<isc_stmt_handle*>(&m_stmt), sizeof items, items,
+                                       short(info.size() - 1), info.data());
+    m_conn->check(st);
+    if (static_cast<unsigned char>(info[0]) != isc_info_sql_get_plan)
+        return {};
+    const int len = readLE(info.constData() + 1, 2);
+    return QString::fromUtf8(info.constData() + 3, qMin(len, int(info.size()) - 3)).trimmed();
+}
+
 } // namespace qolt::fb

@@ -70,6 +70,9 @@ public:
     QVariant value(const QString& name) const;
 
     // Rows inserted, updated or deleted by the last execution.
+    // The engine's plan of the prepared statement ("PLAN JOIN (A NATURAL, B INDEX (PK_B))"),
+    // trimmed; empty when the engine gives none.
+    QString plan() const;
     qint64 rowsAffected() const;
 
     // Turns ":NAME" parameters into "?"; `names` receives one entry per position.

@@ -244,9 +244,34 @@ TEST_F(Anexo14Test, GoldenFileOfOneEntityWithItsLog)
                              "Registro:1 Sequência:9 Erro:3 Descrição do Erro: Registro não Encontrado"
                              "(Campo:CATEGORIA ECONÔMICA DO EMPENHO SEM CÓDIGO VUK: 102            )\r\n"));
     EXPECT_EQ(error2, 1);
-    // Commitments selected: 100, 101, 102 (+ header and trailer); one step each.
-    EXPECT_EQ(panel.recordsMaximum, 5);
-    EXPECT_EQ(panel.records, 5);
+    // The bar ends full: the header, the thousand steps of the key range, the trailer.
+    EXPECT_EQ(panel.recordsMaximum, 1002);
+    EXPECT_EQ(panel.records, 1002);
+}
+
+TEST_F(Anexo14Test, TheBarMovesWithTheCommitmentKeysAndEndsFull)
+{
+    // A commitment of entity 1 halfway up the keys (100 to 900): a bar moved
+    // per selected commitment would stand at 5 of 5 here, not at half.
+    exec(QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, CATEC, PRODU) "
+                        "VALUES (500, 500, 10, ?, 1, 'OR', ?, '3.3.90.30.00', 'Meio')"),
+         {QDate(2016, 5, 3), money("10.00")});
+    struct Bar : RunProgress {
+        void setRecordsMaximum(int m) override { maximum = m; }
+        void stepRecord() override { ++position; }
+        void processEvents() override { seen << position; }
+        int maximum = -1;
+        int position = 0;
+        QList<int> seen;
+    } bar;
+    fb::FbBackend db(fx.connection());
+    runGenerator(GerarAnexo14, db, bar, out.path(), QStringLiteral("03"), RunFilter::entity(QStringLiteral("1")));
+    // After the header, then after each selected commitment: the header's step
+    // and the commitment's share of the keys in thousandths.
+    const auto at = [](int key) { return 1 + (key - 100 + 1) * 1000 / (900 - 100 + 1); };
+    EXPECT_EQ(bar.seen, (QList<int>{1, at(100), at(101), at(102), at(500)}));
+    EXPECT_EQ(bar.maximum, 1002);
+    EXPECT_EQ(bar.position, bar.maximum);
 }
 
 TEST_F(Anexo14Test, PaymentInTwoInstalmentsCancelledTwiceKeepsEachReference)

@@ -206,6 +206,20 @@ TEST_F(SourcesAndAccounts, SourcesQuestionAndOtherBimesters)
     EXPECT_EQ(steps, 2);
 }
 
+TEST_F(SourcesAndAccounts, CommitmentsAreCutToTheirSourcesBeforeTheJoins)
+{
+    // The commitments of the months are read in one pass and sorted down to
+    // their distinct lines and sources; no join looks a line up per commitment.
+    for (const char* empresa : {"0", "1"}) {
+        SCOPED_TRACE(empresa);
+        run.empresa = QString::fromLatin1(empresa);
+        QVariantList params;
+        const QString plan = accounting->statement(sourcesQuery(run, params))->plan();
+        EXPECT_TRUE(plan.contains(QStringLiteral("SORT (S Z D NATURAL)"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("Z D NATURAL,"))) << plan.toStdString();
+    }
+}
+
 TEST_F(SourcesAndAccounts, AccountsOfTheThreeFiltersReplacedWithTheirResponsible)
 {
     const QString prefeitura = QStringLiteral("001|1234|1001|MOVIMENTO GERAL|11144477735");

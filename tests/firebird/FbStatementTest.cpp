@@ -153,3 +153,23 @@ TEST_F(FbStatements, ClosingTheConnectionReleasesStatements)
     EXPECT_FALSE(st.isValid());
     EXPECT_THROW(st.execute(), FbError);
 }
+
+TEST_F(FbStatements, PlanNamesHowEachTableIsRead)
+{
+    Transaction tr(conn);
+    // The key of a table is read through its index; a column without one in full.
+    const struct {
+        const char* sql;
+        const char* contains;
+        const char* absent;
+    } cases[] = {
+        {"SELECT NOME FROM P WHERE ID = ?", "PLAN (P INDEX (", "NATURAL"},
+        {"SELECT NOME FROM P WHERE NOME = ?", "PLAN (P NATURAL)", "INDEX"},
+        {"SELECT F.ID FROM P INNER JOIN F ON F.PAI = P.ID WHERE P.ID = ?", "F INDEX (", "NATURAL"},
+    };
+    for (const auto& c : cases) {
+        const QString plan = Statement(conn, QString::fromLatin1(c.sql)).plan();
+        EXPECT_TRUE(plan.contains(QLatin1String(c.contains))) << c.sql << " -> " << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String(c.absent))) << c.sql << " -> " << plan.toStdString();
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "annex_text/GerarAnexo21.h"
 #include "annex_text/TextFormatters.h"
+#include "fixtures/RecordingBackend.h"
 
 #include <QSet>
 
@@ -287,6 +288,40 @@ TEST_F(Anexo21Test, BimesterWithoutAgreementsGivesHeaderAndTrailer)
     EXPECT_EQ(l[1], QStringLiteral("9") + B(239) + QStringLiteral("0000000002"));
     EXPECT_FALSE(QFile::exists(outDir() + QStringLiteral("log_erro_A21_201601.dat")));
     EXPECT_EQ(error2, 0);
+}
+
+TEST_F(Anexo21Test, CommitmentsAreReadOnlyWhenTheMonthsHoldAnAgreement)
+{
+    // The commitments have no index on their agreement: a bimester without an
+    // agreement of the run's entity leaves them unread and gives the empty
+    // file; one with an agreement reads them and writes its records.
+    struct Case {
+        const char* name;
+        RunFilter filter;
+        const char* bim;
+        bool readsCommitments;
+        int records;
+    };
+    const Case cases[] = {
+        {"no agreement in the months", RunFilter::entity(QStringLiteral("0")), "01", false, 0},
+        {"agreements of other entities only", RunFilter::entity(QStringLiteral("3")), "03", false, 0},
+        {"an agreement of the entity", RunFilter::entity(QStringLiteral("2")), "03", true, 3},
+        {"fund run", RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")), "03", true, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qolt::fixtures::RecordingBackend recording(*db);
+        recording.start();
+        const QString bim = QString::fromLatin1(c.bim);
+        annex_test::runGenerator(GerarAnexo21, recording, panel, outDir(), bim, c.filter, services());
+        bool readsCommitments = false;
+        for (const auto& st : recording.take())
+            readsCommitments = readsCommitments || st.sql.contains(QStringLiteral("FROM DESPES"));
+        EXPECT_EQ(readsCommitments, c.readsCommitments);
+        const QStringList l =
+            lines(readCp1252(outDir() + QStringLiteral("A21_2016") + bim + QStringLiteral(".TXT")));
+        EXPECT_EQ(l.size() - 2, c.records);
+    }
 }
 
 } // namespace

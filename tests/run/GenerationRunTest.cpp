@@ -3,6 +3,7 @@
 #include "platform/system/Clock.h"
 #include "court_db_export/CourtDatabase.h"
 #include "fixtures/CourtDatabaseBuilder.h"
+#include "fixtures/RecordingBackend.h"
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dialogs/DialogService.h"
 
@@ -154,6 +155,11 @@ const std::vector<CheckCase>& checkCases()
          [](GenerationRunTest& t, RunChoices&) { t.exec(QStringLiteral("UPDATE DESPES SET CATEC_ANT = NULL WHERE PKEMP = 6")); },
          {QStringLiteral("Existem empenhos de Restos à Pagar sem a Categoria Econômica!!!")}, atencao,
          DialogIcon::Warning, {}, true},
+        {"carried over without either: the functional is named",
+         [](GenerationRunTest& t, RunChoices&) {
+             t.exec(QStringLiteral("UPDATE DESPES SET CATEC_ANT = NULL, CFPRO_ANT = NULL WHERE PKEMP = 6"));
+         },
+         {QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")}, atencao, DialogIcon::Warning, {}, true},
         {"court path not set", [](auto&, RunChoices& c) { c.ticked = {QStringLiteral("Imp7")}; },
          {kPergunta, QStringLiteral("Caminho do banco do Karu não informado!!!Clique no botão \"Import.Karu\" e informe!!!")},
          atencao, DialogIcon::Warning, {}},
@@ -305,6 +311,23 @@ TEST_F(GenerationRunTest, DecliningTheExportQuestionEndsTheRunSilently)
     EXPECT_EQ(r.run(choices(2, {QStringLiteral("Imp3")})), GenerationRun::Outcome::Stopped);
     EXPECT_EQ(dialogs.texts(), QStringList{kPergunta});
     EXPECT_EQ(dialogs.shown().first().request.caption, QStringLiteral("Aviso"));
+}
+
+TEST_F(GenerationRunTest, CarriedOverChecksReadTheCommitmentsOnceWithoutALookupPerRow)
+{
+    // Both classifications come from one statement over the commitments, whose
+    // few carried-over budget lines are joined by a hash, not looked up by key
+    // for each commitment.
+    fixtures::RecordingBackend recording(*db);
+    recording.start();
+    GenerationRun r(recording, services(), panel, &list);
+    EXPECT_EQ(r.run(choices()), GenerationRun::Outcome::Completed);
+    QStringList plans;
+    for (const auto& st : recording.take())
+        if (st.sql.contains(QStringLiteral("FROM DESPES")) || st.sql.contains(QStringLiteral("JOIN DESPES")))
+            plans << db->statement(st.sql)->plan();
+    ASSERT_EQ(plans.size(), 1);
+    EXPECT_TRUE(plans.first().startsWith(QStringLiteral("PLAN HASH ("))) << plans.first().toStdString();
 }
 
 TEST_F(GenerationRunTest, NoBoxTickedStillChecksAndEndsWithSuccess)
