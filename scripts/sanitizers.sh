@@ -23,11 +23,14 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Ninja for a new tree, as scripts/build.sh.
+command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1, as the sanitizers' own guides advise: their checks are the same, and the
-# instrumented build takes about a fifth less time than at -O2.
+# instrumented build takes about a fifth less time than at -O2. Line tables
+# (-g1) are all their reports need to name file and line.
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
@@ -50,12 +53,12 @@ export top
 # Each program runs whole (its fixtures shared by its cases); its output is shown
 # only when it fails.
 run_one() {
-  local log="$top/build-asan/$1.log" leaks=0
+  local log="$top/build-asan/$1.log" leaks=0 start=$SECONDS
   case "$QOLT_LEAK_CHECKED" in *" $1 "*) leaks=1 ;; esac
   if ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
-    echo "passed: $1"
+    echo "passed: $1 ($((SECONDS - start)) s)"
   else
-    echo "FAILED: $1"
+    echo "FAILED: $1 ($((SECONDS - start)) s)"
     cat "$log"
     return 1
   fi
