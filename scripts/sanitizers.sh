@@ -50,26 +50,30 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export top
 
-# Each program runs whole (its fixtures shared by its cases); its output is shown
-# only when it fails.
+# Each program runs in QOLT_SANITIZE_SHARDS processes (GoogleTest's own
+# partition, as ctest runs them), so that the slowest program (the shell's,
+# whose stop and signal tests start the program) does not alone set the time
+# of the step; a shard's output is shown only when it fails.
+shards=${QOLT_SANITIZE_SHARDS:-3}
 run_one() {
-  local log="$top/build-asan/$1.log" leaks=0 start=$SECONDS
+  local log="$top/build-asan/$1.$2.log" leaks=0 start=$SECONDS
   case "$QOLT_LEAK_CHECKED" in *" $1 "*) leaks=1 ;; esac
-  if ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
-    echo "passed: $1 ($((SECONDS - start)) s)"
+  if GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$2 ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" \
+       "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
+    echo "passed: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
   else
-    echo "FAILED: $1 ($((SECONDS - start)) s)"
+    echo "FAILED: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
     cat "$log"
     return 1
   fi
 }
 export -f run_one
 # shellcheck disable=SC2086
-results=$(printf '%s\n' $tests | xargs -P "$jobs" -I{} bash -c 'run_one {}' || true)
+units=$(for t in $tests; do for ((i = 0; i < shards; i++)); do echo "$t $i $shards"; done; done)
+results=$(printf '%s\n' "$units" | xargs -P "$jobs" -L1 bash -c 'run_one "$@"' run_one || true)
 printf '%s\n' "$results"
 passed=$(printf '%s\n' "$results" | grep -c '^passed: ' || true)
 failed=$(printf '%s\n' "$results" | grep -c '^FAILED: ' || true)
-# shellcheck disable=SC2086
-expected=$(printf '%s\n' $tests | grep -c .)
-echo "sanitizers: $passed passed, $((expected - passed)) failed"
+expected=$(printf '%s\n' "$units" | grep -c .)
+echo "sanitizers: $passed passed, $((expected - passed)) failed (program shards)"
 [ "$passed" -eq "$expected" ] && [ "$failed" -eq 0 ]
