@@ -37,6 +37,8 @@ if [ "$keep" = 1 ]; then
   fi
 else
   bash "$top/scripts/install-deps.sh"
+  # The same generator as scripts/build.sh for a new tree (they share ./build).
+  command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$top/build" -j"$(nproc)" --target vukqx make_demo
   rm -rf "$demo"

@@ -23,11 +23,14 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Ninja for a new tree, as scripts/build.sh.
+command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1, as the sanitizers' own guides advise: their checks are the same, and the
-# instrumented build takes about a fifth less time than at -O2.
+# instrumented build takes about a fifth less time than at -O2. Line tables
+# (-g1) are all their reports need to name file and line.
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
@@ -47,26 +50,30 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export top
 
-# Each program runs whole (its fixtures shared by its cases); its output is shown
-# only when it fails.
+# Each program runs in QOLT_SANITIZE_SHARDS processes (GoogleTest's own
+# partition, as ctest runs them), so that the slowest program (the shell's,
+# whose stop and signal tests start the program) does not alone set the time
+# of the step; a shard's output is shown only when it fails.
+shards=${QOLT_SANITIZE_SHARDS:-3}
 run_one() {
-  local log="$top/build-asan/$1.log" leaks=0
+  local log="$top/build-asan/$1.$2.log" leaks=0 start=$SECONDS
   case "$QOLT_LEAK_CHECKED" in *" $1 "*) leaks=1 ;; esac
-  if ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
-    echo "passed: $1"
+  if GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$2 ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" \
+       "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
+    echo "passed: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
   else
-    echo "FAILED: $1"
+    echo "FAILED: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
     cat "$log"
     return 1
   fi
 }
 export -f run_one
 # shellcheck disable=SC2086
-results=$(printf '%s\n' $tests | xargs -P "$jobs" -I{} bash -c 'run_one {}' || true)
+units=$(for t in $tests; do for ((i = 0; i < shards; i++)); do echo "$t $i $shards"; done; done)
+results=$(printf '%s\n' "$units" | xargs -P "$jobs" -L1 bash -c 'run_one "$@"' run_one || true)
 printf '%s\n' "$results"
 passed=$(printf '%s\n' "$results" | grep -c '^passed: ' || true)
 failed=$(printf '%s\n' "$results" | grep -c '^FAILED: ' || true)
-# shellcheck disable=SC2086
-expected=$(printf '%s\n' $tests | grep -c .)
-echo "sanitizers: $passed passed, $((expected - passed)) failed"
+expected=$(printf '%s\n' "$units" | grep -c .)
+echo "sanitizers: $passed passed, $((expected - passed)) failed (program shards)"
 [ "$passed" -eq "$expected" ] && [ "$failed" -eq 0 ]

@@ -3,6 +3,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON
+# Line tables only (-g1): enough for the stack traces of a failing test and for
+# a debugger's "where", and the build takes far less time and memory than with
+# full debug information.
+bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cd "$top/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
