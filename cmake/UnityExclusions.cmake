@@ -1,8 +1,10 @@
 # Sources compiled alone in a unity build (QOLT_UNITY): each defines, in an
 # anonymous namespace, a helper or constant whose name another source of its
 # target defines too, so the two cannot share one translation unit.
-# Included from the top folder after tests/ is added, so that it reaches the
-# targets of both folders.
+# The list holds for batches of 8 (QOLT_UNITY_BATCH_SIZE): other sizes group
+# the sources otherwise and may need more of them here (at 16, ReportTable's
+# colours meet another source's). Included from the top folder after tests/ is
+# added, so that it reaches the targets of both folders.
 
 set(QOLT_UNITY_ALONE
   # kReg, as GerarAnexo01Despesa
