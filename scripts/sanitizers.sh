@@ -28,10 +28,11 @@ command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1, as the sanitizers' own guides advise: their checks are the same, and the
 # instrumented build takes about a fifth less time than at -O2. Line tables
-# (-g1) are all their reports need to name file and line.
+# (-g1) are all their reports need to name file and line. A unity build, as in
+# scripts/test.sh: the sources of a target compiled in batches.
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF "${launcher[@]}" \
+  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF -DQOLT_UNITY=ON "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
 jobs=${QOLT_SANITIZE_JOBS:-$(nproc)}
