@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -253,7 +254,8 @@ TEST_F(DemoTour, ShowsWhatTheExpectedListSays)
     QString actual;
     for (const auto& [name, lines] : seen)
         actual += QStringLiteral("== ") + name + QStringLiteral(" ==\n") + lines.join('\n') + QStringLiteral("\n\n");
-    QFile dump(QDir::current().filePath(QStringLiteral("demo-run.actual.txt")));
+    // Beside the test program (build/tests/), whatever folder it is run from.
+    QFile dump(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo-run.actual.txt")));
     if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
         dump.write(actual.toUtf8());
 
