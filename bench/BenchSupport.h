@@ -11,10 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -96,29 +98,44 @@ inline Run measure(const std::function<void()>& work)
     return r;
 }
 
-// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
+// Floor (b): the generator's file and its validation log (when it wrote one),
+// their bytes written again the way the annex writer puts a file in place: a
+// new file under a temporary name opened unbuffered, the bytes in 64 KiB
+// writes, closed, then renamed over the file of the same name (a step that
+// logged nothing removes the old log instead). So the floor pays for creating
+// and renaming its files as the step does, and for nothing else.
 inline Run timeWrite(const QString& generated, const QString& folder)
 {
-    QFile in(generated);
-    QList<QByteArray> lines;
-    if (in.open(QIODevice::ReadOnly))
-        lines = in.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
-    Run r = measure([&] {
-        std::FILE* f = std::fopen(path.constData(), "wb");
-        if (!f)
+    const QFileInfo info(generated);
+    const QString logName = QStringLiteral("log_erro_") + info.completeBaseName() + QStringLiteral(".dat");
+    const auto contents = [](const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray text = contents(generated);
+    const bool logged = QFileInfo::exists(info.dir().filePath(logName));
+    const QByteArray log = logged ? contents(info.dir().filePath(logName)) : QByteArray();
+    const QString target = folder + QStringLiteral("/FLOOR.TXT");
+    const QString targetLog = folder + QStringLiteral("/log_erro_FLOOR.dat");
+    const auto putInPlace = [](const QByteArray& bytes, const QString& path) {
+        QFile out(path + QStringLiteral(".tmp"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return;
-        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, size_t(line.size()), f);
-            std::fputc('\n', f);
-        }
-        std::fclose(f);
+        constexpr qsizetype chunk = 64 * 1024;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            out.write(bytes.constData() + at, std::min(chunk, bytes.size() - at));
+        out.close();
+        std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData());
+    };
+    Run r = measure([&] {
+        if (logged)
+            putInPlace(log, targetLog);
+        else
+            QFile::remove(targetLog);
+        putInPlace(text, target);
     });
-    r.lines = int(lines.size());
-    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
+    r.lines = int(text.count('\n'));
+    r.bytes = QFileInfo(target).size() + (logged ? QFileInfo(targetLog).size() : 0);
     return r;
 }
 
