@@ -195,14 +195,23 @@ inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const
 // of the tables (nor for the engine's clean-up of the rows just written); then
 // the best of five runs of each is printed. The memory the first (cold) run of
 // the generator grew is printed too: later runs reuse the heap it grew, so only
-// the cold run shows a generator that holds its rows.
-inline Run compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
-                            const QString& generated, const QString& folder)
+// the cold run shows a generator that holds its rows. So is the peak of the
+// first fetch of its statements: what the database engine itself takes to run
+// them (its sorts' memory, its page cache) shows there, and what the
+// generator holds beyond it is the difference.
+struct ColdPeaks {
+    Run generator;
+    Run fetch;
+};
+inline ColdPeaks compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                                  const QString& generated, const QString& folder)
 {
     const Run cold = generator();
     std::printf("  cold run:  %7lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", cold.ms,
                 cold.cpuMs, cold.startKb, cold.peakKb, cold.peakKb - cold.startKb);
-    fetchFloor();
+    const Run coldFetch = fetchFloor();
+    std::printf("  first fetch of its statements: %7lld ms; RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
+                coldFetch.ms, coldFetch.startKb, coldFetch.peakKb, coldFetch.peakKb - coldFetch.startKb);
     Run gen, fetch, write;
     for (int round = 0; round < 5; ++round) {
         const Run g = generator();
@@ -226,7 +235,7 @@ inline Run compareWithFloor(const std::function<Run()>& generator, const std::fu
     std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
     std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
     std::fflush(stdout);
-    return cold;
+    return {cold, coldFetch};
 }
 
 // For each size: a fresh fixture database holding `build`'s exercise of that
@@ -236,7 +245,7 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
                          const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
                          const QString& fileName)
 {
-    QList<long> coldGrowth;
+    QList<long> coldGrowth, ownGrowth;
     for (int n : sizes) {
         fixtures::FixtureDatabase fx;
         QTemporaryDir out;
@@ -244,10 +253,11 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         timer.start();
         build(fx.connection(), n);
         std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
-        const Run cold =
+        const ColdPeaks cold =
             compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
                              [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
-        coldGrowth << cold.peakKb - cold.startKb;
+        coldGrowth << cold.generator.peakKb - cold.generator.startKb;
+        ownGrowth << cold.generator.peakKb - cold.fetch.peakKb;
     }
     // Memory that grows with the rows shows here: the cold run's peak above
     // its start at the largest size against that at the smallest.
@@ -255,6 +265,11 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         std::printf("cold peak above start: %ld KiB at %d %s, %ld KiB at %d; ratio %.2f\n", coldGrowth.last(),
                     sizes.last(), what, coldGrowth.first(), sizes.first(),
                     coldGrowth.first() > 0 ? double(coldGrowth.last()) / double(coldGrowth.first()) : 0.0);
+    // The part of it that is the generator's own: its cold peak above the
+    // peak of the first fetch of its statements.
+    if (sizes.size() > 1)
+        std::printf("cold peak above the first fetch's peak: %ld KiB at %d %s, %ld KiB at %d\n", ownGrowth.last(),
+                    sizes.last(), what, ownGrowth.first(), sizes.first());
 }
 
 } // namespace bench
