@@ -11,10 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -96,29 +98,44 @@ inline Run measure(const std::function<void()>& work)
     return r;
 }
 
-// Floor (b): the generator's bytes, line by line, through a plain buffered writer.
+// Floor (b): the generator's file and its validation log (when it wrote one),
+// their bytes written again the way the annex writer puts a file in place: a
+// new file under a temporary name opened unbuffered, the bytes in 64 KiB
+// writes, closed, then renamed over the file of the same name (a step that
+// logged nothing removes the old log instead). So the floor pays for creating
+// and renaming its files as the step does, and for nothing else.
 inline Run timeWrite(const QString& generated, const QString& folder)
 {
-    QFile in(generated);
-    QList<QByteArray> lines;
-    if (in.open(QIODevice::ReadOnly))
-        lines = in.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FLOOR.TXT"));
-    Run r = measure([&] {
-        std::FILE* f = std::fopen(path.constData(), "wb");
-        if (!f)
+    const QFileInfo info(generated);
+    const QString logName = QStringLiteral("log_erro_") + info.completeBaseName() + QStringLiteral(".dat");
+    const auto contents = [](const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray text = contents(generated);
+    const bool logged = QFileInfo::exists(info.dir().filePath(logName));
+    const QByteArray log = logged ? contents(info.dir().filePath(logName)) : QByteArray();
+    const QString target = folder + QStringLiteral("/FLOOR.TXT");
+    const QString targetLog = folder + QStringLiteral("/log_erro_FLOOR.dat");
+    const auto putInPlace = [](const QByteArray& bytes, const QString& path) {
+        QFile out(path + QStringLiteral(".tmp"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return;
-        std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, size_t(line.size()), f);
-            std::fputc('\n', f);
-        }
-        std::fclose(f);
+        constexpr qsizetype chunk = 64 * 1024;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            out.write(bytes.constData() + at, std::min(chunk, bytes.size() - at));
+        out.close();
+        std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData());
+    };
+    Run r = measure([&] {
+        if (logged)
+            putInPlace(log, targetLog);
+        else
+            QFile::remove(targetLog);
+        putInPlace(text, target);
     });
-    r.lines = int(lines.size());
-    r.bytes = QFileInfo(QString::fromLocal8Bit(path)).size();
+    r.lines = int(text.count('\n'));
+    r.bytes = QFileInfo(target).size() + (logged ? QFileInfo(targetLog).size() : 0);
     return r;
 }
 
@@ -178,14 +195,23 @@ inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const
 // of the tables (nor for the engine's clean-up of the rows just written); then
 // the best of five runs of each is printed. The memory the first (cold) run of
 // the generator grew is printed too: later runs reuse the heap it grew, so only
-// the cold run shows a generator that holds its rows.
-inline Run compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
-                            const QString& generated, const QString& folder)
+// the cold run shows a generator that holds its rows. So is the peak of the
+// first fetch of its statements: what the database engine itself takes to run
+// them (its sorts' memory, its page cache) shows there, and what the
+// generator holds beyond it is the difference.
+struct ColdPeaks {
+    Run generator;
+    Run fetch;
+};
+inline ColdPeaks compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                                  const QString& generated, const QString& folder)
 {
     const Run cold = generator();
     std::printf("  cold run:  %7lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", cold.ms,
                 cold.cpuMs, cold.startKb, cold.peakKb, cold.peakKb - cold.startKb);
-    fetchFloor();
+    const Run coldFetch = fetchFloor();
+    std::printf("  first fetch of its statements: %7lld ms; RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
+                coldFetch.ms, coldFetch.startKb, coldFetch.peakKb, coldFetch.peakKb - coldFetch.startKb);
     Run gen, fetch, write;
     for (int round = 0; round < 5; ++round) {
         const Run g = generator();
@@ -209,7 +235,7 @@ inline Run compareWithFloor(const std::function<Run()>& generator, const std::fu
     std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
     std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
     std::fflush(stdout);
-    return cold;
+    return {cold, coldFetch};
 }
 
 // For each size: a fresh fixture database holding `build`'s exercise of that
@@ -219,7 +245,7 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
                          const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
                          const QString& fileName)
 {
-    QList<long> coldGrowth;
+    QList<long> coldGrowth, ownGrowth;
     for (int n : sizes) {
         fixtures::FixtureDatabase fx;
         QTemporaryDir out;
@@ -227,10 +253,11 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         timer.start();
         build(fx.connection(), n);
         std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
-        const Run cold =
+        const ColdPeaks cold =
             compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
                              [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
-        coldGrowth << cold.peakKb - cold.startKb;
+        coldGrowth << cold.generator.peakKb - cold.generator.startKb;
+        ownGrowth << cold.generator.peakKb - cold.fetch.peakKb;
     }
     // Memory that grows with the rows shows here: the cold run's peak above
     // its start at the largest size against that at the smallest.
@@ -238,6 +265,11 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         std::printf("cold peak above start: %ld KiB at %d %s, %ld KiB at %d; ratio %.2f\n", coldGrowth.last(),
                     sizes.last(), what, coldGrowth.first(), sizes.first(),
                     coldGrowth.first() > 0 ? double(coldGrowth.last()) / double(coldGrowth.first()) : 0.0);
+    // The part of it that is the generator's own: its cold peak above the
+    // peak of the first fetch of its statements.
+    if (sizes.size() > 1)
+        std::printf("cold peak above the first fetch's peak: %ld KiB at %d %s, %ld KiB at %d\n", ownGrowth.last(),
+                    sizes.last(), what, ownGrowth.first(), sizes.first());
 }
 
 } // namespace bench

@@ -11,11 +11,13 @@
 //
 // Each annex text file is then held against its own floor: the statements its
 // step ran during the run (recorded with their parameters by a decorator of the
-// database) fetched again, every column of every row, in one read-only
-// transaction, plus the file's bytes (read back from the output) written by a
-// plain buffered writer. Each floor is the best of three; the step's time
-// (from its first statement to the end of its file, so reads before the file
-// is opened count) is printed beside the floor and their ratio.
+// database) prepared again (unless the run had prepared them before the step)
+// and fetched, every column of every row, in one read-only transaction, plus
+// the file's and its log's bytes (read back from the output) written to new
+// files and renamed into place as the annex writer does. Each floor is the
+// best of three; the step's time (from its first statement to the end of its
+// file, so reads before the file is opened count) is printed beside the floor
+// and their ratio.
 //
 //   bench_bimonthly_run [--plans] [commitments [contracts [revenue [budget]]]]
 //                       (default 50000 5000 2000 5000)
@@ -41,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -98,12 +101,24 @@ struct RecordedStep {
     int endFile = 0;
 };
 
-// The statements fetched again in one read-only transaction (every column of
-// every row into a value); the best of three.
-Run replay(sql::Backend& db, const QList<RecordingBackend::Statement>& statements)
+// The statements prepared and fetched again (every column of every row into a
+// value) in one read-only transaction on the run's attachment: a statement the
+// run selected before the step is found prepared, as the step found it; every
+// other one is prepared anew, as the step prepared it. (What the attachment
+// pays the first time a statement names a table stays out: the step may pay
+// it, the floor never can.) The best of three.
+Run replay(fb::FbBackend& db, const QList<RecordingBackend::Statement>& before,
+           const QList<RecordingBackend::Statement>& statements)
 {
+    QSet<QString> own;
+    for (const RecordingBackend::Statement& s : statements)
+        own.insert(s.sql);
     Run best;
     for (int round = 0; round < 3; ++round) {
+        db.clearCache();
+        for (const RecordingBackend::Statement& s : before)
+            if (own.contains(s.sql))
+                db.statement(s.sql);
         qint64 values = 0;
         const Run r = measure([&] {
             sql::Transaction transaction(db, sql::TransactionMode::ReadOnly);
@@ -138,6 +153,7 @@ Run rewrite(const QStringList& generated, const QString& folder)
             best = sum;
     }
     QFile::remove(folder + QStringLiteral("/FLOOR.TXT"));
+    QFile::remove(folder + QStringLiteral("/log_erro_FLOOR.dat"));
     return best;
 }
 
@@ -308,20 +324,22 @@ int main(int argc, char** argv)
     // Each file against its floor.
     std::printf("files against their floors (step: its statements fetched + its bytes written):\n");
     double worst = 0;
+    QList<RecordingBackend::Statement> before = checks;
     for (const RecordedStep& step : steps) {
         QStringList names, generated;
         for (int i = step.firstFile; i < step.endFile; ++i) {
             names << files.rows().at(i).name;
             generated << out + files.rows().at(i).name;
         }
-        const Run fetch = replay(fbDb, step.statements);
+        const Run fetch = replay(fbDb, before, step.statements);
+        before += step.statements;
         const Run write = rewrite(generated, dir.path());
         const qint64 floorMs = fetch.ms + write.ms;
         const double ratio = floorMs ? double(step.ms) / double(floorMs) : 0.0;
         if (ratio > worst)
             worst = ratio;
         std::printf("  %-16s step %6lld ms  floor %6lld ms (%d statements, %d values: %lld ms; %lld bytes "
-                    "written: %lld ms)  ratio %.2f%s\n",
+                    "written and put in place: %lld ms)  ratio %.2f%s\n",
                     qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))), step.ms, floorMs,
                     int(step.statements.size()), fetch.lines, fetch.ms, write.bytes, write.ms, ratio,
                     step.executed ? qPrintable(QStringLiteral(" (%1 other statements not replayed)")
