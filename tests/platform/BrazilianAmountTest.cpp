@@ -50,8 +50,9 @@ TEST(BrazilianAmount, TypedTextsReadAsTheUserMeansThem)
         Decimal d(-99);
         const bool ok = Decimal::tryParseBrazilian(QString::fromUtf8(c.typed), &d);
         EXPECT_EQ(ok, c.value != nullptr);
-        if (ok && c.value)
+        if (ok && c.value) {
             EXPECT_EQ(d.toString(), QString::fromLatin1(c.value));
+        }
     }
 }
 

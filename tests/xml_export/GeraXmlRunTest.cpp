@@ -344,8 +344,9 @@ TEST_F(XmlRun, AStopDuringADocumentEndsTheRunWithoutIt)
         dialogs.clear();
         int loa = 0;
         runner.setGenerator(XmlDocumentKind::PPA, [stop](XmlGenContext& ctx) {
-            if (stop)
+            if (stop) {
                 EXPECT_TRUE(RunningWork::requestStop());
+            }
             GerarXMLPPA(ctx);
         });
         runner.setGenerator(XmlDocumentKind::LOA, [&loa](XmlGenContext&) { ++loa; });
