@@ -1,5 +1,6 @@
 #include "run/GenerationRun.h"
 
+#include "annex_text/CarriedOverCommitments.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/KaruPath.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -468,15 +469,14 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
                Outcome::Stopped;
 
     // 4. Carried-over commitments without functional or economic classification,
-    // both found in one pass over the commitments: the few carried-over budget
-    // lines are joined to them by a hash ("+ 0" keeps the engine from looking
-    // up each commitment's line by its key, which costs more than the pass).
+    // both found in one pass over the commitments, joined to their few
+    // carried-over budget lines by a hash.
     const QVariantList restos = firstRow(
         QStringLiteral("SELECT MAX(CASE WHEN A.CFPRO_ANT IS NULL THEN 1 ELSE 0 END), "
-                       "MAX(CASE WHEN A.CATEC_ANT IS NULL THEN 1 ELSE 0 END) "
-                       "FROM DESDIS B INNER JOIN DESPES A ON A.FICHA = B.FICHA + 0 "
-                       "WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' "
-                       "AND (A.CFPRO_ANT IS NULL OR A.CATEC_ANT IS NULL)"),
+                       "MAX(CASE WHEN A.CATEC_ANT IS NULL THEN 1 ELSE 0 END) FROM DESPES A ")
+            + commitmentLineJoin(QStringLiteral("A"), QStringLiteral("B"))
+            + QStringLiteral("WHERE SUBSTRING(B.BALCO FROM 1 FOR 4) = '3211' "
+                             "AND (A.CFPRO_ANT IS NULL OR A.CATEC_ANT IS NULL)"),
         {}, 2);
     if (restos.value(0).toInt() == 1)
         return stop(QStringLiteral("Existem empenhos de Restos à Pagar sem a Funcional!!!")), Outcome::Stopped;
