@@ -1,0 +1,292 @@
+// The edges of the demonstratives' rules: every line of the RREO Anexo 08
+// packet carries its own number as its value, so a Quadro 06 row that reads
+// the line before or after the one it names shows a different figure; block
+// B prints from its first to its last line and no further; the FUNDEB result
+// on either side of zero; the Quadro 07 summary on either side of 15 %; the
+// kinds of funding of an additional credit in and next to the ranges that
+// Quadro 05 and Modelo 22 take; Modelo 20's planned target in each year of
+// the plan (2014 to 2017 in the demo law) and in the years beside it; the
+// account classes beside the two that Quadro 03 treats apart, and its date. The suite has its own copy of the demo
+// database and adds its own decree to it.
+#include "DemonstrativesTestSupport.h"
+#include "demonstratives/Modelo20Report.h"
+#include "demonstratives/Modelo22Report.h"
+#include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro05Report.h"
+#include "demonstratives/Quadro06Report.h"
+#include "demonstratives/Quadro07Report.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/DialogService.h"
+#include "fixtures/FixtureSql.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/report/DisplayFormat.h"
+
+#include <QTemporaryDir>
+
+using namespace qolt;
+using namespace qolt::demonstratives;
+using fixtures::Resolution012Demo;
+
+namespace {
+
+class QuadroBoundaries : public demonstratives_test::DemoDatabase {
+protected:
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+    QTemporaryDir data;
+
+    DemonstrativeServices services() const { return demonstratives_test::dataFolderServices(data.path()); }
+
+    // Lines first to last, each named "L<n>" with the accumulated value n.
+    static QList<Resolution012Demo::Anexo08Line> numberedLines(int first, int last)
+    {
+        QList<Resolution012Demo::Anexo08Line> lines;
+        for (int n = first; n <= last; ++n)
+            lines.append({n, QStringLiteral("L%1").arg(n), QString::number(n)});
+        return lines;
+    }
+
+    // The blocks of Quadro 06 built from `lines`, without the database's figures.
+    void build(Quadro06Report& q, const QList<Resolution012Demo::Anexo08Line>& lines)
+    {
+        Resolution012Demo::writeRreoAnexo08(data.path(), 6, 1, lines);
+        ClientDataSet packet(QStringLiteral("CdsXml"));
+        packet.loadFromFile(data.filePath(Quadro06Report::Arquivo));
+        q.montar(packet, Quadro06Figuras{});
+    }
+
+    static QString valueOf(const QList<Quadro06Linha>& rows, int codigo)
+    {
+        for (const Quadro06Linha& r : rows)
+            if (r.codigo == codigo)
+                return r.valor.toString(2);
+        return QStringLiteral("<no row %1>").arg(codigo);
+    }
+};
+
+} // namespace
+
+// Every line from 1 to 110 present, each worth its number.
+TEST_F(QuadroBoundaries, Quadro06EachRowReadsExactlyItsLines)
+{
+    Quadro06Report q(db(), services());
+    build(q, numberedLines(1, 110));
+
+    // Block D: the rows copied from lines and the two sides of the FUNDEB
+    // result R = 62 - 54 = 8 (the totals of rows 1, 12, 22 and 24 are not here).
+    const struct {
+        char bloco;
+        int codigo;
+        const char* value;
+    } rows[] = {
+        {'A', 1, "14.00"},  // 3 + 4 + 7
+        {'A', 2, "32.00"},  // 9 + 10 + 13
+        {'A', 3, "50.00"},  // 15 + 16 + 19
+        {'A', 4, "68.00"},  // 21 + 22 + 25
+        {'A', 5, "56.00"},  // 5 + 11 + 17 + 23
+        {'A', 6, "60.00"},  // 6 + 12 + 18 + 24
+        {'A', 7, "33.00"},  {'A', 8, "36.00"},  {'A', 9, "37.00"}, {'A', 10, "38.00"}, {'A', 11, "39.00"},
+        {'A', 12, "40.00"},   // the block's last line
+        {'A', 13, "503.00"},  // T
+        {'A', 14, "125.75"},  // T x 0.25
+        {'C', 1, "68.00"},  {'C', 2, "69.00"},  {'C', 3, "70.00"}, {'C', 4, "0.00"}, {'C', 5, "0.00"},
+        {'C', 6, "68.00"},  {'C', 7, "61.00"},
+        {'C', 8, "111.48"},  // 68 / 61 x 100
+        {'D', 2, "82.00"},  {'D', 3, "83.00"},  {'D', 4, "84.00"},  {'D', 6, "85.00"},  {'D', 7, "86.00"},
+        {'D', 8, "87.00"},  {'D', 10, "0.00"},  {'D', 11, "91.00"}, {'D', 13, "0.00"},  {'D', 14, "8.00"},
+        {'D', 15, "63.00"}, {'D', 16, "0.00"},  {'D', 17, "99.00"}, {'D', 18, "98.00"}, {'D', 19, "64.00"},
+        {'D', 20, "50.00"}, {'D', 23, "503.00"},
+    };
+    for (const auto& r : rows) {
+        const QList<Quadro06Linha>& bloco = r.bloco == 'A' ? q.blocoA() : r.bloco == 'C' ? q.blocoC() : q.blocoD();
+        EXPECT_EQ(valueOf(bloco, r.codigo), QString::fromLatin1(r.value)) << "block " << r.bloco << " row " << r.codigo;
+    }
+    EXPECT_EQ(q.resultadoFundeb().toString(2), QStringLiteral("8.00"));
+}
+
+// The FUNDEB result just below, at and just above zero: a positive result is
+// the positive difference (row 14), anything else the negative one (row 10).
+TEST_F(QuadroBoundaries, Quadro06FundebResultOnEitherSideOfZero)
+{
+    const struct {
+        const char* line62;
+        const char* row10;
+        const char* row14;
+    } cases[] = {
+        {"99.99", "-0.01", "0.00"},
+        {"100.00", "0.00", "0.00"},
+        {"100.01", "0.00", "0.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line62);
+        Quadro06Report q(db(), services());
+        build(q, {{54, QStringLiteral("L54"), QStringLiteral("100.00")},
+                  {62, QStringLiteral("L62"), QString::fromLatin1(c.line62)}});
+        EXPECT_EQ(valueOf(q.blocoD(), 10), QString::fromLatin1(c.row10));
+        EXPECT_EQ(valueOf(q.blocoD(), 14), QString::fromLatin1(c.row14));
+    }
+}
+
+// Block B prints the packet's lines 54 to 64 and none beside them.
+TEST_F(QuadroBoundaries, Quadro06BlockBPrintsItsFirstToItsLastLine)
+{
+    Resolution012Demo::writeRreoAnexo08(data.path(), 6, 1, numberedLines(50, 70));
+    TFrmAnexos012_2016 window(db());
+    window.setServices(services());
+    window.executarLinha(5);
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    for (int n = 50; n <= 70; ++n)
+        EXPECT_EQ(texts.contains(QStringLiteral("L%1").arg(n)), n >= 54 && n <= 64) << "line " << n;
+    const int first = texts.indexOf(QStringLiteral("L54"));
+    EXPECT_EQ(texts.value(first + 1), QStringLiteral("54,00"));
+    EXPECT_EQ(texts.value(texts.indexOf(QStringLiteral("L64")) + 1), QStringLiteral("64,00"));
+}
+
+// The applied percentage just below, at and just above 15 %.
+TEST(Quadro07Result, OnEitherSideOfFifteenPercent)
+{
+    const struct {
+        const char* percentual;
+        const char* text;
+    } cases[] = {
+        {"14.99", "DÉFICIT -0,01%"},
+        {"15", "SUPERÁVIT +0,00%"},
+        {"15.01", "SUPERÁVIT +0,01%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Quadro07Report::resultado(Decimal::parse(QString::fromLatin1(c.percentual))), QString::fromUtf8(c.text))
+            << c.percentual;
+}
+
+// One decree of a supplementary allocation (FICHA 1) with a movement of every
+// kind of funding from 0 to 6, and the cancellations of kinds 1 and 2.
+TEST_F(QuadroBoundaries, CreditKindsInAndBesideTheRangesOfQuadro05AndModelo22)
+{
+    fb::Connection& conn = s_db->connection();
+    auto blocoC = [] {
+        ClientDataSet rows(QStringLiteral("c"));
+        openQuery(rows, db(), Quadro05Report::sqlQuadro5C());
+        return Quadro05Report::valoresBlocoC(rows);
+    };
+    const std::array<Decimal, 7> before = blocoC();
+    fixtures::execute(conn, QStringLiteral("INSERT INTO CADDECRETO (DECRETO, LEI, DTLEI, DATAPUB) VALUES (90, 9090, ?, ?)"),
+                      {QDate(2016, 1, 5), QDate(2016, 1, 6)});
+    const struct {
+        int ie;
+        const char* valor;
+    } movements[] = {{0, "100.00"}, {1, "1.00"},  {2, "2.00"},  {3, "3.00"},  {4, "4.00"},
+                     {5, "50.00"},  {6, "600.00"}, {1, "-0.10"}, {2, "-0.20"}};
+    for (const auto& m : movements)
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESALD (FICHA, DECRETO, IE, VALOR) VALUES (1, 90, ?, ?)"),
+                          {m.ie, QVariant::fromValue(Decimal::parse(QString::fromLatin1(m.valor)))});
+
+    // Quadro 05 block C: the credits of kinds 1 to 5, the cancellations of kind 1 only.
+    const std::array<Decimal, 7> after = blocoC();
+    const char* const added[7] = {"0.00", "60.00", "60.00", "0.00", "0.00", "-0.10", "59.90"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ((after[i] - before[i]).toString(2), QString::fromLatin1(added[i])) << "block C line " << i + 1;
+
+    // Quadro 05 block A: the four sources by their kind, 1 to 4.
+    ClientDataSet a(QStringLiteral("a"));
+    openQuery(a, db(), Quadro05Report::sqlQuadro5A());
+    ASSERT_TRUE(a.locate(QStringLiteral("DECRETO"), 90));
+    EXPECT_EQ(a.fieldByName(QStringLiteral("ANULACAO")).asDecimal().toString(2), QStringLiteral("1.00"));
+    EXPECT_EQ(a.fieldByName(QStringLiteral("EXCESSO")).asDecimal().toString(2), QStringLiteral("2.00"));
+    EXPECT_EQ(a.fieldByName(QStringLiteral("SUPERAVIT")).asDecimal().toString(2), QStringLiteral("3.00"));
+    EXPECT_EQ(a.fieldByName(QStringLiteral("OPERACAO")).asDecimal().toString(2), QStringLiteral("4.00"));
+
+    // Modelo 22: the credits of kinds 1 to 4, largest first, then the cancellation of kind 1.
+    ClientDataSet m22(QStringLiteral("m22"));
+    openQuery(m22, db(), Modelo22Report::sql());
+    QStringList decree90;
+    for (m22.first(); !m22.eof(); m22.next())
+        if (m22.fieldByName(QStringLiteral("DECRETO")).asInteger() == 90)
+            decree90 << m22.fieldByName(QStringLiteral("ORIGEM")).asString().trimmed() + QLatin1Char('=')
+                            + report::toDecimal(m22.fieldByName(QStringLiteral("VALOR")).value()).value_or(Decimal()).toString(2);
+    EXPECT_EQ(decree90, (QStringList{QStringLiteral("Operação de Crédito=4.00"), QStringLiteral("Superávit Financeiro=3.00"),
+                                     QStringLiteral("Excesso de Arrecadação=2.00"),
+                                     QStringLiteral("Anulação Total ou Parcial=1.00"),
+                                     QStringLiteral("Anulação Total ou Parcial=-0.10")}));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESALD WHERE DECRETO = 90"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM CADDECRETO WHERE DECRETO = 90"));
+}
+
+TEST_F(QuadroBoundaries, Modelo20PlannedTargetOfEachYearOfThePlan)
+{
+    // The actions' goals: 2001 of both entities added (40 + 5, 45 + 5, 50 + 6, 55 + 6), 2003 alone.
+    const struct {
+        const char* exercicio;
+        const char* administracao;
+        const char* saude;
+    } cases[] = {
+        {"2013", "0.00", "0.00"},          {"2014", "45.00", "18000.00"}, {"2015", "50.00", "21000.00"},
+        {"2016", "56.00", "24500.50"},     {"2017", "61.00", "27000.00"}, {"2018", "0.00", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exercicio);
+        Modelo20Report m(db());
+        m.open(QString::fromLatin1(c.exercicio));
+        QMap<QString, QString> planned;
+        for (m.CdsRel.first(); !m.CdsRel.eof(); m.CdsRel.next())
+            planned.insert(m.CdsRel.fieldByName(QStringLiteral("ACAO")).asString().trimmed(),
+                           report::toDecimal(m.CdsRel.fieldByName(QStringLiteral("META_PREVISTA")).value())
+                               .value_or(Decimal())
+                               .toString(2));
+        EXPECT_EQ(planned.value(QStringLiteral("2001 - MANUTENÇÃO DA ADMINISTRAÇÃO GERAL")),
+                  QString::fromLatin1(c.administracao));
+        EXPECT_EQ(planned.value(QStringLiteral("2003 - ATENÇÃO BÁSICA À SAÚDE")), QString::fromLatin1(c.saude));
+    }
+}
+
+// One account whose details stand in the classes around 3111 (left out) and
+// 3114 (the investment), each with a source of its own; a movement on the
+// last day of the exercise counts, one on the first day of the next does not.
+TEST_F(QuadroBoundaries, Quadro03AccountClassesAndTheLastDayOfTheExercise)
+{
+    fb::Connection& conn = s_db->connection();
+    fixtures::execute(conn, QStringLiteral("INSERT INTO DESCON (CONTA, BANCO, AGENCIA, CONTAC, RECUR, BALCO) "
+                                           "VALUES ('9001', '341', '0001', '9001-0', 'BORDAS', '1.1.1.1.1.06.09')"));
+    const struct {
+        int contad;
+        const char* balco;
+        const char* fonte;
+        const char* credito;
+    } details[] = {
+        {1, "3110.01", "110", "1.00"}, {2, "3111.01", "111", "2.00"}, {3, "3113.01", "113", "3.00"},
+        {4, "3114.01", "114", "4.00"}, {5, "3115.01", "115", "5.00"},
+    };
+    for (const auto& d : details) {
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESCON_DETALHE (CONTA, CONTAD, BALCO_QOLT, FONINDUSO, "
+                                               "FONGRUPO, FONCODIGO) VALUES ('9001', ?, ?, '0', '1', ?)"),
+                          {d.contad, QString::fromLatin1(d.balco), QString::fromLatin1(d.fonte)});
+        fixtures::execute(conn, QStringLiteral("INSERT INTO ORDCAI (CONTA, CONTAD, DTLAN, CREDI, DEBIT) "
+                                               "VALUES ('9001', ?, ?, ?, 0)"),
+                          {d.contad, QDate(2016, 6, 1), QVariant::fromValue(Decimal::parse(QString::fromLatin1(d.credito)))});
+    }
+    fixtures::execute(conn, QStringLiteral("INSERT INTO ORDCAI (CONTA, CONTAD, DTLAN, CREDI, DEBIT) VALUES "
+                                           "('9001', 4, ?, 0.40, 0)"), {QDate(2016, 12, 31)});
+    fixtures::execute(conn, QStringLiteral("INSERT INTO ORDCAI (CONTA, CONTAD, DTLAN, CREDI, DEBIT) VALUES "
+                                           "('9001', 4, ?, 1000.00, 0)"), {QDate(2017, 1, 1)});
+
+    Quadro03Report q(db());
+    q.open(QStringLiteral("2016"));
+    QStringList rows;  // "source: current account / investment"
+    for (q.CdsRel.first(); !q.CdsRel.eof(); q.CdsRel.next()) {
+        if (q.CdsRel.fieldByName(QStringLiteral("CONTA")).asString().trimmed() != QLatin1String("9001-0"))
+            continue;
+        auto amount = [&q](const char* f) {
+            return report::toDecimal(q.CdsRel.fieldByName(QString::fromLatin1(f)).value()).value_or(Decimal()).toString(2);
+        };
+        rows << q.CdsRel.fieldByName(QStringLiteral("FONTE")).asString().trimmed() + QStringLiteral(": ")
+                    + amount("DISPONIVEL") + QStringLiteral(" / ") + amount("APLICACAO");
+    }
+    EXPECT_EQ(rows, (QStringList{"0.1.110: 1.00 / 0.00", "0.1.113: 3.00 / 0.00", "0.1.114: 0.00 / 4.40",
+                                 "0.1.115: 5.00 / 0.00"}));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM ORDCAI WHERE CONTA = '9001'"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESCON_DETALHE WHERE CONTA = '9001'"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESCON WHERE CONTA = '9001'"));
+}
