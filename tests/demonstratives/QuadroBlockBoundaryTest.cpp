@@ -6,11 +6,13 @@
 // kinds of funding of an additional credit in and next to the ranges that
 // Quadro 05 and Modelo 22 take; Modelo 20's planned target in each year of
 // the plan (2014 to 2017 in the demo law) and in the years beside it; the
-// account classes beside the two that Quadro 03 treats apart, and its date. The suite has its own copy of the demo
+// account classes beside the two that Quadro 03 treats apart, and its date;
+// Modelo 23's cancellations on and the day before the chosen date. The suite has its own copy of the demo
 // database and adds its own decree to it.
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
+#include "demonstratives/Modelo23Data.h"
 #include "demonstratives/Quadro03Report.h"
 #include "demonstratives/Quadro05Report.h"
 #include "demonstratives/Quadro06Report.h"
@@ -289,4 +291,33 @@ TEST_F(QuadroBoundaries, Quadro03AccountClassesAndTheLastDayOfTheExercise)
     fixtures::execute(conn, QStringLiteral("DELETE FROM ORDCAI WHERE CONTA = '9001'"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESCON_DETALHE WHERE CONTA = '9001'"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESCON WHERE CONTA = '9001'"));
+}
+
+// The demo's cancellations of carried-over commitments 1688 (30 June) and 1702
+// (20 December): each counts from its own day on; the registered block keeps
+// the end of the exercise whatever the date.
+TEST_F(QuadroBoundaries, Modelo23CancellationsFromTheirOwnDayOn)
+{
+    const struct {
+        QDate date;
+        QList<int> cancelados;
+    } cases[] = {
+        {QDate(2016, 6, 29), {}},
+        {QDate(2016, 6, 30), {1688}},
+        {QDate(2016, 12, 19), {1688}},
+        {QDate(2016, 12, 20), {1688, 1702}},
+    };
+    auto commitments = [](ClientDataSet& cds) {
+        QList<int> out;
+        for (cds.first(); !cds.eof(); cds.next())
+            out << cds.fieldByName(QStringLiteral("NEMPG")).asInteger();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        Modelo23Data data(db());
+        data.open(Modelo23Filter{QStringLiteral("2016"), c.date, std::nullopt, true});
+        EXPECT_EQ(commitments(data.CdsCanc), c.cancelados);
+        EXPECT_EQ(commitments(data.CdsInscr), (QList<int>{2, 3, 4, 8, 9, 10}));
+    }
 }
