@@ -7,13 +7,15 @@
 // Quadro 05 and Modelo 22 take; Modelo 20's planned target in each year of
 // the plan (2014 to 2017 in the demo law) and in the years beside it; the
 // account classes beside the two that Quadro 03 treats apart, and its date;
-// Modelo 23's cancellations on and the day before the chosen date. The suite has its own copy of the demo
+// Modelo 23's cancellations on and the day before the chosen date; the
+// account prefixes of Quadro 04's blocks and the accounts beside them. The suite has its own copy of the demo
 // database and adds its own decree to it.
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo20Report.h"
 #include "demonstratives/Modelo22Report.h"
 #include "demonstratives/Modelo23Data.h"
 #include "demonstratives/Quadro03Report.h"
+#include "demonstratives/Quadro04Report.h"
 #include "demonstratives/Quadro05Report.h"
 #include "demonstratives/Quadro06Report.h"
 #include "demonstratives/Quadro07Report.h"
@@ -320,4 +322,31 @@ TEST_F(QuadroBoundaries, Modelo23CancellationsFromTheirOwnDayOn)
         EXPECT_EQ(commitments(data.CdsCanc), c.cancelados);
         EXPECT_EQ(commitments(data.CdsInscr), (QList<int>{2, 3, 4, 8, 9, 10}));
     }
+}
+
+// Records of the accounts just beside each block's prefix stay out of it.
+TEST_F(QuadroBoundaries, Quadro04BlocksTakeTheirPrefixAndNothingBeside)
+{
+    fb::Connection& conn = s_db->connection();
+    const char* const beside[] = {"1130.9.99", "1132.1.01", "1137.9.99", "1139.1.01", "2187.9.99", "2190.1.01"};
+    int extra = 900;
+    for (const char* balco : beside)
+        fixtures::execute(conn, QStringLiteral("INSERT INTO EXTRA (EMPRESA, EXTRA, BALCO_VUK, SALDO_INICIAL, CREDIT, "
+                                               "DEBIT, SALDO) VALUES (1, ?, ?, 1, 1, 1, 1)"),
+                          {++extra, QString::fromLatin1(balco)});
+
+    Quadro04Report q(db());
+    q.open(QStringLiteral("2016"));
+    auto accounts = [](ClientDataSet& cds) {
+        QStringList out;
+        for (cds.first(); !cds.eof(); cds.next())
+            out << cds.fieldByName(QStringLiteral("BALCO_VUK")).asString().trimmed();
+        return out;
+    };
+    EXPECT_EQ(accounts(q.cdsAdiantamento), QStringList{"1131.1.01"});
+    EXPECT_EQ(accounts(q.cdsOValores), QStringList{"1138.1.02"});
+    EXPECT_EQ(accounts(q.cdsDepositos), (QStringList{"2188.1.01", "2188.1.02"}));
+    EXPECT_EQ(accounts(q.cdsOObrigacoes), QStringList{"2189.1.01"});
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM EXTRA WHERE EXTRA > 900"));
 }
