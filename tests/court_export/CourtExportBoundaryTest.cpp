@@ -54,7 +54,7 @@ protected:
 
 // Groups up to 7 and 80, 81 reach the main table; 5 to 7, 80 and 81 are the
 // expenditure blocks. Each group stands on its own line, every line with
-// prev_inicial 1 .. perc 7.
+// prev_inicial 1 .. perc 7, on a page beside those of the auxiliary tables.
 TEST_F(CourtExportBoundaries, Anexo12GroupsAroundTheRevenueAndExpenditureLimits)
 {
     enum Kind { Revenue, Expenditure, NotFound };
@@ -75,7 +75,10 @@ TEST_F(CourtExportBoundaries, Anexo12GroupsAroundTheRevenueAndExpenditureLimits)
         const int field = fields.size() + 1;
         const int ordem = *campoAnexo12().lineOf(field);
         fields << field;
-        rows << QVariantList{c.grupo, ordem, 1, QStringLiteral("Grupo %1").arg(c.grupo), "1", "2", "3", "4", "5", "6", "7"};
+        // Pages 7 and 11, beside the auxiliary tables' pages 8 to 10.
+        const int pagina = field % 2 ? 7 : 11;
+        rows << QVariantList{c.grupo, ordem, pagina, QStringLiteral("Grupo %1").arg(c.grupo), "1", "2", "3", "4", "5",
+                             "6", "7"};
     }
     writeDatapacket(dataFolder, QStringLiteral("RREO_ANEXO12_AUX.XML"), fixtures::rreoAnexo12AuxColumns(), rows);
 
@@ -93,6 +96,9 @@ TEST_F(CourtExportBoundaries, Anexo12GroupsAroundTheRevenueAndExpenditureLimits)
     };
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(stored.value(fields[i]), expected[cases[i].kind]) << "group " << cases[i].grupo;
+    for (const char* table : {"tabAnexo12RNPInscritosDisponibilidadeCaixa", "tabAnexo12ControleRPNIDisponibilidadeCaixa",
+                              "tabAnexo12ControlePercentualMinimo"})
+        EXPECT_EQ(count(QString::fromLatin1(table), QStringLiteral("201603")), 0) << table;
 }
 
 // ------------------------------------------------------------------ Anexo 11
