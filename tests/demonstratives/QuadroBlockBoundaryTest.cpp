@@ -8,7 +8,8 @@
 // the plan (2014 to 2017 in the demo law) and in the years beside it; the
 // account classes beside the two that Quadro 03 treats apart, and its date;
 // Modelo 23's cancellations on and the day before the chosen date; the
-// account prefixes of Quadro 04's blocks and the accounts beside them. The suite has its own copy of the demo
+// account prefixes of Quadro 04's blocks and the accounts beside them; the
+// revenue codes each side of the lists of Quadro 07's block A. The suite has its own copy of the demo
 // database and adds its own decree to it.
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo20Report.h"
@@ -22,6 +23,7 @@
 #include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
+#include "fixtures/BudgetLevelProcedures.h"
 #include "fixtures/FixtureSql.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/report/DisplayFormat.h"
@@ -36,6 +38,12 @@ namespace {
 
 class QuadroBoundaries : public demonstratives_test::DemoDatabase {
 protected:
+    static void SetUpTestSuite()
+    {
+        DemoDatabase::SetUpTestSuite();
+        Resolution012Demo::insertHealthRows(s_db->connection(), 2016);
+    }
+
     ScriptedDialogService dialogs;
     RecordingReportPresenter reports;
     QTemporaryDir data;
@@ -315,12 +323,15 @@ TEST_F(QuadroBoundaries, Modelo23CancellationsFromTheirOwnDayOn)
             out << cds.fieldByName(QStringLiteral("NEMPG")).asInteger();
         return out;
     };
+    Modelo23Data atTheEnd(db());
+    atTheEnd.open(Modelo23Filter{QStringLiteral("2016"), QDate(2016, 12, 31), std::nullopt, true});
+    const QList<int> registered = commitments(atTheEnd.CdsInscr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
         Modelo23Data data(db());
         data.open(Modelo23Filter{QStringLiteral("2016"), c.date, std::nullopt, true});
         EXPECT_EQ(commitments(data.CdsCanc), c.cancelados);
-        EXPECT_EQ(commitments(data.CdsInscr), (QList<int>{2, 3, 4, 8, 9, 10}));
+        EXPECT_EQ(commitments(data.CdsInscr), registered);
     }
 }
 
@@ -349,4 +360,66 @@ TEST_F(QuadroBoundaries, Quadro04BlocksTakeTheirPrefixAndNothingBeside)
     EXPECT_EQ(accounts(q.cdsOObrigacoes), QStringList{"2189.1.01"});
 
     fixtures::execute(conn, QStringLiteral("DELETE FROM EXTRA WHERE EXTRA > 900"));
+}
+
+// Revenue lines whose codes stand on and beside the limits of block A's
+// lists, each worth a power of two: what an item gains says which it took.
+TEST_F(QuadroBoundaries, Quadro07BlockARevenueCodesOnAndBesideTheLists)
+{
+    fb::Connection& conn = s_db->connection();
+    auto blocoA = [this] {
+        Quadro07Report q(db());
+        q.montar(QStringLiteral("2016"), {}, {}, {});
+        QMap<int, Decimal> out;
+        for (q.cdsQuadro7A.first(); !q.cdsQuadro7A.eof(); q.cdsQuadro7A.next())
+            out.insert(q.cdsQuadro7A.fieldByName(QStringLiteral("ORDEM")).asInteger(),
+                       report::toDecimal(q.cdsQuadro7A.fieldByName(QStringLiteral("VALOR")).value()).value_or(Decimal()));
+        return out;
+    };
+    const QMap<int, Decimal> before = blocoA();
+
+    const struct {
+        const char* codre;
+        const char* extra;
+        const char* perce;  // nullptr: none
+        const char* mes;
+    } lines[] = {
+        // Item 5: 1931 but not .09, .10, .16, .9 or .35; not extra-budgetary; not wholly shared.
+        {"1931.08.00", "N", nullptr, "1"},   {"1931.11.00", "N", nullptr, "2"},  {"1931.34.00", "N", "99", "4"},
+        {"1931.09.00", "N", nullptr, "8"},   {"1931.10.00", "N", nullptr, "16"}, {"1931.16.00", "N", nullptr, "32"},
+        {"1931.90.00", "N", nullptr, "64"},  {"1931.35.00", "N", nullptr, "128"}, {"1931.08.01", "S", nullptr, "256"},
+        {"1931.08.02", "N", "100", "512"},
+        // Item 6: 1911.0, .2, .38, .39, .4 and 1913.0, .1, .99 without 1913.09 and 1913.16.
+        {"1911.01.00", "N", nullptr, "1000"},   {"1911.20.00", "N", nullptr, "2000"},
+        {"1911.38.00", "N", nullptr, "4000"},   {"1911.39.00", "N", nullptr, "8000"},
+        {"1911.40.00", "N", nullptr, "16000"},  {"1913.01.00", "N", nullptr, "32000"},
+        {"1913.10.00", "N", nullptr, "64000"},  {"1913.99.00", "N", nullptr, "128000"},
+        {"1911.10.00", "N", nullptr, "256000"}, {"1911.37.00", "N", nullptr, "512000"},
+        {"1913.09.00", "N", nullptr, "1024000"}, {"1913.16.00", "N", nullptr, "2048000"},
+        {"1913.20.00", "N", nullptr, "4096000"},
+        // Item 9: 1721.09.01 and 1721.36, not the other 1721.09.
+        {"1721.09.01", "N", nullptr, "0.10"}, {"1721.36.00", "N", nullptr, "0.20"}, {"1721.09.02", "N", nullptr, "0.40"},
+    };
+    QList<QVariantList> revenue;
+    int ficha = 9000;
+    for (const auto& l : lines) {
+        ++ficha;
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, EXTRA, PERCE) "
+                                               "VALUES (?, 1, ?, 'BORDA', ?, ?)"),
+                          {ficha, QString::fromLatin1(l.codre), QString::fromLatin1(l.extra),
+                           l.perce ? QVariant::fromValue(Decimal::parse(QString::fromLatin1(l.perce))) : QVariant()});
+        const QVariant mes = QVariant::fromValue(Decimal::parse(QString::fromLatin1(l.mes)));
+        revenue << QVariantList{ficha, QStringLiteral("19"), QStringLiteral("BORDA"), mes, mes, mes, mes};
+    }
+    fixtures::BudgetLevelProcedures::insertRevenue(conn, QDate(2016, 1, 1), QDate(2016, 12, 31), revenue);
+
+    const QMap<int, Decimal> after = blocoA();
+    QMap<int, QString> gained;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            gained.insert(it.key(), (it.value() - before.value(it.key())).toString(2));
+    EXPECT_EQ(gained, (QMap<int, QString>{{5, "7.00"}, {6, "255000.00"}, {9, "0.30"}}));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO WHERE FICHA > 9000"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECDIS WHERE FICHA > 9000"));
 }
