@@ -9,7 +9,8 @@
 // account classes beside the two that Quadro 03 treats apart, and its date;
 // Modelo 23's cancellations on and the day before the chosen date; the
 // account prefixes of Quadro 04's blocks and the accounts beside them; the
-// revenue codes each side of the lists of Quadro 07's block A. The suite has its own copy of the demo
+// revenue codes each side of the lists of Quadro 07's block A; Quadro 06's
+// database figures at the edges of their functional codes and dates. The suite has its own copy of the demo
 // database and adds its own decree to it.
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo20Report.h"
@@ -422,4 +423,68 @@ TEST_F(QuadroBoundaries, Quadro07BlockARevenueCodesOnAndBesideTheLists)
 
     fixtures::execute(conn, QStringLiteral("DELETE FROM RECEITA_NIVEL_PERIODO WHERE FICHA > 9000"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM RECDIS WHERE FICHA > 9000"));
+}
+
+// Teachers' payables of the functional codes beside those Quadro 06 takes,
+// payments on either side of the exercise's first and last day, and
+// agreement revenue received on the exercise's last day and the next one.
+TEST_F(QuadroBoundaries, Quadro06FiguresAtTheirCodeAndDateEdges)
+{
+    fb::Connection& conn = s_db->connection();
+    Quadro06Report q(db(), services());
+    const Quadro06Figuras before = q.lerFiguras(QStringLiteral("2016"));
+
+    const QVariant none;
+    auto money = [](const char* v) { return QVariant::fromValue(Decimal::parse(QString::fromLatin1(v))); };
+    // On the FUNDEB teachers' line 93: 12.366 and 12.367 count, 12.364 and 12.368 do not.
+    // On line 95 (primary education, source 0.1.100): two agreements' commitments.
+    const struct {
+        int pkemp;
+        int ficha;
+        const char* vadem;
+        const char* cfpro;
+        QVariant vincodigo;
+    } commitments[] = {
+        {9501, 93, "1", "12.364.0002.2002", none},   {9502, 93, "2", "12.367.0002.2002", none},
+        {9503, 93, "4", "12.368.0002.2002", none},   {9504, 93, "8", "12.366.0002.2002", none},
+        {9505, 95, "256", "12.361.0002.2002", "502"}, {9506, 95, "512", "12.361.0002.2002", "503"},
+    };
+    for (const auto& c : commitments)
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, "
+                                               "CFPRO_ANT, VINGRUPO, VINCODIGO) VALUES (?, ?, ?, ?, 102, 'OR', ?, ?, ?, ?)"),
+                          {c.pkemp, c.pkemp, c.ficha, QDate(2015, 12, 1), money(c.vadem), QString::fromLatin1(c.cfpro),
+                           c.vincodigo.isNull() ? none : QVariant(QStringLiteral("05")), c.vincodigo});
+    // Payments of the early-childhood payable 504 (12.365, EI, crèche).
+    const struct {
+        int ordpg;
+        QDate dtlan;
+        const char* valor;
+    } payments[] = {{9901, QDate(2015, 12, 31), "32"}, {9902, QDate(2016, 1, 1), "16"},
+                    {9903, QDate(2016, 12, 31), "64"}, {9904, QDate(2017, 1, 1), "128"}};
+    for (const auto& p : payments)
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, VALOR, DTLAN) VALUES (?, 504, ?, ?)"),
+                          {p.ordpg, money(p.valor), p.dtlan});
+    // Agreement revenue of the two commitments' earmarkings: received on 1 January of the next
+    // exercise (502) and on its last day (503).
+    fixtures::execute(conn, QStringLiteral("INSERT INTO VINCODIGO (VINCODIGO, VINGRUPO, TIPO) VALUES ('502', '05', 'O')"));
+    fixtures::execute(conn, QStringLiteral("INSERT INTO VINCODIGO (VINCODIGO, VINGRUPO, TIPO) VALUES ('503', '05', 'O')"));
+    for (const auto& [ficha, vinc, dia] : {std::tuple{9011, "502", QDate(2017, 1, 1)}, std::tuple{9012, "503", QDate(2016, 12, 31)}}) {
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, FONCODIGO, TIPO, VINGRUPO, "
+                                               "VINCODIGO, FONINDUSO, FONGRUPO) VALUES (?, 1, '24710100', 'Convenio', "
+                                               "'100', 'ED', '05', ?, '0', '1')"),
+                          {ficha, QString::fromLatin1(vinc)});
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RECEIT (FICHA, DTLAN, VAREC) VALUES (?, ?, 1)"), {ficha, dia});
+    }
+
+    const Quadro06Figuras after = q.lerFiguras(QStringLiteral("2016"));
+    EXPECT_EQ((after.restosMagisterio - before.restosMagisterio).toString(2), QStringLiteral("10.00"));
+    EXPECT_EQ((after.restosInfantil - before.restosInfantil).toString(2), QStringLiteral("80.00"));
+    EXPECT_EQ((after.restosFundamental - before.restosFundamental).toString(2), QStringLiteral("0.00"));
+    EXPECT_EQ((after.convenios - before.convenios).toString(2), QStringLiteral("512.00"));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECEIT WHERE FICHA IN (9011, 9012)"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECDIS WHERE FICHA IN (9011, 9012)"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM VINCODIGO WHERE VINCODIGO IN ('502', '503')"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RATEIO_PAGAMENTO WHERE ORDPG > 9900"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESPES WHERE PKEMP > 9500 AND PKEMP < 9600"));
 }
