@@ -69,6 +69,22 @@ protected:
         q.montar(packet, Quadro06Figuras{});
     }
 
+    // Quadro 05 block C's seven values as the database stands.
+    static std::array<Decimal, 7> quadro05BlocoC()
+    {
+        ClientDataSet rows(QStringLiteral("c"));
+        openQuery(rows, db(), Quadro05Report::sqlQuadro5C());
+        return Quadro05Report::valoresBlocoC(rows);
+    }
+
+    // A decree of this exercise, its law numbered after it.
+    static void addDecree(int decreto)
+    {
+        fixtures::execute(s_db->connection(),
+                          QStringLiteral("INSERT INTO CADDECRETO (DECRETO, LEI, DTLEI, DATAPUB) VALUES (?, ?, ?, ?)"),
+                          {decreto, decreto * 101, QDate(2016, 1, 5), QDate(2016, 1, 6)});
+    }
+
     static QString valueOf(const QList<Quadro06Linha>& rows, int codigo)
     {
         for (const Quadro06Linha& r : rows)
@@ -178,14 +194,8 @@ TEST(Quadro07Result, OnEitherSideOfFifteenPercent)
 TEST_F(QuadroBoundaries, CreditKindsInAndBesideTheRangesOfQuadro05AndModelo22)
 {
     fb::Connection& conn = s_db->connection();
-    auto blocoC = [] {
-        ClientDataSet rows(QStringLiteral("c"));
-        openQuery(rows, db(), Quadro05Report::sqlQuadro5C());
-        return Quadro05Report::valoresBlocoC(rows);
-    };
-    const std::array<Decimal, 7> before = blocoC();
-    fixtures::execute(conn, QStringLiteral("INSERT INTO CADDECRETO (DECRETO, LEI, DTLEI, DATAPUB) VALUES (90, 9090, ?, ?)"),
-                      {QDate(2016, 1, 5), QDate(2016, 1, 6)});
+    const std::array<Decimal, 7> before = quadro05BlocoC();
+    addDecree(90);
     const struct {
         int ie;
         const char* valor;
@@ -196,7 +206,7 @@ TEST_F(QuadroBoundaries, CreditKindsInAndBesideTheRangesOfQuadro05AndModelo22)
                           {m.ie, QVariant::fromValue(Decimal::parse(QString::fromLatin1(m.valor)))});
 
     // Quadro 05 block C: the credits of kinds 1 to 5, the cancellations of kind 1 only.
-    const std::array<Decimal, 7> after = blocoC();
+    const std::array<Decimal, 7> after = quadro05BlocoC();
     const char* const added[7] = {"0.00", "60.00", "60.00", "0.00", "0.00", "-0.10", "59.90"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ((after[i] - before[i]).toString(2), QString::fromLatin1(added[i])) << "block C line " << i + 1;
@@ -487,4 +497,42 @@ TEST_F(QuadroBoundaries, Quadro06FiguresAtTheirCodeAndDateEdges)
     fixtures::execute(conn, QStringLiteral("DELETE FROM VINCODIGO WHERE VINCODIGO IN ('502', '503')"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM RATEIO_PAGAMENTO WHERE ORDPG > 9900"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESPES WHERE PKEMP > 9500 AND PKEMP < 9600"));
+}
+
+// Allocations without a budget of their own are special only with the kind
+// "ES" and extraordinary only with "EX": one with another kind, or none, is
+// supplementary in every block of Quadro 05.
+TEST_F(QuadroBoundaries, Quadro05AllocationsWithoutBudgetOfAnotherKindAreSupplementary)
+{
+    fb::Connection& conn = s_db->connection();
+    const std::array<Decimal, 7> before = quadro05BlocoC();
+    addDecree(91);
+    const struct {
+        int ficha;
+        QVariant credito;
+        const char* valor;
+    } allocations[] = {{9601, QVariant(), "7.00"}, {9602, QStringLiteral("SU"), "11.00"}};
+    for (const auto& a : allocations) {
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, DOTAC, CREDITO, EXTRA) "
+                                               "VALUES (?, 1, 0, ?, 'N')"),
+                          {a.ficha, a.credito});
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESALD (FICHA, DECRETO, IE, VALOR) VALUES (?, 91, 2, ?)"),
+                          {a.ficha, QVariant::fromValue(Decimal::parse(QString::fromLatin1(a.valor)))});
+    }
+
+    const std::array<Decimal, 7> after = quadro05BlocoC();
+    const char* const added[7] = {"0.00", "18.00", "18.00", "0.00", "0.00", "0.00", "18.00"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ((after[i] - before[i]).toString(2), QString::fromLatin1(added[i])) << "block C line " << i + 1;
+    ClientDataSet a(QStringLiteral("a"));
+    openQuery(a, db(), Quadro05Report::sqlQuadro5A());
+    ASSERT_TRUE(a.locate(QStringLiteral("DECRETO"), 91));
+    EXPECT_EQ(a.fieldByName(QStringLiteral("EXCESSO")).asDecimal().toString(2), QStringLiteral("18.00"));
+    ClientDataSet b(QStringLiteral("b"));
+    openQuery(b, db(), Quadro05Report::sqlQuadro5B());
+    EXPECT_FALSE(b.locate(QStringLiteral("DECRETO"), 91));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESALD WHERE DECRETO = 91"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESDIS WHERE FICHA IN (9601, 9602)"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM CADDECRETO WHERE DECRETO = 91"));
 }
