@@ -9,8 +9,9 @@
 // account classes beside the two that Quadro 03 treats apart, and its date;
 // Modelo 23's cancellations on and the day before the chosen date; the
 // account prefixes of Quadro 04's blocks and the accounts beside them; the
-// revenue codes each side of the lists of Quadro 07's block A; Quadro 06's
-// database figures at the edges of their functional codes and dates. The suite has its own copy of the demo
+// revenue codes each side of the lists of Quadro 07's blocks A and B and the
+// last day of its exercise; Quadro 06's database figures at the edges of
+// their functional codes and dates. The suite has its own copy of the demo
 // database and adds its own decree to it.
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo20Report.h"
@@ -535,4 +536,81 @@ TEST_F(QuadroBoundaries, Quadro05AllocationsWithoutBudgetOfAnotherKindAreSupplem
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESALD WHERE DECRETO = 91"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESDIS WHERE FICHA IN (9601, 9602)"));
     fixtures::execute(conn, QStringLiteral("DELETE FROM CADDECRETO WHERE DECRETO = 91"));
+}
+
+// Block B's inactive staff (item 4) by element and modality, and the
+// voluntary transfers (item 8) against the other revenue (item 9) by code,
+// kind and date: what each item gains says which rows it took.
+TEST_F(QuadroBoundaries, Quadro07BlockBElementsCodesAndTheExercisesLastDay)
+{
+    fb::Connection& conn = s_db->connection();
+    auto blocoB = [this] {
+        Quadro07Report q(db());
+        q.montar(QStringLiteral("2016"), {}, {}, {});
+        QMap<int, Decimal> out;
+        for (q.cdsQuadro7B.first(); !q.cdsQuadro7B.eof(); q.cdsQuadro7B.next())
+            out.insert(q.cdsQuadro7B.fieldByName(QStringLiteral("ORDEM")).asInteger(),
+                       report::toDecimal(q.cdsQuadro7B.fieldByName(QStringLiteral("VALOR")).value()).value_or(Decimal()));
+        return out;
+    };
+    const QMap<int, Decimal> before = blocoB();
+    auto money = [](const char* v) { return QVariant::fromValue(Decimal::parse(QString::fromLatin1(v))); };
+
+    const struct {
+        const char* cfpro;
+        const char* catec;
+        const char* modalidade;
+        QDate datae;
+        const char* vadem;
+    } commitments[] = {
+        {"10.301.0003.2003", "3.1.90.01.00", "90", QDate(2016, 12, 31), "1"},   // the exercise's last day
+        {"10.301.0003.2003", "3.1.90.03.00", "90", QDate(2016, 6, 1), "2"},
+        {"10.301.0003.2003", "3.1.90.02.00", "90", QDate(2016, 6, 1), "4"},    // another element
+        {"10.301.0003.2003", "3.1.90.01.00", "91", QDate(2016, 6, 1), "8"},    // modality 91
+        {"10.301.0003.2003", "3.1.90.01.00", "90", QDate(2017, 1, 1), "16"},   // the next exercise
+        {"11.301.0003.2003", "3.1.90.01.00", "90", QDate(2016, 6, 1), "32"},   // not health
+    };
+    int n = 9700;
+    for (const auto& c : commitments) {
+        ++n;
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, CFPRO, CATEC, MODALIDADE, "
+                                               "FONCODIGO, EXTRA) VALUES (?, 1, ?, ?, ?, '000', 'N')"),
+                          {n, QString::fromLatin1(c.cfpro), QString::fromLatin1(c.catec), QString::fromLatin1(c.modalidade)});
+        fixtures::execute(conn, QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM) "
+                                               "VALUES (?, ?, ?, ?, 102, 'OR', ?)"),
+                          {n, n, n, c.datae, money(c.vadem)});
+    }
+    const struct {
+        const char* codre;
+        const char* tipo;
+        QDate dtlan;
+        const char* varec;
+    } revenue[] = {
+        {"1761.01.00", "SD", QDate(2016, 12, 31), "100"},  {"1760.99.00", "SD", QDate(2016, 5, 1), "200"},
+        {"1764.01.00", "SD", QDate(2016, 5, 1), "400"},    {"2473.01.00", "SD", QDate(2016, 5, 1), "800"},
+        {"2474.01.00", "SD", QDate(2016, 5, 1), "1600"},   {"1762.01.00", "SD", QDate(2017, 1, 1), "3200"},
+        {"1763.01.00", "SX", QDate(2016, 5, 1), "6400"},
+    };
+    int ficha = 9800;
+    for (const auto& r : revenue) {
+        ++ficha;
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, NOMRE, TIPO, EXTRA) "
+                                               "VALUES (?, 1, ?, 'BORDA', ?, 'N')"),
+                          {ficha, QString::fromLatin1(r.codre), QString::fromLatin1(r.tipo)});
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RECEIT (FICHA, DTLAN, VAREC) VALUES (?, ?, ?)"),
+                          {ficha, r.dtlan, money(r.varec)});
+    }
+
+    const QMap<int, Decimal> after = blocoB();
+    QMap<int, QString> gained;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            gained.insert(it.key(), (it.value() - before.value(it.key())).toString(2));
+    // Item 3: the health commitments of the exercise, none liquidated, are its unprocessed payables.
+    EXPECT_EQ(gained, (QMap<int, QString>{{3, "15.00"}, {4, "3.00"}, {8, "900.00"}, {9, "2200.00"}}));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECEIT WHERE FICHA > 9800 AND FICHA < 9900"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RECDIS WHERE FICHA > 9800 AND FICHA < 9900"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESPES WHERE PKEMP > 9700 AND PKEMP < 9800"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESDIS WHERE FICHA > 9700 AND FICHA < 9800"));
 }
