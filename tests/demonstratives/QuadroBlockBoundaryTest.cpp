@@ -7,7 +7,7 @@
 // Quadro 05 and Modelo 22 take; Modelo 20's planned target in each year of
 // the plan (2014 to 2017 in the demo law) and in the years beside it; the
 // account classes beside the two that Quadro 03 treats apart, and its date;
-// Modelo 23's cancellations on and the day before the chosen date; the
+// Modelo 23's payments and cancellations on and the day before the chosen date; the
 // account prefixes of Quadro 04's blocks and the accounts beside them; the
 // revenue codes each side of the lists of Quadro 07's blocks A and B and the
 // last day of its exercise; Quadro 06's database figures at the edges of
@@ -315,19 +315,23 @@ TEST_F(QuadroBoundaries, Quadro03AccountClassesAndTheLastDayOfTheExercise)
     fixtures::execute(conn, QStringLiteral("DELETE FROM DESCON WHERE CONTA = '9001'"));
 }
 
-// The demo's cancellations of carried-over commitments 1688 (30 June) and 1702
-// (20 December): each counts from its own day on; the registered block keeps
-// the end of the exercise whatever the date.
-TEST_F(QuadroBoundaries, Modelo23CancellationsFromTheirOwnDayOn)
+// The demo's payments of carried-over commitments 1523 (18 February) and 1688
+// (10 March) and its cancellations of 1688 (30 June) and 1702 (20 December):
+// each counts from its own day on; the registered block keeps the end of the
+// exercise whatever the date.
+TEST_F(QuadroBoundaries, Modelo23PaymentsAndCancellationsFromTheirOwnDayOn)
 {
+    const QList<int> paidInJanuary{245};
+    const QList<int> allPaid{245, 1523, 1688};
     const struct {
         QDate date;
+        QList<int> pagos;
         QList<int> cancelados;
     } cases[] = {
-        {QDate(2016, 6, 29), {}},
-        {QDate(2016, 6, 30), {1688}},
-        {QDate(2016, 12, 19), {1688}},
-        {QDate(2016, 12, 20), {1688, 1702}},
+        {QDate(2016, 2, 17), paidInJanuary, {}},  {QDate(2016, 2, 18), {245, 1523}, {}},
+        {QDate(2016, 3, 9), {245, 1523}, {}},     {QDate(2016, 3, 10), allPaid, {}},
+        {QDate(2016, 6, 29), allPaid, {}},        {QDate(2016, 6, 30), allPaid, {1688}},
+        {QDate(2016, 12, 19), allPaid, {1688}},   {QDate(2016, 12, 20), allPaid, {1688, 1702}},
     };
     auto commitments = [](ClientDataSet& cds) {
         QList<int> out;
@@ -342,6 +346,7 @@ TEST_F(QuadroBoundaries, Modelo23CancellationsFromTheirOwnDayOn)
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
         Modelo23Data data(db());
         data.open(Modelo23Filter{QStringLiteral("2016"), c.date, std::nullopt, true});
+        EXPECT_EQ(commitments(data.CdsPagos), c.pagos);
         EXPECT_EQ(commitments(data.CdsCanc), c.cancelados);
         EXPECT_EQ(commitments(data.CdsInscr), registered);
     }
