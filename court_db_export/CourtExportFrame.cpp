@@ -124,12 +124,13 @@ bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyCo
 
 QString CourtExportFrame::wholeBimesterLine(const QString& rows) const
 {
+    const QString nomeOrgao = m_run.nomeOrgao.trimmed();
+    const QString nome = nomeOrgao.isEmpty() ? QString() : QStringLiteral(" - ") + nomeOrgao;
     QString whose;
     if (!m_run.fundo.isEmpty())
-        whose = QStringLiteral("pelas do Fundo %1 - %2").arg(m_run.fundo, m_run.nomeOrgao);
+        whose = QStringLiteral("pelas do Fundo ") + m_run.fundo + nome;
     else if (m_run.empresa != QLatin1String("0"))
-        whose = QStringLiteral("pelas da Entidade %1 - %2")
-                    .arg(m_run.empresa.rightJustified(4, QLatin1Char('0')), m_run.nomeOrgao);
+        whose = QStringLiteral("pelas da Entidade ") + m_run.empresa.rightJustified(4, QLatin1Char('0')) + nome;
     else
         whose = QStringLiteral("pelas de todas as entidades (0000 - CONSOLIDADO)");
     return QStringLiteral("Todas as %1 do Bimestre %2 no Karu, de qualquer entidade ou fundo, serão substituídas %3.")
