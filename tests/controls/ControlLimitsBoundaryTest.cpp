@@ -1,11 +1,16 @@
 // The own controls at the edges of what they accept: check digits whose
 // remainder is 10 (digit 0) or 0, digit counts one short and one over, the
 // characters just inside and outside the allowed class; dates on the last day
-// of each month and the day after; the gauge's ranges at their ends.
+// of each month and the day after; the gauge's ranges at their ends; the hint
+// balloon whose last pixel is on the desktop's edge, and one pixel beyond.
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
 #include "app/controls/EDateEd.h"
 #include "app/controls/EGauge.h"
+#include "app/controls/EHintBal.h"
+
+#include <QApplication>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +141,29 @@ TEST(GaugeBoundary, EveryRangeAcceptsItsEndsAndRefusesOneBeyond)
         g.setProgress(p.set);
         EXPECT_EQ(g.Progress(), p.kept) << p.set;
     }
+}
+
+TEST(HintBalloonBoundary, ABalloonEndingOnTheDesktopsEdgeStaysAndOnePixelMoreFlips)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QRect desktop(0, 0, 1000, 800);
+    const BalloonGeometry middle = computeBalloonGeometry(QRect(300, 400, 1, 1), "Dica", '&', fm, desktop);
+    const int W = middle.rect.width();
+    const int H = middle.rect.height();
+
+    // Right edge: the balloon's last column on the desktop's last column fits.
+    const BalloonGeometry fits = computeBalloonGeometry(QRect(1000 - W, 400, 1, 1), "Dica", '&', fm, desktop);
+    EXPECT_EQ(fits.horizontal, 1);
+    EXPECT_EQ(fits.rect.right(), desktop.right());
+    const BalloonGeometry over = computeBalloonGeometry(QRect(1001 - W, 400, 1, 1), "Dica", '&', fm, desktop);
+    EXPECT_EQ(over.horizontal, -1);
+    EXPECT_EQ(over.rect.left(), 1001 - 2 * W);
+
+    // Top edge: a balloon whose top is the desktop's first row fits.
+    const BalloonGeometry top = computeBalloonGeometry(QRect(300, 18 + H, 1, 1), "Dica", '&', fm, desktop);
+    EXPECT_EQ(top.vertical, 1);
+    EXPECT_EQ(top.rect.top(), 0);
+    const BalloonGeometry above = computeBalloonGeometry(QRect(300, 17 + H, 1, 1), "Dica", '&', fm, desktop);
+    EXPECT_EQ(above.vertical, -1);
+    EXPECT_EQ(above.rect.left(), 305);
 }

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(WorksDateBoundary, OnlyTheBimestersMonthsAndDaysOfTheExercise)
 {
-    // Third bimester (May, June 2016). Works and contracts 11..16 by the month
+    // Third bimester (May, June 2016). Works and contracts 11..18 by the month
     // and year typed; follow-ups and addenda 21..25 of contract 11 by date.
     const struct {
         int code;
@@ -47,6 +47,7 @@ TEST_F(WorksDateBoundary, OnlyTheBimestersMonthsAndDaysOfTheExercise)
     } registered[] = {
         {11, "04", "2016", false}, {12, "5", "2016", true}, {13, "06", "2016", true},
         {14, "07", "2016", false}, {15, "05", "2015", false}, {16, "6", "2017", false},
+        {17, "7", "2016", false},  {18, "4", "2016", false},  // the months around, typed without their zero
     };
     const struct {
         int code;
