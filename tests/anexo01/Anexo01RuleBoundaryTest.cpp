@@ -1,7 +1,8 @@
 // The rules of the Anexo 01 files at their edges: a source code of two
 // characters is too short and one of three is not; the bimester's realisation
 // exceeds the exercise's only when strictly greater, reversed for a deduction
-// (a code whose first character is "9", not "8" or a later digit of the code).
+// (a code whose first character is "9", not "8" or a later digit of the code);
+// the source code joined with its zeros keeps its first ten characters.
 #include "annex_text/GerarAnexo01Receita.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +54,22 @@ TEST(Anexo01RuleBoundary, TheBimesterExceedsTheExerciseOnlyWhenStrictlyGreater)
                                                    Decimal::parse(c.exercicio)),
                   c.excede)
             << c.codigo << " " << c.bimestre << " / " << c.exercicio;
+}
+
+TEST(Anexo01RuleBoundary, TheSourceCodeKeepsItsFirstTenCharacters)
+{
+    const struct {
+        const char *induso, *grupo, *codigo, *fonte;
+    } cases[] = {
+        {"0", "1", "001", "0100100000"},   // five joined, five zeros: exactly ten
+        {"0", "10", "001", "0100010000"},  // six joined: one zero less
+        {"0", "1", "01", "010100000"},     // four joined: nine characters, the field pads them
+        {"", "", "", "00000"},
+        {"01", "0001", "00001", "0100010000"},  // eleven joined: their first ten
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(anexo01::codigoFonte(QString::fromLatin1(c.induso), QString::fromLatin1(c.grupo),
+                                       QString::fromLatin1(c.codigo)),
+                  QString::fromLatin1(c.fonte))
+            << c.induso << "|" << c.grupo << "|" << c.codigo;
 }
