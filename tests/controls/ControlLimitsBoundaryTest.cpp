@@ -2,15 +2,20 @@
 // remainder is 10 (digit 0) or 0, digit counts one short and one over, the
 // characters just inside and outside the allowed class; dates on the last day
 // of each month and the day after; the gauge's ranges at their ends; the hint
-// balloon whose last pixel is on the desktop's edge, and one pixel beyond.
+// balloon whose last pixel is on the desktop's edge, and one pixel beyond; the
+// focus colour's SkipTag at 0 and around the tag it skips.
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
 #include "app/controls/EDateEd.h"
+#include "app/controls/EFocCol.h"
 #include "app/controls/EGauge.h"
 #include "app/controls/EHintBal.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +171,35 @@ TEST(HintBalloonBoundary, ABalloonEndingOnTheDesktopsEdgeStaysAndOnePixelMoreFli
     const BalloonGeometry above = computeBalloonGeometry(QRect(300, 17 + H, 1, 1), "Dica", '&', fm, desktop);
     EXPECT_EQ(above.vertical, -1);
     EXPECT_EQ(above.rect.left(), 305);
+}
+
+TEST(FocusColorBoundary, OnlyANonZeroSkipTagEqualToTheControlsTagLeavesItAlone)
+{
+    QWidget form;
+    auto* other = new QLineEdit;
+    auto* edit = new QLineEdit;
+    auto* lay = new QVBoxLayout(&form);
+    lay->addWidget(other);
+    lay->addWidget(edit);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TEvFocusColor focus{&form};
+    focus.setColor(QColor(0xC0, 0xDC, 0xC0));
+    const QColor original = edit->palette().color(QPalette::Base);
+
+    const struct {
+        int skipTag, tag;
+        bool recoloured;
+    } cases[] = {{0, 0, true}, {7, 6, true}, {7, 7, false}, {7, 8, true}, {-1, -1, false}};
+    for (const auto& c : cases) {
+        focus.setSkipTag(c.skipTag);
+        edit->setProperty("Tag", c.tag);
+        other->setFocus();
+        QApplication::processEvents();
+        edit->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(edit->palette().color(QPalette::Base) != original, c.recoloured)
+            << "SkipTag " << c.skipTag << ", Tag " << c.tag;
+    }
 }
