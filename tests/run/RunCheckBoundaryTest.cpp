@@ -2,7 +2,8 @@
 // run from January up to the last day of the bimester's second month of the
 // exercise, and not a day later nor in the year before; the annual LDO files
 // are required up to the exercise 2013 and not from 2014; a datapacket of the
-// bimester before or after the chosen one is refused.
+// bimester before or after the chosen one is refused, and so is the Anexo 16
+// packet of the other semester.
 #include "support/RunFixture.h"
 
 #include "platform/dialogs/DialogService.h"
@@ -38,6 +39,25 @@ protected:
         r.setTextFileSteps(text);
         r.setExportSteps(exports);
         return r.run(c);
+    }
+
+    // A court database file the configuration names (the export steps only record).
+    void provideCourtDatabaseFile()
+    {
+        const QString karu = outDir() + QStringLiteral("../KARU2016.db");
+        QFile f(karu);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        writeCourtPath(karu);
+    }
+
+    // A run of the export box `box` in bimester `chosen` (1..6) that answers
+    // the export question with Yes.
+    GenerationRun::Outcome runExport(int chosen, const QString& box)
+    {
+        dialogs.clear();
+        calls.clear();
+        dialogs.answerNext(Yes);
+        return runRecorded(choices(chosen - 1, {box}));
     }
 
     ScriptedDialogService dialogs;
@@ -100,12 +120,7 @@ TEST_F(RunCheckBoundary, TheLdoFilesAreRequiredUpTo2013Only)
 
 TEST_F(RunCheckBoundary, ADatapacketOfTheBimesterBeforeOrAfterIsRefused)
 {
-    const QString karu = outDir() + QStringLiteral("../KARU2016.db");
-    {
-        QFile f(karu);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    writeCourtPath(karu);
+    provideCourtDatabaseFile();
     const QString refused = QStringLiteral(
         "Para efetuar a importação para o Anexo 12 do Karu é necessário efetuar a Geração do Anexo 12 do RREO "
         "(Port.553) para o Bimestre de Referência!!!");
@@ -120,12 +135,31 @@ TEST_F(RunCheckBoundary, ADatapacketOfTheBimesterBeforeOrAfterIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("chosen %1, packet %2").arg(c.chosen).arg(c.packet).toStdString());
         writePacket(QStringLiteral("RREO_ANEXO12.XML"), {{"bim", c.packet}, {"unidade", 1}});
-        dialogs.clear();
-        calls.clear();
-        dialogs.answerNext(Yes);
-        const auto outcome = runRecorded(choices(c.chosen - 1, {QStringLiteral("Imp12")}));
+        const auto outcome = runExport(c.chosen, QStringLiteral("Imp12"));
         EXPECT_EQ(outcome, c.refused ? GenerationRun::Outcome::Stopped : GenerationRun::Outcome::Completed);
         EXPECT_EQ(dialogs.texts().contains(refused), c.refused) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(calls.isEmpty(), c.refused);
+    }
+}
+
+TEST_F(RunCheckBoundary, TheAnexo16PacketMustBeOfTheBimestersSemester)
+{
+    provideCourtDatabaseFile();
+    const QString refused = QStringLiteral(
+        "Para efetuar a importação para o Anexo 16 do Karu é necessário efetuar a Geração do Anexo 02 do RREO "
+        "(Port.462) para o Semestre de Referência!!!");
+    const struct {
+        int chosen;  // 3 or 6
+        int semestre;
+        bool refused;
+    } cases[] = {{3, 1, false}, {3, 2, true}, {6, 1, true}, {6, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("bimester %1, semester %2").arg(c.chosen).arg(c.semestre).toStdString());
+        writePacket(QStringLiteral("RGF_ANEXO02.XML"),
+                    {{"tipogeracao", QStringLiteral("S")}, {"semestre", c.semestre}, {"unidade", 1}});
+        const auto outcome = runExport(c.chosen, QStringLiteral("Imp16"));
+        EXPECT_EQ(outcome, c.refused ? GenerationRun::Outcome::Stopped : GenerationRun::Outcome::Completed);
+        EXPECT_EQ(dialogs.texts().contains(refused), c.refused) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(calls, c.refused ? QStringList() : QStringList{QStringLiteral("Imp16")});
     }
 }
