@@ -28,16 +28,7 @@ protected:
     GenerationRun::Outcome runRecorded(const RunChoices& c)
     {
         GenerationRun r(backend(), services(), panel, nullptr);
-        QList<RunStep> text, exports;
-        for (const RunStep& s : textFileSteps())
-            text << RunStep{s.box, [this, box = s.box](RunContext&) { calls << box; }};
-        for (const RunStep& s : exportSteps())
-            exports << RunStep{s.box, [this, box = s.box](RunContext& ctx) {
-                                   calls << box;
-                                   ctx.stepFile();
-                               }};
-        r.setTextFileSteps(text);
-        r.setExportSteps(exports);
+        recordRunSteps(r, calls);
         return r.run(c);
     }
 
