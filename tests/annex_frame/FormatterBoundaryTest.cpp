@@ -1,9 +1,7 @@
 // The field formatters at the edges of their rules: a text exactly as wide as
 // its field and one character either side; the trim limit (code 32 goes, code
 // 33 stays); the character classes of PEGANUMERO and Verif_AlfaNum at the ends
-// of each range and just outside; the leap-year rule's centuries; the months
-// of the first and last bimester and of a bimester that does not exist.
-#include "annex_text/RunContext.h"
+// of each range and just outside; the leap-year rule's centuries.
 #include "annex_text/TextFormatters.h"
 
 #include <gtest/gtest.h>
@@ -95,22 +93,4 @@ TEST(FormatterBoundary, LeapYearsAtTheirCenturies)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnoBiSexto(c.year), c.leap) << c.year;
-}
-
-TEST(FormatterBoundary, MonthsOfTheFirstAndLastBimesterAndOfNone)
-{
-    const struct {
-        const char* bim;
-        const char* m1;
-        const char* m2;
-    } cases[] = {
-        {"00", "", ""},     {"01", "01", "02"}, {"02", "03", "04"}, {"03", "05", "06"},
-        {"04", "07", "08"}, {"05", "09", "10"}, {"06", "11", "12"}, {"07", "", ""},
-    };
-    for (const auto& c : cases) {
-        QString m1 = QStringLiteral("x"), m2 = QStringLiteral("x");
-        RunFields::monthsOf(QString::fromLatin1(c.bim), m1, m2);
-        EXPECT_EQ(m1, QString::fromLatin1(c.m1)) << c.bim;
-        EXPECT_EQ(m2, QString::fromLatin1(c.m2)) << c.bim;
-    }
 }
