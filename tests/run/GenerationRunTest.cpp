@@ -69,19 +69,7 @@ public:
     }
 
     // Every step replaced by one that records its box.
-    void recordSteps(GenerationRun& run)
-    {
-        QList<RunStep> text, exports;
-        for (const RunStep& s : textFileSteps())
-            text << RunStep{s.box, [this, box = s.box](RunContext&) { calls << box; }};
-        for (const RunStep& s : exportSteps())
-            exports << RunStep{s.box, [this, box = s.box](RunContext& ctx) {
-                                   calls << box;
-                                   ctx.stepFile();
-                               }};
-        run.setTextFileSteps(text);
-        run.setExportSteps(exports);
-    }
+    void recordSteps(GenerationRun& run) { recordRunSteps(run, calls); }
 
     // A court database and its path in the configuration file.
     void provideCourtDatabase()
