@@ -48,20 +48,28 @@ QString AjustarLinhaXML(QString line)
     // The declaration always names the encoding the bytes are written in.
     static const QRegularExpression declaration(
         QStringLiteral("<\\?xml version=\"1\\.0\"(?: encoding=\"[^\"]*\")?\\?>"));
-    line.replace(declaration, kDeclaration);
+    // Each adjustment is looked for only where its first characters stand
+    // (most lines have none of them).
+    if (line.contains(QLatin1String("<?xml")))
+        line.replace(declaration, kDeclaration);
     line.remove(QStringLiteral(" xmlns=\"\""));
-    for (char d = '0'; d <= '9'; ++d)
-        line.replace(QString(QLatin1Char(',')) + QLatin1Char(d), QString(QLatin1Char('.')) + QLatin1Char(d));
+    if (line.contains(QLatin1Char(',')))
+        for (char d = '0'; d <= '9'; ++d)
+            line.replace(QString(QLatin1Char(',')) + QLatin1Char(d), QString(QLatin1Char('.')) + QLatin1Char(d));
     return line;
+}
+
+void AcrescentarLinhaXML(QByteArray& bytes, const QString& line)
+{
+    bytes += toLatin1WithReferences(AjustarLinhaXML(line));
+    bytes += "\r\n";
 }
 
 QByteArray ConteudoArquivoXML(const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += toLatin1WithReferences(AjustarLinhaXML(line));
-        bytes += "\r\n";
-    }
+    for (const QString& line : lines)
+        AcrescentarLinhaXML(bytes, line);
     return bytes;
 }
 
@@ -72,7 +80,11 @@ QByteArray ConteudoArquivoXML(const QString& xmlText)
 
 void SalvarXML(const QStringList& lines, const QString& fileName)
 {
-    const QByteArray bytes = ConteudoArquivoXML(lines);
+    SalvarConteudoXML(ConteudoArquivoXML(lines), fileName);
+}
+
+void SalvarConteudoXML(const QByteArray& bytes, const QString& fileName)
+{
     QString reason;
     if (!qolt::WholeFile::save(fileName, bytes, &reason))
         throw ESalvarXMLError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason));

@@ -1,6 +1,9 @@
 #include "xml_export/UXML_PPA.h"
 
+#include "platform/sql/Transaction.h"
 #include "xml_binding/ppa/XSD_PPA.h"
+
+#include <QHash>
 
 namespace qolt::xmlexport {
 
@@ -43,20 +46,22 @@ QString programSelect(const char* budgetTable)
 const QString kProgramSql =
     programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
 
-// Indicators of one programme (its code bound to the parameter).
+// The indicators of every programme of the plan law, ordered by programme and,
+// within one, by description; PROGRAMA_CHAVE hands each to its programme.
 const QString kIndicatorSql = QStringLiteral(
     "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
-    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\" "
+    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\", C.PROGRAMA AS PROGRAMA_CHAVE "
     "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
     "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.DESCRICAO")
+    "WHERE B.modulo = 'PPA' "
+    "ORDER BY C.PROGRAMA, A.DESCRICAO")
     .arg(planYearColumn("ANO"));
 
-// Actions of one programme, of every entity (its code bound to the parameter).
-// An action whose budget unit has no TABUNIDADE row comes with a null
-// UNIDADE_CADASTRADA: it stays out of the document, but is logged.
+// The actions of every programme, of every entity, ordered by programme and,
+// within one, by action and budget unit. An action whose budget unit has no
+// TABUNIDADE row comes with a null UNIDADE_CADASTRADA: it stays out of the
+// document, but is logged.
 const QString kActionSql = QStringLiteral(
     "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
     "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
@@ -67,7 +72,7 @@ const QString kActionSql = QStringLiteral(
     "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
     "ELSE '' END AS TIPOPROJATIV, "
     "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
-    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA "
+    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA, C.PROGRAMA AS PROGRAMA_CHAVE "
     "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
     "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
@@ -76,14 +81,33 @@ const QString kActionSql = QStringLiteral(
     "LEFT JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
     "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
     "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.PROJATIV, 3")
+    "WHERE B.modulo = 'PPA' "
+    "ORDER BY C.PROGRAMA, A.PROJATIV, 3")
     .arg(planYearColumn("META"));
+
+// The rows (1-based row numbers) of `rows` by their programme, each list in
+// the order read. A programme budgeted by two entities is written twice: both
+// get the same rows.
+QHash<QString, QList<int>> rowsByProgram(ClientDataSet& rows)
+{
+    QHash<QString, QList<int>> byProgram;
+    for (rows.first(); !rows.eof(); rows.next())
+        byProgram[programKey(rows.fieldByName(QStringLiteral("PROGRAMA_CHAVE")).asString())].append(rows.recNo());
+    return byProgram;
+}
 
 const QString kArquivo = QStringLiteral("PPA_XML");
 const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 
 } // namespace
+
+QString programKey(const QString& code)
+{
+    QString key = code;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
 
 QString planYearColumn(const char* prefix)
 {
@@ -123,14 +147,21 @@ QString formatoData(const QDate& date)
 
 void GerarXMLPPA(XmlGenContext& ctx)
 {
+    // Programmes, indicators and actions read once each, in one state of the database.
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionPPA);
     const XSD_PPA::TXMLRemessa remessa = frame.begin<XSD_PPA::TXMLRemessa>();
 
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
-    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // indicators, then actions of one programme
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // the indicators of every programme
+    ClientDataSet CdsAux4(QStringLiteral("CdsAux4")); // the actions of every programme
     openQuery(CdsAux2, ctx.db, kProgramSql);
     if (ctx.view)
         ctx.view->setFileMaximum(CdsAux2.recordCount());
+    openQuery(CdsAux3, ctx.db, kIndicatorSql);
+    openQuery(CdsAux4, ctx.db, kActionSql);
+    const QHash<QString, QList<int>> indicatorRows = rowsByProgram(CdsAux3);
+    const QHash<QString, QList<int>> actionRows = rowsByProgram(CdsAux4);
 
     for (; !CdsAux2.eof(); CdsAux2.next()) {
         const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
@@ -156,13 +187,14 @@ void GerarXMLPPA(XmlGenContext& ctx)
         fonte.Set_valorFonteOperacaoCredito(0);
         fonte.Set_valorFonteOutros(0);
 
-        // The programme code as the programme row holds it, bound as a parameter.
-        const QVariant codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).value();
+        // The programme's rows, as the database compares its code.
+        const QString chave = programKey(text("PROGRAMA"));
 
-        openQuery(CdsAux3, ctx.db, kIndicatorSql, {codigo});
-        if (CdsAux3.isEmpty())
+        const QList<int> indicators = indicatorRows.value(chave);
+        if (indicators.isEmpty())
             programa.indicadoresPrograma().Set_justificativaAusenciaIndicador(QString());
-        for (; !CdsAux3.eof(); CdsAux3.next()) {
+        for (const int row : indicators) {
+            CdsAux3.setRecNo(row);
             const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
             indicador.Set_nomeIndicador(CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
             indicador.Set_unidadeMedida(CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
@@ -172,14 +204,14 @@ void GerarXMLPPA(XmlGenContext& ctx)
                 formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
         }
 
-        openQuery(CdsAux3, ctx.db, kActionSql, {codigo});
-        for (; !CdsAux3.eof(); CdsAux3.next()) {
+        for (const int row : actionRows.value(chave)) {
+            CdsAux4.setRecNo(row);
             const auto field = [&](const char* column) {
-                return CdsAux3.fieldByName(QLatin1String(column)).asString();
+                return CdsAux4.fieldByName(QLatin1String(column)).asString();
             };
             const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
                               + field("PROJATIV");
-            if (CdsAux3.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
+            if (CdsAux4.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
                 frame.Log_erro(kArquivo, reg,
                                QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
                                    + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
@@ -197,10 +229,10 @@ void GerarXMLPPA(XmlGenContext& ctx)
             acao.Set_objetivo(field("OBJETIVO"));
             acao.Set_meta(field("INDICADOR"));
             acao.Set_unidadeMedidaMeta(field("UNIMEDIDA"));
-            acao.Set_valorMeta(formatoValor(CdsAux3.fieldByName(QStringLiteral("META")).asDecimal()));
+            acao.Set_valorMeta(formatoValor(CdsAux4.fieldByName(QStringLiteral("META")).asDecimal()));
             acao.Set_tipoAcao(field("TIPOPROJATIV").trimmed());
-            acao.Set_dataInicio(formatoData(CdsAux3.fieldByName(QStringLiteral("DTINI")).asDate()));
-            acao.Set_dataTermino(formatoData(CdsAux3.fieldByName(QStringLiteral("DTFIM")).asDate()));
+            acao.Set_dataInicio(formatoData(CdsAux4.fieldByName(QStringLiteral("DTINI")).asDate()));
+            acao.Set_dataTermino(formatoData(CdsAux4.fieldByName(QStringLiteral("DTFIM")).asDate()));
             acao.Set_codigoFuncao(field("FUNCAO"));
             acao.Set_codigoSubfuncao(field("SUBFUNCAO"));
             acao.Set_valorDespesaCorrenteTesouro(0);
@@ -224,6 +256,7 @@ void GerarXMLPPA(XmlGenContext& ctx)
             ctx.view->stepFile();
     }
 
+    transaction.commit();
     frame.save();
 }
 

@@ -1,6 +1,7 @@
 #include "xml_export/XmlSubmission.h"
 
 #include "xml_export/SalvarXML.h"
+#include "xml_export/XmlDocumentWriter.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 
@@ -161,12 +162,36 @@ void SubmissionFrame::Log_erro(const QString& arquiv, const QString& reg, const 
     m_problems = true;
 }
 
+XmlDocumentWriter SubmissionFrame::beginStream()
+{
+    XmlDocumentWriter document;
+    document.open("remessa");
+    document.leaf("codigoOrgao", qint64(m_codigoOrgao));
+    document.leaf("cpfGestor", m_cpfGestor);
+    document.leaf("tipoRemessa", qint64(m_kind.tipoRemessa));
+    document.leaf("ano", qint64(quint32(m_ctx.ANO)));
+    document.leaf("dataCriacao", m_ctx.today.toString(QStringLiteral("yyyy-MM-dd")));
+    document.leaf("sistemaGerador", sistemaGerador());
+    return document;
+}
+
 void SubmissionFrame::save()
 {
     blankLoneCarriageReturns(m_doc.DocumentElement().DOMElement());
-    const QString text = withXmlCharactersOnly(m_doc.XMLText());
-    checkWellFormed(ConteudoArquivoXML(text), outputPathText());
-    SalvarXML(text, LocalPath::resolve(outputPathText()));
+    saveBytes(ConteudoArquivoXML(withXmlCharactersOnly(m_doc.XMLText())));
+}
+
+void SubmissionFrame::save(XmlDocumentWriter& document)
+{
+    while (document.depth() > 0)
+        document.close();
+    saveBytes(document.bytes());
+}
+
+void SubmissionFrame::saveBytes(const QByteArray& bytes)
+{
+    checkWellFormed(bytes, outputPathText());
+    SalvarConteudoXML(bytes, LocalPath::resolve(outputPathText()));
     putLogInPlace();
     if (m_problems)
         m_ctx.ERROS = 1;
