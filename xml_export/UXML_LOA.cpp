@@ -254,32 +254,6 @@ void registrarAusente(SubmissionFrame& frame, const Linha& l)
             + QStringLiteral(" NÃO CADASTRADO EM TABGRUPO; DOTAÇÃO FORA DO ANEXO 01"));
 }
 
-// A list element of the document, written only once it has an item.
-class Lista {
-public:
-    Lista(XmlDocumentWriter& doc, const char* tag) : m_doc(doc), m_tag(tag) {}
-    // Opens the list before its first item, and `item` for each.
-    void item(const char* item)
-    {
-        if (!m_open)
-            m_doc.open(m_tag);
-        m_open = true;
-        m_doc.open(item);
-    }
-    void end()
-    {
-        if (m_open)
-            m_doc.close();
-        m_open = false;
-    }
-    bool open() const { return m_open; }
-
-private:
-    XmlDocumentWriter& m_doc;
-    const char* m_tag;
-    bool m_open = false;
-};
-
 // The organ, unit, function, subfunction, programme and action tree of annexes
 // 06 and 09, in code order.
 struct Acao {
@@ -412,7 +386,7 @@ void gerarAnexo01(XmlDocumentWriter& doc, sql::Backend& db, const QString& ano,
 void gerarAnexo02(XmlDocumentWriter& doc, sql::Backend& db)
 {
     bool aberto = false;
-    const auto item = [&](Lista& lista, const char* tag) {
+    const auto item = [&](XmlList& lista, const char* tag) {
         if (!aberto)
             doc.open("anexo02");
         aberto = true;
@@ -420,7 +394,7 @@ void gerarAnexo02(XmlDocumentWriter& doc, sql::Backend& db)
     };
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
     openQuery(CdsAux2, db, kCategoriaSql);
-    Lista despesas(doc, "despesasA02");
+    XmlList despesas(doc, "despesasA02");
     for (; !CdsAux2.eof(); CdsAux2.next()) {
         item(despesas, "despesaA02");
         doc.leaf("codigoDespesa", CdsAux2.fieldByName(QStringLiteral("CATEC")).asString());
@@ -429,7 +403,7 @@ void gerarAnexo02(XmlDocumentWriter& doc, sql::Backend& db)
     }
     despesas.end();
     openQuery(CdsAux2, db, kReceitaCodigoSql);
-    Lista receitas(doc, "receitasA02");
+    XmlList receitas(doc, "receitasA02");
     for (; !CdsAux2.eof(); CdsAux2.next()) {
         item(receitas, "receitaA02");
         doc.leaf("codigoReceita", CdsAux2.fieldByName(QStringLiteral("CODRE")).asString());
@@ -465,7 +439,7 @@ public:
 private:
     XmlDocumentWriter& m_doc;
     const char* m_anexo;
-    Lista m_lista;
+    XmlList m_lista;
 };
 
 void gerarAnexo06(XmlDocumentWriter& doc, const Orgaos& orgaos)
@@ -475,25 +449,25 @@ void gerarAnexo06(XmlDocumentWriter& doc, const Orgaos& orgaos)
         anexo.item("orgaoA06");
         doc.leaf("codigoOrgao", o.poder + o.orgao);
         doc.leaf("nomeOrgao", o.nome);
-        Lista unidades(doc, "unidadesA06");
+        XmlList unidades(doc, "unidadesA06");
         for (const auto& [codigoUnidade, u] : o.unidades) {
             unidades.item("unidadeA06");
             doc.leaf("codigoUnidadeGestora", o.poder + o.orgao + codigoUnidade);
             doc.leaf("nomeUnidadeGestora", u.nome);
-            Lista funcoes(doc, "funcoesA06");
+            XmlList funcoes(doc, "funcoesA06");
             for (const auto& [codigoFuncao, subfuncoes] : u.funcoes) {
                 funcoes.item("funcaoA06");
                 doc.leaf("codigoFuncao", codigoFuncao);
-                Lista listaSubfuncoes(doc, "subfuncoesA06");
+                XmlList listaSubfuncoes(doc, "subfuncoesA06");
                 for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
                     listaSubfuncoes.item("subfuncaoA06");
                     doc.leaf("codigoSubfuncao", codigoSubfuncao);
-                    Lista listaProgramas(doc, "programasA06");
+                    XmlList listaProgramas(doc, "programasA06");
                     for (const auto& [codigoPrograma, p] : programas) {
                         listaProgramas.item("programaA06");
                         doc.leaf("codigoPrograma", codigoPrograma);
                         doc.leaf("nomePrograma", p.nome);
-                        Lista acoes(doc, "acoesA06");
+                        XmlList acoes(doc, "acoesA06");
                         for (const auto& [codigoAcao, a] : p.acoes) {
                             acoes.item("acaoA06");
                             doc.leaf("codigoAcao", codigoAcao);
@@ -527,7 +501,7 @@ void gerarAnexo09(XmlDocumentWriter& doc, const Orgaos& orgaos)
         anexo.item("orgaoA09");
         doc.leaf("codigoOrgao", o.orgao);
         doc.leaf("nomeOrgao", o.nome);
-        Lista unidades(doc, "unidadesA09");
+        XmlList unidades(doc, "unidadesA09");
         for (const auto& [codigoUnidade, u] : o.unidades) {
             unidades.item("unidadeA09");
             doc.leaf("codigoUnidadeGestora", o.poder + o.orgao + codigoUnidade);
@@ -567,11 +541,11 @@ void escreverFuncoes(XmlDocumentWriter& doc, const ProgramasPorSubfuncao& funcoe
     for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
         anexo.item(tags.funcao);
         doc.leaf("codigoFuncao", codigoFuncao);
-        Lista listaSubfuncoes(doc, tags.subfuncoes);
+        XmlList listaSubfuncoes(doc, tags.subfuncoes);
         for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
             listaSubfuncoes.item(tags.subfuncao);
             doc.leaf("codigoSubfuncao", codigoSubfuncao);
-            Lista listaProgramas(doc, tags.programas);
+            XmlList listaProgramas(doc, tags.programas);
             for (const auto& [codigoPrograma, p] : programas) {
                 listaProgramas.item(tags.programa);
                 doc.leaf("codigoPrograma", codigoPrograma);

@@ -1,7 +1,7 @@
 #include "xml_export/UXML_PPA.h"
 
 #include "platform/sql/Transaction.h"
-#include "xml_binding/ppa/XSD_PPA.h"
+#include "xml_export/XmlDocumentWriter.h"
 
 #include <QHash>
 
@@ -147,10 +147,11 @@ QString formatoData(const QDate& date)
 
 void GerarXMLPPA(XmlGenContext& ctx)
 {
-    // Programmes, indicators and actions read once each, in one state of the database.
+    // Programmes, indicators and actions read once each, in one state of the
+    // database; the document is written as it is made, in schema order.
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionPPA);
-    const XSD_PPA::TXMLRemessa remessa = frame.begin<XSD_PPA::TXMLRemessa>();
+    XmlDocumentWriter doc = frame.beginStream();
 
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
     ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // the indicators of every programme
@@ -163,47 +164,54 @@ void GerarXMLPPA(XmlGenContext& ctx)
     const QHash<QString, QList<int>> indicatorRows = rowsByProgram(CdsAux3);
     const QHash<QString, QList<int>> actionRows = rowsByProgram(CdsAux4);
 
+    XmlList programas(doc, "programas");
     for (; !CdsAux2.eof(); CdsAux2.next()) {
         const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
         const auto date = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asDate(); };
-        const XSD_PPA::TXMLProgramaTipo programa = remessa.programas().Add();
-        programa.Set_codigoPrograma(text("PROGRAMA"));
-        programa.Set_nomePrograma(text("NOME"));
-        programa.Set_codigoOrgao(text("EMPRESA"));
-        programa.Set_nomeOrgao(text("NOMEENTIDADE"));
-        programa.Set_objetivo(text("OBJETIVO"));
-        programa.Set_metas(text("OBJETIVO"));
-        programa.Set_publicoAlvo(text("PUBLICO"));
-        programa.Set_tipoPrograma(text("TIPOPROG").trimmed());
-        programa.Set_dataInicio(formatoData(date("DTINI")));
-        programa.Set_dataTermino(formatoData(date("DTFIM")));
-        programa.Set_justificativa(text("JUSTIF"));
-        programa.Set_esferaOrcamentaria(text("ESFERA"));
+        programas.item("programa");
+        doc.leaf("codigoPrograma", text("PROGRAMA"));
+        doc.leaf("nomePrograma", text("NOME"));
+        doc.leaf("codigoOrgao", text("EMPRESA"));
+        doc.leaf("nomeOrgao", text("NOMEENTIDADE"));
+        doc.leaf("objetivo", text("OBJETIVO"));
+        doc.leaf("metas", text("OBJETIVO"));
+        doc.leaf("publicoAlvo", text("PUBLICO"));
+        doc.leaf("tipoPrograma", text("TIPOPROG").trimmed());
+        doc.leaf("dataInicio", formatoData(date("DTINI")));
+        doc.leaf("dataTermino", formatoData(date("DTFIM")));
+        doc.leaf("justificativa", text("JUSTIF"));
+        doc.leaf("esferaOrcamentaria", text("ESFERA"));
 
-        const XSD_PPA::TXMLFonteFinanciamentoTipo fonte = programa.fonteFinanciamento();
-        fonte.Set_valorFonteMunicipal(0);
-        fonte.Set_valorFonteEstadual(0);
-        fonte.Set_valorFonteFederal(0);
-        fonte.Set_valorFonteOperacaoCredito(0);
-        fonte.Set_valorFonteOutros(0);
+        doc.open("fonteFinanciamento");
+        for (const char* fonte : {"valorFonteMunicipal", "valorFonteEstadual", "valorFonteFederal",
+                                  "valorFonteOperacaoCredito", "valorFonteOutros"})
+            doc.leaf(fonte, qint64(0));
+        doc.close();
 
         // The programme's rows, as the database compares its code.
         const QString chave = programKey(text("PROGRAMA"));
 
+        doc.open("indicadoresPrograma");
         const QList<int> indicators = indicatorRows.value(chave);
         if (indicators.isEmpty())
-            programa.indicadoresPrograma().Set_justificativaAusenciaIndicador(QString());
+            doc.leaf("justificativaAusenciaIndicador", QString());
+        XmlList indicadores(doc, "indicadores");
         for (const int row : indicators) {
             CdsAux3.setRecNo(row);
-            const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
-            indicador.Set_nomeIndicador(CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
-            indicador.Set_unidadeMedida(CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
-            indicador.Set_dataMedida(formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
-            indicador.Set_valorAuferidoIndicador(QStringLiteral("0.00"));
-            indicador.Set_valorEstimadoIndicador(
-                formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
+            indicadores.item("indicador");
+            doc.leaf("nomeIndicador", CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
+            doc.leaf("unidadeMedida", CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
+            doc.leaf("dataMedida", formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
+            doc.leaf("valorAuferidoIndicador", QStringLiteral("0.00"));
+            doc.leaf("valorEstimadoIndicador",
+                     formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
+            doc.close();
         }
+        indicadores.end();
+        doc.close();
 
+        // A programme without actions in the document has no acoes.
+        XmlList acoes(doc, "acoes");
         for (const int row : actionRows.value(chave)) {
             CdsAux4.setRecNo(row);
             const auto field = [&](const char* column) {
@@ -219,26 +227,26 @@ void GerarXMLPPA(XmlGenContext& ctx)
                                kTabelaAcoes, 0, 3);
                 continue;
             }
-            const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
-            acao.Set_codigoAcao(field("PROJATIV"));
-            acao.Set_nomeAcao(field("PROJATIVNOME"));
-            acao.Set_codigoUnidadeGestora(field("ORGAO"));
-            acao.Set_nomeUnidadeGestora(field("ORGAONOME"));
-            acao.Set_codigoUnidadeOrcamentaria(field("UNIDADE"));
-            acao.Set_nomeUnidadeOrcamentaria(field("UNIDADENOME"));
-            acao.Set_objetivo(field("OBJETIVO"));
-            acao.Set_meta(field("INDICADOR"));
-            acao.Set_unidadeMedidaMeta(field("UNIMEDIDA"));
-            acao.Set_valorMeta(formatoValor(CdsAux4.fieldByName(QStringLiteral("META")).asDecimal()));
-            acao.Set_tipoAcao(field("TIPOPROJATIV").trimmed());
-            acao.Set_dataInicio(formatoData(CdsAux4.fieldByName(QStringLiteral("DTINI")).asDate()));
-            acao.Set_dataTermino(formatoData(CdsAux4.fieldByName(QStringLiteral("DTFIM")).asDate()));
-            acao.Set_codigoFuncao(field("FUNCAO"));
-            acao.Set_codigoSubfuncao(field("SUBFUNCAO"));
-            acao.Set_valorDespesaCorrenteTesouro(0);
-            acao.Set_valorDespesaCorrenteOutras(0);
-            acao.Set_valorDespesaCapitalTesouro(0);
-            acao.Set_valorDespesaCapitalOutras(0);
+            acoes.item("acao");
+            doc.leaf("codigoAcao", field("PROJATIV"));
+            doc.leaf("nomeAcao", field("PROJATIVNOME"));
+            doc.leaf("codigoUnidadeGestora", field("ORGAO"));
+            doc.leaf("nomeUnidadeGestora", field("ORGAONOME"));
+            doc.leaf("codigoUnidadeOrcamentaria", field("UNIDADE"));
+            doc.leaf("nomeUnidadeOrcamentaria", field("UNIDADENOME"));
+            doc.leaf("objetivo", field("OBJETIVO"));
+            doc.leaf("meta", field("INDICADOR"));
+            doc.leaf("unidadeMedidaMeta", field("UNIMEDIDA"));
+            doc.leaf("valorMeta", formatoValor(CdsAux4.fieldByName(QStringLiteral("META")).asDecimal()));
+            doc.leaf("tipoAcao", field("TIPOPROJATIV").trimmed());
+            doc.leaf("dataInicio", formatoData(CdsAux4.fieldByName(QStringLiteral("DTINI")).asDate()));
+            doc.leaf("dataTermino", formatoData(CdsAux4.fieldByName(QStringLiteral("DTFIM")).asDate()));
+            doc.leaf("codigoFuncao", field("FUNCAO"));
+            doc.leaf("codigoSubfuncao", field("SUBFUNCAO"));
+            for (const char* valor : {"valorDespesaCorrenteTesouro", "valorDespesaCorrenteOutras",
+                                      "valorDespesaCapitalTesouro", "valorDespesaCapitalOutras"})
+                doc.leaf(valor, qint64(0));
+            doc.close();
 
             // The action stays in the document whatever the code checks find.
             if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
@@ -252,12 +260,15 @@ void GerarXMLPPA(XmlGenContext& ctx)
                                    + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
                                kTabelaAcoes, 0, 3);
         }
+        acoes.end();
+        doc.close();
         if (ctx.view)
             ctx.view->stepFile();
     }
+    programas.end();
 
     transaction.commit();
-    frame.save();
+    frame.save(doc);
 }
 
 } // namespace qolt::xmlexport

@@ -43,4 +43,31 @@ private:
     QList<const char*> m_open;
 };
 
+// A list element of a written document, written only once it has an item
+// (as the tree creates a list on its first item): item() opens the list
+// before its first item, then the item; end() closes the list when it was opened.
+class XmlList {
+public:
+    XmlList(XmlDocumentWriter& doc, const char* tag) : m_doc(doc), m_tag(tag) {}
+    void item(const char* item)
+    {
+        if (!m_open)
+            m_doc.open(m_tag);
+        m_open = true;
+        m_doc.open(item);
+    }
+    void end()
+    {
+        if (m_open)
+            m_doc.close();
+        m_open = false;
+    }
+    bool open() const { return m_open; }
+
+private:
+    XmlDocumentWriter& m_doc;
+    const char* m_tag;
+    bool m_open = false;
+};
+
 } // namespace qolt::xmlexport
