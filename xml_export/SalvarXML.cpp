@@ -8,11 +8,9 @@ namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
 
-// ISO-8859-1 bytes; characters beyond it as decimal character references.
-QByteArray toLatin1WithReferences(const QString& text)
+// Appends the ISO-8859-1 bytes of `text`; characters beyond it as decimal character references.
+void appendLatin1WithReferences(QByteArray& bytes, const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         char32_t code = c.unicode();
@@ -27,7 +25,6 @@ QByteArray toLatin1WithReferences(const QString& text)
         else
             bytes.append("&#" + QByteArray::number(static_cast<quint32>(code)) + ';');
     }
-    return bytes;
 }
 
 QStringList splitLines(const QString& text)
@@ -61,7 +58,7 @@ QString AjustarLinhaXML(QString line)
 
 void AcrescentarLinhaXML(QByteArray& bytes, const QString& line)
 {
-    bytes += toLatin1WithReferences(AjustarLinhaXML(line));
+    appendLatin1WithReferences(bytes, AjustarLinhaXML(line));
     bytes += "\r\n";
 }
 

@@ -157,8 +157,8 @@ struct Linha {
     }
 };
 
-// The current row of a cursor read by column name, each value as a dataset
-// field of the column's kind reads it.
+// The current row of a cursor, each value as a dataset field of the
+// column's kind reads it.
 class RowReader {
 public:
     explicit RowReader(const sql::Cursor& cursor) : m_cursor(cursor)
@@ -166,64 +166,76 @@ public:
         for (const sql::Column& column : cursor.columns())
             m_defs.append(fieldDefOf(column));
     }
-    QVariant value(const char* column) const
-    {
-        const int i = index(column);
-        return fieldvalue::toKind(m_defs.at(i), m_cursor.value(i));
-    }
-    bool has(const char* column) const
-    {
-        const QVariant v = value(column);
-        return v.isValid() && !v.isNull();
-    }
-    QString text(const char* column) const { return fieldvalue::asString(m_defs.at(index(column)), value(column)); }
-    Decimal decimal(const char* column) const
-    {
-        return fieldvalue::asDecimal(m_defs.at(index(column)), value(column));
-    }
-
-private:
-    int index(const char* column) const
+    // The index of a column, looked up once per statement.
+    int column(const char* name) const
     {
         for (qsizetype i = 0; i < m_defs.size(); ++i)
-            if (m_defs.at(i).name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            if (m_defs.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return int(i);
-        throw std::logic_error(std::string("statement has no column ") + column);
+        throw std::logic_error(std::string("statement has no column ") + name);
     }
+    QVariant value(int i) const { return fieldvalue::toKind(m_defs.at(i), m_cursor.value(i)); }
+    bool has(int i) const
+    {
+        const QVariant v = value(i);
+        return v.isValid() && !v.isNull();
+    }
+    QString text(int i) const { return fieldvalue::asString(m_defs.at(i), value(i)); }
+    Decimal decimal(int i) const { return fieldvalue::asDecimal(m_defs.at(i), value(i)); }
 
+private:
     const sql::Cursor& m_cursor;
     QList<FieldDef> m_defs;
 };
 
-Linha lerLinha(const RowReader& row)
+// The columns of the budget lines' statement, found once.
+struct ColunasLinha {
+    explicit ColunasLinha(const RowReader& r)
+        : poder(r.column("PODER")), orgao(r.column("ORGAO")), unidade(r.column("UNIDADE")),
+          funcao(r.column("FUNCAO")), subfuncao(r.column("SUBFUNCAO")), programa(r.column("PROGRAMA")),
+          projativ(r.column("PROJATIV")), grupo(r.column("GRUPO")), catec(r.column("CATEC")),
+          vinGrupo(r.column("VINGRUPO")), vinCodigo(r.column("VINCODIGO")), dotac(r.column("DOTAC")),
+          orgaoCad(r.column("ORGAO_CAD")), unidadeCad(r.column("UNIDADE_CAD")), programaCad(r.column("PROGRAMA_CAD")),
+          acaoCad(r.column("PROJATIV_CAD")), vinculoCad(r.column("VINCULO_CAD")), grupoCad(r.column("GRUPO_CAD")),
+          orgaoNome(r.column("ORGAONOME")), unidadeNome(r.column("UNIDADENOME")),
+          programaNome(r.column("PROGRAMANOME")), acaoNome(r.column("PROJATIVNOME")), tipoAcao(r.column("TIPOACAO")),
+          tipoVinculo(r.column("TIPOVINCULO"))
+    {
+    }
+    int poder, orgao, unidade, funcao, subfuncao, programa, projativ, grupo, catec, vinGrupo, vinCodigo, dotac;
+    int orgaoCad, unidadeCad, programaCad, acaoCad, vinculoCad, grupoCad;
+    int orgaoNome, unidadeNome, programaNome, acaoNome, tipoAcao, tipoVinculo;
+};
+
+Linha lerLinha(const RowReader& row, const ColunasLinha& c)
 {
-    const auto code = [&](const char* column) { return codigo(row.text(column)); };
-    const auto name = [&](const char* column) { return nome(row.text(column)); };
+    const auto code = [&](int column) { return codigo(row.text(column)); };
+    const auto name = [&](int column) { return nome(row.text(column)); };
     Linha l;
-    l.poder = code("PODER");
-    l.orgao = code("ORGAO");
-    l.unidade = code("UNIDADE");
-    l.funcao = code("FUNCAO");
-    l.subfuncao = code("SUBFUNCAO");
-    l.programa = code("PROGRAMA");
-    l.projativ = code("PROJATIV");
-    l.grupo = code("GRUPO");
-    l.catec = code("CATEC");
-    l.vinGrupo = code("VINGRUPO");
-    l.vinCodigo = code("VINCODIGO");
-    l.dotac = row.decimal("DOTAC");
-    l.temOrgao = row.has("ORGAO_CAD");
-    l.temUnidade = row.has("UNIDADE_CAD");
-    l.temPrograma = row.has("PROGRAMA_CAD");
-    l.temAcao = row.has("PROJATIV_CAD");
-    l.temVinculo = row.has("VINCULO_CAD");
-    l.temGrupo = row.has("GRUPO_CAD");
-    l.orgaoNome = name("ORGAONOME");
-    l.unidadeNome = name("UNIDADENOME");
-    l.programaNome = name("PROGRAMANOME");
-    l.acaoNome = name("PROJATIVNOME");
-    l.projeto = code("TIPOACAO") == QLatin1String("1");
-    l.vinculado = row.has("TIPOVINCULO") && code("TIPOVINCULO") != QLatin1String("R");
+    l.poder = code(c.poder);
+    l.orgao = code(c.orgao);
+    l.unidade = code(c.unidade);
+    l.funcao = code(c.funcao);
+    l.subfuncao = code(c.subfuncao);
+    l.programa = code(c.programa);
+    l.projativ = code(c.projativ);
+    l.grupo = code(c.grupo);
+    l.catec = code(c.catec);
+    l.vinGrupo = code(c.vinGrupo);
+    l.vinCodigo = code(c.vinCodigo);
+    l.dotac = row.decimal(c.dotac);
+    l.temOrgao = row.has(c.orgaoCad);
+    l.temUnidade = row.has(c.unidadeCad);
+    l.temPrograma = row.has(c.programaCad);
+    l.temAcao = row.has(c.acaoCad);
+    l.temVinculo = row.has(c.vinculoCad);
+    l.temGrupo = row.has(c.grupoCad);
+    l.orgaoNome = name(c.orgaoNome);
+    l.unidadeNome = name(c.unidadeNome);
+    l.programaNome = name(c.programaNome);
+    l.acaoNome = name(c.acaoNome);
+    l.projeto = code(c.tipoAcao) == QLatin1String("1");
+    l.vinculado = row.has(c.tipoVinculo) && code(c.tipoVinculo) != QLatin1String("R");
     return l;
 }
 
@@ -345,8 +357,9 @@ Orcamento lerOrcamento(SubmissionFrame& frame, sql::Backend& db)
     Orcamento o;
     const std::unique_ptr<sql::Cursor> cursor = db.select(kDespesaSql);
     const RowReader row(*cursor);
+    const ColunasLinha colunas(row);
     while (cursor->next()) {
-        const Linha l = lerLinha(row);
+        const Linha l = lerLinha(row, colunas);
         registrarAusente(frame, l);
         if (l.temGrupo)
             o.grupos[l.grupo] += l.dotac;

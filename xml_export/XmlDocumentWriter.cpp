@@ -3,6 +3,8 @@
 #include "xml_export/SalvarXML.h"
 #include "xml_export/XmlSubmission.h"
 
+#include <algorithm>
+
 namespace qolt::xmlexport {
 
 XmlDocumentWriter::XmlDocumentWriter()
@@ -40,6 +42,13 @@ void XmlDocumentWriter::leaf(const char* tag, qint64 value)
 
 QString XmlDocumentWriter::escapedText(const QString& text)
 {
+    // Most texts need nothing: they are written as they are.
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u != '<' && u != '&' && u != '>' && u < 0xD800;
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
