@@ -5,7 +5,8 @@
 // demo's rows (so that every file has some) plus a large block of commitments
 // with their liquidations and payments, of contracts with their addenda, of
 // revenue and expense budget lines with their values of the bimester, and of
-// cash movements (ORDCAI, which the bank accounts' export reads). Three runs:
+// cash movements (ORDCAI, which the bank accounts' export reads). Three runs,
+// each performance into a court database made afresh:
 // the 3rd bimester of the town hall, the 6th bimester of the town hall (with
 // the annual tab's files) and the 3rd bimester consolidated.
 //
@@ -189,9 +190,14 @@ struct RecordedRun {
     QString end;
 };
 
-// Performs the run of `choices` once over `db`.
-RecordedRun performRun(RecordingBackend& db, const RunServices& services, const RunChoices& choices)
+// Performs the run of `choices` once over `db`, into the empty court database
+// `karu` made afresh (so that every performance exports every bimester's
+// rows, none asks whether to replace them).
+RecordedRun performRun(RecordingBackend& db, const RunServices& services, const RunChoices& choices,
+                       const QString& karu)
 {
+    QFile::remove(karu);
+    fixtures::CourtDatabaseBuilder::create(karu);
     RecordedRun rec;
     ScriptedDialogService dialogs;
     QuietPanel panel;
@@ -295,10 +301,10 @@ int main(int argc, char** argv)
     const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');
     const QString ini = dir.filePath(QStringLiteral("ini")) + QLatin1Char('/');
     fixtures::DemoExercise::writeRevenueCodeList(tabelas);
-    // An empty court database named in the configuration under the exercise
-    // and the demo's CNPJ; each run writes its bimester's datapackets first.
+    // The court database named in the configuration under the exercise and
+    // the demo's CNPJ (each performance makes it afresh); each run writes its
+    // bimester's datapackets first.
     const QString karu = dir.filePath(QStringLiteral("KARU2016.db"));
-    fixtures::CourtDatabaseBuilder::create(karu);
     {
         QFile f(ini + QStringLiteral("Qolt.ini"));
         if (!f.open(QIODevice::WriteOnly))
@@ -353,10 +359,10 @@ int main(int argc, char** argv)
             choices.ticked += boxesOf(AnnexTab::Annual);
 
         // Three performances: the first's statements, files and memory, the best times.
-        RecordedRun first = performRun(db, services, choices);
+        RecordedRun first = performRun(db, services, choices, karu);
         qint64 bestWhole = first.whole.ms, bestWholeCpu = first.whole.cpuMs;
         for (int round = 1; round < 3; ++round) {
-            const RecordedRun again = performRun(db, services, choices);
+            const RecordedRun again = performRun(db, services, choices, karu);
             keepQuickerSteps(first.steps, again.steps);
             keepQuickerSteps(first.exports, again.exports);
             if (again.whole.ms < bestWhole) {

@@ -83,16 +83,38 @@ QString withXmlCharactersOnly(QString text)
 
 void checkWellFormed(const QByteArray& bytes, const QString& fileName)
 {
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
+    // The bytes go to the parser a piece at a time: given them whole, it
+    // would decode the whole document into one text twice the file's size.
+    constexpr qsizetype piece = 64 * 1024;
+    QXmlStreamReader pieces;
+    qsizetype given = 0;
+    for (;;) {
+        do
+            pieces.readNext();
+        while (!pieces.atEnd());
+        if (pieces.error() != QXmlStreamReader::PrematureEndOfDocumentError || given >= bytes.size())
+            break;
+        pieces.addData(bytes.mid(given, piece));
+        given += piece;
+    }
+    // A root that ended before the last piece: blanks may follow it, and
+    // anything else is read as a whole read reads it, for its message.
+    QXmlStreamReader whole;
+    QXmlStreamReader* reader = &pieces;
+    if (!pieces.hasError() && given < bytes.size()
+        && !QByteArrayView(bytes).sliced(given).trimmed().isEmpty()) {
+        whole.addData(bytes);
+        while (!whole.atEnd())
+            whole.readNext();
+        reader = &whole;
+    }
+    if (reader->hasError())
         throw ESalvarXMLError(QStringLiteral("O arquivo \"%1\" não foi gravado: o documento gerado não é um XML "
                                              "válido (linha %2, coluna %3): %4")
                                   .arg(fileName)
-                                  .arg(reader.lineNumber())
-                                  .arg(reader.columnNumber())
-                                  .arg(reader.errorString()));
+                                  .arg(reader->lineNumber())
+                                  .arg(reader->columnNumber())
+                                  .arg(reader->errorString()));
 }
 
 QString cpfGestor(const QString& cpf)

@@ -6,6 +6,7 @@
 
 #include "platform/xml/XmlBinding.h"
 
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace qolt::xmlexport;
@@ -90,4 +91,49 @@ TEST(XmlDocumentWriter, NumbersAndDepth)
     EXPECT_EQ(doc.depth(), 0);
     EXPECT_EQ(doc.bytes(), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
                                       "  <ano>2016</ano>\r\n  <valor>-42</valor>\r\n</remessa>\r\n"));
+}
+
+// The check reads a document in pieces and judges it as a read of the whole
+// bytes at once judges it: the same verdict, the same line and complaint.
+TEST(XmlWellFormedCheck, LargeDocumentsReadInPieces)
+{
+    QByteArray items;
+    for (int i = 0; i < 20000; ++i)
+        items += "  <item>" + QByteArray::number(i) + "</item>\r\n";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n";
+    ASSERT_GT(items.size(), 4 * 64 * 1024);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"whole", head + items + "</remessa>\r\n", true},
+        {"whole, blanks after the root", head + items + "</remessa>\r\n \r\n\t", true},
+        {"an unclosed item far in", head + items + "<item>\r\n</remessa>\r\n", false},
+        {"cut before its end", head + items, false},
+        {"a second root far after the first", head + "</remessa>\r\n" + QByteArray(200000, ' ') + "<remessa/>\r\n",
+         false},
+        {"a character reference of no character", head + items + "<b>&#12;</b></remessa>\r\n", false},
+    };
+    for (const auto& c : cases) {
+        QXmlStreamReader whole(c.bytes);
+        while (!whole.atEnd())
+            whole.readNext();
+        ASSERT_EQ(whole.hasError(), !c.wellFormed) << c.what;
+        if (c.wellFormed) {
+            EXPECT_NO_THROW(checkWellFormed(c.bytes, QStringLiteral("LOA.XML"))) << c.what;
+            continue;
+        }
+        const QString expected = QStringLiteral("(linha %1, coluna %2): %3")
+                                     .arg(whole.lineNumber())
+                                     .arg(whole.columnNumber())
+                                     .arg(whole.errorString());
+        try {
+            checkWellFormed(c.bytes, QStringLiteral("LOA.XML"));
+            ADD_FAILURE() << c.what << ": no complaint";
+        } catch (const ESalvarXMLError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(expected))
+                << c.what << ": " << e.what() << " / " << qPrintable(expected);
+        }
+    }
 }
