@@ -243,6 +243,8 @@ Linha lerLinha(const RowReader& row, const ColunasLinha& c)
 // the annexes it stays out of.
 void registrarAusente(SubmissionFrame& frame, const Linha& l)
 {
+    if (l.temOrgao && l.temUnidade && l.temPrograma && l.temAcao && l.temVinculo && l.temGrupo)
+        return;
     const QString reg = QStringLiteral(" DOTAÇÃO ") + l.classificacao() + QStringLiteral(" CATEC ") + l.catec
                       + QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo;
     const auto log = [&](const QString& campo) { frame.Log_erro(kArquivo, reg, campo, kTabela, 0, 3); };
