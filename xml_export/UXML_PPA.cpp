@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <map>
+#include <string_view>
+
 namespace qolt::xmlexport {
 
 const QString ListaFuncoes = QStringLiteral(
@@ -164,10 +167,27 @@ void GerarXMLPPA(XmlGenContext& ctx)
     const QHash<QString, QList<int>> indicatorRows = rowsByProgram(CdsAux3);
     const QHash<QString, QList<int>> actionRows = rowsByProgram(CdsAux4);
 
+    // Each dataset's fields found once by name; they read the current row.
+    const auto fields = [](ClientDataSet& rows, std::initializer_list<const char*> names) {
+        std::map<std::string_view, const Field*> found;
+        for (const char* name : names)
+            found.emplace(name, &rows.fieldByName(QLatin1String(name)));
+        return found;
+    };
+    const std::map<std::string_view, const Field*> programa =
+        fields(CdsAux2, {"PROGRAMA", "NOME", "EMPRESA", "NOMEENTIDADE", "OBJETIVO", "PUBLICO", "TIPOPROG", "DTINI",
+                         "DTFIM", "JUSTIF", "ESFERA"});
+    const std::map<std::string_view, const Field*> indicador =
+        fields(CdsAux3, {"DESCRICAO", "UNIDADE", "DTMOVIMENTO", "ESTIMADO"});
+    const std::map<std::string_view, const Field*> acao =
+        fields(CdsAux4, {"PROJATIV", "PROJATIVNOME", "ORGAO", "ORGAONOME", "UNIDADE", "UNIDADENOME", "OBJETIVO",
+                         "INDICADOR", "UNIMEDIDA", "META", "TIPOPROJATIV", "DTINI", "DTFIM", "FUNCAO", "SUBFUNCAO",
+                         "EMPRESA_ACAO", "UNIDADE_CADASTRADA"});
+
     XmlList programas(doc, "programas");
     for (; !CdsAux2.eof(); CdsAux2.next()) {
-        const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
-        const auto date = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asDate(); };
+        const auto text = [&](const char* column) { return programa.at(column)->asString(); };
+        const auto date = [&](const char* column) { return programa.at(column)->asDate(); };
         programas.item("programa");
         doc.leaf("codigoPrograma", text("PROGRAMA"));
         doc.leaf("nomePrograma", text("NOME"));
@@ -199,12 +219,11 @@ void GerarXMLPPA(XmlGenContext& ctx)
         for (const int row : indicators) {
             CdsAux3.setRecNo(row);
             indicadores.item("indicador");
-            doc.leaf("nomeIndicador", CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
-            doc.leaf("unidadeMedida", CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
-            doc.leaf("dataMedida", formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
+            doc.leaf("nomeIndicador", indicador.at("DESCRICAO")->asString());
+            doc.leaf("unidadeMedida", indicador.at("UNIDADE")->asString());
+            doc.leaf("dataMedida", formatoData(indicador.at("DTMOVIMENTO")->asDate()));
             doc.leaf("valorAuferidoIndicador", QStringLiteral("0.00"));
-            doc.leaf("valorEstimadoIndicador",
-                     formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
+            doc.leaf("valorEstimadoIndicador", formatoValor(indicador.at("ESTIMADO")->asDecimal()));
             doc.close();
         }
         indicadores.end();
@@ -214,12 +233,10 @@ void GerarXMLPPA(XmlGenContext& ctx)
         XmlList acoes(doc, "acoes");
         for (const int row : actionRows.value(chave)) {
             CdsAux4.setRecNo(row);
-            const auto field = [&](const char* column) {
-                return CdsAux4.fieldByName(QLatin1String(column)).asString();
-            };
+            const auto field = [&](const char* column) { return acao.at(column)->asString(); };
             const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
                               + field("PROJATIV");
-            if (CdsAux4.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
+            if (acao.at("UNIDADE_CADASTRADA")->isNull()) {
                 frame.Log_erro(kArquivo, reg,
                                QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
                                    + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
@@ -237,10 +254,10 @@ void GerarXMLPPA(XmlGenContext& ctx)
             doc.leaf("objetivo", field("OBJETIVO"));
             doc.leaf("meta", field("INDICADOR"));
             doc.leaf("unidadeMedidaMeta", field("UNIMEDIDA"));
-            doc.leaf("valorMeta", formatoValor(CdsAux4.fieldByName(QStringLiteral("META")).asDecimal()));
+            doc.leaf("valorMeta", formatoValor(acao.at("META")->asDecimal()));
             doc.leaf("tipoAcao", field("TIPOPROJATIV").trimmed());
-            doc.leaf("dataInicio", formatoData(CdsAux4.fieldByName(QStringLiteral("DTINI")).asDate()));
-            doc.leaf("dataTermino", formatoData(CdsAux4.fieldByName(QStringLiteral("DTFIM")).asDate()));
+            doc.leaf("dataInicio", formatoData(acao.at("DTINI")->asDate()));
+            doc.leaf("dataTermino", formatoData(acao.at("DTFIM")->asDate()));
             doc.leaf("codigoFuncao", field("FUNCAO"));
             doc.leaf("codigoSubfuncao", field("SUBFUNCAO"));
             for (const char* valor : {"valorDespesaCorrenteTesouro", "valorDespesaCorrenteOutras",
