@@ -199,6 +199,8 @@ TEST_F(SourcesAndAccounts, SourcesQuestionAndOtherBimesters)
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown().first().request.text,
               QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o Bimestre 03!!!\r"
+                             "Todas as fontes de recurso do Bimestre 03 no Karu, de qualquer entidade ou fundo, "
+                             "serão substituídas pelas de todas as entidades (0000 - CONSOLIDADO).\r"
                              "Deseja substituir?"));
     EXPECT_EQ(dialogs.shown().first().request.defaultButton, No);
     EXPECT_EQ(sources(QStringLiteral("201602")), february);

@@ -790,6 +790,57 @@ TEST_F(GenerationRunTest, EveryCourtExportBoxWritesItsRowsAndARepeatReplacesThem
     EXPECT_EQ(counts(), written);
 }
 
+// The sources of funds and Anexo 26 replace the whole bimester of the court
+// database whatever the run is for: over the town hall's bimester, their
+// questions say so and name whose rows would take its place.
+TEST_F(GenerationRunTest, SourcesAndBankAccountsQuestionsNameWhoseRowsReplaceTheBimester)
+{
+    provideCourtDatabase();
+    const QStringList boxes{QStringLiteral("IMPFontes"), QStringLiteral("Imp26")};
+    GenerationRun first(*db, services(), panel, &list);
+    ASSERT_EQ(first.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    ASSERT_EQ(dialogs.texts(), (QStringList{kPergunta, kSucesso}));
+
+    const struct {
+        const char* name;
+        const char* entityItem;
+        const char* fund;
+        const char* whose;
+    } cases[] = {
+        {"entity", "0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", nullptr,
+         "pelas da Entidade 0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"},
+        {"council", "0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", nullptr,
+         "pelas da Entidade 0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"},
+        {"consolidated", "0000 - CONSOLIDADO", nullptr, "pelas de todas as entidades (0000 - CONSOLIDADO)"},
+        {"fund", "0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", "001",
+         "pelas do Fundo 001 - FUNDO MUNICIPAL DE SAÚDE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        RunChoices rc = choices(2, boxes);
+        rc.entityItem = QString::fromUtf8(c.entityItem);
+        if (c.fund) {
+            rc.filterKind = RunFilter::Kind::Fund;
+            rc.fundCode = QString::fromLatin1(c.fund);
+        }
+        // Both questions answered with their default, "Não".
+        GenerationRun r(*db, services(), panel, &list);
+        ASSERT_EQ(r.run(rc), GenerationRun::Outcome::Completed);
+        const QString whose = QString::fromUtf8(c.whose);
+        const QStringList texts = dialogs.texts().filter(QStringLiteral("Deseja substituir?"));
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[0], QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o "
+                                           "Bimestre 03!!!\rTodas as fontes de recurso do Bimestre 03 no Karu, de "
+                                           "qualquer entidade ou fundo, serão substituídas ")
+                                + whose + QStringLiteral(".\rDeseja substituir?"));
+        EXPECT_EQ(texts[1], QStringLiteral("Existem valores informados no Anexo 26 do Karu para o Bimestre 03!!!\r"
+                                           "Todas as contas bancárias do Bimestre 03 no Karu, de qualquer entidade "
+                                           "ou fundo, serão substituídas ")
+                                + whose + QStringLiteral(".\rDeseja substituir?"));
+    }
+}
+
 TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)
 {
     FixedClock clock(QDateTime(QDate(2017, 1, 20), QTime(8, 15, 0)));
