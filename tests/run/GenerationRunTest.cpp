@@ -458,6 +458,35 @@ TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)
     EXPECT_EQ(r.fields().codorgao, "10010");
 }
 
+TEST_F(GenerationRunTest, TheEntityIsTheWholeNumberBeforeTheSeparator)
+{
+    // Entity 1234 stands beside 12345: a number cut to four digits would run
+    // the other entity, with its organ.
+    exec(QStringLiteral("INSERT INTO TABEMPRESA (EMPRESA, NOME, COD_VUK) VALUES (1234, 'AUTARQUIA PEQUENA', '91234')"));
+    exec(QStringLiteral("INSERT INTO TABEMPRESA (EMPRESA, NOME, COD_VUK) VALUES (12345, 'AUTARQUIA GRANDE', '92345')"));
+    const struct {
+        const char* item;
+        const char* empresa;
+        const char* codorgao;
+    } cases[] = {
+        {"12345 - AUTARQUIA GRANDE", "12345", "92345"},
+        {"1234 - AUTARQUIA PEQUENA", "1234", "91234"},
+        {"0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", "2", "10020"},
+        {"0000 - CONSOLIDADO", "0", "10010"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.item);
+        RunChoices c = choices(0);
+        c.entityItem = QString::fromUtf8(k.item);
+        GenerationRun r(*db, services(), panel, &list);
+        EXPECT_EQ(r.run(c), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(r.fields().empresa, QString::fromLatin1(k.empresa));
+        EXPECT_EQ(r.fields().codorgao, QString::fromLatin1(k.codorgao));
+    }
+    EXPECT_EQ(entityNumberOfItem(QStringLiteral(" 12345 - A - B")), QStringLiteral("12345"));
+    EXPECT_EQ(entityNumberOfItem(QStringLiteral("7")), QStringLiteral("7"));
+}
+
 TEST_F(GenerationRunTest, OnlySourcesOfFundsAsksNothingButNeedsTheCourtPath)
 {
     GenerationRun r(*db, services(), panel, &list);
