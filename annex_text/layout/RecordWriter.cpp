@@ -139,7 +139,16 @@ unsigned fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool align
     for (qsizetype i = 0; i < pad; ++i)
         blanks[i] = Out(' ');
     unsigned faults = 0;
-    for (qsizetype i = 0; i < t.size; ++i) {
+    // The kept part of a plain value (printable ASCII, no apostrophe to blank)
+    // is copied as it stands; the first other character goes the careful way.
+    qsizetype i = 0;
+    for (; i < kept; ++i) {
+        const char16_t c = t.text[i];
+        if (c < 0x20 || c >= 0x7F || c == u'\'')
+            break;
+        text[i] = Out(c);
+    }
+    for (; i < t.size; ++i) {
         char16_t c = t.text[i];
         if (c < 0x20 || c >= 0x7F) {
             // Plain ASCII needs no look; anything else may be what the file cannot hold.
@@ -158,6 +167,15 @@ unsigned fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool align
             break;  // the rest is cut off and a character to report was already seen
     }
     return faults;
+}
+
+// Whether the value is plain printable ASCII: written as it stands, byte for byte.
+bool isPlainAscii(const Trimmed& t)
+{
+    for (qsizetype i = 0; i < t.size; ++i)
+        if (t.text[i] < 0x20 || t.text[i] >= 0x7F)
+            return false;
+    return true;
 }
 
 // "dd/mm/yyyy" of a valid date at `p`, without going through the locale.
@@ -395,13 +413,96 @@ void RecordWriter::place(int index, const QString& out)
     m_set[i] = true;
 }
 
+bool RecordWriter::putZerosInPlace(int index, const QString& value)
+{
+    // TamValor straight into the line for the common value: plain ASCII whose
+    // characters (points and commas apart) fit the field; anything else takes
+    // the general way, which logs what it must.
+    const FieldSpec& spec = m_layout.at(index);
+    const Trimmed t = trimmedOf(value);
+    if (!isPlainAscii(t))
+        return false;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < t.size; ++i)
+        n += t.text[i] != u'.' && t.text[i] != u',' ? 1 : 0;
+    if (n > spec.width)
+        return false;
+    char* o = at(index);
+    // A minus sign first (the first character that stays) goes before the zeros.
+    qsizetype i = 0;
+    while (i < t.size && (t.text[i] == u'.' || t.text[i] == u','))
+        ++i;
+    if (i < t.size && t.text[i] == u'-') {
+        *o++ = '-';
+        ++i;
+    } else {
+        i = 0;
+    }
+    const qsizetype zeros = spec.width - n;
+    std::fill_n(o, zeros, '0');
+    o += zeros;
+    for (; i < t.size; ++i)
+        if (t.text[i] != u'.' && t.text[i] != u',')
+            *o++ = char(t.text[i]);
+    m_set[size_t(index)] = true;
+    return true;
+}
+
+bool RecordWriter::putDigitsInPlace(int index, const QString& value)
+{
+    // The digits of a document straight into the line when they fit and the
+    // value holds nothing but digits and the punctuation it is typed with.
+    const FieldSpec& spec = m_layout.at(index);
+    constexpr int kMost = 64;
+    if (spec.content != Content::Digits || spec.width > kMost || spec.kind == FieldKind::AsGiven)
+        return false;
+    const Trimmed t = trimmedOf(value);
+    char digits[kMost];
+    int n = 0;
+    for (qsizetype i = 0; i < t.size; ++i) {
+        const char16_t c = t.text[i];
+        if (isDigit(c)) {
+            if (n == spec.width)
+                return false;
+            digits[n++] = char(c);
+        } else if (!isNumberPunctuation(c)) {
+            return false;
+        }
+    }
+    char* o = at(index);
+    const int pad = spec.width - n;
+    switch (spec.kind) {
+    case FieldKind::Zeros:
+        std::fill_n(o, pad, '0');
+        std::copy_n(digits, n, o + pad);
+        break;
+    case FieldKind::Text:
+    case FieldKind::Date:
+        std::copy_n(digits, n, o);
+        std::fill_n(o + n, pad, ' ');
+        break;
+    case FieldKind::TextRight:
+        std::fill_n(o, pad, ' ');
+        std::copy_n(digits, n, o + pad);
+        break;
+    default:
+        return false;
+    }
+    m_set[size_t(index)] = true;
+    return true;
+}
+
 void RecordWriter::put(int index, const QString& value)
 {
     const FieldSpec& spec = m_layout.at(index);
     if (spec.content != Content::Any) {
-        putDigits(index, value);
+        if (m_isSpilled[size_t(index)] || !putDigitsInPlace(index, value))
+            putDigits(index, value);
         return;
     }
+    if (spec.kind == FieldKind::Zeros && spec.overflow == Overflow::Cut && !m_isSpilled[size_t(index)]
+        && putZerosInPlace(index, value))
+        return;
     if (isTextKind(spec.kind)) {
         if (hasBreakText(value)) {
             put(index, withoutBreakText(value));
@@ -496,6 +597,8 @@ RecordWriter& RecordWriter::set(const char* field, const QDate& value)
 
 RecordWriter& RecordWriter::setDate(const char* field, const QVariant& value)
 {
+    if (value.userType() == QMetaType::QDate)
+        return set(field, *static_cast<const QDate*>(value.constData()));
     if (value.isNull() || !value.isValid())
         return set(field, QString());
     switch (value.userType()) {
@@ -510,7 +613,10 @@ RecordWriter& RecordWriter::setDate(const char* field, const QVariant& value)
 
 QString RecordWriter::formatted(const char* field, const QString& value) const
 {
-    return formatValue(m_layout.at(m_layout.indexOf(field)), value, nullptr, nullptr);
+    // Callers pass the same literals as to set(): found by address first.
+    const auto seen = std::find(m_seen.begin(), m_seen.end(), field);
+    const int i = seen != m_seen.end() ? int(seen - m_seen.begin()) : m_layout.indexOf(field);
+    return formatValue(m_layout.at(i), value, nullptr, nullptr);
 }
 
 void RecordWriter::write()
@@ -519,7 +625,18 @@ void RecordWriter::write()
     for (int i = 0; i < n; ++i) {
         const FieldSpec& spec = m_layout.at(i);
         if (spec.kind == FieldKind::LineNumber) {
-            place(i, NumeroLinha(m_w.seqlinha()));
+            if (spec.width == 10 && !m_isSpilled[size_t(i)]) {
+                // The line counter zero-filled, straight into the line.
+                char* p = at(i);
+                quint64 v = m_w.seqlinha() < 0 ? 0 : quint64(m_w.seqlinha());
+                for (int k = 9; k >= 0; --k) {
+                    p[k] = char('0' + v % 10);
+                    v /= 10;
+                }
+                m_set[size_t(i)] = true;
+            } else {
+                place(i, NumeroLinha(m_w.seqlinha()));
+            }
         } else if (spec.takesValue() && !m_set[size_t(i)]) {
             throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + spec.name + " not set");
         }

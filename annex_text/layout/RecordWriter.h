@@ -59,6 +59,10 @@ private:
     int slot(const char* field);
     void put(int index, const QString& value);
     void putDigits(int index, const QString& value);
+    // The common values written straight into the line; false leaves the
+    // value to the general way (put, putDigits), which logs what it must.
+    bool putZerosInPlace(int index, const QString& value);
+    bool putDigitsInPlace(int index, const QString& value);
     // Places a formatted value: in the line when it has the field's width,
     // else kept aside for write() to splice in (a value kept whole).
     void place(int index, const QString& out);

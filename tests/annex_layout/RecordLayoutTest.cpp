@@ -544,6 +544,44 @@ TEST(AnnexFileWriter, ALogLineHoldsNeitherATabNorACharacterTheCodePageLacks)
     EXPECT_EQ(file.readAll(), QByteArray("1A B C \r\n"));
 }
 
+// A writer with the file "X" started in a folder of its own.
+struct StartedFile {
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    StartedFile()
+    {
+        writer.setOutputFolder(dir.path());
+        writer.beginRun();
+        writer.CRIAR_ARQ("X");
+    }
+};
+
+TEST(RecordFields, AValueWrittenStraightIntoTheLineIsWhatTheFieldFormats)
+{
+    // The record writer writes the common values of zero-filled and document
+    // fields straight into the line; whatever the value, the line holds what
+    // formatField gives, record after record in the same writer.
+    const FieldSpec specs[] = {zeros("Z", 6), digitsOf(zeros("D", 8)), digitsOf(text("T", 8)),
+                               digitsOf(textRight("R", 8)), digitsOf(textRightWhole("W", 8))};
+    const QString values[] = {
+        "1.234,56", "-12", ".-5", "-", "", "  12  ", "1.2,3", "12345678", "123456789", "1-2", "11.222/33-4",
+        "A12", "1\t2", QStringLiteral("1") + QChar(0x81) + "2", "-1.234.567,89", "  ", "5 6"};
+    for (const FieldSpec& spec : specs) {
+        StartedFile x;
+        AnnexFileWriter& writer = x.writer;
+        const QTemporaryDir& dir = x.dir;
+        const RecordLayout layout("1", {spec, literal("FIM", "|", 1)});
+        RecordWriter r(writer, layout);
+        QString expected;
+        for (const QString& v : values) {
+            r.set(spec.name, v).write();
+            expected += formatField(spec, v) + QStringLiteral("|\r\n");
+        }
+        writer.FECHA_ARQ();
+        EXPECT_EQ(readText(dir.filePath("X.TXT")), expected) << spec.name;
+    }
+}
+
 TEST(RecordFields, TheSavedLineBreakTextIsNeverWritten)
 {
     // "#$D#$A" is how an earlier version of the accounting system saved a line
