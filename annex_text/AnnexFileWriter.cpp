@@ -57,12 +57,10 @@ QString logErroLinha(const QString& reg, int seq, const QString& tabela, const Q
         line = head + QStringLiteral(" Erro:") + QString::number(erro) + QStringLiteral(" Descrição do Erro: ")
             + logErroDescricao(erro) + QStringLiteral("(Campo:") + campo + QLatin1Char(')');
     // A value quoted in the text (a name, a process number) may hold a line
-    // break or another control character: it becomes a blank, so that one
-    // problem stays one line of the log.
-    for (QChar& c : line)
-        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-    return line;
+    // break, a tab or another control character, or a character CP1252 has no
+    // byte for: it becomes a blank, so that one problem stays one line of the
+    // log and the log stays in the code page.
+    return cp1252::printable(line);
 }
 
 int contaLinhas(const QString& nomeDoArquivo)
@@ -272,8 +270,11 @@ void AnnexFileWriter::writeLine(const QString& line)
 {
     if (!isOpen())
         throw std::logic_error("writeLine without a started annex file");
-    cp1252::appendEncoded(m_file->buffer, line);
-    lineAppended(line.size());
+    // Lines come whole from the record writer; one given as text is made
+    // printable here, so that nothing can leave the code page or split a line.
+    const QString text = cp1252::printable(line);
+    cp1252::appendEncoded(m_file->buffer, text);
+    lineAppended(text.size());
 }
 
 void AnnexFileWriter::writeEncodedLine(const QByteArray& line)

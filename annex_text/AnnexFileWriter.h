@@ -121,7 +121,8 @@ public:
     // and marks its row ProblemasAoRecuperar. Nothing happens without an open file.
     void abandon() noexcept;
 
-    // Appends `line` + CR LF in CP1252 to the file, then raises seqlinha.
+    // Appends `line` + CR LF in CP1252 to the file, then raises seqlinha
+    // (a character the file cannot hold as itself, the tab included, as a blank).
     void writeLine(const QString& line);
     // The same for a line already in CP1252.
     void writeEncodedLine(const QByteArray& line);

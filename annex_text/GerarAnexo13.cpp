@@ -95,6 +95,9 @@ QString textoData(const QVariant& value)
 
 QString textoCampo(const QVariant& value)
 {
+    // A text column, nearly every call, is the variant's own string, shared.
+    if (value.userType() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -113,6 +116,9 @@ Decimal valorCampo(const QVariant& value, int decimals)
 
 QDate dataDe(const QVariant& value)
 {
+    // A date column, nearly every call, holds the date itself.
+    if (value.userType() == QMetaType::QDate)
+        return *static_cast<const QDate*>(value.constData());
     if (value.isNull() || !value.isValid())
         return QDate();
     switch (value.userType()) {

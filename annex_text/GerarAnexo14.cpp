@@ -48,14 +48,16 @@ QString codigoModalidade(const QString& licit, const QString& tpem)
 DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const QString& nfeant,
                                 const QString& nfe, const QString& doc)
 {
-    const layout::RecordLayout& record = layout::anexo14::liquidacao();
+    // The widths of the record's fields, found once.
+    static const int kNota = layout::anexo14::liquidacao().width("NOTA");
+    static const int kNfe = layout::anexo14::liquidacao().width("NFE");
     // Each liquidation starts from a blank type: a type is written only when a
     // rule of this liquidation sets it.
     QString tipo;
     QString numero = nota;
     numero.remove(QLatin1Char('.'));
     // The note number keeps its last characters.
-    numero = numero.right(record.width("NOTA"));
+    numero = numero.right(kNota);
     const QString serieOut = trimControl(serie);
     QString chave = PEGANUMERO(nfeant);
     if (chave.isEmpty())
@@ -65,7 +67,7 @@ DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const
         chave = trimControl(nfe);
     }
     // A whole access key.
-    if (trimControl(chave).size() == record.width("NFE"))
+    if (trimControl(chave).size() == kNfe)
         tipo = QStringLiteral("0030");
     if (doc.contains(QLatin1String("RECIBO")))
         tipo = QStringLiteral("0038");
@@ -456,7 +458,7 @@ class MovementStream {
 public:
     template <std::size_t N>
     MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
-        : m_cursor(db.select(s.sql, s.params)), m_row(qsizetype(N))
+        : m_cursor(db.select(s.sql, s.params)), m_row(N), m_loaded(N, false)
     {
         columns.check(*m_cursor);
         advance();
@@ -470,8 +472,28 @@ public:
             advance();
         return m_has && m_key == key;
     }
-    const QVariant& operator[](int column) const { return m_row[column]; }
-    const QVariantList& row() const { return m_row; }
+    // A column of the current row, read from the cursor at its first use: a
+    // row passed over (a movement outside the bimester) is never decoded
+    // beyond the columns its checks read, and a commitment's columns are read
+    // once however many movements are written under it.
+    const QVariant& operator[](int column) const
+    {
+        const size_t c = size_t(column);
+        if (!m_loaded[c]) {
+            m_row[c] = m_cursor->value(column);
+            m_loaded[c] = true;
+        }
+        return m_row[c];
+    }
+    // The whole current row.
+    QVariantList row() const
+    {
+        QVariantList out;
+        out.reserve(qsizetype(m_row.size()));
+        for (size_t c = 0; c < m_row.size(); ++c)
+            out.append((*this)[int(c)]);
+        return out;
+    }
     bool valid() const { return m_has; }
     qint64 key() const { return m_key; }
     void next() { advance(); }
@@ -482,11 +504,8 @@ private:
         m_has = m_cursor->next();
         if (!m_has)
             return;
-        // Each column is read from the cursor once: a commitment's columns
-        // are read again for every movement written under it.
-        for (int c = 0; c < m_row.size(); ++c)
-            m_row[c] = m_cursor->value(c);
-        const qint64 key = m_row[0].toLongLong();
+        std::fill(m_loaded.begin(), m_loaded.end(), false);
+        const qint64 key = (*this)[0].toLongLong();
         // The merge relies on the order: rows out of it would be passed over unseen.
         if (key < m_key)
             throw std::logic_error("Anexo 14: movement rows out of commitment order");
@@ -494,7 +513,9 @@ private:
     }
 
     std::unique_ptr<sql::Cursor> m_cursor;
-    QVariantList m_row;
+    // The current row's columns read so far; m_row[c] is the row's only where m_loaded[c].
+    mutable std::vector<QVariant> m_row;
+    mutable std::vector<bool> m_loaded;
     bool m_has = false;
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
@@ -553,6 +574,8 @@ public:
           m_r6(m_w, layout::anexo14::anulacaoPagamento())
     {
         RunFields::monthsOf(m_f.bim, m_m1, m_m2);
+        m_month1 = m_m1.toInt();
+        m_month2 = m_m2.toInt();
         m_ano = m_f.ANO.toInt();
     }
 
@@ -574,7 +597,7 @@ private:
     bool inBimester(const QVariant& date) const
     {
         const QDate d = dataDe(date);
-        return d.isValid() && (d.month() == m_m1.toInt() || d.month() == m_m2.toInt());
+        return d.isValid() && (d.month() == m_month1 || d.month() == m_month2);
     }
     // The commitment's number as its field holds it, for the log texts.
     QString empenhoDe(const MovementStream& e) const
@@ -622,6 +645,7 @@ private:
     AnnexFileWriter& m_w;
     const RunFields& m_f;
     QString m_m1, m_m2;
+    int m_month1 = 0, m_month2 = 0; // the bimester's months as numbers
     int m_ano = 0;
     layout::RecordWriter m_r1, m_r2, m_r3, m_r4, m_r5, m_r6;
     // Code tables, small beside the commitments, keyed by their trimmed codes.
@@ -634,6 +658,14 @@ private:
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
     CommitmentTexts m_commitment;
 };
+
+// Whether a date column gives no date (its text blank), a date read as one at once.
+bool semData(const QVariant& v)
+{
+    if (v.userType() == QMetaType::QDate)
+        return !static_cast<const QDate*>(v.constData())->isValid();
+    return textoData(v).trimmed().isEmpty();
+}
 
 QString chave(const QVariant& v)
 {
@@ -737,6 +769,7 @@ void Anexo14Writer::run()
 
 void Anexo14Writer::empenho(const MovementStream& e)
 {
+    static const int kProduWidth = layout::anexo14::empenho().width("PRODU");
     if (!inBimester(e[E("DATA_EMP")]))
         return;
     const QString reg = QStringLiteral("1");
@@ -816,7 +849,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
                     QStringLiteral("EMPENHO"));
 
     // The tender date is the commitment's when the tender has none.
-    const QVariant dtlic = textoData(e[E("DTLIC")]).trimmed().isEmpty() ? e[E("DATA_EMP")] : e[E("DTLIC")];
+    const QVariant& dtlic = semData(e[E("DTLIC")]) ? e[E("DATA_EMP")] : e[E("DTLIC")];
     prefixed(r)
         .set("PROCESSO", processo)
         .set("MODALIDADE", modalidade)
@@ -833,7 +866,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
         .set("CATEC", catec)
         .set("FONTE", fonte + QStringLiteral("00000"))
         .set("CPF", cpf)
-        .set("PRODU", RetiraQuebraLinha(Tira_Char39(r.layout().width("PRODU"), textoCampo(e[E("PRODU")]))));
+        .set("PRODU", RetiraQuebraLinha(Tira_Char39(kProduWidth, textoCampo(e[E("PRODU")]))));
     r.write();
 }
 
@@ -848,7 +881,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     const DocumentoFiscal doc = documentoFiscal(textoCampo(r[L("NOTA")]), textoCampo(r[L("SERIE")]),
                                                 textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
                                                 textoCampo(r[L("DOC")]));
-    const QVariant dataNota = textoData(r[L("DTNOTA")]).trimmed().isEmpty() ? r[L("DATAE")] : r[L("DTNOTA")];
+    const QVariant& dataNota = semData(r[L("DTNOTA")]) ? r[L("DATAE")] : r[L("DTNOTA")];
     const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
     const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);

@@ -29,7 +29,8 @@ constexpr QStringView kBreakText = u"#$D#$A";
 
 bool hasBreakText(const QString& text)
 {
-    return text.size() >= kBreakText.size() && text.contains(kBreakText);
+    // Nearly every text holds no '#': one quick scan says so.
+    return text.size() >= kBreakText.size() && QStringView(text).indexOf(u'#') >= 0 && text.contains(kBreakText);
 }
 
 QString withoutBreakText(QString text)

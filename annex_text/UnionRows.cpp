@@ -25,12 +25,17 @@ int SqlText::compare(const SqlText& a, const SqlText& b)
 {
     if (a.isNull || b.isNull)
         return int(b.isNull) - int(a.isNull);
-    const QByteArray x = cp1252::encode(a.text);
-    const QByteArray y = cp1252::encode(b.text);
-    const qsizetype n = std::max(x.size(), y.size());
+    // By the bytes the database holds, blanks after the shorter text.
+    const auto byteAt = [](const QString& s, qsizetype i) {
+        if (i >= s.size())
+            return int(' ');
+        const int b = cp1252::storedByte(s.at(i).unicode());
+        return b < 0 ? int('?') : b;
+    };
+    const qsizetype n = std::max(a.text.size(), b.text.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(i < x.size() ? x.at(i) : ' ');
-        const auto cy = static_cast<unsigned char>(i < y.size() ? y.at(i) : ' ');
+        const int cx = byteAt(a.text, i);
+        const int cy = byteAt(b.text, i);
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }

@@ -4,6 +4,7 @@
 #include "xml_export/XmlSubmission.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qolt::xmlexport {
 
@@ -16,10 +17,20 @@ void XmlDocumentWriter::open(const char* tag)
 {
     line(QString(depth() * 2, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'));
     m_open.append(tag);
+    // Its number among the elements of its tag its parent holds.
+    const std::shared_ptr<TagCounts>& siblings = m_frames.empty() ? m_top : m_frames.back().children;
+    auto it = std::find_if(siblings->begin(), siblings->end(),
+                           [tag](const auto& count) { return std::strcmp(count.first, tag) == 0; });
+    if (it == siblings->end()) {
+        siblings->emplace_back(tag, 0);
+        it = siblings->end() - 1;
+    }
+    m_frames.push_back({Step{tag, ++it->second, siblings}, std::make_shared<TagCounts>()});
 }
 
 void XmlDocumentWriter::close()
 {
+    m_frames.pop_back();
     const char* tag = m_open.takeLast();
     line(QString(depth() * 2, QLatin1Char(' ')) + QStringLiteral("</") + QLatin1String(tag) + QLatin1Char('>'));
 }
@@ -33,6 +44,34 @@ void XmlDocumentWriter::leaf(const char* tag, const QString& text)
     }
     line(indent + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>') + escapedText(text) + QStringLiteral("</")
          + QLatin1String(tag) + QLatin1Char('>'));
+    if (holdsForeignCharacter(text)) {
+        std::vector<Step> place;
+        for (const Frame& frame : m_frames)
+            place.push_back(frame.self);
+        place.push_back(Step{tag, 1, nullptr});
+        m_foreign.push_back(std::move(place));
+    }
+}
+
+QStringList XmlDocumentWriter::foreignPlaces() const
+{
+    QStringList places;
+    for (const std::vector<Step>& place : m_foreign) {
+        QString text;
+        for (const Step& step : place) {
+            if (!text.isEmpty())
+                text += QLatin1Char('/');
+            text += QLatin1String(step.tag);
+            if (!step.namesakes)
+                continue;
+            const auto it = std::find_if(step.namesakes->begin(), step.namesakes->end(),
+                                         [&step](const auto& count) { return std::strcmp(count.first, step.tag) == 0; });
+            if (it != step.namesakes->end() && it->second > 1)
+                text += QLatin1Char('[') + QString::number(step.index) + QLatin1Char(']');
+        }
+        places << text;
+    }
+    return places;
 }
 
 void XmlDocumentWriter::leaf(const char* tag, qint64 value)

@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace qolt::xmlexport {
 
 class XmlDocumentWriter {
@@ -36,11 +40,33 @@ public:
     // `text` as the document tree writes a text node (see above).
     static QString escapedText(const QString& text);
 
+    // The places of the leaves written whose text holds a character the
+    // document cannot carry as it stands (see holdsForeignCharacter), in the
+    // order written: "remessa/programas/programa[5]/nomePrograma", an element
+    // with namesakes beside it numbered among them, as the tree's log names
+    // them. Complete once the elements holding them are closed.
+    QStringList foreignPlaces() const;
+
 private:
+    // How many elements of each tag an element holds (opened ones; leaves are
+    // not counted), shared with the places that name them.
+    using TagCounts = std::vector<std::pair<const char*, int>>;
+    struct Step {
+        const char* tag;
+        int index;                                  // 1-based among its namesakes
+        std::shared_ptr<const TagCounts> namesakes; // its parent's counts; null for a leaf
+    };
+    struct Frame {
+        Step self;
+        std::shared_ptr<TagCounts> children;
+    };
     void line(const QString& text);
 
     QByteArray m_bytes;
     QList<const char*> m_open;
+    std::shared_ptr<TagCounts> m_top = std::make_shared<TagCounts>();
+    std::vector<Frame> m_frames;
+    std::vector<std::vector<Step>> m_foreign;
 };
 
 // A list element of a written document, written only once it has an item

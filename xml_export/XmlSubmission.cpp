@@ -32,11 +32,33 @@ bool blankLoneCarriageReturns(QString& text)
     return changed;
 }
 
-// The same in every text and attribute value under `node`: a lone CR typed into
-// a value would reach the reader as a line break of its own (or as nothing),
-// joining or splitting words; it is written as a blank, as the other control
-// characters are.
-void blankLoneCarriageReturns(const QDomNode& node)
+// The element's place in the document, "remessa/programa[2]/acao[1]/nomeAcao":
+// the position among its namesakes where it has any.
+QString placeOf(const QDomElement& element)
+{
+    QString place;
+    for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
+        QString step = e.tagName();
+        int before = 0;
+        int after = 0;
+        for (QDomElement s = e.previousSiblingElement(e.tagName()); !s.isNull(); s = s.previousSiblingElement(e.tagName()))
+            ++before;
+        if (!e.nextSiblingElement(e.tagName()).isNull())
+            ++after;
+        if (before + after > 0)
+            step += QLatin1Char('[') + QString::number(before + 1) + QLatin1Char(']');
+        place = place.isEmpty() ? step : step + QLatin1Char('/') + place;
+    }
+    return place;
+}
+
+// In every text and attribute value under `node`: a lone CR typed into a value
+// would reach the reader as a line break of its own (or as nothing), joining or
+// splitting words; it is written as a blank, as the other control characters
+// are. Each value that holds a character the document cannot carry as it
+// stands is passed to `foreign` with its place, once.
+template <typename Foreign>
+void mendValues(const QDomNode& node, const Foreign& foreign)
 {
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isCharacterData()) {
@@ -44,6 +66,8 @@ void blankLoneCarriageReturns(const QDomNode& node)
             QString text = data.data();
             if (blankLoneCarriageReturns(text))
                 data.setData(text);
+            if (holdsForeignCharacter(text))
+                foreign(placeOf(node.toElement()));
         } else if (child.isElement()) {
             const QDomNamedNodeMap attributes = child.attributes();
             for (int i = 0; i < attributes.count(); ++i) {
@@ -51,8 +75,10 @@ void blankLoneCarriageReturns(const QDomNode& node)
                 QString value = attribute.value();
                 if (blankLoneCarriageReturns(value))
                     attribute.setValue(value);
+                if (holdsForeignCharacter(value))
+                    foreign(placeOf(child.toElement()) + QStringLiteral("/@") + attribute.name());
             }
-            blankLoneCarriageReturns(child);
+            mendValues(child, foreign);
         }
     }
 }
@@ -61,6 +87,18 @@ void blankLoneCarriageReturns(const QDomNode& node)
 QString sistemaGerador()
 {
     return QStringLiteral("Qolt - Sistema Integrado de Gestão Pública Municipal");
+}
+
+bool holdsForeignCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u <= 0xFF)
+            continue;
+        if (u != 0x9 && u != 0xA && u != 0xD)
+            return true;
+    }
+    return false;
 }
 
 QString withXmlCharactersOnly(QString text)
@@ -199,14 +237,25 @@ XmlDocumentWriter SubmissionFrame::beginStream()
 
 void SubmissionFrame::save()
 {
-    blankLoneCarriageReturns(m_doc.DocumentElement().DOMElement());
+    // A character outside ISO-8859-1 stays, as a character reference, and one
+    // XML does not allow becomes a blank: the document stays well formed; the
+    // value is logged with its place, since the court's reader may not show it.
+    mendValues(m_doc.DocumentElement().DOMElement(), [this](const QString& place) { logForeignCharacter(place); });
     saveBytes(ConteudoArquivoXML(withXmlCharactersOnly(m_doc.XMLText())));
+}
+
+void SubmissionFrame::logForeignCharacter(const QString& place)
+{
+    Log_erro(QString(), QLatin1Char(' ') + place, QStringLiteral(" CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE"),
+             QString(), 0, 4);
 }
 
 void SubmissionFrame::save(XmlDocumentWriter& document)
 {
     while (document.depth() > 0)
         document.close();
+    for (const QString& place : document.foreignPlaces())
+        logForeignCharacter(place);
     saveBytes(document.bytes());
 }
 

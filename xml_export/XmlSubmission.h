@@ -87,6 +87,11 @@ QString cpfGestor(const QString& cpf);
 // characters other than tab, LF and CR; U+FFFE, U+FFFF; half of a surrogate
 // pair) replaced by a blank: values typed or pasted with form feeds and the
 // like must not make the document unreadable.
+// Whether a value holds a character the document cannot carry as it stands:
+// one XML does not allow (made a blank when the document is written) or one
+// beyond ISO-8859-1, the declared encoding (written as a character reference).
+bool holdsForeignCharacter(const QString& text);
+
 QString withXmlCharactersOnly(QString text);
 
 // Parses the bytes of a document back; raises ESalvarXMLError, naming
@@ -163,6 +168,7 @@ public:
 private:
     void prepareDocument();
     void saveBytes(const QByteArray& bytes);
+    void logForeignCharacter(const QString& place);
     void putLogInPlace();
 
     XmlGenContext& m_ctx;

@@ -16,9 +16,15 @@ namespace qolt::layout {
 
 namespace {
 
-bool isControl(char16_t c)
+using cp1252::faultOf;
+
+// Marks, beside the faults of cp1252::Fault, a surrogate among the characters a
+// field keeps: a pair is one character, so the value is made printable first.
+constexpr unsigned kSurrogate = 4;
+
+bool isSurrogate(char16_t c)
 {
-    return c < 0x20 && c != u'\t';
+    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 bool isDigit(char16_t c)
@@ -40,21 +46,12 @@ FieldSpec plainOf(const FieldSpec& spec)
     return plain;
 }
 
-// Removes characters of code 32 or lower from both ends and turns the control
-// characters left inside into blanks.
-QString cleaned(const QString& value, bool* mended)
+// Removes characters of code 32 or lower from both ends and turns every
+// character left inside that a CP1252 file cannot hold as itself (a control
+// character, the tab included, or one without a byte) into a blank.
+QString cleaned(const QString& value, unsigned* faults)
 {
-    QString s = trimControl(value);
-    bool any = false;
-    for (QChar& c : s) {
-        if (isControl(c.unicode())) {
-            c = QLatin1Char(' ');
-            any = true;
-        }
-    }
-    if (mended)
-        *mended = any;
-    return s;
+    return cp1252::printable(trimControl(value), QLatin1Char(' '), faults);
 }
 
 // The bounds of a value with the characters of code 32 or lower trimmed off both ends.
@@ -90,7 +87,7 @@ QString digitsFor(const FieldSpec& spec, const QString& value, bool* control, bo
         const char16_t c = t.text[i];
         if (isDigit(c))
             o[n++] = c;
-        else if (isControl(c))
+        else if (faultOf(c) == cp1252::Control)
             anyControl = true;
         else if (spec.content == Content::Number || !isNumberPunctuation(c))
             anyOther = true;
@@ -131,30 +128,54 @@ inline void store(char* o, char16_t c)
 // Writes a text field of `length` characters at `o` in one pass over the value:
 // cleaned as cleaned() does (quotes made blanks too when `quotes`), its first
 // `kept` characters, padded with blanks on the right (`alignRight`: on the left).
-// Returns whether a control character was blanked.
+// Returns the faults of the characters blanked (kSurrogate too when a kept
+// character is half of a pair: the caller then writes the value made printable).
 template <typename Out>
-bool fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRight, bool quotes, Out* o)
+unsigned fillText(const Trimmed& t, qsizetype kept, qsizetype length, bool alignRight, bool quotes, Out* o)
 {
     const qsizetype pad = length - kept;
     Out* text = alignRight ? o + pad : o;
     Out* blanks = alignRight ? o : o + kept;
     for (qsizetype i = 0; i < pad; ++i)
         blanks[i] = Out(' ');
-    bool any = false;
-    for (qsizetype i = 0; i < t.size; ++i) {
+    unsigned faults = 0;
+    // The kept part of a plain value (printable ASCII, no apostrophe to blank)
+    // is copied as it stands; the first other character goes the careful way.
+    qsizetype i = 0;
+    for (; i < kept; ++i) {
+        const char16_t c = t.text[i];
+        if (c < 0x20 || c >= 0x7F || c == u'\'')
+            break;
+        text[i] = Out(c);
+    }
+    for (; i < t.size; ++i) {
         char16_t c = t.text[i];
-        if (isControl(c)) {
-            c = u' ';
-            any = true;
+        if (c < 0x20 || c >= 0x7F) {
+            // Plain ASCII needs no look; anything else may be what the file cannot hold.
+            if (const unsigned f = faultOf(c)) {
+                if (i < kept && isSurrogate(c))
+                    return faults | f | kSurrogate;
+                c = u' ';
+                faults |= f;
+            }
         } else if (quotes && c == u'\'') {
             c = u' ';
         }
         if (i < kept)
             store(text + i, c);
-        else if (any)
-            break;  // the rest is cut off and a control character was already seen
+        else if (faults)
+            break;  // the rest is cut off and a character to report was already seen
     }
-    return any;
+    return faults;
+}
+
+// Whether the value is plain printable ASCII: written as it stands, byte for byte.
+bool isPlainAscii(const Trimmed& t)
+{
+    for (qsizetype i = 0; i < t.size; ++i)
+        if (t.text[i] < 0x20 || t.text[i] >= 0x7F)
+            return false;
+    return true;
 }
 
 // "dd/mm/yyyy" of a valid date at `p`, without going through the locale.
@@ -183,20 +204,27 @@ bool isTextKind(FieldKind kind)
 }
 
 // A text, date or right-aligned text field as one new string.
-QString fitText(const QString& value, const FieldSpec& spec, bool* mended, bool* overflow)
+QString fitText(const QString& value, const FieldSpec& spec, unsigned* faults, bool* overflow)
 {
     if (hasBreakText(value))
-        return fitText(withoutBreakText(value), spec, mended, overflow);
+        return fitText(withoutBreakText(value), spec, faults, overflow);
     const Trimmed t = trimmedOf(value);
     if (overflow)
         *overflow = spec.lengthLogged && t.size > spec.width;
     qsizetype kept = 0;
     const qsizetype length = textLength(t, spec, &kept);
     QString out(length, Qt::Uninitialized);
-    const bool any = fillText(t, kept, length, spec.kind == FieldKind::TextRight, spec.kind == FieldKind::Text,
-                              reinterpret_cast<char16_t*>(out.data()));
-    if (mended)
-        *mended = any;
+    const unsigned found = fillText(t, kept, length, spec.kind == FieldKind::TextRight, spec.kind == FieldKind::Text,
+                                    reinterpret_cast<char16_t*>(out.data()));
+    if (found & kSurrogate) {
+        unsigned replaced = 0;
+        out = fitText(cp1252::printable(value, QLatin1Char(' '), &replaced), spec, faults, overflow);
+        if (faults)
+            *faults |= replaced;
+        return out;
+    }
+    if (faults)
+        *faults = found;
     return out;
 }
 
@@ -238,13 +266,22 @@ QString dateText(const QDate& date)
     return out;
 }
 
-QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
+namespace {
+
+QString formatValue(const FieldSpec& spec, const QString& value, unsigned* faults, bool* overflow)
 {
-    if (spec.content != Content::Any)
-        return formatField(plainOf(spec), digitsFor(spec, value, mended, nullptr), nullptr, overflow);
+    if (faults)
+        *faults = 0;
+    if (spec.content != Content::Any) {
+        bool control = false;
+        const QString digits = digitsFor(spec, value, &control, nullptr);
+        if (faults && control)
+            *faults = cp1252::Control;
+        return formatValue(plainOf(spec), digits, nullptr, overflow);
+    }
     if (isTextKind(spec.kind))
-        return fitText(value, spec, mended, overflow);
-    QString s = cleaned(value, mended);
+        return fitText(value, spec, faults, overflow);
+    QString s = cleaned(value, faults);
     if (overflow) {
         // A code taken as the database gives it keeps its own length, so the
         // record's length changes whenever it is not the usual width: say so.
@@ -269,6 +306,17 @@ QString formatField(const FieldSpec& spec, const QString& value, bool* mended, b
         break;
     }
     return s;
+}
+
+} // namespace
+
+QString formatField(const FieldSpec& spec, const QString& value, bool* mended, bool* overflow)
+{
+    unsigned faults = 0;
+    QString out = formatValue(spec, value, &faults, overflow);
+    if (mended)
+        *mended = faults != 0;
+    return out;
 }
 
 RecordWriter::RecordWriter(AnnexFileWriter& writer, const RecordLayout& layout)
@@ -308,11 +356,15 @@ int RecordWriter::slot(const char* field)
     return i;
 }
 
-void RecordWriter::logged(const FieldSpec& spec, const QString& value, bool mended, bool overflow)
+void RecordWriter::logged(const FieldSpec& spec, const QString& value, unsigned faults, bool overflow)
 {
     const QString reg = QString::fromLatin1(m_layout.kind());
     const QString name = QString::fromLatin1(spec.name);
-    if (mended)
+    // One line per field, whatever it held: a character the court's code page
+    // lacks says more than a control character beside it.
+    if (faults & cp1252::NotInCodePage)
+        m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE INVÁLIDO"));
+    else if (faults & cp1252::Control)
         m_w.logErro(reg, InformacaoInvalida, name + QStringLiteral(" COM CARACTERE DE CONTROLE"));
     if (overflow)
         m_w.logErro(reg, InformacaoInvalida, name + QLatin1Char(' ') + cleaned(value, nullptr));
@@ -328,13 +380,13 @@ void RecordWriter::putDigits(int index, const QString& value)
     bool other = false;
     const QString digits = digitsFor(spec, value, &control, &other);
     bool overflow = false;
-    const QString out = formatField(plainOf(spec), digits, nullptr, &overflow);
+    const QString out = formatValue(plainOf(spec), digits, nullptr, &overflow);
     if (control)
-        logged(spec, value, true, false);
+        logged(spec, value, cp1252::Control, false);
     else if (other)
-        logged(spec, value, false, true);
+        logged(spec, value, 0, true);
     if (overflow)
-        logged(spec, digits, false, true);
+        logged(spec, digits, 0, true);
     place(index, out);
 }
 
@@ -361,13 +413,96 @@ void RecordWriter::place(int index, const QString& out)
     m_set[i] = true;
 }
 
+bool RecordWriter::putZerosInPlace(int index, const QString& value)
+{
+    // TamValor straight into the line for the common value: plain ASCII whose
+    // characters (points and commas apart) fit the field; anything else takes
+    // the general way, which logs what it must.
+    const FieldSpec& spec = m_layout.at(index);
+    const Trimmed t = trimmedOf(value);
+    if (!isPlainAscii(t))
+        return false;
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < t.size; ++i)
+        n += t.text[i] != u'.' && t.text[i] != u',' ? 1 : 0;
+    if (n > spec.width)
+        return false;
+    char* o = at(index);
+    // A minus sign first (the first character that stays) goes before the zeros.
+    qsizetype i = 0;
+    while (i < t.size && (t.text[i] == u'.' || t.text[i] == u','))
+        ++i;
+    if (i < t.size && t.text[i] == u'-') {
+        *o++ = '-';
+        ++i;
+    } else {
+        i = 0;
+    }
+    const qsizetype zeros = spec.width - n;
+    std::fill_n(o, zeros, '0');
+    o += zeros;
+    for (; i < t.size; ++i)
+        if (t.text[i] != u'.' && t.text[i] != u',')
+            *o++ = char(t.text[i]);
+    m_set[size_t(index)] = true;
+    return true;
+}
+
+bool RecordWriter::putDigitsInPlace(int index, const QString& value)
+{
+    // The digits of a document straight into the line when they fit and the
+    // value holds nothing but digits and the punctuation it is typed with.
+    const FieldSpec& spec = m_layout.at(index);
+    constexpr int kMost = 64;
+    if (spec.content != Content::Digits || spec.width > kMost || spec.kind == FieldKind::AsGiven)
+        return false;
+    const Trimmed t = trimmedOf(value);
+    char digits[kMost];
+    int n = 0;
+    for (qsizetype i = 0; i < t.size; ++i) {
+        const char16_t c = t.text[i];
+        if (isDigit(c)) {
+            if (n == spec.width)
+                return false;
+            digits[n++] = char(c);
+        } else if (!isNumberPunctuation(c)) {
+            return false;
+        }
+    }
+    char* o = at(index);
+    const int pad = spec.width - n;
+    switch (spec.kind) {
+    case FieldKind::Zeros:
+        std::fill_n(o, pad, '0');
+        std::copy_n(digits, n, o + pad);
+        break;
+    case FieldKind::Text:
+    case FieldKind::Date:
+        std::copy_n(digits, n, o);
+        std::fill_n(o + n, pad, ' ');
+        break;
+    case FieldKind::TextRight:
+        std::fill_n(o, pad, ' ');
+        std::copy_n(digits, n, o + pad);
+        break;
+    default:
+        return false;
+    }
+    m_set[size_t(index)] = true;
+    return true;
+}
+
 void RecordWriter::put(int index, const QString& value)
 {
     const FieldSpec& spec = m_layout.at(index);
     if (spec.content != Content::Any) {
-        putDigits(index, value);
+        if (m_isSpilled[size_t(index)] || !putDigitsInPlace(index, value))
+            putDigits(index, value);
         return;
     }
+    if (spec.kind == FieldKind::Zeros && spec.overflow == Overflow::Cut && !m_isSpilled[size_t(index)]
+        && putZerosInPlace(index, value))
+        return;
     if (isTextKind(spec.kind)) {
         if (hasBreakText(value)) {
             put(index, withoutBreakText(value));
@@ -378,20 +513,22 @@ void RecordWriter::put(int index, const QString& value)
         qsizetype kept = 0;
         const qsizetype length = textLength(t, spec, &kept);
         if (length == spec.width && !m_isSpilled[size_t(index)]) {
-            const bool mended = fillText(t, kept, length, spec.kind == FieldKind::TextRight,
-                                         spec.kind == FieldKind::Text, at(index));
-            const bool overflow = spec.lengthLogged && t.size > spec.width;
-            if (mended || overflow)
-                logged(spec, value, mended, overflow);
-            m_set[size_t(index)] = true;
-            return;
+            const unsigned faults = fillText(t, kept, length, spec.kind == FieldKind::TextRight,
+                                             spec.kind == FieldKind::Text, at(index));
+            if (!(faults & kSurrogate)) {
+                const bool overflow = spec.lengthLogged && t.size > spec.width;
+                if (faults || overflow)
+                    logged(spec, value, faults, overflow);
+                m_set[size_t(index)] = true;
+                return;
+            }
         }
     }
-    bool mended = false;
+    unsigned faults = 0;
     bool overflow = false;
-    const QString out = formatField(spec, value, &mended, &overflow);
-    if (mended || overflow)
-        logged(spec, value, mended, overflow);
+    const QString out = formatValue(spec, value, &faults, &overflow);
+    if (faults || overflow)
+        logged(spec, value, faults, overflow);
     place(index, out);
 }
 
@@ -460,6 +597,8 @@ RecordWriter& RecordWriter::set(const char* field, const QDate& value)
 
 RecordWriter& RecordWriter::setDate(const char* field, const QVariant& value)
 {
+    if (value.userType() == QMetaType::QDate)
+        return set(field, *static_cast<const QDate*>(value.constData()));
     if (value.isNull() || !value.isValid())
         return set(field, QString());
     switch (value.userType()) {
@@ -474,7 +613,10 @@ RecordWriter& RecordWriter::setDate(const char* field, const QVariant& value)
 
 QString RecordWriter::formatted(const char* field, const QString& value) const
 {
-    return formatField(m_layout.at(m_layout.indexOf(field)), value);
+    // Callers pass the same literals as to set(): found by address first.
+    const auto seen = std::find(m_seen.begin(), m_seen.end(), field);
+    const int i = seen != m_seen.end() ? int(seen - m_seen.begin()) : m_layout.indexOf(field);
+    return formatValue(m_layout.at(i), value, nullptr, nullptr);
 }
 
 void RecordWriter::write()
@@ -483,7 +625,18 @@ void RecordWriter::write()
     for (int i = 0; i < n; ++i) {
         const FieldSpec& spec = m_layout.at(i);
         if (spec.kind == FieldKind::LineNumber) {
-            place(i, NumeroLinha(m_w.seqlinha()));
+            if (spec.width == 10 && !m_isSpilled[size_t(i)]) {
+                // The line counter zero-filled, straight into the line.
+                char* p = at(i);
+                quint64 v = m_w.seqlinha() < 0 ? 0 : quint64(m_w.seqlinha());
+                for (int k = 9; k >= 0; --k) {
+                    p[k] = char('0' + v % 10);
+                    v /= 10;
+                }
+                m_set[size_t(i)] = true;
+            } else {
+                place(i, NumeroLinha(m_w.seqlinha()));
+            }
         } else if (spec.takesValue() && !m_set[size_t(i)]) {
             throw std::logic_error(std::string("record ") + m_layout.kind() + ": field " + spec.name + " not set");
         }

@@ -20,8 +20,10 @@ namespace qolt::layout {
 // - a shorter value is padded as the field's kind says;
 // - a longer one is cut to the width (or, where the layout keeps it whole,
 //   written whole) and logged with code 4 naming the field and the value;
-// - a character below 0x20 other than the tab inside a value becomes a blank
-//   and the value is logged with code 4: no value can split a record;
+// - a character the court cannot read inside a value (a control character,
+//   the tab included, or one CP1252 has no byte for: an undefined byte, an
+//   emoji, a CJK letter) becomes a blank and the field is logged once with
+//   code 4: no value can split a record or leave the code page;
 // - a number-like field (a document, CPF, CNPJ, ledger code or whole number)
 //   takes only the value's digits, so nothing can shift or cut them; a value
 //   that held other characters than its field takes silently is logged once;
@@ -57,10 +59,15 @@ private:
     int slot(const char* field);
     void put(int index, const QString& value);
     void putDigits(int index, const QString& value);
+    // The common values written straight into the line; false leaves the
+    // value to the general way (put, putDigits), which logs what it must.
+    bool putZerosInPlace(int index, const QString& value);
+    bool putDigitsInPlace(int index, const QString& value);
     // Places a formatted value: in the line when it has the field's width,
     // else kept aside for write() to splice in (a value kept whole).
     void place(int index, const QString& out);
-    void logged(const FieldSpec& spec, const QString& value, bool mended, bool overflow);
+    // `faults` are those of cp1252::Fault the value held.
+    void logged(const FieldSpec& spec, const QString& value, unsigned faults, bool overflow);
     char* at(int index) { return m_line.data() + m_offsets[size_t(index)]; }
 
     AnnexFileWriter& m_w;
@@ -80,8 +87,8 @@ private:
     int m_hint = 0;
 };
 
-// Formats `value` for `spec`. `mended` tells whether control characters were
-// blanked, `overflow` whether the value was longer than the field.
+// Formats `value` for `spec`. `mended` tells whether characters the file cannot
+// hold were blanked, `overflow` whether the value was longer than the field.
 QString formatField(const FieldSpec& spec, const QString& value, bool* mended = nullptr, bool* overflow = nullptr);
 
 // "dd/mm/yyyy" of a date without going through the locale; empty when invalid.

@@ -15,6 +15,8 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+} // namespace
+
 int byteFor(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -22,12 +24,15 @@ int byteFor(char16_t c)
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == c && c != 0)
             return 0x80 + i;
-    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
-        return c; // undefined bytes round-trip through their C1 control
     return -1;
 }
 
-} // namespace
+int storedByte(char16_t c)
+{
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0)
+        return c;
+    return byteFor(c);
+}
 
 char byteOfWide(char16_t c)
 {
@@ -38,11 +43,7 @@ char byteOfWide(char16_t c)
 QByteArray encode(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        int b = byteFor(ch.unicode());
-        out.append(static_cast<char>(b < 0 ? '?' : b));
-    }
+    appendEncoded(out, text);
     return out;
 }
 
@@ -51,15 +52,8 @@ void appendEncoded(QByteArray& out, QStringView text)
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* p = out.data() + start;
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-            continue;
-        }
-        const int b = byteFor(c);
-        *p++ = static_cast<char>(b < 0 ? '?' : b);
-    }
+    for (QChar ch : text)
+        *p++ = byteOf(ch.unicode());
 }
 
 QString decode(const QByteArray& bytes)
@@ -82,6 +76,46 @@ bool canEncode(const QString& text)
         if (byteFor(ch.unicode()) < 0)
             return false;
     return true;
+}
+
+unsigned faultsOf(QStringView text)
+{
+    unsigned faults = NoFault;
+    for (QChar ch : text)
+        faults |= faultOf(ch.unicode());
+    return faults;
+}
+
+QString printable(const QString& text, QChar replacement, unsigned* faults)
+{
+    unsigned found = NoFault;
+    QString out;
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    qsizetype i = 0;
+    while (i < n && faultOf(in[i].unicode()) == NoFault)
+        ++i;
+    if (i == n) {
+        out = text;
+    } else {
+        out.reserve(n);
+        out.append(in, i);
+        for (; i < n; ++i) {
+            const char16_t c = in[i].unicode();
+            const unsigned f = faultOf(c);
+            if (f == NoFault) {
+                out.append(in[i]);
+                continue;
+            }
+            found |= f;
+            out.append(replacement);
+            if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+                ++i; // one character beyond U+FFFF, one replacement
+        }
+    }
+    if (faults)
+        *faults = found;
+    return out;
 }
 
 } // namespace qolt::cp1252

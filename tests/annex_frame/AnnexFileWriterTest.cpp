@@ -114,7 +114,7 @@ TEST_F(AnnexFileWriterTest, LogLinesAreExactCp1252Bytes)
 TEST_F(AnnexFileWriterTest, ControlCharactersInALoggedTextKeepOneProblemOnOneLine)
 {
     // A process number or a name quoted in the text, with a line break, a lone
-    // CR or another control character inside; a tab stays.
+    // CR or another control character inside, a tab among them: each a blank.
     writer.CRIAR_ARQ("A25_20163");
     writer.Log_erro("", "1", 5, "DESPES", QStringLiteral("EMPENHO 305 PROCESSO ADT\r\n05/2016"), 3);
     writer.Log_erro("", "2", 6, QStringLiteral("TAB\nRECEITA"), QStringLiteral("11\r12\x01\t3"), 7);
@@ -124,7 +124,7 @@ TEST_F(AnnexFileWriterTest, ControlCharactersInALoggedTextKeepOneProblemOnOneLin
     const QByteArray want =
         QByteArray("Registro:1 Sequ\xEA" "ncia:5 Erro:3 Descri\xE7\xE3o do Erro: Registro n\xE3o Encontrado"
                    "(Campo:EMPENHO 305 PROCESSO ADT  05/2016)\r\n")
-        + "Registro:2 Sequ\xEA" "ncia:6 Erro: 11 12 \t3 N\xBA TAB RECEITA Inv\xE1lido\r\n";
+        + "Registro:2 Sequ\xEA" "ncia:6 Erro: 11 12  3 N\xBA TAB RECEITA Inv\xE1lido\r\n";
     EXPECT_EQ(bytes, want);
     EXPECT_EQ(bytes.count("\r\n"), 2);
     EXPECT_EQ(writer.error(), 2);

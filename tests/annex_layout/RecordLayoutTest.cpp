@@ -228,7 +228,7 @@ TEST_F(RecordLayoutTest, ControlCharactersInsideValuesBecomeBlanksAndAreLogged)
         for (int i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].size(), kind.lengths[size_t(i)]);
             for (QChar c : lines[i])
-                EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\t')) << "record " << i << " char " << int(c.unicode());
+                EXPECT_TRUE(c.unicode() >= 0x20) << "record " << i << " char " << int(c.unicode());
         }
         // One line per field whose value held a control character inside (a
         // field of one or two characters holds "A" or "A\f", which the trim cleans).
@@ -267,7 +267,7 @@ TEST(RecordFields, ShorterValuesArePaddedAsTheKindSays)
         {"growing text stays whole", textGrowing("T", 9), "1234567890", "1234567890"},
         {"code as given is not padded", asGiven("T", 4), " 123 ", "123"},
         {"code as given is not cut", asGiven("T", 2), "12345", "12345"},
-        {"tab inside stays", text("T", 5), "A\tB", "A\tB  "},
+        {"tab inside becomes a blank", text("T", 5), "A\tB", "A B  "},
         {"blank date", date("T"), "", "          "},
     };
     for (const auto& c : cases) {
@@ -350,7 +350,7 @@ TEST(RecordFields, EachRecordTakesTheLastValueOfEachFieldSetInAnyOrder)
 TEST(RecordFields, RecordsAreWrittenInCp1252)
 {
     // Accented letters and the euro sign have their byte; a character the code
-    // page lacks becomes '?', in a field of its width and in one kept whole.
+    // page lacks becomes a blank, in a field of its width and in one kept whole.
     QTemporaryDir dir;
     AnnexFileWriter writer;
     writer.setOutputFolder(dir.path());
@@ -363,8 +363,8 @@ TEST(RecordFields, RecordsAreWrittenInCp1252)
     writer.FECHA_ARQ();
     QFile f(dir.filePath("X.TXT"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("A\xC7\xC3O \x80? \xE9 |\r\n"
-                                      "\xE7       \xDC\x80?|\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("A\xC7\xC3O \x80  \xE9 |\r\n"
+                                      "\xE7       \xDC\x80 |\r\n"));
 }
 
 TEST(RecordFields, AmountsAreCentavosZeroFilledWithTheSignFirst)
@@ -464,6 +464,122 @@ TEST(RecordFields, ANumberLikeValueIsLoggedOnceAsItWasFound)
               line.arg(1).arg(QStringLiteral("DOC COM CARACTERE DE CONTROLE"))
                   + line.arg(2).arg(QStringLiteral("CPF 111444777X35")) + line.arg(2).arg(QStringLiteral("COD 1-2"))
                   + line.arg(3).arg(QStringLiteral("DOC 123456789012345")));
+}
+
+TEST(RecordFields, ACharacterTheCodePageLacksBecomesABlankAndIsLoggedOncePerField)
+{
+    // A tab, a byte CP1252 leaves undefined (read back as its C1 control), an
+    // emoji (one character in two UTF-16 units), a CJK name and DEL: each
+    // becomes one blank, in every kind of field that writes text, straight into
+    // the line or kept whole, and each field is logged once, whatever it held.
+    const QChar undefined(0x81);
+    const struct {
+        const char* name;
+        FieldSpec spec;
+        QString value;
+        QByteArray written;
+        const char* logged; // the field's log text, or nullptr
+    } cases[] = {
+        {"plain text", text("T", 6), QString::fromUtf8("AÇÃO"), "A\xC7\xC3O  ", nullptr},
+        {"tab", text("T", 6), QStringLiteral("A\tB"), "A B   ", "T COM CARACTERE DE CONTROLE"},
+        {"DEL", text("T", 4), QStringLiteral("A\x7F" "B"), "A B ", "T COM CARACTERE DE CONTROLE"},
+        {"undefined byte", text("T", 6), QStringLiteral("A") + undefined + QStringLiteral("B"), "A B   ",
+         "T COM CARACTERE INVÁLIDO"},
+        {"emoji", text("T", 6), QString::fromUtf8("A😀B"), "A B   ", "T COM CARACTERE INVÁLIDO"},
+        {"emoji on the right", textRight("T", 6), QString::fromUtf8("A😀B"), "   A B", "T COM CARACTERE INVÁLIDO"},
+        {"emoji cut off", lengthUnlogged(text("T", 2)), QString::fromUtf8("AB😀"), "AB", "T COM CARACTERE INVÁLIDO"},
+        {"CJK name kept whole", textGrowing("T", 3), QString::fromUtf8("张伟明"), "   ", "T COM CARACTERE INVÁLIDO"},
+        {"code as given", asGiven("T", 3), QStringLiteral("1") + undefined + QStringLiteral("3"), "1 3",
+         "T COM CARACTERE INVÁLIDO"},
+        {"tab and undefined byte: one line", text("T", 5), QStringLiteral("A\t") + undefined + QStringLiteral("B"),
+         "A  B ", "T COM CARACTERE INVÁLIDO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        AnnexFileWriter writer;
+        writer.setOutputFolder(dir.path());
+        writer.beginRun();
+        writer.CRIAR_ARQ("X");
+        const RecordLayout layout("1", {c.spec, literal("FIM", "|", 1)});
+        RecordWriter r(writer, layout);
+        r.set("T", c.value).write();
+        writer.FECHA_ARQ();
+        QFile file(dir.filePath("X.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.written + "|\r\n");
+        bool mended = false;
+        formatField(c.spec, c.value, &mended);
+        EXPECT_EQ(mended, c.logged != nullptr);
+        const QString log = readText(dir.filePath("log_erro_X.dat"));
+        if (!c.logged) {
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+            continue;
+        }
+        EXPECT_EQ(log, QString::fromUtf8("Registro:1 Sequência:1 Erro:4 Descrição do Erro: Informação do Registro "
+                                         "Inválida(Campo:%1)\r\n")
+                           .arg(QString::fromUtf8(c.logged)));
+    }
+}
+
+TEST(AnnexFileWriter, ALogLineHoldsNeitherATabNorACharacterTheCodePageLacks)
+{
+    // A value quoted in a log line (a name) becomes one line in CP1252: each
+    // control character, tab included, and each character without a byte is one blank.
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    writer.setOutputFolder(dir.path());
+    writer.beginRun();
+    writer.CRIAR_ARQ("X");
+    writer.logErro(QStringLiteral("1"), InformacaoInvalida,
+                   QStringLiteral("NOME A\tB") + QChar(0x81) + QString::fromUtf8("C😀D张\r\nE"));
+    writer.writeLine(QStringLiteral("1A\tB") + QChar(0x8D) + QString::fromUtf8("C😀"));
+    writer.FECHA_ARQ();
+    QFile log(dir.filePath("log_erro_X.dat"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("Registro:1 Sequ\xEAncia:1 Erro:4 Descri\xE7\xE3o do Erro: Informa\xE7\xE3o do "
+                                        "Registro Inv\xE1lida(Campo:NOME A B C D   E)\r\n"));
+    QFile file(dir.filePath("X.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("1A B C \r\n"));
+}
+
+// A writer with the file "X" started in a folder of its own.
+struct StartedFile {
+    QTemporaryDir dir;
+    AnnexFileWriter writer;
+    StartedFile()
+    {
+        writer.setOutputFolder(dir.path());
+        writer.beginRun();
+        writer.CRIAR_ARQ("X");
+    }
+};
+
+TEST(RecordFields, AValueWrittenStraightIntoTheLineIsWhatTheFieldFormats)
+{
+    // The record writer writes the common values of zero-filled and document
+    // fields straight into the line; whatever the value, the line holds what
+    // formatField gives, record after record in the same writer.
+    const FieldSpec specs[] = {zeros("Z", 6), digitsOf(zeros("D", 8)), digitsOf(text("T", 8)),
+                               digitsOf(textRight("R", 8)), digitsOf(textRightWhole("W", 8))};
+    const QString values[] = {
+        "1.234,56", "-12", ".-5", "-", "", "  12  ", "1.2,3", "12345678", "123456789", "1-2", "11.222/33-4",
+        "A12", "1\t2", QStringLiteral("1") + QChar(0x81) + "2", "-1.234.567,89", "  ", "5 6"};
+    for (const FieldSpec& spec : specs) {
+        StartedFile x;
+        AnnexFileWriter& writer = x.writer;
+        const QTemporaryDir& dir = x.dir;
+        const RecordLayout layout("1", {spec, literal("FIM", "|", 1)});
+        RecordWriter r(writer, layout);
+        QString expected;
+        for (const QString& v : values) {
+            r.set(spec.name, v).write();
+            expected += formatField(spec, v) + QStringLiteral("|\r\n");
+        }
+        writer.FECHA_ARQ();
+        EXPECT_EQ(readText(dir.filePath("X.TXT")), expected) << spec.name;
+    }
 }
 
 TEST(RecordFields, TheSavedLineBreakTextIsNeverWritten)

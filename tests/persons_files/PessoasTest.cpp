@@ -254,4 +254,38 @@ TEST_F(PessoasTest, ControlCharactersInANameNeverSplitARecord)
     EXPECT_TRUE(logText().contains(QStringLiteral("NOME COM CARACTERE DE CONTROLE")));
 }
 
+TEST_F(PessoasTest, ANameWithAnUndefinedByteAndATabIsWrittenInCp1252AndLogged)
+{
+    // The suppliers' names as the WIN1252 database stores them: a byte CP1252
+    // leaves undefined (0x81) and a tab inside one, 0x9D inside the other.
+    exec(QStringLiteral("UPDATE DESFOR SET NOMEFOR = ? WHERE CODIF = 1"),
+         {QStringLiteral("CONSTRUTORA") + QChar(0x81) + QStringLiteral("ALFA\tLTDA")});
+    exec(QStringLiteral("UPDATE DESFOR SET NOMEFOR = ? WHERE NOMEFOR = 'PAPELARIA BETA LTDA'"),
+         {QStringLiteral("PAPELARIA") + QChar(0x9D) + QStringLiteral("BETA")});
+    auto stored = db->select(QStringLiteral("SELECT CAST(NOMEFOR AS VARCHAR(100) CHARACTER SET OCTETS) FROM DESFOR "
+                                            "WHERE CODIF = 1"));
+    ASSERT_TRUE(stored->next());
+    ASSERT_TRUE(stored->value(0).toByteArray().contains("CONSTRUTORA\x81" "ALFA\tLTDA"));
+    stored.reset();
+
+    generate(RunFilter::entity(QStringLiteral("1")));
+    QFile file(outDir() + QStringLiteral("PES_201603.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Every byte is one CP1252 defines, and no control character stands
+    // inside a line: each line is the record's 418 bytes.
+    for (const char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D', '\t', '?'})
+        EXPECT_FALSE(bytes.contains(b)) << int(uchar(b));
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].size(), 419) << "line " << i + 1; // with its CR
+    EXPECT_TRUE(bytes.contains("CONSTRUTORA ALFA LTDA "));
+    EXPECT_TRUE(bytes.contains("PAPELARIA BETA "));
+    // Once per name, on the line of its record (the document is on that line too).
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(logLine(1, 5, 4, QStringLiteral("NOME COM CARACTERE INVÁLIDO")))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(logLine(1, 6, 4, QStringLiteral("NOME COM CARACTERE INVÁLIDO")))) << qPrintable(log);
+    EXPECT_EQ(log.count(QStringLiteral("CARACTERE")), 2) << qPrintable(log);
+}
+
 } // namespace

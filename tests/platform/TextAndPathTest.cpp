@@ -20,6 +20,84 @@ TEST(Cp1252, RoundTripsTheCodePage)
     EXPECT_FALSE(cp1252::canEncode(QString::fromUtf8("Ω")));
 }
 
+TEST(Cp1252, TheTableAtTheEdgesOfItsUpperControlBlock)
+{
+    // Each byte from the last ASCII one to the first Latin-1 one that the
+    // code page defines, with the five it leaves undefined and their
+    // neighbours: what it decodes to, what that character encodes back to,
+    // and whether a text file the court reads may hold it as it stands.
+    struct Case {
+        unsigned char byte;
+        char16_t decoded;
+        char encodedBack; // the byte the decoded character encodes to
+        unsigned fault;
+    };
+    const Case cases[] = {
+        {0x7E, u'~', '\x7E', cp1252::NoFault},
+        {0x7F, 0x007F, '\x7F', cp1252::Control},       // DEL: a control character
+        {0x80, 0x20AC, '\x80', cp1252::NoFault},       // the euro sign, first of the block
+        {0x81, 0x0081, '?', cp1252::NotInCodePage},    // undefined
+        {0x82, 0x201A, '\x82', cp1252::NoFault},
+        {0x8C, 0x0152, '\x8C', cp1252::NoFault},
+        {0x8D, 0x008D, '?', cp1252::NotInCodePage},    // undefined
+        {0x8E, 0x017D, '\x8E', cp1252::NoFault},
+        {0x8F, 0x008F, '?', cp1252::NotInCodePage},    // undefined
+        {0x90, 0x0090, '?', cp1252::NotInCodePage},    // undefined
+        {0x91, 0x2018, '\x91', cp1252::NoFault},
+        {0x9C, 0x0153, '\x9C', cp1252::NoFault},
+        {0x9D, 0x009D, '?', cp1252::NotInCodePage},    // undefined
+        {0x9E, 0x017E, '\x9E', cp1252::NoFault},
+        {0x9F, 0x0178, '\x9F', cp1252::NoFault},       // last of the block
+        {0xA0, 0x00A0, '\xA0', cp1252::NoFault},       // first Latin-1 byte: the no-break space
+        {0xA1, 0x00A1, '\xA1', cp1252::NoFault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        const QString decoded = cp1252::decode(QByteArray(1, char(c.byte)));
+        ASSERT_EQ(decoded.size(), 1);
+        EXPECT_EQ(decoded.at(0).unicode(), c.decoded);
+        EXPECT_EQ(cp1252::encode(decoded), QByteArray(1, c.encodedBack));
+        EXPECT_EQ(cp1252::canEncode(decoded), c.encodedBack != '?');
+        EXPECT_EQ(cp1252::faultOf(c.decoded), c.fault);
+        // A database orders the undefined bytes by their own number.
+        EXPECT_EQ(cp1252::storedByte(c.decoded), int(c.byte));
+    }
+    // The control characters below the blank, the tab and the line ends among them.
+    for (char16_t c : {u'\0', u'\t', u'\n', u'\r', char16_t(0x1F)})
+        EXPECT_EQ(cp1252::faultOf(c), cp1252::Control) << int(c);
+    EXPECT_EQ(cp1252::faultOf(u' '), cp1252::NoFault);
+    // Characters without a byte: a CJK letter, both halves of an emoji, the replacement character.
+    for (char16_t c : {char16_t(0x5F20), char16_t(0xD83D), char16_t(0xDE00), char16_t(0xFFFD)})
+        EXPECT_EQ(cp1252::faultOf(c), cp1252::NotInCodePage) << int(c);
+}
+
+TEST(Cp1252, PrintableMakesEachCharacterTheFileCannotHoldOneBlank)
+{
+    const struct {
+        const char* name;
+        QString in;
+        QString out;
+        unsigned faults;
+    } cases[] = {
+        {"plain text is kept", QString::fromUtf8("AÇÃO € “x”"), QString::fromUtf8("AÇÃO € “x”"), cp1252::NoFault},
+        {"a tab", QStringLiteral("A\tB"), QStringLiteral("A B"), cp1252::Control},
+        {"an undefined byte", QStringLiteral("A") + QChar(0x81) + QStringLiteral("B"), QStringLiteral("A B"),
+         cp1252::NotInCodePage},
+        {"an emoji is one character", QString::fromUtf8("A😀B"), QStringLiteral("A B"), cp1252::NotInCodePage},
+        {"a lone half of a pair", QStringLiteral("A") + QChar(0xD83D), QStringLiteral("A "), cp1252::NotInCodePage},
+        {"a CJK name", QString::fromUtf8("张伟"), QStringLiteral("  "), cp1252::NotInCodePage},
+        {"both kinds", QString::fromUtf8("\x01张"), QStringLiteral("  "), cp1252::Control | cp1252::NotInCodePage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned faults = 99;
+        EXPECT_EQ(cp1252::printable(c.in, QLatin1Char(' '), &faults), c.out);
+        EXPECT_EQ(faults, c.faults);
+        EXPECT_EQ(cp1252::faultsOf(c.in), c.faults);
+    }
+    EXPECT_EQ(cp1252::printable(QString::fromUtf8("A😀\tB"), QLatin1Char('?')), QStringLiteral("A??B"));
+}
+
 TEST(LocalPath, FindsNamesWithoutRegardToCase)
 {
     QTemporaryDir tmp;

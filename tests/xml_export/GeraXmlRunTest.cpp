@@ -290,6 +290,15 @@ TEST(XmlErrorLogLines, FormatCodesAndAppend)
     }
     EXPECT_EQ(xmltest::latin1Lines(dir.filePath(QStringLiteral("log_erro_DOC.dat"))), expected);
 
+    // A quoted value's tab, line break and characters CP1252 lacks are blanks
+    // in the log: one line, in the code page.
+    log.Log_erro({}, QStringLiteral(" A\tB"), QStringLiteral(" C") + QChar(0x81) + QString::fromUtf8("😀\r\nD"),
+                 QStringLiteral("TAB"), {}, 0, 4);
+    QFile tab(dir.filePath(QStringLiteral("log_erro_TAB.dat")));
+    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tab.readAll(),
+              QByteArray("Registro: A B  Descri\xE7\xE3o do Erro: Informa\xE7\xE3o do Registro Inv\xE1lida  (Campo: C    D)  \r\n"));
+
     const XmlErrorLog nowhere(dir.path() + QStringLiteral("/missing/"));
     EXPECT_THROW(nowhere.Log_erro({}, {}, {}, QStringLiteral("DOC"), {}, 0, 1), XmlLogError);
 }

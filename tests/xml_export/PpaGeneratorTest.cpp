@@ -378,7 +378,38 @@ TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
     // The tab is an XML character and stays; DEL is allowed by XML 1.0 too.
     EXPECT_EQ(texts(QStringLiteral("objetivo")).last(),
               QStringLiteral("Pavimentar as vias urbanas\tsem calçamento\x7F."));
-    EXPECT_EQ(ctx.ERROS, 0);
+    // Each value that lost a character is logged once, with its place: the
+    // name, and the objective where the programme, its goals and its action carry it.
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/nomePrograma  Descrição do Erro: Informação do Registro Inválida  "
+                                                 "(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  ")))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("]/objetivo  "))) << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("]/metas  "))) << qPrintable(lines[2]);
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("/acao/objetivo  "))) << qPrintable(lines[3]);
+    EXPECT_EQ(ctx.ERROS, 1);
+}
+
+// Characters of the accounting system's code page that ISO-8859-1 lacks (the
+// euro sign, curly quotes): the document stays well formed, each written as a
+// character reference the reader turns back into it, and the value is logged
+// once with its place in the document.
+TEST_F(PpaGenerator, CharactersIso88591LacksStayReadableAndAreLogged)
+{
+    xmltest::Undo undo(db);
+    const QString nome = QString::fromUtf8("MOBILIDADE “URBANA” €");
+    db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0004'"), {nome});
+    undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA' WHERE PROGRAMA = '0004'"));
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_TRUE(bytes().contains("MOBILIDADE &#8220;URBANA&#8221; &#8364;")) << bytes().toStdString();
+    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), nome);
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 1) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Registro: remessa/programas/programa[")) && lines[0].contains(QStringLiteral("]/nomePrograma  ")))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(ctx.ERROS, 1);
 }
 
 TEST(XmlCharacters, OnlyThoseXmlAllowsAreKept)
