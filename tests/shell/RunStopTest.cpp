@@ -346,10 +346,15 @@ public:
     {
         if (!m_yesTo.isEmpty() && request.text.contains(m_yesTo))
             return Yes;
-        QFile f(m_marks);
-        if (f.open(QIODevice::Append))
-            f.write(request.text.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n");
-        f.close();
+        const QByteArray line = request.text.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n";
+        const auto mark = [&line](const QString& file) {
+            QFile f(file);
+            if (f.open(QIODevice::Append))
+                f.write(line);
+        };
+        mark(m_marks);
+        // Noted again in "<marks>.open" once the box is on the screen, its loop running.
+        QTimer::singleShot(0, [mark, open = m_marks + QStringLiteral(".open")] { mark(open); });
         return m_desktop.message(request);
     }
     QString chooseFolder(const QString& t, const QString& s) override { return m_desktop.chooseFolder(t, s); }
@@ -427,6 +432,8 @@ ChildRun runAndSignal(const QString& root, const QString& out, const QString& bo
     env.insert("QOLT_RUN_DRIVER_MARKS", marks);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
     program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
     ChildRun result;
     if (!program.waitForStarted(10000))
@@ -472,8 +479,8 @@ protected:
 TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
 {
     growDemo(root);
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
         ASSERT_TRUE(writeOlderA14(out));
         QFile::remove(out + QStringLiteral("A13_201603.TXT"));
         const ChildRun r = runAndSignal(root, out, QStringLiteral("rblicbbaa,rbempbbaa"), QString(), marks, signal,
@@ -492,6 +499,28 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
         fb::Connection again;
         EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root))));
     }
+}
+
+// SIGTERM while the choice of the net current revenue is open (the desktop's
+// box): the box closes without choosing, nothing is exported, and the court
+// database stays byte for byte as it was.
+TEST_F(ProgramRunStop, SigtermAtTheRclChoiceExportsNothing)
+{
+    const QString karu = root + QStringLiteral("KARU/KARU2016.db");
+    const QByteArray before = readAll(karu);
+    const ChildRun r = runAndSignal(root, out, QStringLiteral("Imp3"), QStringLiteral("Deseja Continuar?"), marks,
+                                    SIGTERM, [&] {
+                                        return readAll(marks + QStringLiteral(".open"))
+                                            .contains("RCL - Relatório Impresso ou RCL Digitada");
+                                    });
+    ASSERT_TRUE(r.signalled) << "the program ended before the choice: " << readAll(marks).toStdString();
+    EXPECT_TRUE(r.ended) << "still running a minute after the signal";
+    EXPECT_TRUE(r.normalExit) << "the program crashed";
+    EXPECT_EQ(r.exitCode, 0);
+    // The choice was the last box: no replacement question, no end message.
+    const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
+    EXPECT_EQ(boxes.size(), 1) << readAll(marks).toStdString();
+    EXPECT_TRUE(readAll(karu) == before) << "the court database changed";
 }
 
 TEST_F(ProgramRunStop, SigtermAtAnExportsQuestionStopsTheRunAndLeavesTheCourtDatabase)
