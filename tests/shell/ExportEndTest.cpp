@@ -9,6 +9,9 @@
 #include "court_db_export/CourtDatabase.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/forms/WidgetDialogService.h"
+#include "court_db_export/KaruPath.h"
+#include "fixtures/DemoData.h"
+#include "support/SmallDisk.h"
 #include "support/WiredDemoProgram.h"
 
 #include <QAbstractButton>
@@ -282,6 +285,31 @@ TEST_F(ExportEnd, ACourtDatabaseFailureEndsTheExportsNamingWhatWasSaved)
         EXPECT_EQ(window->p2->value(), window->p2->maximum());
         EXPECT_TRUE(window->gerar->isEnabled());
     }
+}
+
+// The court database on a disk with no room left: nothing is saved, the
+// message says the disk of that file is full, and the file stays as it was.
+TEST_F(ExportEnd, AFullDiskOfTheCourtDatabaseIsToldNamingTheFile)
+{
+    test::SmallDisk disk(512);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const QString full = disk.path(QStringLiteral("KARU2016.db"));
+    ASSERT_TRUE(QFile::copy(karu(), full));
+    disk.fill();
+    courtdb::gravarCaminhoKaru(root, QStringLiteral("2016"), fixtures::DemoData::Cnpj, full);
+    const QByteArray before = fileHash(full);
+
+    run({QStringLiteral("Imp5"), QStringLiteral("Imp6")});
+    EXPECT_EQ(fileHash(full), before);
+    ASSERT_FALSE(shown.isEmpty());
+    const ShownBox end = shown.last();
+    EXPECT_EQ(end.caption, QStringLiteral("ERRO"));
+    EXPECT_TRUE(end.text.contains(QStringLiteral("Anexo 05: O disco do banco de dados do Karu \"%1\" está cheio")
+                                      .arg(QFileInfo(full).absoluteFilePath())))
+        << end.text.toStdString();
+    EXPECT_TRUE(end.text.contains(QStringLiteral("Anexo 06: não efetuada"))) << end.text.toStdString();
+    EXPECT_FALSE(texts().join('|').contains(QStringLiteral("database"))) << texts().join('|').toStdString();
 }
 
 } // namespace
