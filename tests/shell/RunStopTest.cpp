@@ -7,6 +7,7 @@
 // and the program ends with status 0. While a run works, the buttons that open
 // other work are disabled; a message box is never under the wait window; a
 // run whose export stopped does not end in success.
+#include "annex_text/AnnexFileWriter.h"
 #include "bench/BenchExercises.h"
 #include "app/GeneratedFilesList.h"
 #include "app/Program.h"
@@ -499,6 +500,28 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
         fb::Connection again;
         EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root))));
     }
+}
+
+// A run killed in the middle of a file (SIGKILL, a power loss) cannot clean
+// up: its temporary files stay, beside the older complete file. The next run
+// into that folder removes them as soon as it starts its first file, whichever
+// file that is, and the older file stays as it was.
+TEST_F(ProgramRunStop, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft)
+{
+    growDemo(root);
+    ASSERT_TRUE(writeOlderA14(out));
+    const ChildRun r = runAndSignal(root, out, QStringLiteral("rbempbbaa"), QString(), marks, SIGKILL,
+                                    [&] { return a14InProgress(out); });
+    ASSERT_TRUE(r.signalled) << "the program ended before the Anexo 14 file was caught being written";
+    ASSERT_TRUE(temporaryFiles(out).contains(QStringLiteral("A14_201603.TXT.tmp"))) << "nothing left to remove";
+
+    AnnexFileWriter next;
+    next.setOutputFolder(out);
+    next.CRIAR_ARQ(QStringLiteral("A13_201603"));
+    next.abandon();
+    EXPECT_EQ(temporaryFiles(out), QStringList());
+    EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+    EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
 }
 
 // SIGTERM while the choice of the net current revenue is open (the desktop's
