@@ -391,7 +391,7 @@ void GerarAnexo01Despesa(RunContext& ctx)
             w.logErro(kReg, CampoVazio, QString::fromUtf8("EMPENHO/FICHA - SUBFUNCAO NÃO INFORMADO"), ficha);
         if (trimControl(l.grupo).isEmpty())
             w.logErro(kReg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK"), fonte);
-        if (trimControl(l.codigo).size() < 3)
+        if (anexo01::codigoFonteCurto(l.codigo))
             w.logErro(kReg, InformacaoInvalida, QStringLiteral("FONTE DE RECURSO VUK"), fonte);
         // A programme or action that is not registered has no record "10" or "20".
         const QString programa = trimControl(l.programa);

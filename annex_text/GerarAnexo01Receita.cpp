@@ -56,6 +56,18 @@ QSet<QString> codigosDaLista(ClientDataSet* list)
 
 namespace anexo01 {
 
+bool codigoFonteCurto(const QString& codigoVuk)
+{
+    return trimControl(codigoVuk).size() < 3;
+}
+
+bool realizadoBimestreExcede(const QString& codigo, const Decimal& bimestre, const Decimal& exercicio)
+{
+    // A deduction ("9") is carried negative: its bimester may not exceed its
+    // exercise in absolute terms either.
+    return codigo.startsWith(QLatin1Char('9')) ? exercicio > bimestre : bimestre > exercicio;
+}
+
 QString codigoFonte(const QString& induso, const QString& grupo, const QString& codigo)
 {
     return (induso + grupo + codigo + QStringLiteral("00000")).left(10);
@@ -201,7 +213,7 @@ void GerarAnexo01Receita(RunContext& ctx)
             const QString codigo = textoCampo(c->value(cCodigo));
             if (trimControl(grupo).isEmpty())
                 w.logErro(kReg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
-            if (trimControl(codigo).size() < 3)
+            if (anexo01::codigoFonteCurto(codigo))
                 w.logErro(kReg, InformacaoInvalida, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
             r11.set("FONTE", anexo01::codigoFonte(textoCampo(c->value(cInduso)), grupo, codigo))
                 .set("DESCRICAO", textoCampo(c->value(cDescr)));
@@ -220,10 +232,7 @@ void GerarAnexo01Receita(RunContext& ctx)
             w.logErro(kReg, ReceitaNaoEncontradaTabela, QStringLiteral("CODIGO DA RECEITA: ") + codigo, kTabReceita);
         const Decimal bim = valorSignificativo(l.realizBim);
         const Decimal exerc = valorSignificativo(l.realizExerc);
-        // A deduction ("9") is carried negative: its bimester may not exceed its
-        // exercise in absolute terms either.
-        const bool deducao = codigo.startsWith(QLatin1Char('9'));
-        if (deducao ? exerc > bim : bim > exerc)
+        if (anexo01::realizadoBimestreExcede(codigo, bim, exerc))
             w.logErro(kReg, ReceitaInferiorBimestre, QStringLiteral("CODIGO DA RECEITA VUK: ") + codigo,
                       kTabReceita);
         // The revenue amounts are written without sign.

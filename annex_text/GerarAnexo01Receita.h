@@ -1,5 +1,6 @@
 #pragma once
 #include "annex_text/RunContext.h"
+#include "platform/money/Decimal.h"
 
 #include <QString>
 #include <QVariantList>
@@ -32,6 +33,14 @@ RevenueStatement revenueStatement(const RunFields& fields, const RunFilter& filt
 // The court's source code of a row: induso, group and code joined, "00000"
 // after them, first 10 characters.
 QString codigoFonte(const QString& induso, const QString& grupo, const QString& codigo);
+// Whether the court's code of a source of funds is too short to be one: fewer
+// than three characters once trimmed (logged with code 4 by both Anexo 01 files).
+bool codigoFonteCurto(const QString& codigoVuk);
+// Whether a revenue line's realisation in the bimester exceeds that of the
+// exercise (the log's code 6): a revenue code beginning with "9" is a
+// deduction, carried negative, and exceeds it when the exercise's value is the
+// greater; any other code when the bimester's is. Equal values never exceed.
+bool realizadoBimestreExcede(const QString& codigo, const Decimal& bimestre, const Decimal& exercicio);
 // Writes the header "0" of the file `nome` of either Anexo 01 file.
 void escreverCabecalho(RunContext& ctx, const QString& nome);
 } // namespace anexo01

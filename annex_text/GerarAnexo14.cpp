@@ -205,7 +205,8 @@ constexpr layout::ColumnTable<12> kLiq{{{
 }}};
 consteval int L(std::string_view name) { return kLiq.index(name); }
 
-constexpr layout::ColumnTable<7> kAnLiq{{{
+// LIQUIDACAO is blank for a cancellation whose liquidation is missing.
+constexpr layout::ColumnTable<8> kAnLiq{{{
     {"PKEMP", "V.PKEMP"},
     {"NOTA", "N.NOTA"},
     {"NUMSUB", "V.NUMSUB"},
@@ -213,6 +214,7 @@ constexpr layout::ColumnTable<7> kAnLiq{{{
     {"VADEM", "V.VADEM * -1"},
     {"NUMSUBA", "V.NUMSUBA"},
     {"MOTIVO", "CAST(SUBSTRING(V.PRODU FROM 1 FOR 50) AS VARCHAR(50))"},
+    {"LIQUIDACAO", "LA.PKEMP"},
 }}};
 consteval int AL(std::string_view name) { return kAnLiq.index(name); }
 
@@ -320,7 +322,7 @@ Statement anulacoesLiquidacao(int ano, int m1, int m2)
 {
     return {selectOf(kAnLiq)
                 + QStringLiteral("FROM VIEWLIQ V "
-                                 "INNER JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
+                                 "LEFT JOIN VIEWLIQ LA ON LA.PKEMP = V.PKEMP AND LA.NUMSUB = V.NUMSUBA "
                                  "LEFT JOIN NOTA N ON N.PKEMP = V.PKEMP AND N.NUMSUB = V.NUMSUB "
                                  "WHERE EXTRACT(YEAR FROM V.DATAE) = ? AND CAST(V.VADEM AS NUMERIC(14,2)) < 0.00 "
                                  "AND EXTRACT(MONTH FROM V.DATAE) IN (?, ?) "
@@ -954,6 +956,17 @@ void Anexo14Writer::anulacaoLiquidacao(const MovementStream& e, const MovementSt
     if (!inBimester(r[AL("DATAE")]))
         return;
     const QString reg = QStringLiteral("5");
+    if (r[AL("LIQUIDACAO")].isNull()) {
+        // The liquidation it cancels is missing: left out, and said so.
+        m_w.logErro(reg, RegistroNaoEncontrado,
+                    QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO SEM LIQUIDAÇÃO: EMPENHO ") + textoCampo(e[E("EMPENHO")])
+                        + QStringLiteral(" NUMSUB ") + textoCampo(r[AL("NUMSUB")]) + QStringLiteral(" NUMSUBA ")
+                        + textoCampo(r[AL("NUMSUBA")]) + QStringLiteral(" DATA ")
+                        + dataDe(r[AL("DATAE")]).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" VALOR ")
+                        + valorCampo(r[AL("VADEM")]).toBrazilian(),
+                    QStringLiteral("VIEWLIQ"));
+        return;
+    }
     layout::RecordWriter& out = m_r5;
     const CommitmentTexts& c = commitment(e);
     checkDocumentoFornecedor(reg, c);

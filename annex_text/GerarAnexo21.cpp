@@ -95,9 +95,11 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     Statements s;
     s.params << m1.toInt() << m2.toInt();
     // The agreements are chosen by the month of their date, in any year, and
-    // by the entity of the agreement in each of the three selections.
-    const SqlFragment porConvenio = filter.entityPart(QStringLiteral("A"));
-    const SqlFragment porRepasse = filter.entityPart(QStringLiteral("B"));
+    // by the entity of the agreement in each of the three selections: the
+    // run's entity whatever the filter's kind (a fund run writes the
+    // agreements of the entity chosen in the list; agreements have no fund).
+    const SqlFragment porConvenio = filter.runEntity(QStringLiteral("A"));
+    const SqlFragment porRepasse = filter.runEntity(QStringLiteral("B"));
     s.params += porConvenio.params;
     s.algumConvenio =
         QStringLiteral("SELECT FIRST 1 A.CONVENIO FROM CADCONV A WHERE EXTRACT(MONTH FROM A.DATA) IN (?, ?) ")

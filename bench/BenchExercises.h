@@ -199,4 +199,78 @@ inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, co
     tr.commit();
 }
 
+inline constexpr int kActionsPerProgramme = 10;
+inline constexpr int kLinesPerProgramme = 100;
+
+// The plan beside the demo's: programmes 1000 on (registered, in the plan and
+// the LDO, every tenth budgeted by the council too), each with two indicators
+// and ten actions (projects and activities 3000 on) spread over two hundred
+// budget units of twenty organs, and a hundred budget lines over its actions
+// in three expense groups and three earmarkings.
+inline void buildPlan(fb::Connection& c, int programmes)
+{
+    using fixtures::DemoData;
+    QList<QVariantList> organs, units;
+    for (int o = 1; o <= 20; ++o) {
+        const QString orgao = QStringLiteral("%1").arg(o, 2, 10, QLatin1Char('0'));
+        organs << QVariantList{"03", orgao, QStringLiteral("SECRETARIA %1 DE SERVIÇOS MUNICIPAIS").arg(o)};
+        for (int u = 1; u <= 10; ++u)
+            units << QVariantList{"03", orgao, QStringLiteral("%1").arg(u, 3, 10, QLatin1Char('0')),
+                                  QStringLiteral("DEPARTAMENTO %1 DA SECRETARIA %2").arg(u).arg(o)};
+    }
+    DemoData::insertRows(c, QStringLiteral("TABORGAO"), {"PODER", "ORGAO", "NOME"}, organs);
+    DemoData::insertRows(c, QStringLiteral("TABUNIDADE"), {"PODER", "ORGAO", "UNIDADE", "NOME"}, units);
+
+    const char* funcoes[][2] = {{"04", "122"}, {"10", "301"}, {"12", "361"}, {"08", "244"}, {"15", "451"}};
+    const char* grupos[][2] = {{"3", "3.3.90.30"}, {"1", "3.1.90.11"}, {"4", "4.4.90.51"}};
+    const char* vinculos[][2] = {{"01", "0100"}, {"02", "0210"}, {"03", "0310"}};
+    sql::Transaction tr(c);
+    Inserter programa(c, "TABPROGRAMA", {"PROGRAMA", "NOME", "PUBLICO", "OBJETIVO", "CLASSIF"});
+    Inserter ppa(c, "PPA_PROGRAMA", {"CODPROG", "PROGRAMA", "PPA", "LDO", "JUSTIF"});
+    Inserter metas(c, "PPA_METAS", {"CODLEI", "CODPROG", "DESCRICAO", "CODCADUNIMEDIDA", "ANO1", "ANO2", "ANO3", "ANO4"});
+    Inserter projativ(c, "TABPROJATIV", {"PROJATIV", "NOME", "INDICADOR", "TIPO", "CODCADUNIMEDIDA"});
+    Inserter acoes(c, "PPA_ACOES",
+                   {"CODLEI", "CODPROG", "EMPRESA", "PROJATIV", "PODER", "ORGAO", "UNIDADE", "FUNCAO", "SUBFUNCAO",
+                    "META1", "META2", "META3", "META4"});
+    Inserter linhas(c, "DESORC",
+                    {"EMPRESA", "GRUPO", "CATEC", "DOTAC", "PODER", "ORGAO", "UNIDADE", "FUNCAO", "SUBFUNCAO",
+                     "PROGRAMA", "PROJATIV", "VINGRUPO", "VINCODIGO"});
+    for (int p = 0; p < programmes; ++p) {
+        const QString codigo = QString::number(1000 + p);
+        const int codprog = 100 + p;
+        programa.add({codigo, QStringLiteral("PROGRAMA MUNICIPAL %1").arg(codigo),
+                      QStringLiteral("População do Município"),
+                      QStringLiteral("Ampliar e manter os serviços do programa %1 em todos os bairros.").arg(codigo),
+                      QString::number(1 + p % 5)});
+        ppa.add({codprog, codigo, "S", "S", QStringLiteral("Demanda registrada nas audiências públicas de 2013.")});
+        for (int m = 0; m < 2; ++m)
+            metas.add({1, codprog, QStringLiteral("Indicador %1 do programa %2").arg(m + 1).arg(codigo), 1 + m,
+                       money(10000 + p), money(20000 + p), money(30000 + p * 7), money(40000 + p)});
+        for (int a = 0; a < kActionsPerProgramme; ++a) {
+            const int n = p * kActionsPerProgramme + a;
+            const QString acao = QString::number(3000 + n);
+            const int unit = n % 200;
+            const auto* f = funcoes[n % 5];
+            projativ.add({acao, QStringLiteral("MANUTENÇÃO DAS ATIVIDADES %1").arg(acao),
+                          QStringLiteral("Atendimentos realizados pela ação %1").arg(acao), n % 4 ? "2" : "1",
+                          1 + n % 5});
+            acoes.add({1, codprog, 1, acao, "03", QStringLiteral("%1").arg(1 + unit / 10, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("%1").arg(1 + unit % 10, 3, 10, QLatin1Char('0')), f[0], f[1],
+                       money(100 * n), money(110 * n), money(125 * n + 50), money(130 * n)});
+        }
+        for (int l = 0; l < kLinesPerProgramme; ++l) {
+            const int n = p * kActionsPerProgramme + l % kActionsPerProgramme;
+            const int unit = n % 200;
+            const auto* f = funcoes[n % 5];
+            const auto* g = grupos[(l / kActionsPerProgramme) % 3];
+            const auto* v = vinculos[(l / kActionsPerProgramme) % 3];
+            linhas.add({p % 10 == 0 && l == 0 ? 2 : 1, g[0], g[1], money(1000000 + 137 * (p * 100 + l)), "03",
+                        QStringLiteral("%1").arg(1 + unit / 10, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("%1").arg(1 + unit % 10, 3, 10, QLatin1Char('0')), f[0], f[1], codigo,
+                        QString::number(3000 + n), v[0], v[1]});
+        }
+    }
+    tr.commit();
+}
+
 } // namespace bench

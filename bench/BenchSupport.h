@@ -9,8 +9,10 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -81,6 +83,13 @@ struct Run {
     int lines = 0;
 };
 
+// Keeps in `best` the quicker of itself and `r` (`r` alone in the first round).
+inline void keepBest(Run& best, const Run& r, int round)
+{
+    if (round == 0 || r.ms < best.ms)
+        best = r;
+}
+
 // Times `work`: wall and CPU time, resident memory at the start and at the peak.
 inline Run measure(const std::function<void()>& work)
 {
@@ -95,6 +104,51 @@ inline Run measure(const std::function<void()>& work)
     r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
     r.startKb = startKb;
     r.peakKb = peakKb();
+    return r;
+}
+
+// Cold measures in a fresh process. A run's memory shows only in a process
+// whose heap and engine page cache nothing grew before it (building the
+// exercise grows both), so the benchmark runs itself again as a child,
+// "--cold <side> <database>", on the database it built: the child attaches,
+// times the one side named once and prints its figures; the parent detaches
+// while the child runs (the embedded engine opens a database file in one
+// process at a time) and attaches again after.
+using ColdSide = std::function<Run(const QString& side, fb::Connection& conn)>;
+
+// In the child: runs `side` and returns the process's exit code; -1 when this
+// process is not a child (its arguments do not begin with "--cold").
+inline int coldChild(int argc, char** argv, const ColdSide& side)
+{
+    if (argc < 4 || QByteArray(argv[1]) != "--cold")
+        return -1;
+    fb::Connection conn;
+    conn.open(fixtures::FixtureDatabase::paramsFor(QString::fromLocal8Bit(argv[3])));
+    const Run r = side(QString::fromLocal8Bit(argv[2]), conn);
+    std::printf("%lld %lld %ld %ld\n", static_cast<long long>(r.ms), static_cast<long long>(r.cpuMs), r.startKb,
+                r.peakKb);
+    return 0;
+}
+
+// In the parent: `side` timed once by a child on the database of `conn`.
+inline Run coldRun(fb::Connection& conn, const fb::ConnectionParams& params, const QString& side)
+{
+    conn.close();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold"), side, params.database});
+    child.waitForFinished(-1);
+    conn.open(params);
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    Run r;
+    if (child.exitCode() != 0 || figures.size() != 4) {
+        std::printf("  the cold measure of %s failed (exit code %d)\n", qPrintable(side), child.exitCode());
+        return r;
+    }
+    r.ms = figures[0].toLongLong();
+    r.cpuMs = figures[1].toLongLong();
+    r.startKb = figures[2].toLong();
+    r.peakKb = figures[3].toLong();
     return r;
 }
 
@@ -193,36 +247,34 @@ inline Run timeGenerator(const RunStepFn& generator, fb::Connection& conn, const
 // the file it wrote, `generated`, written again by the plain writer into
 // `folder`. Each side runs once first, so that neither pays for the first read
 // of the tables (nor for the engine's clean-up of the rows just written); then
-// the best of five runs of each is printed. The memory the first (cold) run of
-// the generator grew is printed too: later runs reuse the heap it grew, so only
-// the cold run shows a generator that holds its rows. So is the peak of the
-// first fetch of its statements: what the database engine itself takes to run
-// them (its sorts' memory, its page cache) shows there, and what the
-// generator holds beyond it is the difference.
+// the best of five runs of each is printed. The memory the cold run of the
+// generator grew, `cold`, taken in a fresh process (coldRun), is printed too:
+// later runs reuse the heap the first one grew, so only a cold run shows a
+// generator that holds its rows. So is the peak of the cold fetch of its
+// statements, `coldFetch`, in a fresh process of its own: what the database
+// engine itself takes to run them (its sorts' memory, its page cache) shows
+// there, and what the generator holds beyond it is the difference.
 struct ColdPeaks {
     Run generator;
     Run fetch;
 };
-inline ColdPeaks compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
-                                  const QString& generated, const QString& folder)
+inline void compareWithFloor(const std::function<Run()>& generator, const std::function<Run()>& fetchFloor,
+                             const QString& generated, const QString& folder, const ColdPeaks& coldPeaks)
 {
-    const Run cold = generator();
-    std::printf("  cold run:  %7lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", cold.ms,
-                cold.cpuMs, cold.startKb, cold.peakKb, cold.peakKb - cold.startKb);
-    const Run coldFetch = fetchFloor();
-    std::printf("  first fetch of its statements: %7lld ms; RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
+    const Run& cold = coldPeaks.generator;
+    const Run& coldFetch = coldPeaks.fetch;
+    std::printf("  cold run, fresh process:  %7lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
+                cold.ms, cold.cpuMs, cold.startKb, cold.peakKb, cold.peakKb - cold.startKb);
+    std::printf("  cold fetch of its statements, fresh process: %7lld ms; RSS %ld KiB at start, peak %ld KiB "
+                "(+%ld KiB)\n",
                 coldFetch.ms, coldFetch.startKb, coldFetch.peakKb, coldFetch.peakKb - coldFetch.startKb);
+    generator();
+    fetchFloor();
     Run gen, fetch, write;
     for (int round = 0; round < 5; ++round) {
-        const Run g = generator();
-        const Run a = fetchFloor();
-        const Run b = timeWrite(generated, folder);
-        if (round == 0 || g.ms < gen.ms)
-            gen = g;
-        if (round == 0 || a.ms < fetch.ms)
-            fetch = a;
-        if (round == 0 || b.ms < write.ms)
-            write = b;
+        keepBest(gen, generator(), round);
+        keepBest(fetch, fetchFloor(), round);
+        keepBest(write, timeWrite(generated, folder), round);
     }
     const qint64 floorMs = fetch.ms + write.ms;
     std::printf("  generator: %7lld ms (cpu %lld ms), %d lines, %lld bytes; RSS %ld KiB at start, peak %ld KiB "
@@ -235,11 +287,25 @@ inline ColdPeaks compareWithFloor(const std::function<Run()>& generator, const s
     std::printf("  floor (a+b): %7lld ms (cpu %lld ms)\n", floorMs, fetch.cpuMs + write.cpuMs);
     std::printf("  ratio generator / floor: %.2f\n", floorMs ? double(gen.ms) / double(floorMs) : 0.0);
     std::fflush(stdout);
-    return {cold, coldFetch};
+}
+
+// The two cold sides of compareSizes for coldChild: "generator" (into a
+// folder of its own) and "fetch".
+inline ColdSide generatorSides(const RunStepFn& generator, const QString& empresa,
+                               const std::function<Run(fb::Connection&)>& fetchFloor)
+{
+    return [=](const QString& side, fb::Connection& conn) {
+        if (side == QLatin1String("fetch"))
+            return fetchFloor(conn);
+        QTemporaryDir out;
+        return timeGenerator(generator, conn, out.path(), empresa);
+    };
 }
 
 // For each size: a fresh fixture database holding `build`'s exercise of that
-// size ("<size> <what>: exercise built in ..."), then the generator against its floor.
+// size ("<size> <what>: exercise built in ..."), then the generator against its
+// floor. The program's main hands its arguments to coldChild with
+// generatorSides of the same generator first.
 inline void compareSizes(const QList<int>& sizes, const char* what,
                          const std::function<void(fb::Connection&, int)>& build, const RunStepFn& generator,
                          const QString& empresa, const std::function<Run(fb::Connection&)>& fetchFloor,
@@ -253,9 +319,10 @@ inline void compareSizes(const QList<int>& sizes, const char* what,
         timer.start();
         build(fx.connection(), n);
         std::printf("%s %d: exercise built in %.1f s\n", what, n, timer.elapsed() / 1000.0);
-        const ColdPeaks cold =
-            compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
-                             [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path());
+        const ColdPeaks cold{coldRun(fx.connection(), fx.params(), QStringLiteral("generator")),
+                             coldRun(fx.connection(), fx.params(), QStringLiteral("fetch"))};
+        compareWithFloor([&] { return timeGenerator(generator, fx.connection(), out.path(), empresa); },
+                         [&] { return fetchFloor(fx.connection()); }, out.filePath(fileName), out.path(), cold);
         coldGrowth << cold.generator.peakKb - cold.generator.startKb;
         ownGrowth << cold.generator.peakKb - cold.fetch.peakKb;
     }

@@ -51,6 +51,9 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int child = coldChild(argc, argv, generatorSides(GerarAnexo13, QStringLiteral("1"), timeFetch));
+    if (child >= 0)
+        return child;
     compareSizes(sizesFrom(argc, argv, {10000, 100000}), "contracts", [](fb::Connection& c, int n) { buildContracts(c, n); }, GerarAnexo13, QStringLiteral("1"),
                  timeFetch, QStringLiteral("A13_201603.TXT"));
     return 0;

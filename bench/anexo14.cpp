@@ -61,6 +61,9 @@ Run timeFetch(fb::Connection& conn)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int child = coldChild(argc, argv, generatorSides(GerarAnexo14, QStringLiteral("0"), timeFetch));
+    if (child >= 0)
+        return child;
     compareSizes(sizesFrom(argc, argv, {10000, 50000, 200000}), "commitments", [](fb::Connection& c, int n) { buildCommitments(c, n); }, GerarAnexo14, QStringLiteral("0"), timeFetch,
                  QStringLiteral("A14_201603.TXT"));
     return 0;

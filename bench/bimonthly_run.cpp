@@ -1,26 +1,30 @@
-// Times a whole bimonthly run, as the "Gerar Arquivos" button performs it, with
-// every annex text file and every court database export of the third bimester
-// ticked (the exports from the demo's datapackets into a fresh court
-// database), over the demo exercise
-// grown to a mid-size municipality: the demo's rows (so that every file has
-// some) plus a large block of commitments with their liquidations and
-// payments, of contracts with their addenda, and of revenue and expense
-// budget lines with their values of the bimester. Prints the time of each file
-// as the list of generated files saw it and of each export, then the whole
-// run's time, CPU time and resident memory.
+// Times whole bimonthly runs, as the "Gerar Arquivos" button performs them,
+// with every annex text file and every court database export ticked (the
+// exports from the demo's datapackets of the bimester into a fresh court
+// database), over the demo exercise grown to a mid-size municipality: the
+// demo's rows (so that every file has some) plus a large block of commitments
+// with their liquidations and payments, of contracts with their addenda, of
+// revenue and expense budget lines with their values of the bimester, and of
+// cash movements (ORDCAI, which the bank accounts' export reads). Three runs,
+// each performance into a court database made afresh:
+// the 3rd bimester of the town hall, the 6th bimester of the town hall (with
+// the annual tab's files) and the 3rd bimester consolidated.
 //
-// Each annex text file is then held against its own floor: the statements its
-// step ran during the run (recorded with their parameters by a decorator of the
-// database) prepared again (unless the run had prepared them before the step)
-// and fetched, every column of every row, in one read-only transaction, plus
-// the file's and its log's bytes (read back from the output) written to new
-// files and renamed into place as the annex writer does. Each floor is the
-// best of three; the step's time (from its first statement to the end of its
-// file, so reads before the file is opened count) is printed beside the floor
-// and their ratio.
+// Each run is performed three times; each file's step, each export and the
+// whole run are printed with the best of their three times, and the memory
+// of the first. Each annex text file is held against its own floor: the
+// statements its step ran (recorded with their parameters by a decorator of
+// the database) prepared again (unless the run had prepared them before the
+// step) and fetched, every column of every row, in one read-only transaction,
+// plus the file's and its log's bytes (read back from the output) written to
+// new files and renamed into place as the annex writer does; the floor too is
+// the best of three. The step's time runs from its first statement to the end
+// of its file, so reads before the file is opened count. Each export is
+// printed beside its accounting statements fetched the same way (its
+// datapackets and the court database's writes are not in that figure).
 //
-//   bench_bimonthly_run [--plans] [commitments [contracts [revenue [budget]]]]
-//                       (default 50000 5000 2000 5000)
+//   bench_bimonthly_run [--plans] [commitments [contracts [revenue [budget [cash movements]]]]]
+//                       (default 50000 5000 2000 5000 400000)
 // With --plans, the engine's plan of each recorded statement is printed under its file.
 #include "bench/BenchExercises.h"
 #include "bench/BenchSupport.h"
@@ -174,10 +178,103 @@ QStringList boxesOf(AnnexTab tab)
     return boxes;
 }
 
-// The run's exports, each timed.
-struct TimedExport {
-    QString box;
-    qint64 ms = -1;
+// What one performance of a run recorded: each text file step and each
+// export with its time and statements, the list of files, the checks before
+// the first file, the whole run's time and memory and how it ended.
+struct RecordedRun {
+    QList<RecordedStep> steps;
+    QList<RecordedStep> exports;
+    QList<TimingFiles::Row> files;
+    QList<RecordingBackend::Statement> checks;
+    Run whole;
+    QString end;
+};
+
+// Performs the run of `choices` once over `db`, into the empty court database
+// `karu` made afresh (so that every performance exports every bimester's
+// rows, none asks whether to replace them).
+RecordedRun performRun(RecordingBackend& db, const RunServices& services, const RunChoices& choices,
+                       const QString& karu)
+{
+    QFile::remove(karu);
+    fixtures::CourtDatabaseBuilder::create(karu);
+    RecordedRun rec;
+    ScriptedDialogService dialogs;
+    QuietPanel panel;
+    TimingFiles files;
+    GenerationRun run(db, services, panel, &files, &dialogs);
+    // Each step with a clock and its statements recorded; the run's own
+    // checks are what it selected before its first step.
+    const auto timed = [&](const QList<RunStep>& steps, QList<RecordedStep>& into) {
+        QList<RunStep> out;
+        for (const RunStep& s : steps) {
+            if (!s.call) {
+                out << s;
+                continue;
+            }
+            out << RunStep{s.box, [&rec, &into, &db, &files, s](RunContext& ctx) {
+                               if (rec.steps.isEmpty() && rec.exports.isEmpty())
+                                   rec.checks = db.take();
+                               RecordedStep step;
+                               step.box = s.box;
+                               step.firstFile = int(files.rows().size());
+                               db.start();
+                               QElapsedTimer t;
+                               t.start();
+                               s.call(ctx);
+                               step.ms = t.elapsed();
+                               step.executed = db.executed();
+                               step.statements = db.take();
+                               step.endFile = int(files.rows().size());
+                               into.append(step);
+                           }};
+        }
+        return out;
+    };
+    run.setTextFileSteps(timed(textFileSteps(), rec.steps));
+    run.setExportSteps(timed(exportSteps(), rec.exports));
+    GenerationRun::Outcome outcome = GenerationRun::Outcome::Stopped;
+    db.start();
+    rec.whole = measure([&] { outcome = run.run(choices); });
+    rec.files = files.rows();
+    // The run's last message says how it ended.
+    rec.end = outcome == GenerationRun::Outcome::Completed && !dialogs.texts().isEmpty() ? dialogs.texts().last()
+                                                                                       : QStringLiteral("stopped by a check");
+    return rec;
+}
+
+// The quicker of two performances of each step, by position (the same run
+// performs the same steps in the same order).
+void keepQuickerSteps(QList<RecordedStep>& best, const QList<RecordedStep>& other)
+{
+    for (qsizetype i = 0; i < best.size() && i < other.size(); ++i)
+        if (other[i].ms < best[i].ms)
+            best[i].ms = other[i].ms;
+}
+
+// Cash movements of the demo's bank accounts spread over the year.
+void buildCashMovements(fb::Connection& c, int n)
+{
+    QStringList accounts;
+    {
+        fb::FbBackend db(c);
+        auto cursor = db.select(QStringLiteral("SELECT CONTA FROM DESCON ORDER BY CONTA"));
+        while (cursor->next())
+            accounts << cursor->value(0).toString();
+    }
+    if (accounts.isEmpty())
+        return;
+    sql::Transaction tr(c);
+    Inserter ordcai(c, "ORDCAI", {"CONTA", "DTLAN"});
+    for (int i = 0; i < n; ++i)
+        ordcai.add({accounts.at(i % accounts.size()), QDate(2016, 1 + i % 12, 1 + i % 28)});
+    tr.commit();
+}
+
+struct Scenario {
+    const char* title;
+    QString entityItem;
+    int bimester;
 };
 
 } // namespace
@@ -194,6 +291,7 @@ int main(int argc, char** argv)
     const int contracts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
     const int revenue = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
     const int budget = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 5000;
+    const int movements = argc > 5 ? QString::fromLocal8Bit(argv[5]).toInt() : 400000;
 
     QTemporaryDir dir;
     for (const char* sub : {"out", "dados", "tabelas", "ini"})
@@ -203,11 +301,10 @@ int main(int argc, char** argv)
     const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');
     const QString ini = dir.filePath(QStringLiteral("ini")) + QLatin1Char('/');
     fixtures::DemoExercise::writeRevenueCodeList(tabelas);
-    // The demo's datapackets of the bimester, and an empty court database
-    // named in the configuration under the exercise and the demo's CNPJ.
-    fixtures::writeRreoDatapackets(dados, 3);
+    // The court database named in the configuration under the exercise and
+    // the demo's CNPJ (each performance makes it afresh); each run writes its
+    // bimester's datapackets first.
     const QString karu = dir.filePath(QStringLiteral("KARU2016.db"));
-    fixtures::CourtDatabaseBuilder::create(karu);
     {
         QFile f(ini + QStringLiteral("Qolt.ini"));
         if (!f.open(QIODevice::WriteOnly))
@@ -226,9 +323,10 @@ int main(int argc, char** argv)
     buildCommitments(fx.connection(), commitments, {1000000, false});
     buildContracts(fx.connection(), contracts, {2000000, false});
     buildBudgetLines(fx.connection(), revenue, budget, {3000000, false});
-    std::printf("%d commitments, %d contracts, %d revenue and %d budget lines beside the demo exercise: built in "
-                "%.1f s\n",
-                commitments, contracts, revenue, budget, timer.elapsed() / 1000.0);
+    buildCashMovements(fx.connection(), movements);
+    std::printf("%d commitments, %d contracts, %d revenue and %d budget lines, %d cash movements beside the demo "
+                "exercise: built in %.1f s\n",
+                commitments, contracts, revenue, budget, movements, timer.elapsed() / 1000.0);
 
     RunServices services;
     services.RetornaCaminho = [=](const QString& code) { return code == QLatin1String("TD") ? tabelas : dados; };
@@ -236,118 +334,96 @@ int main(int argc, char** argv)
     services.XML_DB_EXISTE = [](const QString& full) { return QFile::exists(full); };
     services.LOAD_XML_DB = [](ClientDataSet& cds, const QString& full) { cds.loadFromFile(full); };
 
-    RunChoices choices;
-    choices.entityItem = QStringLiteral("0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS");
-    choices.bimesterIndex = 2;
-    choices.outputFolder = out;
-    choices.ticked = boxesOf(AnnexTab::Bimonthly) + boxesOf(AnnexTab::Export);
-
     fb::FbBackend fbDb(fx.connection());
     RecordingBackend db(fbDb);
-    ScriptedDialogService dialogs;
-    QuietPanel panel;
-    TimingFiles files;
-    GenerationRun run(db, services, panel, &files, &dialogs);
-    QList<TimedExport> exports;
-    QList<RecordedStep> steps;
-    // The run's own checks, before its first file.
-    QList<RecordingBackend::Statement> checks;
-    {
-        QList<RunStep> recorded;
-        for (const RunStep& s : textFileSteps()) {
-            if (!s.call) {
-                recorded << s;
-                continue;
-            }
-            recorded << RunStep{s.box, [&steps, &checks, &db, &files, s](RunContext& ctx) {
-                                    if (steps.isEmpty())
-                                        checks = db.take();
-                                    RecordedStep step;
-                                    step.box = s.box;
-                                    step.firstFile = int(files.rows().size());
-                                    db.start();
-                                    QElapsedTimer t;
-                                    t.start();
-                                    s.call(ctx);
-                                    step.ms = t.elapsed();
-                                    step.executed = db.executed();
-                                    step.statements = db.take();
-                                    step.endFile = int(files.rows().size());
-                                    steps.append(step);
-                                }};
-        }
-        run.setTextFileSteps(recorded);
-    }
-    {
-        QList<RunStep> timed;
-        for (const RunStep& s : exportSteps()) {
-            if (!s.call) {
-                timed << s;
-                continue;
-            }
-            timed << RunStep{s.box, [&exports, s](RunContext& ctx) {
-                                 QElapsedTimer t;
-                                 t.start();
-                                 s.call(ctx);
-                                 exports.append({s.box, t.elapsed()});
-                             }};
-        }
-        run.setExportSteps(timed);
-    }
-    GenerationRun::Outcome outcome = GenerationRun::Outcome::Stopped;
-    db.start();
-    const Run r = measure([&] { outcome = run.run(choices); });
-
-    std::printf("bimonthly run, 3rd bimester, boxes: %s\n", qPrintable(choices.ticked.join(QLatin1Char(' '))));
-    for (const TimingFiles::Row& row : files.rows())
-        std::printf("  %-16s %7lld ms  %8d lines  %10s  %s\n", qPrintable(row.name), row.ms, row.lines,
-                    qPrintable(row.size), qPrintable(generatedFileStateText(row.state)));
-    for (const TimedExport& e : exports)
-        std::printf("  export %-9s %7lld ms\n", qPrintable(e.box), e.ms);
-    std::printf("  run: %lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n", r.ms, r.cpuMs,
-                r.startKb, r.peakKb, r.peakKb - r.startKb);
-    // The run's last message says how it ended.
-    std::printf("  end: %s\n", outcome == GenerationRun::Outcome::Completed && !dialogs.texts().isEmpty()
-                                   ? qPrintable(dialogs.texts().last())
-                                   : "stopped by a check");
-
     // The engine's plan of each statement, with the statement's start.
     const auto printPlans = [&fbDb](const QList<RecordingBackend::Statement>& statements) {
         for (const RecordingBackend::Statement& st : statements)
             std::printf("      %s\n        %s\n", qPrintable(fbDb.statement(st.sql)->plan().simplified()),
                         qPrintable(st.sql.simplified().left(160)));
     };
-    if (plans) {
-        std::printf("the run's checks before its first file:\n");
-        printPlans(checks);
-    }
-    // Each file against its floor.
-    std::printf("files against their floors (step: its statements fetched + its bytes written):\n");
-    double worst = 0;
-    QList<RecordingBackend::Statement> before = checks;
-    for (const RecordedStep& step : steps) {
-        QStringList names, generated;
-        for (int i = step.firstFile; i < step.endFile; ++i) {
-            names << files.rows().at(i).name;
-            generated << out + files.rows().at(i).name;
+
+    const QString townHall = QStringLiteral("0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS");
+    const Scenario scenarios[] = {{"3rd bimester, town hall", townHall, 3},
+                                  {"6th bimester, town hall", townHall, 6},
+                                  {"3rd bimester, consolidated", QStringLiteral("0000 - CONSOLIDADO"), 3}};
+    bool completed = true;
+    for (const Scenario& scenario : scenarios) {
+        fixtures::writeRreoDatapackets(dados, scenario.bimester);
+        RunChoices choices;
+        choices.entityItem = scenario.entityItem;
+        choices.bimesterIndex = scenario.bimester - 1;
+        choices.outputFolder = out;
+        choices.ticked = boxesOf(AnnexTab::Bimonthly) + boxesOf(AnnexTab::Export);
+        if (scenario.bimester == 6)
+            choices.ticked += boxesOf(AnnexTab::Annual);
+
+        // Three performances: the first's statements, files and memory, the best times.
+        RecordedRun first = performRun(db, services, choices, karu);
+        qint64 bestWhole = first.whole.ms, bestWholeCpu = first.whole.cpuMs;
+        for (int round = 1; round < 3; ++round) {
+            const RecordedRun again = performRun(db, services, choices, karu);
+            keepQuickerSteps(first.steps, again.steps);
+            keepQuickerSteps(first.exports, again.exports);
+            if (again.whole.ms < bestWhole) {
+                bestWhole = again.whole.ms;
+                bestWholeCpu = again.whole.cpuMs;
+            }
         }
-        const Run fetch = replay(fbDb, before, step.statements);
-        before += step.statements;
-        const Run write = rewrite(generated, dir.path());
-        const qint64 floorMs = fetch.ms + write.ms;
-        const double ratio = floorMs ? double(step.ms) / double(floorMs) : 0.0;
-        if (ratio > worst)
-            worst = ratio;
-        std::printf("  %-16s step %6lld ms  floor %6lld ms (%d statements, %d values: %lld ms; %lld bytes "
-                    "written and put in place: %lld ms)  ratio %.2f%s\n",
-                    qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))), step.ms, floorMs,
-                    int(step.statements.size()), fetch.lines, fetch.ms, write.bytes, write.ms, ratio,
-                    step.executed ? qPrintable(QStringLiteral(" (%1 other statements not replayed)")
-                                                   .arg(step.executed))
-                                  : "");
-        if (plans)
-            printPlans(step.statements);
+        completed = completed && first.end != QLatin1String("stopped by a check");
+
+        std::printf("%s, boxes: %s\n", scenario.title, qPrintable(choices.ticked.join(QLatin1Char(' '))));
+        for (const TimingFiles::Row& row : first.files)
+            std::printf("  %-16s %8d lines  %10s  %s\n", qPrintable(row.name), row.lines, qPrintable(row.size),
+                        qPrintable(generatedFileStateText(row.state)));
+        std::printf("  run, best of three: %lld ms (cpu %lld ms); first run: RSS %ld KiB at start, peak %ld KiB "
+                    "(+%ld KiB)\n",
+                    bestWhole, bestWholeCpu, first.whole.startKb, first.whole.peakKb,
+                    first.whole.peakKb - first.whole.startKb);
+        std::printf("  end: %s\n", qPrintable(first.end));
+        if (plans) {
+            std::printf("the run's checks before its first file:\n");
+            printPlans(first.checks);
+        }
+
+        // Each file against its floor, each export beside its statements fetched.
+        std::printf("files against their floors (step: its statements fetched + its bytes written; each the best of "
+                    "three):\n");
+        double worst = 0;
+        QList<RecordingBackend::Statement> before = first.checks;
+        for (const RecordedStep& step : first.steps) {
+            QStringList names, generated;
+            for (int i = step.firstFile; i < step.endFile; ++i) {
+                names << first.files.at(i).name;
+                generated << out + first.files.at(i).name;
+            }
+            const Run fetch = replay(fbDb, before, step.statements);
+            before += step.statements;
+            const Run write = rewrite(generated, dir.path());
+            const qint64 floorMs = fetch.ms + write.ms;
+            const double ratio = floorMs ? double(step.ms) / double(floorMs) : 0.0;
+            if (ratio > worst)
+                worst = ratio;
+            std::printf("  %-16s step %6lld ms  floor %6lld ms (%d statements, %d values: %lld ms; %lld bytes "
+                        "written and put in place: %lld ms)  ratio %.2f%s\n",
+                        qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))), step.ms, floorMs,
+                        int(step.statements.size()), fetch.lines, fetch.ms, write.bytes, write.ms, ratio,
+                        step.executed ? qPrintable(QStringLiteral(" (%1 other statements not replayed)")
+                                                       .arg(step.executed))
+                                      : "");
+            if (plans)
+                printPlans(step.statements);
+        }
+        std::printf("  worst ratio: %.2f\n", worst);
+        for (const RecordedStep& e : first.exports) {
+            const Run fetch = replay(fbDb, before, e.statements);
+            before += e.statements;
+            std::printf("  export %-9s %6lld ms; its %d accounting statements fetched: %lld ms (%d values)\n",
+                        qPrintable(e.box), e.ms, int(e.statements.size()), fetch.ms, fetch.lines);
+            if (plans)
+                printPlans(e.statements);
+        }
+        std::fflush(stdout);
     }
-    std::printf("  worst ratio: %.2f\n", worst);
-    return outcome == GenerationRun::Outcome::Completed ? 0 : 1;
+    return completed ? 0 : 1;
 }

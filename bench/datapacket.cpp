@@ -1,7 +1,8 @@
 // Times loading a large datapacket (the other modules' RREO and RGF packets
 // grow to this size in a big municipality) against its floor, a plain scan of
-// the packet's rows and attributes into typed values, and prints the memory
-// the loaded dataset holds against the size of the file.
+// the packet's rows and attributes into typed values, each the best of three,
+// and prints the memory the first loaded dataset held against the size of the
+// file.
 //
 //   bench_datapacket [rows ...]     (default 400000, about 69 MB)
 #include "bench/BenchSupport.h"
@@ -132,16 +133,29 @@ int main(int argc, char** argv)
         const qint64 fileBytes = QFileInfo(path).size();
         std::printf("datapacket of %d rows, %.1f MB\n", rows, double(fileBytes) / 1e6);
 
+        // Each side three times, alternately; the best time of each is printed,
+        // and the memory of the first load (later loads reuse the heap it grew).
         int scanned = 0;
         qint64 checksum = 0;
-        const Run floor = measure([&] { scanned = scanFloor(path, &checksum); });
         int loaded = 0;
-        const Run load = measure([&] {
-            ClientDataSet ds;
-            ds.loadFromFile(path);
-            loaded = ds.recordCount();
-            // The dataset's own memory, while it lives.
-        });
+        Run floor, load;
+        for (int round = 0; round < 3; ++round) {
+            const Run f = measure([&] { scanned = scanFloor(path, &checksum); });
+            const Run l = measure([&] {
+                ClientDataSet ds;
+                ds.loadFromFile(path);
+                loaded = ds.recordCount();
+                // The dataset's own memory, while it lives.
+            });
+            if (round == 0 || f.ms < floor.ms)
+                floor = f;
+            if (round == 0) {
+                load = l;
+            } else if (l.ms < load.ms) {
+                load.ms = l.ms;
+                load.cpuMs = l.cpuMs;
+            }
+        }
         const double peakMb = double(load.peakKb - load.startKb) * 1024.0 / 1e6;
         std::printf("  load:  %6lld ms (cpu %lld ms), %d rows; RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
                     static_cast<long long>(load.ms), static_cast<long long>(load.cpuMs), loaded, load.startKb,

@@ -112,17 +112,33 @@ bool CourtExportFrame::askReplace(const QString& text)
     return false;
 }
 
-QString CourtExportFrame::replaceQuestion() const
+QString CourtExportFrame::replaceQuestion(const QString& addedLine) const
 {
-    return QStringLiteral("Existem valores informados no Anexo %1 do Karu para o Bimestre %2!!!\rDeseja substituir?")
-        .arg(m_annex, m_bimReferencia.right(2));
+    return QStringLiteral("Existem valores informados no Anexo %1 do Karu para o Bimestre %2!!!\r%3Deseja substituir?")
+        .arg(m_annex, m_bimReferencia.right(2),
+             addedLine.isEmpty() ? QString() : addedLine + QLatin1Char('\r'));
 }
 
-bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyColumn)
+bool CourtExportFrame::confirmReplace(const QString& table, const QString& keyColumn, const QString& addedLine)
 {
     if (!bimesterExists(table, keyColumn))
         return true;
-    return askReplace(replaceQuestion());
+    return askReplace(replaceQuestion(addedLine));
+}
+
+QString CourtExportFrame::wholeBimesterLine(const QString& rows) const
+{
+    const QString nomeOrgao = m_run.nomeOrgao.trimmed();
+    const QString nome = nomeOrgao.isEmpty() ? QString() : QStringLiteral(" - ") + nomeOrgao;
+    QString whose;
+    if (!m_run.fundo.isEmpty())
+        whose = QStringLiteral("pelas do Fundo ") + m_run.fundo + nome;
+    else if (m_run.empresa != QLatin1String("0"))
+        whose = QStringLiteral("pelas da Entidade ") + m_run.empresa.rightJustified(4, QLatin1Char('0')) + nome;
+    else
+        whose = QStringLiteral("pelas de todas as entidades (0000 - CONSOLIDADO)");
+    return QStringLiteral("Todas as %1 do Bimestre %2 no Karu, de qualquer entidade ou fundo, serão substituídas %3.")
+        .arg(rows, m_bimReferencia.right(2), whose);
 }
 
 void CourtExportFrame::showWaitWindow(const QString& caption)

@@ -52,6 +52,7 @@ struct ExportRun {
     QString mes1, mes2;                  // the bimester's months, "01".."12"
     QString empresa = QStringLiteral("0"); // the entity without leading zeros; "0" consolidated
     QString fundo;                       // the fund code of a fund run; empty otherwise
+    QString nomeOrgao;                   // the name of the run's entity or fund, as the run read it
 };
 
 // The error of an export whose court field list `table` holds no row: the
@@ -132,11 +133,17 @@ public:
     // as it is, told to the run (ExportRun::leftByUser).
     bool askReplace(const QString& text);
     // The standard question text: "Existem valores informados no Anexo NN do
-    // Karu para o Bimestre BB!!!\rDeseja substituir?".
-    QString replaceQuestion() const;
+    // Karu para o Bimestre BB!!!\rDeseja substituir?", with `addedLine`, when
+    // given, on a line of its own before "Deseja substituir?".
+    QString replaceQuestion(const QString& addedLine = QString()) const;
     // True when the bimester may be written: the table holds none of its rows,
     // or the user agreed to replace them.
-    bool confirmReplace(const QString& table, const QString& keyColumn = QStringLiteral("BimReferencia"));
+    bool confirmReplace(const QString& table, const QString& keyColumn = QStringLiteral("BimReferencia"),
+                        const QString& addedLine = QString());
+    // The line of the question of an export that replaces the whole bimester of
+    // the court database with the rows of the run's entity or fund alone: it names
+    // `rows` ("as contas bancárias") and whose rows take their place.
+    QString wholeBimesterLine(const QString& rows) const;
 
     // The wait window with "Importando Anx.NN" (or `caption`), until the frame ends.
     void showWaitWindow(const QString& caption = QString());

@@ -47,7 +47,8 @@ bool ExportarAnexo26(const ExportRun& run)
     const AccountingRows rows = AccountingRows::read(*run.accounting, query, params);
 
     const QString key = QStringLiteral("Bimestre_Referencia");
-    if (!frame.confirmReplace(QStringLiteral("TABANEXO26contabancaria"), key))
+    if (!frame.confirmReplace(QStringLiteral("TABANEXO26contabancaria"), key,
+                              frame.wholeBimesterLine(QStringLiteral("contas bancárias"))))
         return false;
     frame.showWaitWindow(QStringLiteral("Exportando Anx.26 para o KARU(COLETA)..."));
 

@@ -91,8 +91,8 @@ bool ExportarFontes(const ExportRun& run)
     if (existing.toLongLong() > 0
         && !frame.askReplace(
             QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o Bimestre %1!!!\r"
-                           "Deseja substituir?")
-                .arg(frame.bimReferencia().right(2))))
+                           "%2\rDeseja substituir?")
+                .arg(frame.bimReferencia().right(2), frame.wholeBimesterLine(QStringLiteral("fontes de recurso")))))
         return false;
     frame.showWaitWindow(QStringLiteral("Exportando Fontes de Recursos para o KARU(COLETA)..."));
 

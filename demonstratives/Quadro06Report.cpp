@@ -75,15 +75,21 @@ const char* const kBlocoD[] = {
     "5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)",
 };
 
-// Packet lines that set a row of block D, and whether they add into S1 (else S2).
+// Packet lines that set a row of block D.
 const struct {
     int linha;
     int codigo;
-    bool despesa;
 } kLinhasD[] = {
-    {82, 2, true},   {83, 3, true},   {84, 4, true},   {85, 6, true},   {86, 7, true},  {87, 8, true},
-    {91, 11, true},  {63, 15, false}, {64, 19, false}, {98, 18, false}, {99, 17, false}, {50, 20, false},
+    {82, 2}, {83, 3}, {84, 4}, {85, 6}, {86, 7}, {87, 8}, {91, 11}, {63, 15}, {64, 19}, {98, 18}, {99, 17}, {50, 20},
 };
+
+// The rows of block D that rows 1 and 12 add, as their texts name them:
+// "1.1 + ... + 1.4" and "2.1 + ... + 2.9". The packet's lines of 1.1 and 1.2
+// already hold the two lines printed under each (the module writes a line's
+// total on the line itself, as it does for line 68 of block C), so those are
+// not added again.
+const int kDespesasD[] = {2, 6, 10, 11};
+const int kDeducoesD[] = {13, 14, 15, 16, 17, 18, 19, 20, 21};
 
 QList<Quadro06Linha> block(const char* const* names, int count)
 {
@@ -308,20 +314,12 @@ void Quadro06Report::montar(ClientDataSet& packet, const Quadro06Figuras& figura
 
     // Block D.
     m_d = block(kBlocoD, 24);
-    Decimal s1, s2;
-    for (const auto& ld : kLinhasD) {
-        Decimal value;
-        if (!valueOf(ld.linha, &value))
-            continue;
-        m_d[ld.codigo - 1].valor = value;
-        (ld.despesa ? s1 : s2) += value;
-    }
-    m_d[0].valor = s1;
+    for (const auto& ld : kLinhasD)
+        valueOf(ld.linha, &m_d[ld.codigo - 1].valor);
     m_d[22].valor = t;
     m_d[4].valor = figuras.restosInfantil;
     m_d[8].valor = figuras.restosFundamental;
     m_d[20].valor = figuras.convenios;
-    s2 += figuras.convenios;
     if (m_r > Decimal()) {
         m_d[9].valor = Decimal();
         m_d[13].valor = m_r;
@@ -329,7 +327,14 @@ void Quadro06Report::montar(ClientDataSet& packet, const Quadro06Figuras& figura
         m_d[9].valor = m_r;
         m_d[13].valor = Decimal();
     }
+    Decimal s1, s2;
+    for (int codigo : kDespesasD)
+        s1 += m_d[codigo - 1].valor;
+    for (int codigo : kDeducoesD)
+        s2 += m_d[codigo - 1].valor;
+    m_d[0].valor = s1;
     m_d[11].valor = s2;
+    // "3. TOTAL ..." adds the unprocessed payables paid in the exercise (rows 5 and 9) to row 1.
     m_d[21].valor = s1 + m_d[4].valor + m_d[8].valor - s2;
     m_d[23].valor = percent(m_d[21].valor, t);
 

@@ -65,6 +65,7 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.mes1 = ctx.fields.mes1;
         run.mes2 = ctx.fields.mes2;
         run.empresa = ctx.fields.empresa;
+        run.nomeOrgao = ctx.fields.nomeorgao;
         if (ctx.filter.kind() == RunFilter::Kind::Fund)
             run.fundo = ctx.filter.fundo();
         bool left = false;

@@ -190,6 +190,14 @@ QList<RunStep> stepsOf(bool exports)
 
 } // namespace
 
+QString entityNumberOfItem(const QString& item)
+{
+    // The list writes each number with at least four digits: a number of five
+    // or more stands whole before the separator.
+    const int separator = item.indexOf(QStringLiteral(" - "));
+    return (separator < 0 ? item : item.left(separator)).trimmed();
+}
+
 const QList<RunStep>& textFileSteps()
 {
     static const QList<RunStep> steps = stepsOf(false);
@@ -544,11 +552,11 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
     // 11. File type, entity and organ.
     m_fields.tipo = choices.original ? QStringLiteral("O") : QStringLiteral("R");
     {
-        const QString head = choices.entityItem.left(4).trimmed();
+        const QString head = entityNumberOfItem(choices.entityItem);
         bool ok = false;
         const int n = head.toInt(&ok);
         if (!ok)
-            raiseConvertError(dberr::NotInteger, choices.entityItem.left(4));
+            raiseConvertError(dberr::NotInteger, head);
         m_fields.empresa = QString::number(n);
     }
     QVariantList organ;

@@ -26,6 +26,11 @@ struct RunChoices {
     bool isTicked(const QString& box) const { return ticked.contains(box, Qt::CaseInsensitive); }
 };
 
+// The number part of an entity list item: the text before " - " ("12345" of
+// "12345 - AUTARQUIA GRANDE", "0012" of "0012 - CÂMARA"), trimmed; the whole
+// item, trimmed, when it has no " - ".
+QString entityNumberOfItem(const QString& item);
+
 // The panel as the run drives it: the list of generated files, the two
 // progress bars, the lock of the inputs and the focus after a failed check.
 class RunPanel : public RunProgress {

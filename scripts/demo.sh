@@ -13,6 +13,8 @@
 #                                        3rd bimester's again)
 #
 # Without a display the program runs under Xvfb. Other arguments go to the program.
+# QOLT_JOBS sets how many compile jobs run at once (default: the number of
+# processors), e.g. QOLT_JOBS=3 bash scripts/demo.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 demo="$top/demo-exercise"
@@ -37,10 +39,9 @@ if [ "$keep" = 1 ]; then
   fi
 else
   bash "$top/scripts/install-deps.sh"
-  # The same generator as scripts/build.sh for a new tree (they share ./build).
-  command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
-  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$top/build" -j"$(nproc)" --target vukqx make_demo
+  # Configured as the test command configures ./build (line tables, a unity
+  # build), so a later 'bash scripts/test.sh' reuses what is compiled here.
+  bash "$top/scripts/build.sh" vukqx make_demo
   rm -rf "$demo"
   "$top/build/make_demo" "$demo"
   # The program looks for QOLT.INI beside itself, as it does when installed.

@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test.
+# Installs what is needed, builds and runs every test. QOLT_JOBS sets how many
+# compile jobs and test programs run at once (default: the number of processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-# Line tables only (-g1): enough for the stack traces of a failing test and for
-# a debugger's "where", and the build takes far less time and memory than with
-# full debug information. A unity build (QOLT_UNITY) compiles each target's
-# sources in batches: the full build pays each compiler run's fixed cost (the
-# precompiled header, the Qt headers) once per batch, not once per source.
-bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON -DQOLT_UNITY=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# The configuration of scripts/build.sh: line tables only, a unity build.
+bash "$top/scripts/build.sh"
 cd "$top/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${QOLT_JOBS:-$(nproc)}"

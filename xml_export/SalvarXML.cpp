@@ -8,11 +8,9 @@ namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
 
-// ISO-8859-1 bytes; characters beyond it as decimal character references.
-QByteArray toLatin1WithReferences(const QString& text)
+// Appends the ISO-8859-1 bytes of `text`; characters beyond it as decimal character references.
+void appendLatin1WithReferences(QByteArray& bytes, const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         char32_t code = c.unicode();
@@ -27,7 +25,6 @@ QByteArray toLatin1WithReferences(const QString& text)
         else
             bytes.append("&#" + QByteArray::number(static_cast<quint32>(code)) + ';');
     }
-    return bytes;
 }
 
 QStringList splitLines(const QString& text)
@@ -48,20 +45,28 @@ QString AjustarLinhaXML(QString line)
     // The declaration always names the encoding the bytes are written in.
     static const QRegularExpression declaration(
         QStringLiteral("<\\?xml version=\"1\\.0\"(?: encoding=\"[^\"]*\")?\\?>"));
-    line.replace(declaration, kDeclaration);
+    // Each adjustment is looked for only where its first characters stand
+    // (most lines have none of them).
+    if (line.contains(QLatin1String("<?xml")))
+        line.replace(declaration, kDeclaration);
     line.remove(QStringLiteral(" xmlns=\"\""));
-    for (char d = '0'; d <= '9'; ++d)
-        line.replace(QString(QLatin1Char(',')) + QLatin1Char(d), QString(QLatin1Char('.')) + QLatin1Char(d));
+    if (line.contains(QLatin1Char(',')))
+        for (char d = '0'; d <= '9'; ++d)
+            line.replace(QString(QLatin1Char(',')) + QLatin1Char(d), QString(QLatin1Char('.')) + QLatin1Char(d));
     return line;
+}
+
+void AcrescentarLinhaXML(QByteArray& bytes, const QString& line)
+{
+    appendLatin1WithReferences(bytes, AjustarLinhaXML(line));
+    bytes += "\r\n";
 }
 
 QByteArray ConteudoArquivoXML(const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += toLatin1WithReferences(AjustarLinhaXML(line));
-        bytes += "\r\n";
-    }
+    for (const QString& line : lines)
+        AcrescentarLinhaXML(bytes, line);
     return bytes;
 }
 
@@ -72,7 +77,11 @@ QByteArray ConteudoArquivoXML(const QString& xmlText)
 
 void SalvarXML(const QStringList& lines, const QString& fileName)
 {
-    const QByteArray bytes = ConteudoArquivoXML(lines);
+    SalvarConteudoXML(ConteudoArquivoXML(lines), fileName);
+}
+
+void SalvarConteudoXML(const QByteArray& bytes, const QString& fileName)
+{
     QString reason;
     if (!qolt::WholeFile::save(fileName, bytes, &reason))
         throw ESalvarXMLError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason));

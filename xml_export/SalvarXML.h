@@ -24,6 +24,10 @@ public:
 // One line as it goes into the file (before encoding).
 QString AjustarLinhaXML(QString line);
 
+// Appends one line of the document as it goes into the file: adjusted,
+// encoded, ended by CR LF. The line holds no line break.
+void AcrescentarLinhaXML(QByteArray& bytes, const QString& line);
+
 // The bytes of the file for the document's lines, or for its whole text.
 QByteArray ConteudoArquivoXML(const QStringList& lines);
 QByteArray ConteudoArquivoXML(const QString& xmlText);
@@ -32,3 +36,5 @@ QByteArray ConteudoArquivoXML(const QString& xmlText);
 // replaced by a complete one. Raises ESalvarXMLError when it cannot be written.
 void SalvarXML(const QStringList& lines, const QString& fileName);
 void SalvarXML(const QString& xmlText, const QString& fileName);
+// The same for the file's bytes as ConteudoArquivoXML gives them.
+void SalvarConteudoXML(const QByteArray& bytes, const QString& fileName);

@@ -57,15 +57,6 @@ const QString kTabelaProgramas = QStringLiteral("PROGRAMAS DA LDO");
 const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 const QString kTabelaRiscos = QStringLiteral("LDO/DIGIT. ANEXOS/RISCOS FISCAIS");
 
-// A programme's code as the database compares it: trailing blanks do not count.
-QString programKey(const QString& code)
-{
-    QString key = code;
-    while (key.endsWith(QLatin1Char(' ')))
-        key.chop(1);
-    return key;
-}
-
 struct NameAndValue {
     QString code; // the action's code (empty for an indicator)
     QString name;

@@ -1,7 +1,8 @@
 #include "xml_export/UXML_LOA.h"
 
+#include "platform/dataset/FieldValue.h"
 #include "platform/sql/Transaction.h"
-#include "xml_binding/loa/XSD_LOA.h"
+#include "xml_export/XmlDocumentWriter.h"
 
 #include <cstdlib>
 #include <map>
@@ -49,86 +50,86 @@ const QString kTabela = QStringLiteral("DESORC");
 
 // Where each leaf of annex 01 comes from, in schema order: a level-2 revenue
 // code, an expense group, or neither (always 0).
-using SetterAnexo01 = void (XSD_LOA::TXMLAnexo01Tipo::*)(qint64) const;
 struct LeafAnexo01 {
-    SetterAnexo01 set;
+    const char* tag;
     const char* receita;
     const char* grupo;
 };
 const LeafAnexo01 kAnexo01[] = {
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaTributaria, "11", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitadeContribuicoes, "12", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaPatrimonial, "13", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaAgropecuaria, "14", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaIndustrial, "15", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitadeServicos, "16", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_transferenciasCorrentes, "17", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_outrasReceitasCorrentes, "19", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_deducaoRestituicoes, nullptr, nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_deducaoTransferenciasFundeb, "95", nullptr}, // sign reversed
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_outrasDeducoes, nullptr, nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_despesaPessoalEncargosSociais, nullptr, "1"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_despesaJurosEncargosDivida, nullptr, "2"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_outrasDespesasCorrentes, nullptr, "3"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaOperacoesCredito, "21", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaAlienacaoBens, "22", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitaAmortizacaoEmprestimos, "23", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_transferenciasCapital, "24", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_outrasReceitasCapital, "25", nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_receitasIntraorcamentarias, nullptr, nullptr},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_despesaInvestimentos, nullptr, "4"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_despesaInversoesFinanceiras, nullptr, "5"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_despesaAmortizacaoDivida, nullptr, "6"},
-    {&XSD_LOA::TXMLAnexo01Tipo::Set_reservaContingencia, nullptr, "9"},
+    {"receitaTributaria", "11", nullptr},
+    {"receitadeContribuicoes", "12", nullptr},
+    {"receitaPatrimonial", "13", nullptr},
+    {"receitaAgropecuaria", "14", nullptr},
+    {"receitaIndustrial", "15", nullptr},
+    {"receitadeServicos", "16", nullptr},
+    {"transferenciasCorrentes", "17", nullptr},
+    {"outrasReceitasCorrentes", "19", nullptr},
+    {"deducaoRestituicoes", nullptr, nullptr},
+    {"deducaoTransferenciasFundeb", "95", nullptr}, // sign reversed
+    {"outrasDeducoes", nullptr, nullptr},
+    {"despesaPessoalEncargosSociais", nullptr, "1"},
+    {"despesaJurosEncargosDivida", nullptr, "2"},
+    {"outrasDespesasCorrentes", nullptr, "3"},
+    {"receitaOperacoesCredito", "21", nullptr},
+    {"receitaAlienacaoBens", "22", nullptr},
+    {"receitaAmortizacaoEmprestimos", "23", nullptr},
+    {"transferenciasCapital", "24", nullptr},
+    {"outrasReceitasCapital", "25", nullptr},
+    {"receitasIntraorcamentarias", nullptr, nullptr},
+    {"despesaInvestimentos", nullptr, "4"},
+    {"despesaInversoesFinanceiras", nullptr, "5"},
+    {"despesaAmortizacaoDivida", nullptr, "6"},
+    {"reservaContingencia", nullptr, "9"},
 };
 
 // The amount of each government function of a unit of annex 09, in schema
 // order; other function codes have no amount there.
-using SetterAnexo09 = void (XSD_LOA::TXMLUnidadeA09Tipo::*)(qint64) const;
 struct LeafAnexo09 {
-    SetterAnexo09 set;
+    const char* tag;
     const char* funcao;
 };
 const LeafAnexo09 kAnexo09[] = {
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoLegislativa, "01"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoAdministracao, "04"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoSegurancaPublica, "06"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoAssistenciaSocial, "08"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoPrevidenciaSocial, "09"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoSaude, "10"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoTrabalho, "11"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoEducacao, "12"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoCultura, "13"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoDireitosCidadania, "14"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoUrbanismo, "15"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoHabitacao, "16"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoSaneamento, "17"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoGestaoAmbiental, "18"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoCienciaTecnologia, "19"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoAgricultura, "20"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoIndustria, "22"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoComercioServicos, "23"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoComunicacoes, "24"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoEnergia, "25"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoTransporte, "26"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoDesportoLazer, "27"},
-    {&XSD_LOA::TXMLUnidadeA09Tipo::Set_valorFuncaoEncargosEspeciais, "28"},
+    {"valorFuncaoLegislativa", "01"},
+    {"valorFuncaoAdministracao", "04"},
+    {"valorFuncaoSegurancaPublica", "06"},
+    {"valorFuncaoAssistenciaSocial", "08"},
+    {"valorFuncaoPrevidenciaSocial", "09"},
+    {"valorFuncaoSaude", "10"},
+    {"valorFuncaoTrabalho", "11"},
+    {"valorFuncaoEducacao", "12"},
+    {"valorFuncaoCultura", "13"},
+    {"valorFuncaoDireitosCidadania", "14"},
+    {"valorFuncaoUrbanismo", "15"},
+    {"valorFuncaoHabitacao", "16"},
+    {"valorFuncaoSaneamento", "17"},
+    {"valorFuncaoGestaoAmbiental", "18"},
+    {"valorFuncaoCienciaTecnologia", "19"},
+    {"valorFuncaoAgricultura", "20"},
+    {"valorFuncaoIndustria", "22"},
+    {"valorFuncaoComercioServicos", "23"},
+    {"valorFuncaoComunicacoes", "24"},
+    {"valorFuncaoEnergia", "25"},
+    {"valorFuncaoTransporte", "26"},
+    {"valorFuncaoDesportoLazer", "27"},
+    {"valorFuncaoEncargosEspeciais", "28"},
 };
 
 // A code as the database compares it: trailing blanks do not count.
-QString codigo(const Field& field)
+QString codigo(QString text)
 {
-    QString text = field.asString();
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
     return text;
 }
+QString codigo(const Field& field)
+{
+    return codigo(field.asString());
+}
 
 // A name as the document carries it: a control character (a line break
 // included) becomes a blank, so the name stays on its element's line.
-QString nome(const Field& field)
+QString nome(QString text)
 {
-    QString text = field.asString();
     for (QChar& c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char(' ');
@@ -156,121 +157,115 @@ struct Linha {
     }
 };
 
-QList<Linha> lerLinhas(sql::Backend& db)
-{
-    ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
-    openQuery(CdsAux2, db, kDespesaSql);
-    QList<Linha> linhas;
-    linhas.reserve(CdsAux2.recordCount());
-    const auto has = [&](const char* column) { return !CdsAux2.fieldByName(QLatin1String(column)).isNull(); };
-    const auto code = [&](const char* column) { return codigo(CdsAux2.fieldByName(QLatin1String(column))); };
-    const auto name = [&](const char* column) { return nome(CdsAux2.fieldByName(QLatin1String(column))); };
-    for (; !CdsAux2.eof(); CdsAux2.next()) {
-        Linha l;
-        l.poder = code("PODER");
-        l.orgao = code("ORGAO");
-        l.unidade = code("UNIDADE");
-        l.funcao = code("FUNCAO");
-        l.subfuncao = code("SUBFUNCAO");
-        l.programa = code("PROGRAMA");
-        l.projativ = code("PROJATIV");
-        l.grupo = code("GRUPO");
-        l.catec = code("CATEC");
-        l.vinGrupo = code("VINGRUPO");
-        l.vinCodigo = code("VINCODIGO");
-        l.dotac = CdsAux2.fieldByName(QStringLiteral("DOTAC")).asDecimal();
-        l.temOrgao = has("ORGAO_CAD");
-        l.temUnidade = has("UNIDADE_CAD");
-        l.temPrograma = has("PROGRAMA_CAD");
-        l.temAcao = has("PROJATIV_CAD");
-        l.temVinculo = has("VINCULO_CAD");
-        l.temGrupo = has("GRUPO_CAD");
-        l.orgaoNome = name("ORGAONOME");
-        l.unidadeNome = name("UNIDADENOME");
-        l.programaNome = name("PROGRAMANOME");
-        l.acaoNome = name("PROJATIVNOME");
-        l.projeto = code("TIPOACAO") == QLatin1String("1");
-        l.vinculado = has("TIPOVINCULO") && code("TIPOVINCULO") != QLatin1String("R");
-        linhas.append(l);
+// The current row of a cursor, each value as a dataset field of the
+// column's kind reads it.
+class RowReader {
+public:
+    explicit RowReader(const sql::Cursor& cursor) : m_cursor(cursor)
+    {
+        for (const sql::Column& column : cursor.columns())
+            m_defs.append(fieldDefOf(column));
     }
-    return linhas;
+    // The index of a column, looked up once per statement.
+    int column(const char* name) const
+    {
+        for (qsizetype i = 0; i < m_defs.size(); ++i)
+            if (m_defs.at(i).name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        throw std::logic_error(std::string("statement has no column ") + name);
+    }
+    QVariant value(int i) const { return fieldvalue::toKind(m_defs.at(i), m_cursor.value(i)); }
+    bool has(int i) const
+    {
+        const QVariant v = value(i);
+        return v.isValid() && !v.isNull();
+    }
+    QString text(int i) const { return fieldvalue::asString(m_defs.at(i), value(i)); }
+    Decimal decimal(int i) const { return fieldvalue::asDecimal(m_defs.at(i), value(i)); }
+
+private:
+    const sql::Cursor& m_cursor;
+    QList<FieldDef> m_defs;
+};
+
+// The columns of the budget lines' statement, found once.
+struct ColunasLinha {
+    explicit ColunasLinha(const RowReader& r)
+        : poder(r.column("PODER")), orgao(r.column("ORGAO")), unidade(r.column("UNIDADE")),
+          funcao(r.column("FUNCAO")), subfuncao(r.column("SUBFUNCAO")), programa(r.column("PROGRAMA")),
+          projativ(r.column("PROJATIV")), grupo(r.column("GRUPO")), catec(r.column("CATEC")),
+          vinGrupo(r.column("VINGRUPO")), vinCodigo(r.column("VINCODIGO")), dotac(r.column("DOTAC")),
+          orgaoCad(r.column("ORGAO_CAD")), unidadeCad(r.column("UNIDADE_CAD")), programaCad(r.column("PROGRAMA_CAD")),
+          acaoCad(r.column("PROJATIV_CAD")), vinculoCad(r.column("VINCULO_CAD")), grupoCad(r.column("GRUPO_CAD")),
+          orgaoNome(r.column("ORGAONOME")), unidadeNome(r.column("UNIDADENOME")),
+          programaNome(r.column("PROGRAMANOME")), acaoNome(r.column("PROJATIVNOME")), tipoAcao(r.column("TIPOACAO")),
+          tipoVinculo(r.column("TIPOVINCULO"))
+    {
+    }
+    int poder, orgao, unidade, funcao, subfuncao, programa, projativ, grupo, catec, vinGrupo, vinCodigo, dotac;
+    int orgaoCad, unidadeCad, programaCad, acaoCad, vinculoCad, grupoCad;
+    int orgaoNome, unidadeNome, programaNome, acaoNome, tipoAcao, tipoVinculo;
+};
+
+Linha lerLinha(const RowReader& row, const ColunasLinha& c)
+{
+    const auto code = [&](int column) { return codigo(row.text(column)); };
+    const auto name = [&](int column) { return nome(row.text(column)); };
+    Linha l;
+    l.poder = code(c.poder);
+    l.orgao = code(c.orgao);
+    l.unidade = code(c.unidade);
+    l.funcao = code(c.funcao);
+    l.subfuncao = code(c.subfuncao);
+    l.programa = code(c.programa);
+    l.projativ = code(c.projativ);
+    l.grupo = code(c.grupo);
+    l.catec = code(c.catec);
+    l.vinGrupo = code(c.vinGrupo);
+    l.vinCodigo = code(c.vinCodigo);
+    l.dotac = row.decimal(c.dotac);
+    l.temOrgao = row.has(c.orgaoCad);
+    l.temUnidade = row.has(c.unidadeCad);
+    l.temPrograma = row.has(c.programaCad);
+    l.temAcao = row.has(c.acaoCad);
+    l.temVinculo = row.has(c.vinculoCad);
+    l.temGrupo = row.has(c.grupoCad);
+    l.orgaoNome = name(c.orgaoNome);
+    l.unidadeNome = name(c.unidadeNome);
+    l.programaNome = name(c.programaNome);
+    l.acaoNome = name(c.acaoNome);
+    l.projeto = code(c.tipoAcao) == QLatin1String("1");
+    l.vinculado = row.has(c.tipoVinculo) && code(c.tipoVinculo) != QLatin1String("R");
+    return l;
 }
 
-// Each budget line a register does not know, once per missing register, with
+// A budget line a register does not know, once per missing register, with
 // the annexes it stays out of.
-void registrarAusentes(SubmissionFrame& frame, const QList<Linha>& linhas)
+void registrarAusente(SubmissionFrame& frame, const Linha& l)
 {
-    for (const Linha& l : linhas) {
-        const QString reg = QStringLiteral(" DOTAÇÃO ") + l.classificacao() + QStringLiteral(" CATEC ") + l.catec
-                          + QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo;
-        const auto log = [&](const QString& campo) { frame.Log_erro(kArquivo, reg, campo, kTabela, 0, 3); };
-        if (!l.temOrgao)
-            log(QStringLiteral(" ÓRGÃO ") + l.poder + l.orgao
-                + QStringLiteral(" NÃO CADASTRADO EM TABORGAO; DOTAÇÃO FORA DOS ANEXOS 06 E 09"));
-        if (!l.temUnidade)
-            log(QStringLiteral(" UNIDADE ") + l.poder + l.orgao + l.unidade
-                + QStringLiteral(" NÃO CADASTRADA EM TABUNIDADE; DOTAÇÃO FORA DOS ANEXOS 06 E 09"));
-        if (!l.temPrograma)
-            log(QStringLiteral(" PROGRAMA ") + l.programa
-                + QStringLiteral(" NÃO CADASTRADO EM TABPROGRAMA; DOTAÇÃO FORA DOS ANEXOS 06, 07 E 08"));
-        if (!l.temAcao)
-            log(QStringLiteral(" PROJETO/ATIVIDADE ") + l.projativ
-                + QStringLiteral(" NÃO CADASTRADO EM TABPROJATIV; DOTAÇÃO FORA DOS ANEXOS 06 E 07"));
-        if (!l.temVinculo)
-            log(QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo
-                + QStringLiteral(" NÃO CADASTRADO EM VINCODIGO; DOTAÇÃO FORA DO ANEXO 08"));
-        if (!l.temGrupo)
-            log(QStringLiteral(" GRUPO ") + l.grupo
-                + QStringLiteral(" NÃO CADASTRADO EM TABGRUPO; DOTAÇÃO FORA DO ANEXO 01"));
-    }
-}
-
-void gerarAnexo01(const XSD_LOA::TXMLRemessa& remessa, sql::Backend& db, const QString& ano,
-                  const QList<Linha>& linhas)
-{
-    std::map<QString, qint64> receita;
-    ClientDataSet CdsAux(QStringLiteral("CdsAux"));
-    openQuery(CdsAux, db, kReceitaSql, {QStringLiteral("01.01.") + ano, QStringLiteral("31.12.") + ano});
-    for (; !CdsAux.eof(); CdsAux.next())
-        receita[codigo(CdsAux.fieldByName(QStringLiteral("CODRE")))] =
-            inteiro(CdsAux.fieldByName(QStringLiteral("ORCADO")).asDecimal());
-    receita[QStringLiteral("95")] = -receita[QStringLiteral("95")];
-
-    std::map<QString, Decimal> grupos;
-    for (const Linha& l : linhas)
-        if (l.temGrupo)
-            grupos[l.grupo] += l.dotac;
-
-    const XSD_LOA::TXMLAnexo01Tipo anexo = remessa.anexo01();
-    for (const LeafAnexo01& leaf : kAnexo01) {
-        qint64 valor = 0;
-        if (leaf.receita) {
-            const auto it = receita.find(QLatin1String(leaf.receita));
-            valor = it == receita.end() ? 0 : it->second;
-        } else if (leaf.grupo) {
-            const auto it = grupos.find(QLatin1String(leaf.grupo));
-            valor = it == grupos.end() ? 0 : inteiro(it->second);
-        }
-        (anexo.*leaf.set)(valor);
-    }
-}
-
-void gerarAnexo02(const XSD_LOA::TXMLRemessa& remessa, sql::Backend& db)
-{
-    ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
-    openQuery(CdsAux2, db, kCategoriaSql);
-    for (; !CdsAux2.eof(); CdsAux2.next()) {
-        const XSD_LOA::TXMLDespesaA02Tipo despesa = remessa.anexo02().despesasA02().Add();
-        despesa.Set_codigoDespesa(CdsAux2.fieldByName(QStringLiteral("CATEC")).asString());
-        despesa.Set_valorDespesa(inteiro(CdsAux2.fieldByName(QStringLiteral("DOTAC")).asDecimal()));
-    }
-    openQuery(CdsAux2, db, kReceitaCodigoSql);
-    for (; !CdsAux2.eof(); CdsAux2.next()) {
-        const XSD_LOA::TXMLReceitaA02Tipo receita = remessa.anexo02().receitasA02().Add();
-        receita.Set_codigoReceita(CdsAux2.fieldByName(QStringLiteral("CODRE")).asString());
-        // Revenue is given without sign (a deduction's negative total too).
-        receita.Set_valorReceita(std::abs(inteiro(CdsAux2.fieldByName(QStringLiteral("TOTOR")).asDecimal())));
-    }
+    if (l.temOrgao && l.temUnidade && l.temPrograma && l.temAcao && l.temVinculo && l.temGrupo)
+        return;
+    const QString reg = QStringLiteral(" DOTAÇÃO ") + l.classificacao() + QStringLiteral(" CATEC ") + l.catec
+                      + QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo;
+    const auto log = [&](const QString& campo) { frame.Log_erro(kArquivo, reg, campo, kTabela, 0, 3); };
+    if (!l.temOrgao)
+        log(QStringLiteral(" ÓRGÃO ") + l.poder + l.orgao
+            + QStringLiteral(" NÃO CADASTRADO EM TABORGAO; DOTAÇÃO FORA DOS ANEXOS 06 E 09"));
+    if (!l.temUnidade)
+        log(QStringLiteral(" UNIDADE ") + l.poder + l.orgao + l.unidade
+            + QStringLiteral(" NÃO CADASTRADA EM TABUNIDADE; DOTAÇÃO FORA DOS ANEXOS 06 E 09"));
+    if (!l.temPrograma)
+        log(QStringLiteral(" PROGRAMA ") + l.programa
+            + QStringLiteral(" NÃO CADASTRADO EM TABPROGRAMA; DOTAÇÃO FORA DOS ANEXOS 06, 07 E 08"));
+    if (!l.temAcao)
+        log(QStringLiteral(" PROJETO/ATIVIDADE ") + l.projativ
+            + QStringLiteral(" NÃO CADASTRADO EM TABPROJATIV; DOTAÇÃO FORA DOS ANEXOS 06 E 07"));
+    if (!l.temVinculo)
+        log(QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo
+            + QStringLiteral(" NÃO CADASTRADO EM VINCODIGO; DOTAÇÃO FORA DO ANEXO 08"));
+    if (!l.temGrupo)
+        log(QStringLiteral(" GRUPO ") + l.grupo
+            + QStringLiteral(" NÃO CADASTRADO EM TABGRUPO; DOTAÇÃO FORA DO ANEXO 01"));
 }
 
 // The organ, unit, function, subfunction, programme and action tree of annexes
@@ -301,86 +296,30 @@ using Orgaos = std::map<std::pair<QString, QString>, Orgao>;
 // An organ needs its TABORGAO row, a unit its TABUNIDADE row; every function and
 // subfunction of a listed unit is listed; a programme needs its TABPROGRAMA row
 // and an action also its TABPROJATIV row.
-Orgaos montarOrgaos(const QList<Linha>& linhas)
+void somarOrgao(Orgaos& orgaos, const Linha& l)
 {
-    Orgaos orgaos;
-    for (const Linha& l : linhas) {
-        if (!l.temOrgao)
-            continue;
-        Orgao& o = orgaos[{l.poder, l.orgao}];
-        o.poder = l.poder;
-        o.orgao = l.orgao;
-        o.nome = l.orgaoNome;
-        if (!l.temUnidade)
-            continue;
-        Unidade& u = o.unidades[l.unidade];
-        u.nome = l.unidadeNome;
-        u.totalPorFuncao[l.funcao] += l.dotac;
-        Programas& programas = u.funcoes[l.funcao][l.subfuncao];
-        if (!l.temPrograma)
-            continue;
-        Programa& p = programas[l.programa];
-        p.nome = l.programaNome;
-        if (!l.temAcao)
-            continue;
-        Acao& a = p.acoes[l.projativ];
-        a.nome = l.acaoNome;
-        a.projeto = l.projeto;
-        a.valor += l.dotac;
-    }
-    return orgaos;
-}
-
-void gerarAnexo06(const XSD_LOA::TXMLRemessa& remessa, const Orgaos& orgaos)
-{
-    for (const auto& [chave, o] : orgaos) {
-        const XSD_LOA::TXMLOrgaoA06Tipo orgao = remessa.anexo06().orgaosA06().Add();
-        orgao.Set_codigoOrgao(o.poder + o.orgao);
-        orgao.Set_nomeOrgao(o.nome);
-        for (const auto& [codigoUnidade, u] : o.unidades) {
-            const XSD_LOA::TXMLUnidadeA06Tipo unidade = orgao.unidadesA06().Add();
-            unidade.Set_codigoUnidadeGestora(o.poder + o.orgao + codigoUnidade);
-            unidade.Set_nomeUnidadeGestora(u.nome);
-            for (const auto& [codigoFuncao, subfuncoes] : u.funcoes) {
-                const XSD_LOA::TXMLFuncaoA06Tipo funcao = unidade.funcoesA06().Add();
-                funcao.Set_codigoFuncao(codigoFuncao);
-                for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
-                    const XSD_LOA::TXMLSubfuncaoA06Tipo subfuncao = funcao.subfuncoesA06().Add();
-                    subfuncao.Set_codigoSubfuncao(codigoSubfuncao);
-                    for (const auto& [codigoPrograma, p] : programas) {
-                        const XSD_LOA::TXMLProgramaA06Tipo programa = subfuncao.programasA06().Add();
-                        programa.Set_codigoPrograma(codigoPrograma);
-                        programa.Set_nomePrograma(p.nome);
-                        for (const auto& [codigoAcao, a] : p.acoes) {
-                            const XSD_LOA::TXMLAcaoA06Tipo acao = programa.acoesA06().Add();
-                            acao.Set_codigoAcao(codigoAcao);
-                            acao.Set_nomeAcao(a.nome);
-                            acao.Set_valorProjeto(a.projeto ? inteiro(a.valor) : 0);
-                            acao.Set_valorAtividade(a.projeto ? 0 : inteiro(a.valor));
-                        }
-                    }
-                }
-            }
-        }
-    }
-}
-
-void gerarAnexo09(const XSD_LOA::TXMLRemessa& remessa, const Orgaos& orgaos)
-{
-    for (const auto& [chave, o] : orgaos) {
-        const XSD_LOA::TXMLOrgaoA09Tipo orgao = remessa.anexo09().orgaosA09().Add();
-        orgao.Set_codigoOrgao(o.orgao);
-        orgao.Set_nomeOrgao(o.nome);
-        for (const auto& [codigoUnidade, u] : o.unidades) {
-            const XSD_LOA::TXMLUnidadeA09Tipo unidade = orgao.unidadesA09().Add();
-            unidade.Set_codigoUnidadeGestora(o.poder + o.orgao + codigoUnidade);
-            unidade.Set_nomeUnidadeGestora(u.nome);
-            for (const LeafAnexo09& leaf : kAnexo09) {
-                const auto it = u.totalPorFuncao.find(QLatin1String(leaf.funcao));
-                (unidade.*leaf.set)(it == u.totalPorFuncao.end() ? 0 : inteiro(it->second));
-            }
-        }
-    }
+    if (!l.temOrgao)
+        return;
+    Orgao& o = orgaos[{l.poder, l.orgao}];
+    o.poder = l.poder;
+    o.orgao = l.orgao;
+    o.nome = l.orgaoNome;
+    if (!l.temUnidade)
+        return;
+    Unidade& u = o.unidades[l.unidade];
+    u.nome = l.unidadeNome;
+    u.totalPorFuncao[l.funcao] += l.dotac;
+    Programas& programas = u.funcoes[l.funcao][l.subfuncao];
+    if (!l.temPrograma)
+        return;
+    Programa& p = programas[l.programa];
+    p.nome = l.programaNome;
+    if (!l.temAcao)
+        return;
+    Acao& a = p.acoes[l.projativ];
+    a.nome = l.acaoNome;
+    a.projeto = l.projeto;
+    a.valor += l.dotac;
 }
 
 // Function, subfunction and programme with two amounts (annexes 07 and 08):
@@ -392,107 +331,285 @@ struct ValoresPrograma {
 };
 using ProgramasPorSubfuncao = std::map<QString, std::map<QString, std::map<QString, ValoresPrograma>>>;
 
-// `parte` says whether a line counts and whether its amount is the first or the second.
-template<class Parte>
-ProgramasPorSubfuncao montarFuncoes(const QList<Linha>& linhas, Parte parte)
+// Annex 07 counts a line with its programme and action registered, projects
+// first, activities (any other kind, or none) second; annex 08 a line with its
+// programme and earmarking registered, ordinary resources first, earmarked second.
+void somarFuncao(ProgramasPorSubfuncao& funcoes, const Linha& l, bool conta, bool primeiro)
 {
-    ProgramasPorSubfuncao funcoes;
-    for (const Linha& l : linhas) {
-        auto& programas = funcoes[l.funcao][l.subfuncao];
-        bool primeiro = false;
-        if (!parte(l, primeiro))
-            continue;
-        ValoresPrograma& p = programas[l.programa];
-        p.nome = l.programaNome;
-        (primeiro ? p.primeiro : p.segundo) += l.dotac;
-    }
-    return funcoes;
+    auto& programas = funcoes[l.funcao][l.subfuncao];
+    if (!conta)
+        return;
+    ValoresPrograma& p = programas[l.programa];
+    p.nome = l.programaNome;
+    (primeiro ? p.primeiro : p.segundo) += l.dotac;
 }
 
-// Writes the tree of annex 07 or 08: `lista` gives the annex's function list
-// (touched only when there is a function), the member pointers the lists below
-// a function and a subfunction, `valores` the programme's two amounts.
-template<auto SubfuncoesDe, auto ProgramasDe, class Lista, class Valores>
-void escreverFuncoes(const ProgramasPorSubfuncao& funcoes, Lista lista, Valores valores)
+// What the annexes sum up of the budget lines.
+struct Orcamento {
+    std::map<QString, Decimal> grupos; // annex 01
+    Orgaos orgaos;                     // annexes 06 and 09
+    ProgramasPorSubfuncao projetos;    // annex 07
+    ProgramasPorSubfuncao recursos;    // annex 08
+};
+
+// Reads every budget line once, as it comes (none is kept): a register that
+// does not know it is logged, and it is added into the annexes' sums.
+Orcamento lerOrcamento(SubmissionFrame& frame, sql::Backend& db)
 {
-    for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
-        const auto funcao = lista().Add();
-        funcao.Set_codigoFuncao(codigoFuncao);
-        for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
-            const auto subfuncao = (funcao.*SubfuncoesDe)().Add();
-            subfuncao.Set_codigoSubfuncao(codigoSubfuncao);
-            for (const auto& [codigoPrograma, p] : programas) {
-                const auto programa = (subfuncao.*ProgramasDe)().Add();
-                programa.Set_codigoPrograma(codigoPrograma);
-                programa.Set_nomePrograma(p.nome);
-                valores(programa, inteiro(p.primeiro), inteiro(p.segundo));
-            }
+    Orcamento o;
+    const std::unique_ptr<sql::Cursor> cursor = db.select(kDespesaSql);
+    const RowReader row(*cursor);
+    const ColunasLinha colunas(row);
+    while (cursor->next()) {
+        const Linha l = lerLinha(row, colunas);
+        registrarAusente(frame, l);
+        if (l.temGrupo)
+            o.grupos[l.grupo] += l.dotac;
+        somarOrgao(o.orgaos, l);
+        somarFuncao(o.projetos, l, l.temPrograma && l.temAcao, l.projeto);
+        somarFuncao(o.recursos, l, l.temPrograma && l.temVinculo, !l.vinculado);
+    }
+    return o;
+}
+
+void gerarAnexo01(XmlDocumentWriter& doc, sql::Backend& db, const QString& ano,
+                  const std::map<QString, Decimal>& grupos)
+{
+    std::map<QString, qint64> receita;
+    ClientDataSet CdsAux(QStringLiteral("CdsAux"));
+    openQuery(CdsAux, db, kReceitaSql, {QStringLiteral("01.01.") + ano, QStringLiteral("31.12.") + ano});
+    for (; !CdsAux.eof(); CdsAux.next())
+        receita[codigo(CdsAux.fieldByName(QStringLiteral("CODRE")))] =
+            inteiro(CdsAux.fieldByName(QStringLiteral("ORCADO")).asDecimal());
+    receita[QStringLiteral("95")] = -receita[QStringLiteral("95")];
+
+    doc.open("anexo01");
+    for (const LeafAnexo01& leaf : kAnexo01) {
+        qint64 valor = 0;
+        if (leaf.receita) {
+            const auto it = receita.find(QLatin1String(leaf.receita));
+            valor = it == receita.end() ? 0 : it->second;
+        } else if (leaf.grupo) {
+            const auto it = grupos.find(QLatin1String(leaf.grupo));
+            valor = it == grupos.end() ? 0 : inteiro(it->second);
         }
+        doc.leaf(leaf.tag, valor);
     }
+    doc.close();
 }
 
-void gerarAnexo07(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linhas)
+void gerarAnexo02(XmlDocumentWriter& doc, sql::Backend& db)
 {
-    // Projects first, activities (any other kind, or none) second.
-    const ProgramasPorSubfuncao funcoes = montarFuncoes(linhas, [](const Linha& l, bool& projeto) {
-        projeto = l.projeto;
-        return l.temPrograma && l.temAcao;
-    });
-    escreverFuncoes<&XSD_LOA::TXMLFuncaoA07Tipo::subfuncoesA07, &XSD_LOA::TXMLSubfuncaoA07Tipo::programasA07>(
-        funcoes, [&] { return remessa.anexo07().funcoesA07(); },
-        [](const XSD_LOA::TXMLProgramaA07Tipo& programa, qint64 projeto, qint64 atividade) {
-            programa.Set_valorProjeto(projeto);
-            programa.Set_valorAtividade(atividade);
-        });
+    bool aberto = false;
+    const auto item = [&](XmlList& lista, const char* tag) {
+        if (!aberto)
+            doc.open("anexo02");
+        aberto = true;
+        lista.item(tag);
+    };
+    ClientDataSet CdsAux2(QStringLiteral("CdsAux2"));
+    openQuery(CdsAux2, db, kCategoriaSql);
+    XmlList despesas(doc, "despesasA02");
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        item(despesas, "despesaA02");
+        doc.leaf("codigoDespesa", CdsAux2.fieldByName(QStringLiteral("CATEC")).asString());
+        doc.leaf("valorDespesa", inteiro(CdsAux2.fieldByName(QStringLiteral("DOTAC")).asDecimal()));
+        doc.close();
+    }
+    despesas.end();
+    openQuery(CdsAux2, db, kReceitaCodigoSql);
+    XmlList receitas(doc, "receitasA02");
+    for (; !CdsAux2.eof(); CdsAux2.next()) {
+        item(receitas, "receitaA02");
+        doc.leaf("codigoReceita", CdsAux2.fieldByName(QStringLiteral("CODRE")).asString());
+        // Revenue is given without sign (a deduction's negative total too).
+        doc.leaf("valorReceita", std::abs(inteiro(CdsAux2.fieldByName(QStringLiteral("TOTOR")).asDecimal())));
+        doc.close();
+    }
+    receitas.end();
+    if (aberto)
+        doc.close();
 }
 
-void gerarAnexo08(const XSD_LOA::TXMLRemessa& remessa, const QList<Linha>& linhas)
+// The annex element and its list, written only when the list has an item.
+class Anexo {
+public:
+    Anexo(XmlDocumentWriter& doc, const char* anexo, const char* lista) : m_doc(doc), m_anexo(anexo), m_lista(doc, lista)
+    {
+    }
+    void item(const char* tag)
+    {
+        if (!m_lista.open())
+            m_doc.open(m_anexo);
+        m_lista.item(tag);
+    }
+    void end()
+    {
+        if (!m_lista.open())
+            return;
+        m_lista.end();
+        m_doc.close();
+    }
+
+private:
+    XmlDocumentWriter& m_doc;
+    const char* m_anexo;
+    XmlList m_lista;
+};
+
+void gerarAnexo06(XmlDocumentWriter& doc, const Orgaos& orgaos)
 {
-    // Ordinary resources first, earmarked second.
-    const ProgramasPorSubfuncao funcoes = montarFuncoes(linhas, [](const Linha& l, bool& ordinario) {
-        ordinario = !l.vinculado;
-        return l.temPrograma && l.temVinculo;
-    });
-    escreverFuncoes<&XSD_LOA::TXMLFuncaoA08Tipo::subfuncoesA08, &XSD_LOA::TXMLSubfuncaoA08Tipo::programasA08>(
-        funcoes, [&] { return remessa.anexo08().funcoesA08(); },
-        [](const XSD_LOA::TXMLProgramaA08Tipo& programa, qint64 ordinario, qint64 vinculado) {
-            programa.Set_valorOrdinario(ordinario);
-            programa.Set_valorVinculado(vinculado);
-        });
+    Anexo anexo(doc, "anexo06", "orgaosA06");
+    for (const auto& [chave, o] : orgaos) {
+        anexo.item("orgaoA06");
+        doc.leaf("codigoOrgao", o.poder + o.orgao);
+        doc.leaf("nomeOrgao", o.nome);
+        XmlList unidades(doc, "unidadesA06");
+        for (const auto& [codigoUnidade, u] : o.unidades) {
+            unidades.item("unidadeA06");
+            doc.leaf("codigoUnidadeGestora", o.poder + o.orgao + codigoUnidade);
+            doc.leaf("nomeUnidadeGestora", u.nome);
+            XmlList funcoes(doc, "funcoesA06");
+            for (const auto& [codigoFuncao, subfuncoes] : u.funcoes) {
+                funcoes.item("funcaoA06");
+                doc.leaf("codigoFuncao", codigoFuncao);
+                XmlList listaSubfuncoes(doc, "subfuncoesA06");
+                for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
+                    listaSubfuncoes.item("subfuncaoA06");
+                    doc.leaf("codigoSubfuncao", codigoSubfuncao);
+                    XmlList listaProgramas(doc, "programasA06");
+                    for (const auto& [codigoPrograma, p] : programas) {
+                        listaProgramas.item("programaA06");
+                        doc.leaf("codigoPrograma", codigoPrograma);
+                        doc.leaf("nomePrograma", p.nome);
+                        XmlList acoes(doc, "acoesA06");
+                        for (const auto& [codigoAcao, a] : p.acoes) {
+                            acoes.item("acaoA06");
+                            doc.leaf("codigoAcao", codigoAcao);
+                            doc.leaf("nomeAcao", a.nome);
+                            doc.leaf("valorProjeto", a.projeto ? inteiro(a.valor) : 0);
+                            doc.leaf("valorAtividade", a.projeto ? 0 : inteiro(a.valor));
+                            doc.close();
+                        }
+                        acoes.end();
+                        doc.close();
+                    }
+                    listaProgramas.end();
+                    doc.close();
+                }
+                listaSubfuncoes.end();
+                doc.close();
+            }
+            funcoes.end();
+            doc.close();
+        }
+        unidades.end();
+        doc.close();
+    }
+    anexo.end();
+}
+
+void gerarAnexo09(XmlDocumentWriter& doc, const Orgaos& orgaos)
+{
+    Anexo anexo(doc, "anexo09", "orgaosA09");
+    for (const auto& [chave, o] : orgaos) {
+        anexo.item("orgaoA09");
+        doc.leaf("codigoOrgao", o.orgao);
+        doc.leaf("nomeOrgao", o.nome);
+        XmlList unidades(doc, "unidadesA09");
+        for (const auto& [codigoUnidade, u] : o.unidades) {
+            unidades.item("unidadeA09");
+            doc.leaf("codigoUnidadeGestora", o.poder + o.orgao + codigoUnidade);
+            doc.leaf("nomeUnidadeGestora", u.nome);
+            for (const LeafAnexo09& leaf : kAnexo09) {
+                const auto it = u.totalPorFuncao.find(QLatin1String(leaf.funcao));
+                doc.leaf(leaf.tag, it == u.totalPorFuncao.end() ? 0 : inteiro(it->second));
+            }
+            doc.close();
+        }
+        unidades.end();
+        doc.close();
+    }
+    anexo.end();
+}
+
+// The tags of annex 07 or 08 and of its programmes' two amounts.
+struct TagsFuncoes {
+    const char* anexo;
+    const char* funcoes;
+    const char* funcao;
+    const char* subfuncoes;
+    const char* subfuncao;
+    const char* programas;
+    const char* programa;
+    const char* primeiro;
+    const char* segundo;
+};
+const TagsFuncoes kAnexo07{"anexo07", "funcoesA07", "funcaoA07", "subfuncoesA07", "subfuncaoA07",
+                           "programasA07", "programaA07", "valorProjeto", "valorAtividade"};
+const TagsFuncoes kAnexo08{"anexo08", "funcoesA08", "funcaoA08", "subfuncoesA08", "subfuncaoA08",
+                           "programasA08", "programaA08", "valorOrdinario", "valorVinculado"};
+
+void escreverFuncoes(XmlDocumentWriter& doc, const ProgramasPorSubfuncao& funcoes, const TagsFuncoes& tags)
+{
+    Anexo anexo(doc, tags.anexo, tags.funcoes);
+    for (const auto& [codigoFuncao, subfuncoes] : funcoes) {
+        anexo.item(tags.funcao);
+        doc.leaf("codigoFuncao", codigoFuncao);
+        XmlList listaSubfuncoes(doc, tags.subfuncoes);
+        for (const auto& [codigoSubfuncao, programas] : subfuncoes) {
+            listaSubfuncoes.item(tags.subfuncao);
+            doc.leaf("codigoSubfuncao", codigoSubfuncao);
+            XmlList listaProgramas(doc, tags.programas);
+            for (const auto& [codigoPrograma, p] : programas) {
+                listaProgramas.item(tags.programa);
+                doc.leaf("codigoPrograma", codigoPrograma);
+                doc.leaf("nomePrograma", p.nome);
+                doc.leaf(tags.primeiro, inteiro(p.primeiro));
+                doc.leaf(tags.segundo, inteiro(p.segundo));
+                doc.close();
+            }
+            listaProgramas.end();
+            doc.close();
+        }
+        listaSubfuncoes.end();
+        doc.close();
+    }
+    anexo.end();
 }
 
 } // namespace
 
 void GerarXMLLOA(XmlGenContext& ctx)
 {
-    // Every annex reads the same state of the database.
+    // Every annex reads the same state of the database. The document is
+    // written as it is made: the budget lines may be many, and neither they
+    // nor a tree of the document are held, only the annexes' sums.
     sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionLOA);
-    const XSD_LOA::TXMLRemessa remessa = frame.begin<XSD_LOA::TXMLRemessa>();
+    XmlDocumentWriter doc = frame.beginStream();
     const auto step = [&] {
         if (ctx.view)
             ctx.view->stepFile();
     };
 
-    const QList<Linha> linhas = lerLinhas(ctx.db);
-    registrarAusentes(frame, linhas);
+    const Orcamento orcamento = lerOrcamento(frame, ctx.db);
 
-    gerarAnexo01(remessa, ctx.db, QString::number(ctx.ANO), linhas);
+    gerarAnexo01(doc, ctx.db, QString::number(ctx.ANO), orcamento.grupos);
     step();
-    gerarAnexo02(remessa, ctx.db);
+    gerarAnexo02(doc, ctx.db);
     step();
-    const Orgaos orgaos = montarOrgaos(linhas);
-    gerarAnexo06(remessa, orgaos);
+    gerarAnexo06(doc, orcamento.orgaos);
     step();
-    gerarAnexo07(remessa, linhas);
+    escreverFuncoes(doc, orcamento.projetos, kAnexo07);
     step();
-    gerarAnexo08(remessa, linhas);
+    escreverFuncoes(doc, orcamento.recursos, kAnexo08);
     step();
-    gerarAnexo09(remessa, orgaos);
+    gerarAnexo09(doc, orcamento.orgaos);
     step();
 
     transaction.commit();
-    frame.save();
+    frame.save(doc);
 }
 
 } // namespace qolt::xmlexport

@@ -1,6 +1,12 @@
 #include "xml_export/UXML_PPA.h"
 
-#include "xml_binding/ppa/XSD_PPA.h"
+#include "platform/sql/Transaction.h"
+#include "xml_export/XmlDocumentWriter.h"
+
+#include <QHash>
+
+#include <map>
+#include <string_view>
 
 namespace qolt::xmlexport {
 
@@ -43,20 +49,22 @@ QString programSelect(const char* budgetTable)
 const QString kProgramSql =
     programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
 
-// Indicators of one programme (its code bound to the parameter).
+// The indicators of every programme of the plan law, ordered by programme and,
+// within one, by description; PROGRAMA_CHAVE hands each to its programme.
 const QString kIndicatorSql = QStringLiteral(
     "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
-    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\" "
+    "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\", C.PROGRAMA AS PROGRAMA_CHAVE "
     "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
     "INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.DESCRICAO")
+    "WHERE B.modulo = 'PPA' "
+    "ORDER BY C.PROGRAMA, A.DESCRICAO")
     .arg(planYearColumn("ANO"));
 
-// Actions of one programme, of every entity (its code bound to the parameter).
-// An action whose budget unit has no TABUNIDADE row comes with a null
-// UNIDADE_CADASTRADA: it stays out of the document, but is logged.
+// The actions of every programme, of every entity, ordered by programme and,
+// within one, by action and budget unit. An action whose budget unit has no
+// TABUNIDADE row comes with a null UNIDADE_CADASTRADA: it stays out of the
+// document, but is logged.
 const QString kActionSql = QStringLiteral(
     "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
     "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
@@ -67,7 +75,7 @@ const QString kActionSql = QStringLiteral(
     "WHEN D.TIPO = '3' THEN 'OPERAÇÃO ESPECIAL' "
     "ELSE '' END AS TIPOPROJATIV, "
     "CAST(B.ANOINI||'-'||'01-01' AS DATE) AS \"DTINI\", CAST(B.ANOFIM||'-'||'12-31' AS DATE) AS \"DTFIM\", "
-    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA "
+    "%1 AS META, A.EMPRESA AS EMPRESA_ACAO, U.UNIDADE AS UNIDADE_CADASTRADA, C.PROGRAMA AS PROGRAMA_CHAVE "
     "FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA "
     "INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
     "INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG "
@@ -76,14 +84,33 @@ const QString kActionSql = QStringLiteral(
     "LEFT JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE "
     "INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO "
     "INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA "
-    "WHERE B.modulo = 'PPA' AND C.PROGRAMA = ? "
-    "ORDER BY A.PROJATIV, 3")
+    "WHERE B.modulo = 'PPA' "
+    "ORDER BY C.PROGRAMA, A.PROJATIV, 3")
     .arg(planYearColumn("META"));
+
+// The rows (1-based row numbers) of `rows` by their programme, each list in
+// the order read. A programme budgeted by two entities is written twice: both
+// get the same rows.
+QHash<QString, QList<int>> rowsByProgram(ClientDataSet& rows)
+{
+    QHash<QString, QList<int>> byProgram;
+    for (rows.first(); !rows.eof(); rows.next())
+        byProgram[programKey(rows.fieldByName(QStringLiteral("PROGRAMA_CHAVE")).asString())].append(rows.recNo());
+    return byProgram;
+}
 
 const QString kArquivo = QStringLiteral("PPA_XML");
 const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 
 } // namespace
+
+QString programKey(const QString& code)
+{
+    QString key = code;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
 
 QString planYearColumn(const char* prefix)
 {
@@ -123,63 +150,93 @@ QString formatoData(const QDate& date)
 
 void GerarXMLPPA(XmlGenContext& ctx)
 {
+    // Programmes, indicators and actions read once each, in one state of the
+    // database; the document is written as it is made, in schema order.
+    sql::Transaction transaction(ctx.db, sql::TransactionMode::ReadOnly);
     SubmissionFrame frame(ctx, kSubmissionPPA);
-    const XSD_PPA::TXMLRemessa remessa = frame.begin<XSD_PPA::TXMLRemessa>();
+    XmlDocumentWriter doc = frame.beginStream();
 
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
-    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // indicators, then actions of one programme
+    ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // the indicators of every programme
+    ClientDataSet CdsAux4(QStringLiteral("CdsAux4")); // the actions of every programme
     openQuery(CdsAux2, ctx.db, kProgramSql);
     if (ctx.view)
         ctx.view->setFileMaximum(CdsAux2.recordCount());
+    openQuery(CdsAux3, ctx.db, kIndicatorSql);
+    openQuery(CdsAux4, ctx.db, kActionSql);
+    const QHash<QString, QList<int>> indicatorRows = rowsByProgram(CdsAux3);
+    const QHash<QString, QList<int>> actionRows = rowsByProgram(CdsAux4);
 
+    // Each dataset's fields found once by name; they read the current row.
+    const auto fields = [](ClientDataSet& rows, std::initializer_list<const char*> names) {
+        std::map<std::string_view, const Field*> found;
+        for (const char* name : names)
+            found.emplace(name, &rows.fieldByName(QLatin1String(name)));
+        return found;
+    };
+    const std::map<std::string_view, const Field*> programa =
+        fields(CdsAux2, {"PROGRAMA", "NOME", "EMPRESA", "NOMEENTIDADE", "OBJETIVO", "PUBLICO", "TIPOPROG", "DTINI",
+                         "DTFIM", "JUSTIF", "ESFERA"});
+    const std::map<std::string_view, const Field*> indicador =
+        fields(CdsAux3, {"DESCRICAO", "UNIDADE", "DTMOVIMENTO", "ESTIMADO"});
+    const std::map<std::string_view, const Field*> acao =
+        fields(CdsAux4, {"PROJATIV", "PROJATIVNOME", "ORGAO", "ORGAONOME", "UNIDADE", "UNIDADENOME", "OBJETIVO",
+                         "INDICADOR", "UNIMEDIDA", "META", "TIPOPROJATIV", "DTINI", "DTFIM", "FUNCAO", "SUBFUNCAO",
+                         "EMPRESA_ACAO", "UNIDADE_CADASTRADA"});
+
+    XmlList programas(doc, "programas");
     for (; !CdsAux2.eof(); CdsAux2.next()) {
-        const auto text = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asString(); };
-        const auto date = [&](const char* column) { return CdsAux2.fieldByName(QLatin1String(column)).asDate(); };
-        const XSD_PPA::TXMLProgramaTipo programa = remessa.programas().Add();
-        programa.Set_codigoPrograma(text("PROGRAMA"));
-        programa.Set_nomePrograma(text("NOME"));
-        programa.Set_codigoOrgao(text("EMPRESA"));
-        programa.Set_nomeOrgao(text("NOMEENTIDADE"));
-        programa.Set_objetivo(text("OBJETIVO"));
-        programa.Set_metas(text("OBJETIVO"));
-        programa.Set_publicoAlvo(text("PUBLICO"));
-        programa.Set_tipoPrograma(text("TIPOPROG").trimmed());
-        programa.Set_dataInicio(formatoData(date("DTINI")));
-        programa.Set_dataTermino(formatoData(date("DTFIM")));
-        programa.Set_justificativa(text("JUSTIF"));
-        programa.Set_esferaOrcamentaria(text("ESFERA"));
+        const auto text = [&](const char* column) { return programa.at(column)->asString(); };
+        const auto date = [&](const char* column) { return programa.at(column)->asDate(); };
+        programas.item("programa");
+        doc.leaf("codigoPrograma", text("PROGRAMA"));
+        doc.leaf("nomePrograma", text("NOME"));
+        doc.leaf("codigoOrgao", text("EMPRESA"));
+        doc.leaf("nomeOrgao", text("NOMEENTIDADE"));
+        doc.leaf("objetivo", text("OBJETIVO"));
+        doc.leaf("metas", text("OBJETIVO"));
+        doc.leaf("publicoAlvo", text("PUBLICO"));
+        doc.leaf("tipoPrograma", text("TIPOPROG").trimmed());
+        doc.leaf("dataInicio", formatoData(date("DTINI")));
+        doc.leaf("dataTermino", formatoData(date("DTFIM")));
+        doc.leaf("justificativa", text("JUSTIF"));
+        doc.leaf("esferaOrcamentaria", text("ESFERA"));
 
-        const XSD_PPA::TXMLFonteFinanciamentoTipo fonte = programa.fonteFinanciamento();
-        fonte.Set_valorFonteMunicipal(0);
-        fonte.Set_valorFonteEstadual(0);
-        fonte.Set_valorFonteFederal(0);
-        fonte.Set_valorFonteOperacaoCredito(0);
-        fonte.Set_valorFonteOutros(0);
+        doc.open("fonteFinanciamento");
+        for (const char* fonte : {"valorFonteMunicipal", "valorFonteEstadual", "valorFonteFederal",
+                                  "valorFonteOperacaoCredito", "valorFonteOutros"})
+            doc.leaf(fonte, qint64(0));
+        doc.close();
 
-        // The programme code as the programme row holds it, bound as a parameter.
-        const QVariant codigo = CdsAux2.fieldByName(QStringLiteral("PROGRAMA")).value();
+        // The programme's rows, as the database compares its code.
+        const QString chave = programKey(text("PROGRAMA"));
 
-        openQuery(CdsAux3, ctx.db, kIndicatorSql, {codigo});
-        if (CdsAux3.isEmpty())
-            programa.indicadoresPrograma().Set_justificativaAusenciaIndicador(QString());
-        for (; !CdsAux3.eof(); CdsAux3.next()) {
-            const XSD_PPA::TXMLIndicadorTipo indicador = programa.indicadoresPrograma().indicadores().Add();
-            indicador.Set_nomeIndicador(CdsAux3.fieldByName(QStringLiteral("DESCRICAO")).asString());
-            indicador.Set_unidadeMedida(CdsAux3.fieldByName(QStringLiteral("UNIDADE")).asString());
-            indicador.Set_dataMedida(formatoData(CdsAux3.fieldByName(QStringLiteral("DTMOVIMENTO")).asDate()));
-            indicador.Set_valorAuferidoIndicador(QStringLiteral("0.00"));
-            indicador.Set_valorEstimadoIndicador(
-                formatoValor(CdsAux3.fieldByName(QStringLiteral("ESTIMADO")).asDecimal()));
+        doc.open("indicadoresPrograma");
+        const QList<int> indicators = indicatorRows.value(chave);
+        if (indicators.isEmpty())
+            doc.leaf("justificativaAusenciaIndicador", QString());
+        XmlList indicadores(doc, "indicadores");
+        for (const int row : indicators) {
+            CdsAux3.setRecNo(row);
+            indicadores.item("indicador");
+            doc.leaf("nomeIndicador", indicador.at("DESCRICAO")->asString());
+            doc.leaf("unidadeMedida", indicador.at("UNIDADE")->asString());
+            doc.leaf("dataMedida", formatoData(indicador.at("DTMOVIMENTO")->asDate()));
+            doc.leaf("valorAuferidoIndicador", QStringLiteral("0.00"));
+            doc.leaf("valorEstimadoIndicador", formatoValor(indicador.at("ESTIMADO")->asDecimal()));
+            doc.close();
         }
+        indicadores.end();
+        doc.close();
 
-        openQuery(CdsAux3, ctx.db, kActionSql, {codigo});
-        for (; !CdsAux3.eof(); CdsAux3.next()) {
-            const auto field = [&](const char* column) {
-                return CdsAux3.fieldByName(QLatin1String(column)).asString();
-            };
+        // A programme without actions in the document has no acoes.
+        XmlList acoes(doc, "acoes");
+        for (const int row : actionRows.value(chave)) {
+            CdsAux4.setRecNo(row);
+            const auto field = [&](const char* column) { return acao.at(column)->asString(); };
             const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
                               + field("PROJATIV");
-            if (CdsAux3.fieldByName(QStringLiteral("UNIDADE_CADASTRADA")).isNull()) {
+            if (acao.at("UNIDADE_CADASTRADA")->isNull()) {
                 frame.Log_erro(kArquivo, reg,
                                QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
                                    + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
@@ -187,26 +244,26 @@ void GerarXMLPPA(XmlGenContext& ctx)
                                kTabelaAcoes, 0, 3);
                 continue;
             }
-            const XSD_PPA::TXMLAcaoTipo acao = programa.acoes().Add();
-            acao.Set_codigoAcao(field("PROJATIV"));
-            acao.Set_nomeAcao(field("PROJATIVNOME"));
-            acao.Set_codigoUnidadeGestora(field("ORGAO"));
-            acao.Set_nomeUnidadeGestora(field("ORGAONOME"));
-            acao.Set_codigoUnidadeOrcamentaria(field("UNIDADE"));
-            acao.Set_nomeUnidadeOrcamentaria(field("UNIDADENOME"));
-            acao.Set_objetivo(field("OBJETIVO"));
-            acao.Set_meta(field("INDICADOR"));
-            acao.Set_unidadeMedidaMeta(field("UNIMEDIDA"));
-            acao.Set_valorMeta(formatoValor(CdsAux3.fieldByName(QStringLiteral("META")).asDecimal()));
-            acao.Set_tipoAcao(field("TIPOPROJATIV").trimmed());
-            acao.Set_dataInicio(formatoData(CdsAux3.fieldByName(QStringLiteral("DTINI")).asDate()));
-            acao.Set_dataTermino(formatoData(CdsAux3.fieldByName(QStringLiteral("DTFIM")).asDate()));
-            acao.Set_codigoFuncao(field("FUNCAO"));
-            acao.Set_codigoSubfuncao(field("SUBFUNCAO"));
-            acao.Set_valorDespesaCorrenteTesouro(0);
-            acao.Set_valorDespesaCorrenteOutras(0);
-            acao.Set_valorDespesaCapitalTesouro(0);
-            acao.Set_valorDespesaCapitalOutras(0);
+            acoes.item("acao");
+            doc.leaf("codigoAcao", field("PROJATIV"));
+            doc.leaf("nomeAcao", field("PROJATIVNOME"));
+            doc.leaf("codigoUnidadeGestora", field("ORGAO"));
+            doc.leaf("nomeUnidadeGestora", field("ORGAONOME"));
+            doc.leaf("codigoUnidadeOrcamentaria", field("UNIDADE"));
+            doc.leaf("nomeUnidadeOrcamentaria", field("UNIDADENOME"));
+            doc.leaf("objetivo", field("OBJETIVO"));
+            doc.leaf("meta", field("INDICADOR"));
+            doc.leaf("unidadeMedidaMeta", field("UNIMEDIDA"));
+            doc.leaf("valorMeta", formatoValor(acao.at("META")->asDecimal()));
+            doc.leaf("tipoAcao", field("TIPOPROJATIV").trimmed());
+            doc.leaf("dataInicio", formatoData(acao.at("DTINI")->asDate()));
+            doc.leaf("dataTermino", formatoData(acao.at("DTFIM")->asDate()));
+            doc.leaf("codigoFuncao", field("FUNCAO"));
+            doc.leaf("codigoSubfuncao", field("SUBFUNCAO"));
+            for (const char* valor : {"valorDespesaCorrenteTesouro", "valorDespesaCorrenteOutras",
+                                      "valorDespesaCapitalTesouro", "valorDespesaCapitalOutras"})
+                doc.leaf(valor, qint64(0));
+            doc.close();
 
             // The action stays in the document whatever the code checks find.
             if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
@@ -220,11 +277,15 @@ void GerarXMLPPA(XmlGenContext& ctx)
                                    + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
                                kTabelaAcoes, 0, 3);
         }
+        acoes.end();
+        doc.close();
         if (ctx.view)
             ctx.view->stepFile();
     }
+    programas.end();
 
-    frame.save();
+    transaction.commit();
+    frame.save(doc);
 }
 
 } // namespace qolt::xmlexport

@@ -19,6 +19,9 @@ extern const QString ListaSubfuncoes;
 // code ("2", "12") is not an entry; an empty code never is.
 bool codigoNaLista(const QString& code, const QString& list);
 
+// A programme's code as the database compares it: trailing blanks do not count.
+QString programKey(const QString& code);
+
 // The SQL expression that picks, of the four plan-year columns <prefix>1 to <prefix>4
 // of the table aliased A, the one of the exercise year (CADCLI.MEXER) counted from the
 // first year of the plan law aliased B (null outside the plan's four years).

@@ -1,6 +1,7 @@
 #include "xml_export/XmlSubmission.h"
 
 #include "xml_export/SalvarXML.h"
+#include "xml_export/XmlDocumentWriter.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 
@@ -82,16 +83,38 @@ QString withXmlCharactersOnly(QString text)
 
 void checkWellFormed(const QByteArray& bytes, const QString& fileName)
 {
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
+    // The bytes go to the parser a piece at a time: given them whole, it
+    // would decode the whole document into one text twice the file's size.
+    constexpr qsizetype piece = 64 * 1024;
+    QXmlStreamReader pieces;
+    qsizetype given = 0;
+    for (;;) {
+        do
+            pieces.readNext();
+        while (!pieces.atEnd());
+        if (pieces.error() != QXmlStreamReader::PrematureEndOfDocumentError || given >= bytes.size())
+            break;
+        pieces.addData(bytes.mid(given, piece));
+        given += piece;
+    }
+    // A root that ended before the last piece: blanks may follow it, and
+    // anything else is read as a whole read reads it, for its message.
+    QXmlStreamReader whole;
+    QXmlStreamReader* reader = &pieces;
+    if (!pieces.hasError() && given < bytes.size()
+        && !QByteArrayView(bytes).sliced(given).trimmed().isEmpty()) {
+        whole.addData(bytes);
+        while (!whole.atEnd())
+            whole.readNext();
+        reader = &whole;
+    }
+    if (reader->hasError())
         throw ESalvarXMLError(QStringLiteral("O arquivo \"%1\" não foi gravado: o documento gerado não é um XML "
                                              "válido (linha %2, coluna %3): %4")
                                   .arg(fileName)
-                                  .arg(reader.lineNumber())
-                                  .arg(reader.columnNumber())
-                                  .arg(reader.errorString()));
+                                  .arg(reader->lineNumber())
+                                  .arg(reader->columnNumber())
+                                  .arg(reader->errorString()));
 }
 
 QString cpfGestor(const QString& cpf)
@@ -161,12 +184,36 @@ void SubmissionFrame::Log_erro(const QString& arquiv, const QString& reg, const 
     m_problems = true;
 }
 
+XmlDocumentWriter SubmissionFrame::beginStream()
+{
+    XmlDocumentWriter document;
+    document.open("remessa");
+    document.leaf("codigoOrgao", qint64(m_codigoOrgao));
+    document.leaf("cpfGestor", m_cpfGestor);
+    document.leaf("tipoRemessa", qint64(m_kind.tipoRemessa));
+    document.leaf("ano", qint64(quint32(m_ctx.ANO)));
+    document.leaf("dataCriacao", m_ctx.today.toString(QStringLiteral("yyyy-MM-dd")));
+    document.leaf("sistemaGerador", sistemaGerador());
+    return document;
+}
+
 void SubmissionFrame::save()
 {
     blankLoneCarriageReturns(m_doc.DocumentElement().DOMElement());
-    const QString text = withXmlCharactersOnly(m_doc.XMLText());
-    checkWellFormed(ConteudoArquivoXML(text), outputPathText());
-    SalvarXML(text, LocalPath::resolve(outputPathText()));
+    saveBytes(ConteudoArquivoXML(withXmlCharactersOnly(m_doc.XMLText())));
+}
+
+void SubmissionFrame::save(XmlDocumentWriter& document)
+{
+    while (document.depth() > 0)
+        document.close();
+    saveBytes(document.bytes());
+}
+
+void SubmissionFrame::saveBytes(const QByteArray& bytes)
+{
+    checkWellFormed(bytes, outputPathText());
+    SalvarConteudoXML(bytes, LocalPath::resolve(outputPathText()));
     putLogInPlace();
     if (m_problems)
         m_ctx.ERROS = 1;

@@ -16,6 +16,8 @@
 
 namespace qolt::xmlexport {
 
+class XmlDocumentWriter;
+
 // The generator window's label and bars, as the run and the generators drive them.
 class XmlRunView {
 public:
@@ -144,6 +146,13 @@ public:
     // no file is written.
     void save();
 
+    // For a document too large to hold as a tree, written as it is made: the
+    // declaration, the root remessa and the six header leaves, as begin()
+    // writes them into the tree.
+    XmlDocumentWriter beginStream();
+    // Closes what is still open of `document` and saves it as save() saves the tree.
+    void save(XmlDocumentWriter& document);
+
     // The entity row (CdsAux of the frame), open.
     ClientDataSet& entity() { return m_entity; }
     bool problems() const { return m_problems; }
@@ -153,6 +162,7 @@ public:
 
 private:
     void prepareDocument();
+    void saveBytes(const QByteArray& bytes);
     void putLogInPlace();
 
     XmlGenContext& m_ctx;

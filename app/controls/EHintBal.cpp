@@ -51,7 +51,9 @@ BalloonGeometry computeBalloonGeometry(const QRect& hintRect, const QString& tex
     const int W = widest + 22;
     int left = hintRect.left();
     int top = hintRect.top() - 18 - H;
-    if (left + W > desktop.right()) {
+    // Its last column is left + W - 1: a balloon that ends on the desktop's last
+    // column still fits.
+    if (left + W - 1 > desktop.right()) {
         left -= W;
         g.horizontal = -1;
     }

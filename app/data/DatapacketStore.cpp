@@ -15,6 +15,10 @@ const QString Prefix = QStringLiteral("_IMPORTADO_");
 // The name compared as a text of any length: a name longer than the key column
 // is simply not stored.
 const QString ByName = QStringLiteral(" from XMLFORFILES where NOMEARQUIVO = CAST(:NOME AS VARCHAR(255))");
+constexpr const char* NotMarkedImported =
+    "O arquivo \"%1\" foi gravado no banco de dados, mas não pôde ser renomeado para \"%2\" (%3). Enquanto "
+    "estiver na pasta com este nome, ele será importado de novo a cada acesso, sobre o que foi gravado depois: "
+    "remova-o ou renomeie-o.";
 }
 
 DatapacketStore::DatapacketStore(fb::Connection& connection)
@@ -50,10 +54,15 @@ void DatapacketStore::store(const QString& key, const QByteArray& content)
 
 void DatapacketStore::markImported(const QString& arquivo)
 {
-    // A file of the new name already there makes the rename fail; the file is
-    // then simply taken in again at the next access.
-    if (LocalPath::fileExists(arquivo))
-        LocalPath::rename(arquivo, importedName(arquivo));
+    // The copy imported before, still beside the file, is replaced: the file is
+    // then taken in once, and a later access never puts it back over what was
+    // saved since. A replace that fails leaves both files as they were and is
+    // told, at every access that takes the file in again.
+    if (!LocalPath::fileExists(arquivo))
+        return;
+    QString why;
+    if (!LocalPath::replaceFile(arquivo, importedName(arquivo), &why))
+        throw DatapacketStoreError(QString::fromUtf8(NotMarkedImported).arg(arquivo, importedName(arquivo), why));
 }
 
 void DatapacketStore::renameOnceCommitted(const QString& arquivo)

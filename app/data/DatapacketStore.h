@@ -28,9 +28,11 @@ private:
 // upper case. The data module and the main window both use this one store.
 //
 // A datapacket file still on disk is taken in on first access; only once its
-// row is committed is it renamed to "_IMPORTADO_" + its name in its own folder,
-// so a file whose write failed stays under its own name and is taken in again
-// at the next access.
+// row is committed is it renamed to "_IMPORTADO_" + its name in its own folder
+// (over the copy imported before, if one is still there), so a file whose
+// write failed stays under its own name and is taken in again at the next
+// access. A rename that fails raises DatapacketStoreError: the row is stored,
+// the file keeps its name and is taken in again, and said so, at each access.
 //
 // Every write takes part in the caller's running transaction (which the caller
 // ends; the file is renamed only after its commit) or runs in a transaction of

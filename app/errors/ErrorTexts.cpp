@@ -1,6 +1,7 @@
 #include "app/errors/ErrorTexts.h"
 
 #include "platform/dataset/DataErrors.h"
+#include "platform/firebird/FbError.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -27,6 +28,9 @@ const QString E4 = QStringLiteral("Caso a atualização não resolver o problema
                                   "tabelas\"-\"TABDEF\" através do módulo \"atualizador automático via internet\" "
                                   "ou pelo site.");
 const QString ConnectionLost = QStringLiteral("FALHA DE CONEXÃO. TENTE NOVAMENTE!!");
+const QString DatabaseNotOpen = QStringLiteral(
+    "O banco de dados do exercício não está aberto!!\rVerifique se o arquivo do banco de dados existe no caminho "
+    "configurado e abra o sistema novamente.");
 
 MessageRequest box(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Information)
 {
@@ -316,6 +320,11 @@ MessageRequest otherErrorMessage(const QString& m)
                                       QStringLiteral("\r") + B2 + QStringLiteral("\r\r") + E4);
     if (u.contains(QLatin1String("UNABLE TO COMPLETE")))
         return box(Atencao, ConnectionLost + m);
+    // The connection layer's own texts for a database that was never opened
+    // (missing or unreachable at start) or has been closed since.
+    if (m.contains(QLatin1String(fb::errtext::ConnectionNotOpen))
+        || m.contains(QLatin1String(fb::errtext::StatementConnectionClosed)))
+        return box(Atencao, DatabaseNotOpen);
     return box(Atencao, QStringLiteral("O seguinte erro ocorreu...\rErro:") + m);
 }
 

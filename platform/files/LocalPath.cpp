@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <system_error>
+
 namespace qolt {
 
 namespace {
@@ -102,6 +105,33 @@ bool LocalPath::rename(const QString& fromText, const QString& toText)
     if (QFileInfo::exists(to))
         return false;
     return QFile::rename(resolve(fromText), to);
+}
+
+bool LocalPath::replaceFile(const QString& fromText, const QString& toText, QString* error)
+{
+    const QString from = resolve(fromText);
+    const QString to = resolve(toText);
+    if (!QFileInfo(from).isFile()) {
+        if (error)
+            *error = QStringLiteral("o arquivo não existe");
+        return false;
+    }
+    // The file system's rename replaces an existing file atomically (the
+    // POSIX rename, MoveFileEx with REPLACE_EXISTING on Windows); QFile::rename
+    // refuses an existing target and its fallback copies, which could leave
+    // the new name half written.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            ec);
+    if (ec && error) {
+        if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+            *error = QStringLiteral("sem permissão na pasta ou arquivo em uso");
+        else if (ec == std::errc::is_a_directory)
+            *error = QStringLiteral("o novo nome é o de uma pasta");
+        else
+            *error = QStringLiteral("erro %1 do sistema de arquivos").arg(ec.value());
+    }
+    return !ec;
 }
 
 bool LocalPath::makePath(const QString& pathText)

@@ -26,6 +26,10 @@ public:
     static bool removeFile(const QString& pathText);
     // Renames a file; fails when the target already exists.
     static bool rename(const QString& fromText, const QString& toText);
+    // Renames a file over the file the new name stands for, if any, in one step
+    // of the file system: afterwards the new name holds the renamed file, or,
+    // when it fails (`error` then says why), both files are as they were.
+    static bool replaceFile(const QString& fromText, const QString& toText, QString* error = nullptr);
     static bool makePath(const QString& pathText);
 
     // Name part and folder part of a Windows-style path text ("C:\A\b.xml" -> "b.xml", "C:\A\").

@@ -188,7 +188,7 @@ void Connection::check(const ISC_STATUS* status) const
 void Connection::requireTransaction() const
 {
     if (!isOpen())
-        throw FbError(QStringLiteral("The database connection is not open"));
+        throw FbError(QString::fromLatin1(errtext::ConnectionNotOpen));
     if (!m_tr)
         throw FbError(QStringLiteral("No transaction is active"));
 }
@@ -196,7 +196,7 @@ void Connection::requireTransaction() const
 void Connection::begin(sql::TransactionMode mode)
 {
     if (!isOpen())
-        throw FbError(QStringLiteral("The database connection is not open"));
+        throw FbError(QString::fromLatin1(errtext::ConnectionNotOpen));
     if (m_tr)
         throw FbError(QStringLiteral("A transaction is already active"));
     const bool readOnly = mode == sql::TransactionMode::ReadOnly;

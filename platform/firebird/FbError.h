@@ -42,6 +42,13 @@ public:
     using FbError::FbError;
 };
 
+// The texts of this layer's own errors on a connection that is not open, which
+// the error translation recognises.
+namespace errtext {
+inline constexpr const char* ConnectionNotOpen = "The database connection is not open";
+inline constexpr const char* StatementConnectionClosed = "The statement's connection has been closed";
+} // namespace errtext
+
 // Engine codes this layer raises itself or that callers commonly test.
 namespace gds {
 constexpr long ArithmeticException = 335544321;  // numeric value out of range, string truncation

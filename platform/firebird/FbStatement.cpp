@@ -267,7 +267,7 @@ Statement::Statement(Connection& connection, const QString& sql)
     , m_sql(sql)
 {
     if (!connection.isOpen())
-        throw FbError(QStringLiteral("The database connection is not open"));
+        throw FbError(QString::fromLatin1(errtext::ConnectionNotOpen));
     const ClientApi& api = ClientLibrary::api();
     QStringList names;
     const QString text = carriesProceduralCode(sql) ? sql : convertNamedParameters(sql, &names);
@@ -373,7 +373,7 @@ void Statement::release()
 void Statement::requireHandle() const
 {
     if (!m_conn || !m_stmt)
-        throw FbError(QStringLiteral("The statement's connection has been closed"));
+        throw FbError(QString::fromLatin1(errtext::StatementConnectionClosed));
 }
 
 Connection& Statement::connection() const

@@ -7,6 +7,8 @@
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
 
+#include <QRegularExpression>
+
 using namespace qolt;
 using namespace qolt::anexo14;
 using namespace annex_test;
@@ -488,6 +490,27 @@ TEST_F(Anexo14Test, PaymentRowsWithoutLiquidationOrDateAreLoggedNotDropped)
         << log.toStdString();
     // A row of another bimester is not this file's concern.
     EXPECT_FALSE(logText(QStringLiteral("03")).contains(QStringLiteral("ID 1 ")));
+}
+
+TEST_F(Anexo14Test, LiquidationCancellationWithoutItsLiquidationIsLoggedNotDropped)
+{
+    const QStringList before = lines(generate(QStringLiteral("03")));
+    // Commitment 101's cancellation of a liquidation 9 that is not there, in the
+    // bimester; one of the same kind in July is not this file's concern.
+    DemoData::insertLiquidations(fx.connection(),
+                                 {"PKEMP", "NUMSUB", "NUMLIQ", "NUMSUBA", "DATAE", "VADEM", "DOC", "PRODU"},
+                                 {{101, 3, 3, 9, QDate(2016, 6, 3), money("-25.50"), "RECIBO", "Sem origem"},
+                                  {101, 4, 4, 9, QDate(2016, 7, 3), money("-5.00"), "RECIBO", "Julho"}});
+    const QString file = generate(QStringLiteral("03"));
+    // The file is what it was: the cancellation writes no record of its own.
+    EXPECT_EQ(lines(file), before);
+    EXPECT_EQ(records(file, QLatin1Char('5')).size(), 1);
+    const QString log = logText(QStringLiteral("03"));
+    EXPECT_EQ(log.count(QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO SEM LIQUIDAÇÃO")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral(
+        "Registro:5 Sequência:\\d+ Erro:3 Descrição do Erro: Registro não Encontrado\\(Campo:ANULAÇÃO DE "
+        "LIQUIDAÇÃO SEM LIQUIDAÇÃO: EMPENHO 101 NUMSUB 3 NUMSUBA 9 DATA 03/06/2016 VALOR 25,50\\)\r\n"))))
+        << log.toStdString();
 }
 
 TEST_F(Anexo14Test, ControlCharactersInEveryTextNeverSplitARecord)

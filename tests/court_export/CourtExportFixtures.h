@@ -8,7 +8,9 @@
 #include "platform/dialogs/DialogService.h"
 
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -63,3 +65,24 @@ struct DemoCourtRun {
     qolt::courtdb::CourtDatabase court;
     qolt::courtdb::ExportRun run;
 };
+
+// The bimester's rows of `table` in the court database at `path`, keyed by
+// `keyColumn` (-1 for an empty key), each column shown by `show`.
+inline QHash<int, QStringList> courtRowsByKey(const QString& path, const QString& table, const QString& keyColumn,
+                                              const QStringList& columns, const QString& bimRef,
+                                              const std::function<QString(const QVariant&)>& show)
+{
+    qolt::courtdb::CourtDatabase check(path);
+    const qolt::courtdb::CourtRows rows = check.selectRows(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE bimreferencia = ?").arg(keyColumn, columns.join(QStringLiteral(", ")), table),
+        {bimRef});
+    QHash<int, QStringList> out;
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList values;
+        for (int c = 1; c < rows.columnCount(); ++c)
+            values << show(rows.value(r, c));
+        const QVariant key = rows.value(r, 0);
+        out.insert(key.isValid() && !key.isNull() ? key.toInt() : -1, values);
+    }
+    return out;
+}

@@ -76,18 +76,7 @@ protected:
     QHash<int, QStringList> rowsOf(const QString& table, const QString& keyColumn, const QStringList& columns,
                                    const QString& bimRef = QStringLiteral("201603"))
     {
-        CourtDatabase check(karuPath);
-        const CourtRows rows = check.selectRows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE bimreferencia = ?")
-                                                    .arg(keyColumn, columns.join(QStringLiteral(", ")), table),
-                                                {bimRef});
-        QHash<int, QStringList> out;
-        for (int r = 0; r < rows.size(); ++r) {
-            QStringList values;
-            for (int c = 1; c < rows.columnCount(); ++c)
-                values << amount(rows.value(r, c));
-            out.insert(rows.value(r, 0).isValid() ? rows.value(r, 0).toInt() : -1, values);
-        }
-        return out;
+        return courtRowsByKey(karuPath, table, keyColumn, columns, bimRef, amount);
     }
 
     // One marker row in the bimesters 2 and 3 of `table`.

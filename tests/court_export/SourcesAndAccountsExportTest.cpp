@@ -1,5 +1,6 @@
 // The sources-of-funds and Anexo 26 exports: a small accounting database
 // (embedded Firebird) into a real SQLite court database.
+#include "AccountingExportFixture.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo26.h"
 #include "court_db_export/ExportarFontes.h"
@@ -22,14 +23,11 @@ namespace {
 
 const QVariant N;  // NULL
 
-class SourcesAndAccounts : public ::testing::Test {
+class SourcesAndAccounts : public AccountingExportTest {
 protected:
     static void SetUpTestSuite()
     {
-        fixtures::FixtureDatabase::Options options;
-        options.year = 2016;
-        s_database = new fixtures::FixtureDatabase(options);
-        fb::Connection& conn = s_database->connection();
+        fb::Connection& conn = createDatabase();
         DemoData::insertRows(conn, QStringLiteral("TABEMPRESA"), {"EMPRESA", "NOME", "CPF_TESOU"},
                              {{1, "PREFEITURA", "111.444.777-35"}, {2, "CÂMARA", "529.982.247-25"}});
         DemoData::insertRows(conn, QStringLiteral("FONGRUPO"), {"FONGRUPO", "FONGRUPODESC", "FONGRUPOVUK"},
@@ -60,29 +58,6 @@ protected:
                              {{"1001", QDate(2016, 5, 5)}, {"1001", QDate(2016, 6, 7)}, {"2001", QDate(2016, 6, 1)},
                               {"1001", QDate(2016, 3, 1)}});
     }
-    static void TearDownTestSuite()
-    {
-        delete s_database;
-        s_database = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        karuPath = tmp.filePath(QStringLiteral("karu.db"));
-        fixtures::CourtDatabaseBuilder::create(karuPath);
-        accounting = std::make_unique<fb::FbBackend>(s_database->connection());
-        run.court = &court;
-        run.courtDatabasePath = karuPath;
-        run.ano = QStringLiteral("2016");
-        run.bimester = 3;
-        run.mes1 = QStringLiteral("05");
-        run.mes2 = QStringLiteral("06");
-        run.accounting = accounting.get();
-        run.stepProgress = [this] { ++steps; };
-    }
-    void TearDown() override { court.close(); }
-
     void exec(const QString& sql, const QVariantList& params = {})
     {
         fixtures::execute(s_database->connection(), sql, params);
@@ -138,18 +113,7 @@ protected:
         CourtDatabase check(karuPath);
         return check.selectValue(sql).toInt();
     }
-
-    static fixtures::FixtureDatabase* s_database;
-    std::unique_ptr<fb::FbBackend> accounting;
-    QTemporaryDir tmp;
-    QString karuPath;
-    CourtDatabase court;
-    ExportRun run;
-    int steps = 0;
-    ScriptedDialogService dialogs;
 };
-
-fixtures::FixtureDatabase* SourcesAndAccounts::s_database = nullptr;
 
 const QString kOrdinarios = QStringLiteral("Recursos Ordinários");
 
@@ -199,6 +163,8 @@ TEST_F(SourcesAndAccounts, SourcesQuestionAndOtherBimesters)
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown().first().request.text,
               QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o Bimestre 03!!!\r"
+                             "Todas as fontes de recurso do Bimestre 03 no Karu, de qualquer entidade ou fundo, "
+                             "serão substituídas pelas de todas as entidades (0000 - CONSOLIDADO).\r"
                              "Deseja substituir?"));
     EXPECT_EQ(dialogs.shown().first().request.defaultButton, No);
     EXPECT_EQ(sources(QStringLiteral("201602")), february);

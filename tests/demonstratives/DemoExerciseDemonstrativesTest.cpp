@@ -145,6 +145,13 @@ TEST(DemoExerciseDemonstratives, OneAnexo08PacketServesTheExportAndQuadro06)
     EXPECT_EQ(valueAfter(texts, QStringLiteral("TOTAL DOS IMPOSTOS E TRANSFERÊNCIAS (I)")), QStringLiteral("19.514.200,00"));
     EXPECT_EQ(valueAfter(texts, QStringLiteral("Resultado Líquido da Transferência do FUNDEB")),
               QStringLiteral("450.000,00"));
+    // Block D's totals are the sums their texts name: "1.1 + ... + 1.4" of the
+    // packet's lines 82, 85 and 91 (82 and 85 holding the lines printed under
+    // them), and "2.1 + ... + 2.9" with 2.2, the FUNDEB's positive result.
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")),
+              QStringLiteral("4.710.000,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("2. DEDUÇÕES (2.1 + ... + 2.9)")), QStringLiteral("537.000,00"));
+    EXPECT_EQ(valueAfter(texts, QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")), QStringLiteral("21,38"));
 
     // The same file, read by the export: a row per field of the court's list,
     // each from the line the field's map names (field 1 is line 1, field 8 line 10).

@@ -80,10 +80,12 @@ TEST_F(Quadro06, BlocksFromThePacketAndTheDatabase)
     EXPECT_EQ(after(QStringLiteral("3. VALOR LÍQUIDO PAGO AOS PROFISSIONAIS DO MAGISTÉRIO (1 - 2)")), "2.585.000,00");
     EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA REMUNERAÇÃO DOS PROFISSIONAIS DO MAGISTÉRIO ((3/4) X 100)")),
               "66,28");
-    // Block D: 9.410.000 + 1.500,50 + 8.000 - 112.000.
-    EXPECT_EQ(after(QStringLiteral("2. DEDUÇÕES (2.1 + ... + 2.9)")), "112.000,00");
-    EXPECT_EQ(after(QStringLiteral("3. TOTAL DAS DESPESAS PARA FINS DE LIMITE (1 - 2)")), "9.307.500,50");
-    EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")), "47,70");
+    // Block D: 1.1 + 1.2 + 1.3 + 1.4 = 1.500.000 + 3.200.000 + 0 + 10.000; the deductions
+    // 2.1 to 2.9, 2.2 (450.000) among them; 4.710.000 + 1.500,50 + 8.000 - 562.000.
+    EXPECT_EQ(after(QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")), "4.710.000,00");
+    EXPECT_EQ(after(QStringLiteral("2. DEDUÇÕES (2.1 + ... + 2.9)")), "562.000,00");
+    EXPECT_EQ(after(QStringLiteral("3. TOTAL DAS DESPESAS PARA FINS DE LIMITE (1 - 2)")), "4.157.500,50");
+    EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")), "21,31");
     EXPECT_EQ(after(QStringLiteral("2.2. Diferença positiva do FUNDEB (Item 3 do QUADRO B)")), "450.000,00");
     EXPECT_EQ(after(QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")), "0,00");
 }
@@ -103,11 +105,11 @@ TEST_F(Quadro06, RowsComputedFromThePacket)
     // Rows 5 and 9: the payables paid in the exercise (the payment of the year before left out);
     // row 21: the agreement's spending.
     EXPECT_EQ(values(q.blocoD()),
-              (QStringList{"9410000.00", "1500000.00", "900000.00", "600000.00", "1500.50", "3200000.00",
-                           "2000000.00", "1200000.00", "8000.00", "0.00", "10000.00", "112000.00", "0.00",
+              (QStringList{"4710000.00", "1500000.00", "900000.00", "600000.00", "1500.50", "3200000.00",
+                           "2000000.00", "1200000.00", "8000.00", "0.00", "10000.00", "562000.00", "0.00",
                            "450000.00", "0.00", "0.00", "5000.00", "20000.00", "50000.00", "12000.00", "25000.00",
-                           "9307500.50", "19514200.00", "47.70"}));
-    EXPECT_EQ(q.blocoD()[23].valor.toString(), "47.6960");
+                           "4157500.50", "19514200.00", "21.31"}));
+    EXPECT_EQ(q.blocoD()[23].valor.toString(), "21.3050");
 }
 
 TEST_F(Quadro06, NegativeFundebResultAndZeroBases)
@@ -124,6 +126,8 @@ TEST_F(Quadro06, NegativeFundebResultAndZeroBases)
     auto after = [&texts](const QString& name) { return texts.value(texts.indexOf(name) + 1); };
     EXPECT_EQ(after(QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")), "-249,75");
     EXPECT_EQ(after(QStringLiteral("2.2. Diferença positiva do FUNDEB (Item 3 do QUADRO B)")), "0,00");
+    // Row 1 is 1.1 + ... + 1.4 as printed, 1.3 with it.
+    EXPECT_EQ(after(QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")), "-249,75");
     EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")), "0,00");
     EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA REMUNERAÇÃO DOS PROFISSIONAIS DO MAGISTÉRIO ((3/4) X 100)")),
               "0,00");
@@ -171,7 +175,7 @@ TEST_F(Quadro06, PdfCarriesTheBlocks)
     ASSERT_EQ(pdf.writtenFiles().size(), 1);
     const QString text = test_support::pdfText(pdf.writtenFiles().first());
     for (const QString& t : {QStringLiteral("BLOCO C - APLICAÇÃO NA REMUNERAÇÃO DOS PROFISSIONAIS DO MAGISTÉRIO"),
-                             QStringLiteral("19.514.200,00"), QStringLiteral("9.307.500,50"), QStringLiteral("47,70"),
+                             QStringLiteral("19.514.200,00"), QStringLiteral("4.157.500,50"), QStringLiteral("21,31"),
                              QStringLiteral("Página 1 de")})
         EXPECT_TRUE(text.contains(t)) << t.toStdString();
 }

@@ -128,6 +128,61 @@ TEST_F(Store, SavingTwiceKeepsOneRowWithTheLastContent)
     EXPECT_TRUE(files().isEmpty());
 }
 
+TEST_F(Store, AFileBesideItsImportedCopyIsTakenInOnceAndNeverOverWhatWasSavedSince)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    const QByteArray old = cds.saveToBytes();
+    writeFile(QStringLiteral("RREO_ANEXO08.XML"), old);
+    EXPECT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("RREO_ANEXO08.XML"))));
+    // The figures typed and saved, then the old file put back beside its imported copy.
+    codes(cds, {QStringLiteral("2"), QStringLiteral("3")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("RREO_ANEXO08.XML")));
+    writeFile(QStringLiteral("RREO_ANEXO08.XML"), old);
+    ASSERT_EQ(files(), (QStringList{QStringLiteral("RREO_ANEXO08.XML"), QStringLiteral("_IMPORTADO_RREO_ANEXO08.XML")}));
+
+    // The file on disk is taken in once, over the older copy...
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("RREO_ANEXO08.XML")));
+    EXPECT_EQ(loaded.recordCount(), 1);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_RREO_ANEXO08.XML")});
+    QFile copy(data(QStringLiteral("_IMPORTADO_RREO_ANEXO08.XML")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), old);
+    // ... and what is saved after it stays at every later access.
+    store.SAVE_XML_DB(cds, data(QStringLiteral("RREO_ANEXO08.XML")));
+    for (int access = 0; access < 2; ++access) {
+        EXPECT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("RREO_ANEXO08.XML"))));
+        store.LOAD_XML_DB(loaded, data(QStringLiteral("RREO_ANEXO08.XML")));
+        EXPECT_EQ(loaded.recordCount(), 2);
+    }
+}
+
+TEST_F(Store, AFileThatCannotTakeItsImportedNameIsStoredKeptAndSaidSo)
+{
+    // A folder stands under the imported name: the rename cannot replace it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_P.XML")));
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("P.XML"), cds.saveToBytes());
+    for (int access = 0; access < 2; ++access) {
+        SCOPED_TRACE(access);
+        try {
+            store.XML_DB_EXISTE(data(QStringLiteral("P.XML")));
+            FAIL() << "the failed rename was swallowed";
+        } catch (const DatapacketStoreError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo \"") + data(QStringLiteral("P.XML"))
+                                               + QStringLiteral("\" foi gravado no banco de dados, mas não pôde ser "
+                                                                "renomeado para \"")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("remova-o ou renomeie-o"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("P.XML")});
+        EXPECT_TRUE(QFile::exists(data(QStringLiteral("P.XML"))));
+        EXPECT_FALSE(db.connection().inTransaction());
+    }
+}
+
 TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)
 {
     // The key column holds 100 characters: a longer name cannot be stored.

@@ -7,6 +7,7 @@
 #include "app/errors/QoltApplication.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "fixtures/DemoData.h"
+#include "fixtures/DemoExercise.h"
 #include "fixtures/EntityForeignKeys.h"
 #include "fixtures/FixtureDatabase.h"
 #include "fixtures/FixtureSql.h"
@@ -17,6 +18,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/Transaction.h"
+#include "run/GenerationRun.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -277,6 +279,49 @@ TEST(AppHandler, OtherErrorClassesAndTheDefaultHandling)
               (QStringList{QStringLiteral("Data ou Número Inválido.\r Verifique se os dados digitados estão dentro da "
                                           "faixa permitida! O seguinte Erro Ocorreu:'x' não é uma data válida"),
                            QStringLiteral("O seguinte erro ocorreu...\rErro:")}));
+}
+
+TEST(AppHandler, ExerciseDatabaseNotOpenGivesAPortugueseMessage)
+{
+    // The exercise database was missing at start, so its connection never
+    // opened: "Gerar Arquivos" fails at its first read, and the message the
+    // user reads is Portuguese, with none of the connection layer's English.
+    ScriptedDialogService dialogs;
+    InstalaAppException();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(tabelas));
+    fixtures::DemoExercise::writeRevenueCodeList(tabelas);
+    fb::Connection never;
+    fb::FbBackend backend(never);
+    RunServices services;
+    services.RetornaCaminho = [&](const QString&) { return tabelas; };
+    RunPanel panel;
+    GenerationRun run(backend, services, panel);
+    RunChoices choices;
+    choices.entityItem = QStringLiteral("0001 - PREFEITURA");
+    choices.outputFolder = dir.path() + QLatin1Char('/');
+    try {
+        run.run(choices);
+        FAIL() << "the run read a database that is not open";
+    } catch (...) {
+        handleUncaughtException(nullptr, std::current_exception());
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const MessageRequest& box = dialogs.shown()[0].request;
+    EXPECT_EQ(box.caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(box.text, QStringLiteral("O banco de dados do exercício não está aberto!!\rVerifique se o arquivo do "
+                                       "banco de dados existe no caminho configurado e abra o sistema novamente."));
+
+    // The same for a statement whose connection has been closed since.
+    for (const char* english : {fb::errtext::ConnectionNotOpen, fb::errtext::StatementConnectionClosed}) {
+        SCOPED_TRACE(english);
+        dialogs.clear();
+        handleUncaughtException(nullptr, std::make_exception_ptr(fb::FbError(QString::fromLatin1(english))));
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].request.text, box.text);
+    }
 }
 
 TEST(ReconcileConfigured, PrivateConnectionFollowsTheConfigurationFile)

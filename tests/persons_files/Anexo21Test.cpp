@@ -206,11 +206,14 @@ TEST_F(Anexo21Test, EntityFilterAppliesToTransfersAndAddenda)
          {cv1 + "=00001", cv1 + "=00001", cv2 + "=00003", cvc + "=00004"},
          {cv1 + "=00001", cv1 + "=00001", cvc + "=00004"},
          true},
-        {"fund (entity part alone)",
-         RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")),
-         {cv1 + "=00001", cv1 + "=00002", cv2 + "=00003", cvc + "=00004"},
-         {cv1 + "=00001", cv1 + "=00001", cv2 + "=00003", cvc + "=00004"},
-         {cv1 + "=00001", cv1 + "=00001", cvc + "=00004"},
+        // A fund run writes the agreements of the entity chosen in the list.
+        {"fund of entity 2", RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")), {cvc + "=00001"},
+         {cvc + "=00001"}, {cvc + "=00001"}, false},
+        {"fund of entity 1",
+         RunFilter::fund(QStringLiteral("001"), QStringLiteral("1")),
+         {cv1 + "=00001", cv1 + "=00002", cv2 + "=00003"},
+         {cv1 + "=00001", cv1 + "=00001", cv2 + "=00003"},
+         {cv1 + "=00001", cv1 + "=00001"},
          true},
     };
     for (const Case& c : cases) {
@@ -306,7 +309,8 @@ TEST_F(Anexo21Test, CommitmentsAreReadOnlyWhenTheMonthsHoldAnAgreement)
         {"no agreement in the months", RunFilter::entity(QStringLiteral("0")), "01", false, 0},
         {"agreements of other entities only", RunFilter::entity(QStringLiteral("3")), "03", false, 0},
         {"an agreement of the entity", RunFilter::entity(QStringLiteral("2")), "03", true, 3},
-        {"fund run", RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")), "03", true, 11},
+        {"fund run of entity 2", RunFilter::fund(QStringLiteral("001"), QStringLiteral("2")), "03", true, 3},
+        {"fund run of entity 3", RunFilter::fund(QStringLiteral("001"), QStringLiteral("3")), "03", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

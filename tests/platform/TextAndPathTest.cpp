@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,49 @@ TEST(LocalPath, FindsNamesWithoutRegardToCase)
     // A missing part is kept as written and the trailing separator stays.
     EXPECT_EQ(LocalPath::resolve(tmp.path() + "\\DADOS\\Novo\\"), tmp.path() + "/Dados/Novo/");
     EXPECT_FALSE(LocalPath::fileExists(tmp.path() + "\\DADOS\\2016\\outro.ini"));
+}
+
+TEST(LocalPath, ReplaceFileTakesTheNameOfAnExistingFileOrChangesNothing)
+{
+    QTemporaryDir tmp;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(tmp.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto read = [&](const QString& name) {
+        QFile f(tmp.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const auto files = [&] { return QDir(tmp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); };
+    write(QStringLiteral("X.XML"), "new");
+    write(QStringLiteral("_importado_x.xml"), "old");
+
+    // The existing name is found without regard to case and takes the new content.
+    QString why;
+    EXPECT_TRUE(LocalPath::replaceFile(tmp.path() + "\\X.XML", tmp.path() + "\\_IMPORTADO_X.XML", &why));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_importado_x.xml")});
+    EXPECT_EQ(read(QStringLiteral("_importado_x.xml")), QByteArray("new"));
+
+    // Without a file of the new name it is a plain rename.
+    write(QStringLiteral("Y.XML"), "y");
+    EXPECT_TRUE(LocalPath::replaceFile(tmp.filePath(QStringLiteral("Y.XML")), tmp.filePath(QStringLiteral("Z.XML"))));
+    EXPECT_EQ(read(QStringLiteral("Z.XML")), QByteArray("y"));
+
+    // A folder of the new name, or no file to rename: nothing changes, and the reason is given.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("_IMPORTADO_W.XML")));
+    write(QStringLiteral("W.XML"), "w");
+    why.clear();
+    EXPECT_FALSE(LocalPath::replaceFile(tmp.filePath(QStringLiteral("W.XML")),
+                                        tmp.filePath(QStringLiteral("_IMPORTADO_W.XML")), &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(read(QStringLiteral("W.XML")), QByteArray("w"));
+    EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("_IMPORTADO_W.XML"))).isDir());
+    why.clear();
+    EXPECT_FALSE(LocalPath::replaceFile(tmp.filePath(QStringLiteral("NADA.XML")), tmp.filePath(QStringLiteral("Z.XML")),
+                                        &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(read(QStringLiteral("Z.XML")), QByteArray("y"));
 }
 
 TEST(LocalPath, MapsDriveLetters)

@@ -86,7 +86,7 @@ TEST_F(RclPrint, CalcDigBuildsThePrintTableFromTypedDataAndTheMonthlyTables)
 {
     writePacket(QStringLiteral("RREO_ANEXO03_DADOS.XML"),
                 {{1, "", "VA", "10"}, {30, "34+", "VA", "1"}, {34, "37+", "VA", "2"}, {35, "", "VA", "3"},
-                 {36, "", "VA", "4"}, {45, "1+30-", "VA", "5"}});
+                 {36, "", "VA", "4"}, {37, "", "VA", "6"}, {45, "1+30-", "VA", "5"}});
     const RclTable anterior{rcl(1, "100", "900")};
     const RclTable atual{rcl(1, "1000", "9000"), rcl(45, "700", "7000"), rcl(99, "1", "1")};
 
@@ -95,6 +95,7 @@ TEST_F(RclPrint, CalcDigBuildsThePrintTableFromTypedDataAndTheMonthlyTables)
     EXPECT_EQ(store.saves, 1);
     EXPECT_EQ(printed(35, "SEQ"), QStringLiteral("<absent>"));
     EXPECT_EQ(printed(36, "SEQ"), QStringLiteral("<absent>"));
+    EXPECT_EQ(printed(37, "VALOR13"), QStringLiteral("6.00"));  // the line after the two removed ones stays
     EXPECT_EQ(printed(30, "CALCULO"), QStringLiteral("34+37+38+39+40+"));
     EXPECT_EQ(printed(34, "CALCULO"), QString());
     EXPECT_EQ(printed(45, "CALCULO"), QStringLiteral("1+30-"));

@@ -69,19 +69,7 @@ public:
     }
 
     // Every step replaced by one that records its box.
-    void recordSteps(GenerationRun& run)
-    {
-        QList<RunStep> text, exports;
-        for (const RunStep& s : textFileSteps())
-            text << RunStep{s.box, [this, box = s.box](RunContext&) { calls << box; }};
-        for (const RunStep& s : exportSteps())
-            exports << RunStep{s.box, [this, box = s.box](RunContext& ctx) {
-                                   calls << box;
-                                   ctx.stepFile();
-                               }};
-        run.setTextFileSteps(text);
-        run.setExportSteps(exports);
-    }
+    void recordSteps(GenerationRun& run) { recordRunSteps(run, calls); }
 
     // A court database and its path in the configuration file.
     void provideCourtDatabase()
@@ -470,6 +458,35 @@ TEST_F(GenerationRunTest, FundRunTakesTheFundsOrganAndStillTheEntityOfTheList)
     EXPECT_EQ(r.fields().codorgao, "10010");
 }
 
+TEST_F(GenerationRunTest, TheEntityIsTheWholeNumberBeforeTheSeparator)
+{
+    // Entity 1234 stands beside 12345: a number cut to four digits would run
+    // the other entity, with its organ.
+    exec(QStringLiteral("INSERT INTO TABEMPRESA (EMPRESA, NOME, COD_VUK) VALUES (1234, 'AUTARQUIA PEQUENA', '91234')"));
+    exec(QStringLiteral("INSERT INTO TABEMPRESA (EMPRESA, NOME, COD_VUK) VALUES (12345, 'AUTARQUIA GRANDE', '92345')"));
+    const struct {
+        const char* item;
+        const char* empresa;
+        const char* codorgao;
+    } cases[] = {
+        {"12345 - AUTARQUIA GRANDE", "12345", "92345"},
+        {"1234 - AUTARQUIA PEQUENA", "1234", "91234"},
+        {"0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", "2", "10020"},
+        {"0000 - CONSOLIDADO", "0", "10010"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.item);
+        RunChoices c = choices(0);
+        c.entityItem = QString::fromUtf8(k.item);
+        GenerationRun r(*db, services(), panel, &list);
+        EXPECT_EQ(r.run(c), GenerationRun::Outcome::Completed);
+        EXPECT_EQ(r.fields().empresa, QString::fromLatin1(k.empresa));
+        EXPECT_EQ(r.fields().codorgao, QString::fromLatin1(k.codorgao));
+    }
+    EXPECT_EQ(entityNumberOfItem(QStringLiteral(" 12345 - A - B")), QStringLiteral("12345"));
+    EXPECT_EQ(entityNumberOfItem(QStringLiteral("7")), QStringLiteral("7"));
+}
+
 TEST_F(GenerationRunTest, OnlySourcesOfFundsAsksNothingButNeedsTheCourtPath)
 {
     GenerationRun r(*db, services(), panel, &list);
@@ -759,6 +776,57 @@ TEST_F(GenerationRunTest, EveryCourtExportBoxWritesItsRowsAndARepeatReplacesThem
     EXPECT_EQ(dialogs.texts().size(), boxes.size() + 2);  // the run's question, one per export, the end
     EXPECT_EQ(dialogs.texts().last(), kSucesso);
     EXPECT_EQ(counts(), written);
+}
+
+// The sources of funds and Anexo 26 replace the whole bimester of the court
+// database whatever the run is for: over the town hall's bimester, their
+// questions say so and name whose rows would take its place.
+TEST_F(GenerationRunTest, SourcesAndBankAccountsQuestionsNameWhoseRowsReplaceTheBimester)
+{
+    provideCourtDatabase();
+    const QStringList boxes{QStringLiteral("IMPFontes"), QStringLiteral("Imp26")};
+    GenerationRun first(*db, services(), panel, &list);
+    ASSERT_EQ(first.run(choices(2, boxes)), GenerationRun::Outcome::Completed);
+    ASSERT_EQ(dialogs.texts(), (QStringList{kPergunta, kSucesso}));
+
+    const struct {
+        const char* name;
+        const char* entityItem;
+        const char* fund;
+        const char* whose;
+    } cases[] = {
+        {"entity", "0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", nullptr,
+         "pelas da Entidade 0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"},
+        {"council", "0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", nullptr,
+         "pelas da Entidade 0002 - CÂMARA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS"},
+        {"consolidated", "0000 - CONSOLIDADO", nullptr, "pelas de todas as entidades (0000 - CONSOLIDADO)"},
+        {"fund", "0001 - PREFEITURA MUNICIPAL DE SÃO TOMÉ DAS ÁGUAS", "001",
+         "pelas do Fundo 001 - FUNDO MUNICIPAL DE SAÚDE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        RunChoices rc = choices(2, boxes);
+        rc.entityItem = QString::fromUtf8(c.entityItem);
+        if (c.fund) {
+            rc.filterKind = RunFilter::Kind::Fund;
+            rc.fundCode = QString::fromLatin1(c.fund);
+        }
+        // Both questions answered with their default, "Não".
+        GenerationRun r(*db, services(), panel, &list);
+        ASSERT_EQ(r.run(rc), GenerationRun::Outcome::Completed);
+        const QString whose = QString::fromUtf8(c.whose);
+        const QStringList texts = dialogs.texts().filter(QStringLiteral("Deseja substituir?"));
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[0], QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o "
+                                           "Bimestre 03!!!\rTodas as fontes de recurso do Bimestre 03 no Karu, de "
+                                           "qualquer entidade ou fundo, serão substituídas ")
+                                + whose + QStringLiteral(".\rDeseja substituir?"));
+        EXPECT_EQ(texts[1], QStringLiteral("Existem valores informados no Anexo 26 do Karu para o Bimestre 03!!!\r"
+                                           "Todas as contas bancárias do Bimestre 03 no Karu, de qualquer entidade "
+                                           "ou fundo, serão substituídas ")
+                                + whose + QStringLiteral(".\rDeseja substituir?"));
+    }
 }
 
 TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)

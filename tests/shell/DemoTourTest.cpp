@@ -155,6 +155,15 @@ protected:
         return out;
     }
 
+    // The run, then the rows the court database holds once it has ended (the
+    // two calls in this order: the run's exports write what the rows show).
+    QStringList generateThenCourtRows(const QString& name, int bimester, const QList<AnnexTab>& tabs)
+    {
+        QStringList out = generate(name, bimester, tabs);
+        out += courtRows();
+        return out;
+    }
+
     QStringList messages() const
     {
         QStringList out;
@@ -231,22 +240,51 @@ TEST_F(DemoTour, ShowsWhatTheExpectedListSays)
 
     chooseEntity(QStringLiteral("0001"));
     seen.append({QStringLiteral("3º bimestre, entidade 1, todas as caixas"),
-                 generate(QStringLiteral("bim3"), 3, {AnnexTab::Bimonthly, AnnexTab::Export}) + courtRows()});
+                 generateThenCourtRows(QStringLiteral("bim3"), 3, {AnnexTab::Bimonthly, AnnexTab::Export})});
     // Without the three files that hold the demo's dirty rows, the run is clean.
     seen.append({QStringLiteral("3º bimestre, entidade 1, sem os arquivos das linhas sujas"),
                  generate(QStringLiteral("bim3-limpo"), 3, {AnnexTab::Bimonthly}, {"rbrecbbaas", "rbdesbbaas", "rbempbbaa"})});
 
+    // The other run kinds of the 3rd bimester, every box of the "Bimestral" tab:
+    // each shows only the demo's dirty rows that its files hold.
+    const struct {
+        const char* section;
+        const char* folder;
+        const char* entity;
+        const char* fund;
+    } kinds[] = {
+        {"3º bimestre, entidade 2, aba Bimestral", "c001", "0002", nullptr},
+        {"3º bimestre, entidade 3, aba Bimestral", "r001", "0003", nullptr},
+        {"3º bimestre, consolidado, aba Bimestral", "consolidado", "0000", nullptr},
+        {"3º bimestre, fundo 001, aba Bimestral", "f001", nullptr, "001"},
+        {"3º bimestre, fundo 002, aba Bimestral", "f002", nullptr, "002"},
+        {"3º bimestre, fundo 003, aba Bimestral", "f003", nullptr, "003"},
+    };
+    for (const auto& k : kinds) {
+        if (k.fund)
+            chooseFund(QString::fromLatin1(k.fund));
+        else
+            chooseEntity(QString::fromLatin1(k.entity));
+        seen.append({QString::fromUtf8(k.section), generate(QString::fromLatin1(k.folder), 3, {AnnexTab::Bimonthly})});
+    }
+    // The fund's exports over the town hall's bimester: each question names what
+    // it would replace and is answered "Não"; the court database keeps its rows.
+    chooseFund(QStringLiteral("001"));
+    seen.append({QStringLiteral("3º bimestre, fundo 001, exportações respondidas Não"),
+                 generateThenCourtRows(QStringLiteral("f001-karu"), 3, {AnnexTab::Export})});
+
+    chooseEntity(QStringLiteral("0001"));
     fixtures::DemoExercise::writeBimesterPackets(root, 6);
     seen.append({QStringLiteral("6º bimestre, entidade 1, todas as caixas"),
-                 generate(QStringLiteral("bim6"), 6, {AnnexTab::Bimonthly, AnnexTab::Annual, AnnexTab::Export})
-                     + courtRows()});
+                 generateThenCourtRows(QStringLiteral("bim6"), 6,
+                                       {AnnexTab::Bimonthly, AnnexTab::Annual, AnnexTab::Export})});
     // Exported again, the 6th bimester replaces its rows when the user says so at
     // each question (the warning, the source of Anexo 03 and the ten "Deseja
     // substituir?"): the court's tables hold as many.
     for (int i = 0; i < 12; ++i)
         dialogs.answerNext(Yes);
     seen.append({QStringLiteral("6º bimestre exportado de novo"),
-                 generate(QStringLiteral("bim6-de-novo"), 6, {AnnexTab::Export}) + courtRows()});
+                 generateThenCourtRows(QStringLiteral("bim6-de-novo"), 6, {AnnexTab::Export})});
 
     seen.append({QStringLiteral("Gerador XML: PPA, LDO e LOA"), generateXml()});
 

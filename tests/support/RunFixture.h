@@ -58,6 +58,22 @@ private:
     RecordedWait m_wait{events};
 };
 
+// Replaces every step of `run` by one that records its box in `calls` (an
+// export step also steps the run's file count, as the exports do).
+inline void recordRunSteps(qolt::GenerationRun& run, QStringList& calls)
+{
+    QList<qolt::RunStep> text, exports;
+    for (const qolt::RunStep& s : qolt::textFileSteps())
+        text << qolt::RunStep{s.box, [&calls, box = s.box](qolt::RunContext&) { calls << box; }};
+    for (const qolt::RunStep& s : qolt::exportSteps())
+        exports << qolt::RunStep{s.box, [&calls, box = s.box](qolt::RunContext& ctx) {
+                                     calls << box;
+                                     ctx.stepFile();
+                                 }};
+    run.setTextFileSteps(text);
+    run.setExportSteps(exports);
+}
+
 class RunDbTest : public ::testing::Test {
 public:
     static constexpr int kYear = 2016;

@@ -192,6 +192,40 @@ TEST_F(PpaGenerator, ProgrammeCodeIsBoundNotPasted)
     EXPECT_EQ(texts(QStringLiteral("justificativaAusenciaIndicador")).size(), 3);
 }
 
+// The indicators and actions of every programme are read at once and handed to
+// each programme by its code as the database compares it: trailing blanks do
+// not count, so a plan row "P7 " (not in the plan itself) gives its indicator
+// and action to the programme "P7", as a statement comparing the codes would.
+TEST_F(PpaGenerator, RowsGoToTheirProgrammeWhateverTheTrailingBlanks)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("INSERT INTO TABPROGRAMA (PROGRAMA, NOME, CLASSIF) VALUES ('P7', 'SETE', '1')"));
+    undo.add(QStringLiteral("DELETE FROM TABPROGRAMA WHERE PROGRAMA = 'P7'"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA) VALUES (7, 'P7', 'S')"));
+    db.run(QStringLiteral("INSERT INTO PPA_PROGRAMA (CODPROG, PROGRAMA, PPA) VALUES (8, 'P7 ', 'N')"));
+    undo.add(QStringLiteral("DELETE FROM PPA_PROGRAMA WHERE CODPROG IN (7, 8)"));
+    db.run(QStringLiteral("INSERT INTO DESDIS (FICHA, EMPRESA, PROGRAMA) VALUES (97, 1, 'P7')"));
+    undo.add(QStringLiteral("DELETE FROM DESDIS WHERE FICHA = 97"));
+    db.run(QStringLiteral("INSERT INTO PPA_METAS (CODLEI, CODPROG, DESCRICAO, CODCADUNIMEDIDA, ANO3)"
+                          " VALUES (1, 8, 'Zeta: indicador de P7', 1, 7.5)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_METAS WHERE CODPROG = 8"));
+    db.run(QStringLiteral("INSERT INTO PPA_ACOES (CODLEI, CODPROG, EMPRESA, PROJATIV, PODER, ORGAO, UNIDADE,"
+                          " FUNCAO, SUBFUNCAO, META3) VALUES (1, 8, 1, '2003', '01', '04', '001', '10', '301', 7)"));
+    undo.add(QStringLiteral("DELETE FROM PPA_ACOES WHERE CODPROG = 8"));
+
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(texts(QStringLiteral("codigoPrograma")).last(), QStringLiteral("P7"));
+    EXPECT_EQ(texts(QStringLiteral("nomeIndicador")).last(), QStringLiteral("Zeta: indicador de P7"));
+    EXPECT_EQ(texts(QStringLiteral("valorEstimadoIndicador")).last(), QStringLiteral("7.50"));
+    EXPECT_EQ(texts(QStringLiteral("valorMeta")).last(), QStringLiteral("7.00"));
+    EXPECT_EQ(texts(QStringLiteral("codigoAcao")).last(), QStringLiteral("2003"));
+    // The other programmes keep their own rows only.
+    EXPECT_EQ(texts(QStringLiteral("valorEstimadoIndicador")),
+              (QStringList{"2400.00", "5.75", "80.50", "7.25", "7.50"}));
+    EXPECT_EQ(texts(QStringLiteral("justificativaAusenciaIndicador")), (QStringList{"", ""}));
+}
+
 TEST_F(PpaGenerator, NoProgrammeGivesTheHeaderOnly)
 {
     xmltest::Undo undo(db);

@@ -1,0 +1,139 @@
+// The document written as it is made has the bytes the document tree gives on
+// saving: layout, escaping, the line adjustments and the encoding.
+#include "xml_export/SalvarXML.h"
+#include "xml_export/XmlDocumentWriter.h"
+#include "xml_export/XmlSubmission.h"
+
+#include "platform/xml/XmlBinding.h"
+
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace qolt::xmlexport;
+
+namespace {
+
+// The bytes the tree path writes for a root holding an empty list element,
+// an element with the leaf `text` and an empty leaf.
+QByteArray treeBytes(const QString& text)
+{
+    QDomDocument dom;
+    QDomElement root = dom.createElement(QStringLiteral("remessa"));
+    dom.appendChild(root);
+    QDomElement list = dom.createElement(QStringLiteral("lista"));
+    root.appendChild(list);
+    QDomElement item = dom.createElement(QStringLiteral("item"));
+    list.appendChild(item);
+    QDomElement leaf = dom.createElement(QStringLiteral("nome"));
+    item.appendChild(leaf);
+    if (!text.isEmpty())
+        leaf.appendChild(dom.createTextNode(text));
+    item.appendChild(dom.createElement(QStringLiteral("vazio")));
+    const QString whole = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") + dom.toString(2);
+    return ConteudoArquivoXML(withXmlCharactersOnly(whole));
+}
+
+QByteArray writerBytes(const QString& text)
+{
+    XmlDocumentWriter doc;
+    doc.open("remessa");
+    doc.open("lista");
+    doc.open("item");
+    doc.leaf("nome", text);
+    doc.leaf("vazio", QString());
+    while (doc.depth() > 0)
+        doc.close();
+    return doc.bytes();
+}
+
+} // namespace
+
+TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n  <lista>\r\n"
+                            "    <item>\r\n";
+    const QByteArray tail = "      <vazio/>\r\n    </item>\r\n  </lista>\r\n</remessa>\r\n";
+    const struct {
+        const char* text; // UTF-8
+        const char* line; // the leaf's line(s) in the file
+        bool lineFeed;    // holds a CR that is not before an LF (the tree's saving blanks it)
+    } cases[] = {
+        {"PREFEITURA", "      <nome>PREFEITURA</nome>\r\n", false},
+        {"", "      <nome/>\r\n", false},
+        {"  ", "      <nome>  </nome>\r\n", false},
+        {"a<b>c&d\"e'f", "      <nome>a&lt;b>c&amp;d\"e'f</nome>\r\n", false},
+        {"x]]>y]>z", "      <nome>x]]&gt;y]>z</nome>\r\n", false},
+        {"linha\r\noutra", "      <nome>linha&#xd;\r\noutra</nome>\r\n", false},
+        {"linha\noutra", "      <nome>linha\r\noutra</nome>\r\n", false},
+        {"sem\rpar", "      <nome>sem par</nome>\r\n", true},
+        {"tab\tfeed\x0c" "fim", "      <nome>tab\tfeed fim</nome>\r\n", false},
+        {"1,5 e 2,a", "      <nome>1.5 e 2,a</nome>\r\n", false},
+        {"a xmlns=\"\" b", "      <nome>a b</nome>\r\n", false},
+        {"S\xc3\xa3o \xe2\x82\xac", "      <nome>S\xe3o &#8364;</nome>\r\n", false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(writerBytes(text), head + c.line + tail) << c.text;
+        if (!c.lineFeed)
+            EXPECT_EQ(writerBytes(text), treeBytes(text)) << c.text;
+    }
+}
+
+TEST(XmlDocumentWriter, NumbersAndDepth)
+{
+    XmlDocumentWriter doc;
+    EXPECT_EQ(doc.depth(), 0);
+    doc.open("remessa");
+    doc.leaf("ano", qint64(2016));
+    doc.leaf("valor", qint64(-42));
+    EXPECT_EQ(doc.depth(), 1);
+    doc.close();
+    EXPECT_EQ(doc.depth(), 0);
+    EXPECT_EQ(doc.bytes(), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n"
+                                      "  <ano>2016</ano>\r\n  <valor>-42</valor>\r\n</remessa>\r\n"));
+}
+
+// The check reads a document in pieces and judges it as a read of the whole
+// bytes at once judges it: the same verdict, the same line and complaint.
+TEST(XmlWellFormedCheck, LargeDocumentsReadInPieces)
+{
+    QByteArray items;
+    for (int i = 0; i < 20000; ++i)
+        items += "  <item>" + QByteArray::number(i) + "</item>\r\n";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<remessa>\r\n";
+    ASSERT_GT(items.size(), 4 * 64 * 1024);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"whole", head + items + "</remessa>\r\n", true},
+        {"whole, blanks after the root", head + items + "</remessa>\r\n \r\n\t", true},
+        {"an unclosed item far in", head + items + "<item>\r\n</remessa>\r\n", false},
+        {"cut before its end", head + items, false},
+        {"a second root far after the first", head + "</remessa>\r\n" + QByteArray(200000, ' ') + "<remessa/>\r\n",
+         false},
+        {"a character reference of no character", head + items + "<b>&#12;</b></remessa>\r\n", false},
+    };
+    for (const auto& c : cases) {
+        QXmlStreamReader whole(c.bytes);
+        while (!whole.atEnd())
+            whole.readNext();
+        ASSERT_EQ(whole.hasError(), !c.wellFormed) << c.what;
+        if (c.wellFormed) {
+            EXPECT_NO_THROW(checkWellFormed(c.bytes, QStringLiteral("LOA.XML"))) << c.what;
+            continue;
+        }
+        const QString expected = QStringLiteral("(linha %1, coluna %2): %3")
+                                     .arg(whole.lineNumber())
+                                     .arg(whole.columnNumber())
+                                     .arg(whole.errorString());
+        try {
+            checkWellFormed(c.bytes, QStringLiteral("LOA.XML"));
+            ADD_FAILURE() << c.what << ": no complaint";
+        } catch (const ESalvarXMLError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(expected))
+                << c.what << ": " << e.what() << " / " << qPrintable(expected);
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include "xml_export/XmlDocumentWriter.h"
+
+#include "xml_export/SalvarXML.h"
+#include "xml_export/XmlSubmission.h"
+
+#include <algorithm>
+
+namespace qolt::xmlexport {
+
+XmlDocumentWriter::XmlDocumentWriter()
+{
+    line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+}
+
+void XmlDocumentWriter::open(const char* tag)
+{
+    line(QString(depth() * 2, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'));
+    m_open.append(tag);
+}
+
+void XmlDocumentWriter::close()
+{
+    const char* tag = m_open.takeLast();
+    line(QString(depth() * 2, QLatin1Char(' ')) + QStringLiteral("</") + QLatin1String(tag) + QLatin1Char('>'));
+}
+
+void XmlDocumentWriter::leaf(const char* tag, const QString& text)
+{
+    const QString indent(depth() * 2, QLatin1Char(' '));
+    if (text.isEmpty()) {
+        line(indent + QLatin1Char('<') + QLatin1String(tag) + QStringLiteral("/>"));
+        return;
+    }
+    line(indent + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>') + escapedText(text) + QStringLiteral("</")
+         + QLatin1String(tag) + QLatin1Char('>'));
+}
+
+void XmlDocumentWriter::leaf(const char* tag, qint64 value)
+{
+    leaf(tag, QString::number(value));
+}
+
+QString XmlDocumentWriter::escapedText(const QString& text)
+{
+    // Most texts need nothing: they are written as they are.
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u != '<' && u != '&' && u != '>' && u < 0xD800;
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '>':
+            if (out.endsWith(QStringLiteral("]]")))
+                out += QStringLiteral("&gt;");
+            else
+                out += c;
+            break;
+        case '\r':
+            // A CR that does not begin a CR LF is a blank; one that does is kept as a reference.
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                out += QStringLiteral("&#xd;");
+            else
+                out += QLatin1Char(' ');
+            break;
+        default:
+            out += c;
+        }
+    }
+    return withXmlCharactersOnly(out);
+}
+
+// A text may hold line breaks: each piece is a line of the file, as the
+// document's whole text is split into lines.
+void XmlDocumentWriter::line(const QString& text)
+{
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), from)) {
+        AcrescentarLinhaXML(m_bytes, text.sliced(from, at - from));
+        from = at + 1;
+    }
+    AcrescentarLinhaXML(m_bytes, from ? text.sliced(from) : text);
+}
+
+} // namespace qolt::xmlexport

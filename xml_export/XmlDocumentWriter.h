@@ -1,0 +1,73 @@
+#pragma once
+// A submission document written as it is made, for documents too large to
+// hold as a tree: elements go straight into the file's bytes (ISO-8859-1, CR
+// LF, every line adjusted as SalvarXML adjusts it), laid out exactly as the
+// document tree writes itself (two blanks of indent per level, a leaf on one
+// line, an empty leaf "<tag/>") and with its texts escaped and cleaned as the
+// tree's text is on saving (a CR not before an LF a blank, "&" "&amp;", "<"
+// "&lt;", ">" after "]]" "&gt;", a CR "&#xd;", characters XML does not allow
+// blanks). So a document made here has the bytes the tree would have had.
+//
+// Elements stand in the order they are written; the caller writes them in
+// the order of its schema.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qolt::xmlexport {
+
+class XmlDocumentWriter {
+public:
+    // Starts the document: the declaration line.
+    XmlDocumentWriter();
+
+    // An element with children: its start tag now, its end tag at close().
+    void open(const char* tag);
+    void close();
+    // A leaf: "<tag>text</tag>", or "<tag/>" for an empty text.
+    void leaf(const char* tag, const QString& text);
+    void leaf(const char* tag, qint64 value);
+
+    // How many elements are open.
+    int depth() const { return int(m_open.size()); }
+    // The file's bytes so far (the whole document once every element is closed).
+    const QByteArray& bytes() const { return m_bytes; }
+
+    // `text` as the document tree writes a text node (see above).
+    static QString escapedText(const QString& text);
+
+private:
+    void line(const QString& text);
+
+    QByteArray m_bytes;
+    QList<const char*> m_open;
+};
+
+// A list element of a written document, written only once it has an item
+// (as the tree creates a list on its first item): item() opens the list
+// before its first item, then the item; end() closes the list when it was opened.
+class XmlList {
+public:
+    XmlList(XmlDocumentWriter& doc, const char* tag) : m_doc(doc), m_tag(tag) {}
+    void item(const char* item)
+    {
+        if (!m_open)
+            m_doc.open(m_tag);
+        m_open = true;
+        m_doc.open(item);
+    }
+    void end()
+    {
+        if (m_open)
+            m_doc.close();
+        m_open = false;
+    }
+    bool open() const { return m_open; }
+
+private:
+    XmlDocumentWriter& m_doc;
+    const char* m_tag;
+    bool m_open = false;
+};
+
+} // namespace qolt::xmlexport
