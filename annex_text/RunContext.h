@@ -85,6 +85,10 @@ struct RunContext {
     // own check stopped, or whose replacement the user declined); the run
     // then names it at the end instead of reporting success.
     bool completed = true;
+    // Set with `completed` false when the step did not do its work because
+    // the user chose so (declined to replace what the court database holds):
+    // the run names it as left at the user's choice, not as a failure.
+    bool leftByUser = false;
 };
 
 // A generator or an export of the run.

@@ -4,6 +4,7 @@
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 
 #include <QRegularExpression>
 
@@ -29,7 +30,16 @@ bool DbConnection::open()
         return false;
     fb::ConnectionParams p = m_params;
     p.database = databaseLocation(m_params.database);
-    m_impl->connection.open(p);
+    try {
+        m_impl->connection.open(p);
+    } catch (const fb::ServerNoAnswer&) {
+        m_serverUnreachable = true;
+        throw;
+    } catch (const fb::FbError& e) {
+        m_serverUnreachable = e.hasCode(fb::gds::NetworkRequestFailed);
+        throw;
+    }
+    m_serverUnreachable = false;
     return true;
 }
 

@@ -39,6 +39,9 @@ public:
     bool open();
     void close();
     bool connected() const;
+    // Whether the last open() failed because the database server did not
+    // answer or could not be reached (false after a later success).
+    bool serverUnreachable() const { return m_serverUnreachable; }
 
     // The underlying attachment (open or not) and the backend of client datasets on it.
     fb::Connection& connection();
@@ -47,6 +50,7 @@ public:
 private:
     QString m_name;
     Params m_params;
+    bool m_serverUnreachable = false;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -198,6 +198,13 @@ void TFrmPrincipalvukqx::FormShow()
             return;
         }
 
+        // The exercise's server did not answer (or could not be reached) when
+        // the program started, and the user was told so: it is not waited for
+        // again, neither for the previous exercise (on the same server) nor
+        // for the exercise, and no further box says the same thing again.
+        if (Conexao.serverUnreachable())
+            return;
+
         // The previous exercise is optional: without it some exports find nothing.
         try {
             if (!ConexaoAnt.open())

@@ -117,6 +117,11 @@ void installSystemTermination(std::function<void()> endProgram)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the terminal closed, the session logged out) ends the program
+    // the same way, unless it was started to outlive one (nohup).
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
     // The embedded engine installs its own handlers for both signals when it
     // starts; its shutdown on them is refused and handed to the loop instead.
     fb::ClientLibrary::setSignalHandler([] {

@@ -24,9 +24,42 @@ namespace qolt::courtdb {
 using qolt::sql::Column;
 using qolt::sql::FieldKind;
 
-CourtDbError::CourtDbError(const QString& message, const QString& driverText)
-    : std::runtime_error(message.toStdString()), m_message(message), m_driverText(driverText)
+CourtDbError::CourtDbError(const QString& message, const QString& driverText, CourtFailure kind)
+    : std::runtime_error(message.toStdString()), m_message(message), m_driverText(driverText), m_kind(kind)
 {
+}
+
+CourtDbError courtFailure(const QString& path, const QString& databaseText, const QString& driverText,
+                          const QString& nativeCode)
+{
+    const QString text = QStringList{databaseText, driverText}.join(QLatin1Char(' ')).trimmed();
+    // SQLite's primary result codes (the low byte of an extended one) and,
+    // where the driver did not pass the code on, SQLite's own texts.
+    bool numeric = false;
+    const int code = nativeCode.toInt(&numeric) & 0xff;
+    const bool has = numeric && code != 0;
+    static const QString noSuchTable = QStringLiteral("no such table: ");
+    if ((has && code == 13) || databaseText.contains(QLatin1String("database or disk is full")))
+        return CourtDbError(QStringLiteral("O disco do banco de dados do Karu \"%1\" está cheio: não há espaço para "
+                                           "gravar nele. Libere espaço nesse disco e gere de novo.")
+                                .arg(path),
+                            text, CourtFailure::DiskFull);
+    if ((has && (code == 5 || code == 6)) || databaseText.contains(QLatin1String("database is locked"))
+        || databaseText.contains(QLatin1String("database table is locked")))
+        return CourtDbError(QStringLiteral("Outro programa está usando o banco de dados do Karu \"%1\" (o programa "
+                                           "de coleta do Tribunal, por exemplo) e não o liberou. Feche esse programa "
+                                           "e gere de novo.")
+                                .arg(path),
+                            text, CourtFailure::Locked);
+    if (const qsizetype at = databaseText.indexOf(noSuchTable); at >= 0) {
+        const QString table = databaseText.mid(at + noSuchTable.size()).section(QLatin1Char(' '), 0, 0);
+        return CourtDbError(QStringLiteral("O banco de dados do Karu \"%1\" não tem a tabela %2, que o programa de "
+                                           "coleta do Tribunal cria. Verifique se o arquivo é o banco do Karu do "
+                                           "exercício.")
+                                .arg(path, table),
+                            text, CourtFailure::MissingTable);
+    }
+    return CourtDbError(text, text);
 }
 
 int CourtRows::indexOf(const QString& column) const
@@ -188,11 +221,6 @@ void bindAll(QSqlQuery& q, const QVariantList* positional, const QVariantMap* na
         }
 }
 
-[[noreturn]] void throwStatementError(const QSqlQuery& q, const QString& sql)
-{
-    const QString text = q.lastError().text();
-    throw CourtDbError(text.isEmpty() ? QStringLiteral("Erro no banco de dados do Karu: %1").arg(sql) : text, text);
-}
 
 class RowsCursor : public qolt::sql::Cursor {
 public:
@@ -281,20 +309,31 @@ void CourtDatabase::openConnection()
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         }
         QString failure;
+        QSqlError error;
         if (!db.open()) {
-            failure = db.lastError().text();
+            error = db.lastError();
+            failure = error.text();
         } else if (!access) {
             // SQLite reads the file lazily: make it show now whether it is a database.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                failure = probe.lastError().text();
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                error = probe.lastError();
+                failure = error.text();
+            }
         }
         if (!failure.isNull() || !db.isOpen()) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw CourtDbError(QStringLiteral("Não foi possível abrir o banco de dados do Karu (%1): %2").arg(m_path, failure),
+            // A lock or a full disk is said as such; anything else as a file that does not open.
+            const CourtDbError told =
+                courtFailure(m_path, error.databaseText(), error.driverText(),
+                             access ? QString() : error.nativeErrorCode());
+            m_lastFailure = told.kind() != CourtFailure::Other
+                ? told
+                : CourtDbError(QStringLiteral("Não foi possível abrir o banco de dados do Karu (%1): %2").arg(m_path, failure),
                                failure);
+            throw m_lastFailure;
         }
         m_db = db;
     }
@@ -316,6 +355,17 @@ void CourtDatabase::close()
 bool CourtDatabase::isOpen() const
 {
     return m_db.isValid() && m_db.isOpen();
+}
+
+void CourtDatabase::fail(const QSqlError& error, const QString& sql)
+{
+    // The native codes are SQLite's only; an ODBC driver's mean other things.
+    CourtDbError failure = courtFailure(m_path, error.databaseText(), error.driverText(),
+                                        isAccess() ? QString() : error.nativeErrorCode());
+    if (failure.message().isEmpty())
+        failure = CourtDbError(QStringLiteral("Erro no banco de dados do Karu: %1").arg(sql));
+    m_lastFailure = failure;
+    throw failure;
 }
 
 void CourtDatabase::ensureOpen()
@@ -344,10 +394,10 @@ CourtRows CourtDatabase::runSelect(const QString& sql, const QVariantList* posit
         if (!sqlite)
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q.prepare(sql))
-            throwStatementError(q, sql);
+            fail(q.lastError(), sql);
         bindAll(q, positional, named, sqlite);
         if (!q.exec())
-            throwStatementError(q, sql);
+            fail(q.lastError(), sql);
 
         const QSqlRecord rec = q.record();
         const int n = rec.count();
@@ -380,7 +430,7 @@ CourtRows CourtDatabase::runSelect(const QString& sql, const QVariantList* posit
             raw.append(std::move(r));
         }
         if (q.lastError().isValid())
-            throwStatementError(q, sql);
+            fail(q.lastError(), sql);
 
         for (int i = 0; i < n; ++i) {
             if (!types[i].declared)
@@ -410,10 +460,10 @@ qint64 CourtDatabase::runExecute(const QString& sql, const QVariantList* positio
     ensureOpen();
     QSqlQuery q(m_db);
     if (!q.prepare(sql))
-        throwStatementError(q, sql);
+        fail(q.lastError(), sql);
     bindAll(q, positional, named, !isAccess());
     if (!q.exec())
-        throwStatementError(q, sql);
+        fail(q.lastError(), sql);
     return q.numRowsAffected();
 }
 
@@ -422,10 +472,10 @@ QVariant CourtDatabase::insertReturningId(const QString& sql, const QVariantList
     ensureOpen();
     QSqlQuery q(m_db);
     if (!q.prepare(sql))
-        throwStatementError(q, sql);
+        fail(q.lastError(), sql);
     bindAll(q, &params, nullptr, !isAccess());
     if (!q.exec())
-        throwStatementError(q, sql);
+        fail(q.lastError(), sql);
     if (q.numRowsAffected() != 1)
         throw CourtDbError(QStringLiteral("A inclusão no banco do Karu não gravou uma linha: %1").arg(sql));
     QVariant id = q.lastInsertId();
@@ -483,7 +533,7 @@ void CourtDatabase::begin(qolt::sql::TransactionMode)
     if (m_inTransaction)
         throw CourtDbError(QStringLiteral("Já existe uma transação em andamento no banco de dados do Karu."));
     if (!m_db.transaction())
-        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+        fail(m_db.lastError(), QString());
     m_inTransaction = true;
     m_afterCommit.drop();
 }
@@ -495,7 +545,7 @@ void CourtDatabase::commit()
     // A failed commit (the file locked by the court's program) leaves the
     // transaction open, to be rolled back by its scope.
     if (!m_db.commit())
-        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+        fail(m_db.lastError(), QString());
     m_inTransaction = false;
     m_afterCommit.run();
 }
@@ -507,7 +557,7 @@ void CourtDatabase::rollback()
         return;
     m_inTransaction = false;
     if (isOpen() && !m_db.rollback())
-        throw CourtDbError(m_db.lastError().text(), m_db.lastError().text());
+        fail(m_db.lastError(), QString());
 }
 
 void CourtDatabase::afterCommit(std::function<void()> action)

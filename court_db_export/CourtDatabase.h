@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -10,19 +11,35 @@
 
 namespace qolt::courtdb {
 
+// What kept the court database from doing what it was asked, where the
+// database says so: its disk is full, another program holds it (the court's
+// collection program, a second export), or it lacks a table the court's
+// program creates.
+enum class CourtFailure { Other, DiskFull, Locked, MissingTable };
+
 // Failure of the court database: opening, a statement or a transaction.
 // message() is what the user is shown; driverText() the driver's own text
 // (empty when the failure was found before the driver was asked).
 class CourtDbError : public std::runtime_error {
 public:
-    explicit CourtDbError(const QString& message, const QString& driverText = {});
+    explicit CourtDbError(const QString& message, const QString& driverText = {},
+                          CourtFailure kind = CourtFailure::Other);
     QString message() const { return m_message; }
     QString driverText() const { return m_driverText; }
+    CourtFailure kind() const { return m_kind; }
 
 private:
     QString m_message;
     QString m_driverText;
+    CourtFailure m_kind;
 };
+
+// The failure the database reported for the court database at `path`: a full
+// disk, a lock held by another program and a missing table are told in
+// Portuguese, naming the file; any other failure keeps the driver's text.
+// `nativeCode` is SQLite's result code (empty for another database).
+CourtDbError courtFailure(const QString& path, const QString& databaseText, const QString& driverText,
+                          const QString& nativeCode);
 
 // Rows of one select, read completely: the court's tables hold tens to hundreds
 // of rows, and a result that owns its values outlives a closed connection.
@@ -89,6 +106,10 @@ public:
     bool isOpen() const;
     // The resolved path of the last open (empty before any).
     QString path() const { return m_path; }
+    // The last failure this connection raised (kind Other and an empty
+    // message before any): a dataset that applies its rows here reports a
+    // failed row by its text only, and the caller takes the kind from here.
+    const CourtDbError& lastFailure() const { return m_lastFailure; }
     QString connectionName() const { return m_connectionName; }
     // True for an Access file reached through ODBC.
     bool isAccess() const;
@@ -119,6 +140,7 @@ public:
 
 private:
     void ensureOpen();
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
     void openConnection();
     CourtRows runSelect(const QString& sql, const QVariantList* positional, const QVariantMap* named);
     qint64 runExecute(const QString& sql, const QVariantList* positional, const QVariantMap* named);
@@ -128,6 +150,7 @@ private:
     QSqlDatabase m_db;
     bool m_inTransaction = false;
     qolt::sql::CommitActions m_afterCommit;
+    CourtDbError m_lastFailure{QString()};
 };
 
 } // namespace qolt::courtdb

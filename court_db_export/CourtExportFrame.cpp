@@ -105,7 +105,11 @@ bool CourtExportFrame::askReplace(const QString& text)
     request.icon = DialogIcon::Question;
     request.buttons = Yes | No;
     request.defaultButton = No;
-    return DialogService::instance().message(request) == Yes;
+    if (DialogService::instance().message(request) == Yes)
+        return true;
+    if (m_run.leftByUser)
+        m_run.leftByUser();
+    return false;
 }
 
 QString CourtExportFrame::replaceQuestion(const QString& addedLine) const
@@ -245,6 +249,10 @@ void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>
         db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {m_bimReferencia});
     for (Target& t : m_targets) {
         if (t.data->applyUpdates(-1) > 0) {
+            // A full disk or a lock is no refusal of the row: it is said as itself.
+            const CourtDbError& failure = db.lastFailure();
+            if (failure.kind() != CourtFailure::Other && failure.message() == m_refused)
+                throw failure;
             throw CourtDbError(QStringLiteral("O banco do Karu recusou uma linha do Anexo %1; "
                                               "os valores do bimestre %2 não foram alterados.\r\n%3")
                                    .arg(m_annex, m_bimReferencia.right(2), m_refused),

@@ -43,6 +43,9 @@ struct ExportRun {
     QString dataFolder;                  // RetornaCaminho("D")
     DatapacketSource* store = nullptr;   // nullptr: datapackets come from the data folder only
     std::function<void()> stepProgress;  // p2.StepIt, called once by each export that completes
+    // Called when the user chose to leave the court database as it is (did
+    // not replace what it holds, or closed the choice of what to export).
+    std::function<void()> leftByUser;
     WaitWindow* wait = nullptr;          // the run's wait window; nullptr: none shown
     // What the exports that read the accounting database need of the run.
     sql::Backend* accounting = nullptr;  // the exercise's accounting database (Conexao)
@@ -125,8 +128,10 @@ public:
 
     // Whether `table` holds rows of the bimester (keyColumn = BimReferencia).
     bool bimesterExists(const QString& table, const QString& keyColumn = QStringLiteral("BimReferencia"));
-    // The question "Atenção" (Yes/No, No the default) with `text`; true for Yes.
-    static bool askReplace(const QString& text);
+    // The question "Atenção" (Yes/No, No the default) with `text`; true for
+    // Yes. Any other answer is the user's choice to leave the court database
+    // as it is, told to the run (ExportRun::leftByUser).
+    bool askReplace(const QString& text);
     // The standard question text: "Existem valores informados no Anexo NN do
     // Karu para o Bimestre BB!!!\rDeseja substituir?", with `addedLine`, when
     // given, on a line of its own before "Deseja substituir?".

@@ -130,7 +130,7 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
     CourtDatabase& court = frame.court();
     const QString bimRef = frame.bimReferencia();
     const ExistingRows existing = existingRows(court, bimRef, source);
-    if (!existing.isEmpty() && !CourtExportFrame::askReplace(anexo03ReplaceQuestion(run.bimester)))
+    if (!existing.isEmpty() && !frame.askReplace(anexo03ReplaceQuestion(run.bimester)))
         return false;
 
     frame.showWaitWindow();
@@ -216,7 +216,10 @@ bool EscolherRCL(const ExportRun& run)
     switch (DialogService::instance().message(request)) {
     case Yes: return ExportarRCL(run);
     case No: return ExportarRCLAnterior(run);
-    default: return false;
+    default:
+        if (run.leftByUser)
+            run.leftByUser();
+        return false;
     }
 }
 

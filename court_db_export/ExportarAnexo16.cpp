@@ -75,7 +75,7 @@ bool ExportarAnexo16(const ExportRun& run)
     CourtExportFrame frame(run, QStringLiteral("16"));
     frame.openCourtDatabase();
     if (frame.bimesterExists(QStringLiteral("TABANEXO16MOVIMENTO"))
-        && !CourtExportFrame::askReplace(anexo16ReplaceQuestion(run.bimester)))
+        && !frame.askReplace(anexo16ReplaceQuestion(run.bimester)))
         return false;
     frame.showWaitWindow();
 

@@ -89,7 +89,7 @@ bool ExportarFontes(const ExportRun& run)
                        "WHERE B.BimReferencia = ?"),
         {frame.bimReferencia()});
     if (existing.toLongLong() > 0
-        && !CourtExportFrame::askReplace(
+        && !frame.askReplace(
             QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o Bimestre %1!!!\r"
                            "%2\rDeseja substituir?")
                 .arg(frame.bimReferencia().right(2), frame.wholeBimesterLine(QStringLiteral("fontes de recurso")))))

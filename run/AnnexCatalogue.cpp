@@ -68,7 +68,10 @@ RunStepFn courtExport(bool (*exportFn)(const courtdb::ExportRun&))
         run.nomeOrgao = ctx.fields.nomeorgao;
         if (ctx.filter.kind() == RunFilter::Kind::Fund)
             run.fundo = ctx.filter.fundo();
+        bool left = false;
+        run.leftByUser = [&left] { left = true; };
         ctx.completed = exportFn(run);
+        ctx.leftByUser = !ctx.completed && left;
     };
 }
 

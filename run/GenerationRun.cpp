@@ -40,14 +40,20 @@ namespace {
 const QString kAtencao = QStringLiteral("Atenção");
 const QString kRevenueList = QStringLiteral("VUKQX_RECEITAS_2016.XML");
 
+// A box by its caption on the panel.
+QString captionOf(const QString& box)
+{
+    const AnnexEntry* e = annexEntry(box);
+    return e ? e->caption.simplified() : box;
+}
+
 // A box as the user knows it: its caption, the exports marked as such.
 QString entryName(const QString& box)
 {
     const AnnexEntry* e = annexEntry(box);
     if (!e)
         return box;
-    const QString caption = e->caption.simplified();
-    return e->tab == AnnexTab::Export ? caption + QStringLiteral(" (exportação para o Karu)") : caption;
+    return e->tab == AnnexTab::Export ? captionOf(box) + QStringLiteral(" (exportação para o Karu)") : captionOf(box);
 }
 
 bool semesterBimester(int bimestre)
@@ -149,7 +155,10 @@ public:
                     wait->showAfterMessage();
             }
         } restore{wait};
-        return m_inner.message(request);
+        const DialogButton answer = m_inner.message(request);
+        // A box closed by a stop request answers as closing it does, whatever
+        // the service read from it.
+        return m_stop.requested() ? closingAnswer(request) : answer;
     }
     QString chooseFolder(const QString& title, const QString& start) override
     {
@@ -162,16 +171,6 @@ public:
     bool openDocument(const QString& localPath) override { return m_inner.openDocument(localPath); }
 
 private:
-    static DialogButton closingAnswer(const MessageRequest& r)
-    {
-        if (r.closingChoosesNothing)
-            return NoButton;
-        for (DialogButton b : {Cancel, No, Ok})
-            if (r.buttons & b)
-                return b;
-        return firstButton(r.buttons);
-    }
-
     DialogService& m_inner;
     const StopRequest& m_stop;
     RunProgress& m_progress;
@@ -422,6 +421,9 @@ GenerationRun::Outcome GenerationRun::run(const RunChoices& choices)
 {
     m_stop.reset();
     m_incomplete.clear();
+    m_failures.clear();
+    m_exportsDone.clear();
+    m_leftByUser.clear();
     DialogService* const given = m_dialogs;
     RunDialogs dialogs(given ? *given : DialogService::instance(), m_stop, m_panel);
     // The run's own messages go through the same service as the steps'.
@@ -602,10 +604,15 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
     m_writer.setOutputFolder(choices.outputFolder);
     courtdb::CourtDatabase cxKaru;
     CheckedProgress progress(m_panel, m_stop);
+    // The steps of the files bar the exports took themselves.
+    int barSteps = 0;
     RunContext ctx{m_db, m_writer, progress, m_fields,
                    fundFilter ? RunFilter::fund(choices.fundCode, m_fields.empresa)
                               : RunFilter::entity(m_fields.empresa),
-                   m_services, &recVuk, &cxKaru, [this] { m_panel.stepFile(); }, {}};
+                   m_services, &recVuk, &cxKaru, [this, &barSteps] {
+                       ++barSteps;
+                       m_panel.stepFile();
+                   }, {}};
 
     // 16. and 17. on every way out, the normal one and an error's.
     auto finish = [&] {
@@ -621,15 +628,23 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
         // 14. The annex text files, each reading the accounting database inside
         // one read-only transaction; then 15. the court database exports, each
         // stepping the files bar when it completes.
+        bool courtFailed = false;
         for (const RunStep* step : steps) {
             if (!step->call)
                 continue;
             m_stop.check();
             ctx.completed = true;
+            ctx.leftByUser = false;
             if (!isTextFileStep(step)) {
-                step->call(ctx);
-                if (!ctx.completed)
-                    m_incomplete << entryName(step->box);
+                const int stepsBefore = barSteps;
+                if (courtFailed)
+                    endExport(step->box, ExportEnd::NotPerformed);
+                else
+                    courtFailed = !performExport(*step, ctx);
+                // The bar counts every export the run went through, however it ended.
+                const AnnexEntry* entry = annexEntry(step->box);
+                if (barSteps == stepsBefore && (!entry || entry->counted))
+                    ctx.stepFile();
                 continue;
             }
             sql::Transaction reading(m_db, sql::TransactionMode::ReadOnly);
@@ -650,17 +665,74 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
         if (notAvailable.size() == steps.size())
             return Outcome::Completed;
     }
-    // An export that stopped or was declined wrote nothing: no success to report.
-    if (!m_incomplete.isEmpty()) {
-        QString text = QStringLiteral("As exportações a seguir não foram concluídas:\n") + m_incomplete.join(u'\n');
-        if (m_writer.error2() == 1)
-            text += QStringLiteral("\n\nArquivos Gerados com Erro!");
-        dialogs.inform(QStringLiteral("ERRO"), text, DialogIcon::Error);
-    } else if (m_writer.error2() == 1)
-        dialogs.inform(QStringLiteral("ERRO"), QStringLiteral("Arquivos Gerados com Erro!"), DialogIcon::Error);
-    else
-        dialogs.inform(kAtencao, QStringLiteral("Arquivos Gerados com Sucesso!"), DialogIcon::Information);
+    showEndMessage(dialogs);
     return Outcome::Completed;
+}
+
+bool GenerationRun::performExport(const RunStep& step, RunContext& ctx)
+{
+    try {
+        step.call(ctx);
+    } catch (const courtdb::CourtDbError& e) {
+        // A statement the stop cancelled ends the run as a stop.
+        m_stop.check();
+        // The export's transaction left the court database as it was; the
+        // exports after it are not tried (a full disk or a lock would refuse
+        // them too), and the run ends naming what was saved and what was not.
+        endExport(step.box, ExportEnd::Failed, e.message());
+        return false;
+    }
+    endExport(step.box, ctx.completed ? ExportEnd::Done : ctx.leftByUser ? ExportEnd::LeftByUser : ExportEnd::Failed);
+    return true;
+}
+
+void GenerationRun::endExport(const QString& box, ExportEnd end, const QString& reason)
+{
+    const QString caption = captionOf(box);
+    switch (end) {
+    case ExportEnd::Done: m_exportsDone << caption; break;
+    case ExportEnd::LeftByUser: m_leftByUser << caption; break;
+    case ExportEnd::Failed:
+        m_incomplete << caption;
+        m_failures << (reason.isEmpty() ? caption : caption + QStringLiteral(": ") + reason);
+        break;
+    case ExportEnd::NotPerformed:
+        m_incomplete << caption;
+        m_failures << caption + QStringLiteral(": não efetuada; a falha acima encerrou as exportações.");
+        break;
+    }
+}
+
+void GenerationRun::showEndMessage(DialogService& dialogs)
+{
+    const bool fileErrors = m_writer.error2() == 1;
+    if (m_incomplete.isEmpty() && m_leftByUser.isEmpty()) {
+        if (fileErrors)
+            dialogs.inform(QStringLiteral("ERRO"), QStringLiteral("Arquivos Gerados com Erro!"), DialogIcon::Error);
+        else
+            dialogs.inform(kAtencao, QStringLiteral("Arquivos Gerados com Sucesso!"), DialogIcon::Information);
+        return;
+    }
+    // What each export came to: saved, left as it was at the user's choice,
+    // or not saved (with the reason); the court database holds the first
+    // and, for the others, what it held before the run.
+    QStringList parts;
+    if (!m_exportsDone.isEmpty())
+        parts << QStringLiteral("Exportações concluídas no Karu:\n") + m_exportsDone.join(u'\n');
+    if (!m_leftByUser.isEmpty())
+        parts << QStringLiteral("Exportações mantidas como estavam no Karu, por escolha do usuário:\n")
+                     + m_leftByUser.join(u'\n');
+    if (!m_incomplete.isEmpty())
+        parts << QStringLiteral("As exportações a seguir não foram concluídas:\n") + m_failures.join(u'\n');
+    if (fileErrors)
+        parts << QStringLiteral("Arquivos Gerados com Erro!");
+    else if (m_incomplete.isEmpty())
+        parts << QStringLiteral("Arquivos Gerados com Sucesso!");
+    // An export that failed, or a file with problems, is an error; the user's own choice is not.
+    if (fileErrors || !m_incomplete.isEmpty())
+        dialogs.inform(QStringLiteral("ERRO"), parts.join(QStringLiteral("\n\n")), DialogIcon::Error);
+    else
+        dialogs.inform(kAtencao, parts.join(QStringLiteral("\n\n")), DialogIcon::Information);
 }
 
 } // namespace qolt

@@ -67,10 +67,13 @@ const QList<RunStep>& exportSteps();
 // database export per ticked export box, then shows one end message.
 //
 // A failed check shows its message through the dialog service and ends the
-// run before anything is written. An error inside a generator or an export
-// ends the run: the exports' cleanups run, the panel is unlocked and the
-// cursor restored, and the error is raised again for the application-wide
-// handler.
+// run before anything is written. A failure of the court database inside an
+// export (its disk full, another program holding it, a table missing) ends the
+// exports: the end message names the exports saved, those left as they were
+// at the user's choice and those not saved, with the reason. Any other error
+// inside a generator or an export ends the run: the exports' cleanups run, the
+// panel is unlocked and the cursor restored, and the error is raised again for
+// the application-wide handler.
 //
 // The run owns its stop request (requestStop(), from the window's close or a
 // signal, through RunningWork): it is checked at every record of a file and
@@ -109,9 +112,14 @@ public:
     // Asks the running run to stop at its next record or step boundary (from
     // any thread). RunningWork::requestStop() reaches it too while it runs.
     void requestStop() noexcept { m_stop.request(); }
-    // The boxes of the last run whose work did not complete (an export its
-    // own check stopped or whose replacement was declined), by caption.
+    // The exports of the last run, by caption: those whose work did not
+    // complete (their own check stopped them, the court database failed, or a
+    // failure before them ended the exports), those that completed, and those
+    // the user chose to leave as they were (did not replace what the court
+    // database holds).
     const QStringList& incomplete() const { return m_incomplete; }
+    const QStringList& exportsDone() const { return m_exportsDone; }
+    const QStringList& leftByUser() const { return m_leftByUser; }
 
     // The fields of the last run (valid once its checks passed).
     const RunFields& fields() const { return m_fields; }
@@ -126,7 +134,15 @@ private:
     class CheckedProgress;
     class RunDialogs;
 
+    enum class ExportEnd { Done, LeftByUser, Failed, NotPerformed };
+
     Outcome runSteps(const RunChoices& choices, DialogService& dialogs);
+    // Runs an export step and notes how it ended; false when the court
+    // database failed (the run then performs no further export).
+    bool performExport(const RunStep& step, RunContext& ctx);
+    void endExport(const QString& box, ExportEnd end, const QString& reason = QString());
+    // The one message at the end of a run that completed.
+    void showEndMessage(DialogService& dialogs);
     // The ticked steps the run performs in this bimester, in their order.
     QList<const RunStep*> tickedSteps(const RunChoices& choices, int bimestre) const;
     bool isTextFileStep(const RunStep* step) const;
@@ -150,6 +166,9 @@ private:
     int m_filesMaximum = 0;
     StopRequest m_stop;
     QStringList m_incomplete;
+    QStringList m_failures;  // one line per incomplete export, with its reason where known
+    QStringList m_exportsDone;
+    QStringList m_leftByUser;
 };
 
 } // namespace qolt

@@ -38,6 +38,16 @@ DialogButton firstButton(int buttons)
     return Ok;
 }
 
+DialogButton closingAnswer(const MessageRequest& request)
+{
+    if (request.closingChoosesNothing)
+        return NoButton;
+    for (DialogButton b : {Cancel, No, Ok})
+        if (request.buttons & b)
+            return b;
+    return firstButton(request.buttons);
+}
+
 void DialogService::inform(const QString& caption, const QString& text, DialogIcon icon)
 {
     message({caption, text, icon, Ok, Ok});

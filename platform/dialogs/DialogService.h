@@ -74,6 +74,12 @@ public:
 // The button a message gets when none was chosen: the first of `buttons`.
 DialogButton firstButton(int buttons);
 
+// What a message answers when it is closed without a button (its window's
+// close button, Escape on a choice, a close from the program): NoButton for a
+// choice whose close chooses nothing, else Cancel, else No, else Ok, whichever
+// it offers.
+DialogButton closingAnswer(const MessageRequest& request);
+
 // Whether the file name of `path` matches one of the patterns of the
 // file-dialog filter `filter`, without regard to case; an empty filter, or
 // one without patterns, matches every file.

@@ -68,9 +68,9 @@ const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_commit
 constexpr long kConnectRejected = 335544421; // connection rejected by remote interface
 constexpr long kNetworkError = 335544721;    // unable to complete network request to host
 
-FbError noAnswer(const ServerAddress& server, int port, int seconds)
+ServerNoAnswer noAnswer(const ServerAddress& server, int port, int seconds)
 {
-    return FbError(QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) não respondeu em %3 %4. "
+    return ServerNoAnswer(QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) não respondeu em %3 %4. "
                                   "Verifique se o servidor está ligado e acessível pela rede.")
                        .arg(server.host)
                        .arg(port)

@@ -34,6 +34,14 @@ private:
     int m_sqlCode = 0;
 };
 
+// The database server did not answer within the connection's time limit
+// (a server that took the connection and said nothing, or a host that drops
+// the connection packets).
+class ServerNoAnswer : public FbError {
+public:
+    using FbError::FbError;
+};
+
 // The texts of this layer's own errors on a connection that is not open, which
 // the error translation recognises.
 namespace errtext {
@@ -55,6 +63,7 @@ constexpr long TableUnknown = 335544580;
 constexpr long UniqueKey = 335544665;
 constexpr long ConversionError = 335544334;
 constexpr long LoginRefused = 335544472;        // user name and password not defined
+constexpr long NetworkRequestFailed = 335544721; // unable to complete network request to host
 } // namespace gds
 
 } // namespace qolt::fb

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,16 +15,32 @@ namespace qolt {
 
 namespace {
 
-// Notes that the window it watches received a close event.
-class WindowCloseWatch : public QObject {
+// Notes whether a button of the box it watches was pressed. For a choice
+// whose close chooses nothing it also takes Escape from the box: the box
+// would press its escape button ("Não"), a choice of its own; here Escape
+// closes the box as its close button does.
+class ChoiceWatch : public QObject {
 public:
-    bool seen = false;
+    ChoiceWatch(QMessageBox& box, bool escapeChoosesNothing) : m_box(box), m_escape(escapeChoosesNothing)
+    {
+        QObject::connect(&box, &QMessageBox::buttonClicked, this, [this] { pressed = true; });
+        box.installEventFilter(this);
+    }
+    bool pressed = false;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close)
-            seen = true;
+        if (m_escape && watched == &m_box && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            m_box.reject();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QMessageBox& m_box;
+    bool m_escape;
 };
 
 } // namespace
@@ -52,18 +70,18 @@ DialogButton WidgetDialogService::message(const MessageRequest& r)
                 box.setDefaultButton(b);
         }
     }
-    // A close of the window (its close button or a close from elsewhere)
-    // reaches the box as a close event, a pressed button does not.
-    WindowCloseWatch closed;
-    box.installEventFilter(&closed);
+    // Only a pressed button is a choice. The window's close button, Escape
+    // (on a choice) and a close from elsewhere (the box rejected when the
+    // program is asked to end) press none: they get the closing answer.
+    ChoiceWatch watch(box, r.closingChoosesNothing);
     box.exec();
-    if (closed.seen && r.closingChoosesNothing)
-        return NoButton;
+    if (!watch.pressed)
+        return closingAnswer(r);
     const auto pressed = box.standardButton(box.clickedButton());
     for (const Map& m : map)
         if (m.qt == pressed)
             return m.ours;
-    return (r.buttons & Cancel) ? Cancel : ((r.buttons & No) ? No : Ok);
+    return closingAnswer(r);
 }
 
 QString WidgetDialogService::chooseFolder(const QString& title, const QString& startFolder)

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,11 @@ TEST(WidgetDialogService, ClosingTheWindowAnswersAsTheRequestSays)
     withCancel.buttons = Yes | No | Cancel;
 
     const auto close = [](QMessageBox& box) { box.close(); };
+    // The window system's close (the title bar's close button).
+    const auto closeWindow = [](QMessageBox& box) { box.windowHandle()->close(); };
+    const auto escape = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); };
+    // What the program does to the open boxes when it is asked to end.
+    const auto reject = [](QMessageBox& box) { box.reject(); };
     const struct {
         const char* name;
         const MessageRequest& request;
@@ -61,10 +68,17 @@ TEST(WidgetDialogService, ClosingTheWindowAnswersAsTheRequestSays)
         DialogButton expected;
     } cases[] = {
         {"a choice closed", choice, close, NoButton},
+        {"a choice closed by its window's close button", choice, closeWindow, NoButton},
+        {"a choice escaped", choice, escape, NoButton},
+        {"a choice rejected by the program", choice, reject, NoButton},
+        {"a choice answered with Enter", choice, [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Yes},
         {"a choice answered Yes", choice, [](QMessageBox& b) { press(b, QMessageBox::Yes); }, Yes},
         {"a choice answered No", choice, [](QMessageBox& b) { press(b, QMessageBox::No); }, No},
         {"a question closed", question, close, No},
         {"a question with Cancel closed", withCancel, close, Cancel},
+        {"a question escaped", question, escape, No},
+        {"a question rejected by the program", question, reject, No},
+        {"a question with Cancel escaped", withCancel, escape, Cancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

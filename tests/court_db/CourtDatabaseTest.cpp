@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using qolt::Decimal;
 using qolt::courtdb::CourtDatabase;
@@ -39,6 +43,7 @@ protected:
 
     QTemporaryDir tmp;
     QString path;
+    QSqlDatabase holder; // a second program's connection, where a test needs one
 };
 
 QString insert05()
@@ -263,8 +268,9 @@ TEST_F(CourtDb, RollbackLeavesTheTableAsItWas)
 TEST_F(CourtDb, DriverErrorsCarryTheDriversText)
 {
     CourtDatabase db(path);
-    const struct { const char* sql; QVariantList params; const char* driverSays; } cases[] = {
-        {"SELECT * FROM tabela_inexistente", {}, "no such table"},
+    const struct { const char* sql; QVariantList params; const char* driverSays; const char* userSees = nullptr; } cases[] = {
+        // A missing table is told in Portuguese; the driver's text stays beside it.
+        {"SELECT * FROM tabela_inexistente", {}, "no such table", "não tem a tabela tabela_inexistente"},
         {"DELETE FROM banco; DELETE FROM pessoa", {}, "multiple statements"},
         {"SELECT * FROM banco WHERE codfebraban = ? AND idbanco = ?", {QStringLiteral("001")}, "count mismatch"},
         // Access refuses a text longer than its field; so does the court database here.
@@ -278,7 +284,9 @@ TEST_F(CourtDb, DriverErrorsCarryTheDriversText)
             ADD_FAILURE() << "no error";
         } catch (const CourtDbError& e) {
             EXPECT_TRUE(e.driverText().contains(QLatin1String(c.driverSays), Qt::CaseInsensitive)) << e.driverText().toStdString();
-            EXPECT_TRUE(QString::fromStdString(e.what()).contains(QLatin1String(c.driverSays), Qt::CaseInsensitive));
+            EXPECT_TRUE(QString::fromStdString(e.what()).contains(QString::fromUtf8(c.userSees ? c.userSees : c.driverSays),
+                                                                  Qt::CaseInsensitive))
+                << e.what();
         }
     }
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM banco")).toLongLong(), CourtDatabaseBuilder::bankCodes().size());
@@ -320,4 +328,74 @@ TEST_F(CourtDb, ServesClientDatasetsAsABackend)
     court.close();
     ASSERT_TRUE(kept->next());
     EXPECT_EQ(kept->value(0).toString(), CourtDatabaseBuilder::bankCodes().first());
+}
+
+// The failures a user can mend (a full disk, another program holding the file,
+// a table the court's program did not create) are told in Portuguese, naming
+// the file; the driver's own text stays in driverText().
+TEST_F(CourtDb, FullDiskLockAndMissingTableAreToldAsSuchNamingTheFile)
+{
+    using qolt::courtdb::CourtFailure;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const struct {
+        const char* name;
+        std::function<void(CourtDatabase&)> fault;
+        std::function<void(CourtDatabase&)> work;
+        CourtFailure kind;
+        const char* userSees;
+        const char* driverSays;
+    } cases[] = {
+        {"a full disk",
+         // This connection may not grow the file beyond the pages it has now.
+         [](CourtDatabase& db) {
+             const qlonglong pages = db.selectValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+             db.selectRows(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+         },
+         [](CourtDatabase& db) {
+             for (int i = 0; i < 100000; ++i)
+                 db.execute(insert05(), {QStringLiteral("201603"), i, QVariant::fromValue(Decimal::parse("1.00")), 0, 0});
+         },
+         CourtFailure::DiskFull, "está cheio", "database or disk is full"},
+        {"another program holding the file",
+         [this](CourtDatabase&) {
+             holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+             holder.setDatabaseName(path);
+             ASSERT_TRUE(holder.open());
+             ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("BEGIN IMMEDIATE")));
+         },
+         [](CourtDatabase& db) {
+             db.execute(insert05(), {QStringLiteral("201603"), 1, QVariant::fromValue(Decimal::parse("1.00")), 0, 0});
+         },
+         CourtFailure::Locked, "Outro programa está usando o banco de dados do Karu", "database is locked"},
+        {"a table the court's program creates is missing",
+         [](CourtDatabase& db) { db.execute(QStringLiteral("DROP TABLE tabanexo03campos")); },
+         [](CourtDatabase& db) { db.selectRows(QStringLiteral("SELECT campo FROM tabanexo03campos")); },
+         CourtFailure::MissingTable, "não tem a tabela tabanexo03campos, que o programa de coleta do Tribunal cria",
+         "no such table: tabanexo03campos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        CourtDatabaseBuilder::create(path);
+        {
+            CourtDatabase db(path);
+            c.fault(db);
+            try {
+                c.work(db);
+                ADD_FAILURE() << "no error";
+            } catch (const CourtDbError& e) {
+                EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.userSees))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(absolute))) << e.message().toStdString();
+                EXPECT_TRUE(e.driverText().contains(QLatin1String(c.driverSays))) << e.driverText().toStdString();
+                EXPECT_EQ(db.lastFailure().kind(), c.kind);
+            }
+        }
+        if (holder.isValid()) {
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        }
+    }
 }

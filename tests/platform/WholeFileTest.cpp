@@ -8,9 +8,16 @@
 #include "platform/files/WholeFile.h"
 #include "platform/ini/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qolt;
 
@@ -100,4 +107,43 @@ TEST(WholeFile, AFullDiskLeavesTheOldFileAndReportsTheFailure)
         EXPECT_EQ(readAll(path), original);
         EXPECT_EQ(QDir(disk.path(".")).entryList({"*OUT*"}, QDir::Files).size(), 1) << "a temporary file stays";
     }
+}
+
+// A program killed while it writes a whole file (an XML document, the
+// configuration, a datapacket) leaves the old file as it was and no temporary
+// file beside it for a later run to find: the new bytes go to a file without a
+// name until they are complete.
+TEST(WholeFile, AKilledWriteLeavesTheOldFileAndNothingBesideIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("PPA.XML"));
+    const QByteArray old("<?xml version=\"1.0\"?>\r\n<PPA/>\r\n");
+    writeRaw(path, old);
+    const QByteArray big(256 * 1024 * 1024, 'x');
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WholeFile::save(path, big);
+        ::_exit(0);
+    }
+    // Killed once it holds a new file in the folder open.
+    const QString folder = QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+    bool caught = false;
+    for (int i = 0; i < 20000 && !caught; ++i) {
+        QDir fds(QStringLiteral("/proc/%1/fd").arg(child));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().startsWith(folder))
+                caught = true;
+        if (!caught)
+            ::usleep(100);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(caught) << "the write ended before it could be caught";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"PPA.XML"});
+    EXPECT_EQ(readAll(path), old);
 }

@@ -981,8 +981,55 @@ TEST_F(GenerationRunTest, AfterAStopRequestNoFurtherBoxIsShown)
     EXPECT_EQ(dialogs.texts(), QStringList{kPergunta});
 }
 
-// An export that stopped at its own check (or whose replacement was declined)
-// wrote nothing: the run names it instead of reporting success.
+// A box that a stop request closes answers as closing it does, whatever the
+// service read from it (a choice gets nothing, a question its No).
+TEST_F(GenerationRunTest, ABoxClosedByAStopAnswersAsClosingIt)
+{
+    provideCourtDatabase();
+    GenerationRun r(*db, services(), panel, &list);
+    // The desktop's box as a stop closes it: the request comes while it is
+    // open, and the service still reads a button from it.
+    class ClosedByTheStop : public ScriptedDialogService {
+    public:
+        explicit ClosedByTheStop(GenerationRun& run) : m_run(run) {}
+        DialogButton message(const MessageRequest& request) override
+        {
+            const DialogButton read = ScriptedDialogService::message(request);
+            if (request.text.contains(QStringLiteral("Escolha")))
+                m_run.requestStop();
+            return read;
+        }
+
+    private:
+        GenerationRun& m_run;
+    } service(r);
+    service.answerNext(Yes); // "Deseja Continuar?"
+    service.answerNext(No);  // the choice: its second button, read from the closed box
+    recordSteps(r);
+    QList<DialogButton> answers;
+    QList<RunStep> exports;
+    for (const RunStep& s : exportSteps())
+        exports << RunStep{s.box, [&answers](RunContext&) {
+                               MessageRequest choice;
+                               choice.text = QStringLiteral("Escolha");
+                               choice.buttons = Yes | No;
+                               choice.closingChoosesNothing = true;
+                               answers << DialogService::instance().message(choice);
+                           }};
+    r.setExportSteps(exports);
+    const RunChoices c = choices(2, {QStringLiteral("Imp3")});
+    GenerationRun::Outcome outcome;
+    {
+        DialogService::setInstance(&service);
+        outcome = r.run(c);
+        DialogService::setInstance(&dialogs);
+    }
+    EXPECT_EQ(outcome, GenerationRun::Outcome::Interrupted);
+    EXPECT_EQ(answers, QList<DialogButton>{NoButton});
+}
+
+// An export that stopped at its own check wrote nothing: the run names it
+// instead of reporting success.
 TEST_F(GenerationRunTest, AnExportThatDidNotCompleteIsNamedInsteadOfSuccess)
 {
     provideCourtDatabase();
@@ -999,6 +1046,7 @@ TEST_F(GenerationRunTest, AnExportThatDidNotCompleteIsNamedInsteadOfSuccess)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
+        panel.events.clear();
         GenerationRun r(*db, services(), panel, &list);
         recordSteps(r);
         QList<RunStep> exports;
@@ -1015,6 +1063,8 @@ TEST_F(GenerationRunTest, AnExportThatDidNotCompleteIsNamedInsteadOfSuccess)
         ASSERT_EQ(dialogs.texts().size(), 2); // the RREO question, the end
         const QString end = dialogs.texts().last();
         EXPECT_EQ(r.incomplete().size(), c.named.size());
+        // Every export the run went through counts on the files bar.
+        EXPECT_EQ(panel.events.count(QStringLiteral("stepFile")), r.filesMaximum());
         if (c.named.isEmpty()) {
             EXPECT_EQ(end, kSucesso);
         } else {

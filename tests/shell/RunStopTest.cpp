@@ -7,6 +7,7 @@
 // and the program ends with status 0. While a run works, the buttons that open
 // other work are disabled; a message box is never under the wait window; a
 // run whose export stopped does not end in success.
+#include "annex_text/AnnexFileWriter.h"
 #include "bench/BenchExercises.h"
 #include "app/GeneratedFilesList.h"
 #include "app/Program.h"
@@ -346,10 +347,15 @@ public:
     {
         if (!m_yesTo.isEmpty() && request.text.contains(m_yesTo))
             return Yes;
-        QFile f(m_marks);
-        if (f.open(QIODevice::Append))
-            f.write(request.text.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n");
-        f.close();
+        const QByteArray line = request.text.toUtf8().replace('\n', ' ').replace('\r', ' ') + "\n";
+        const auto mark = [&line](const QString& file) {
+            QFile f(file);
+            if (f.open(QIODevice::Append))
+                f.write(line);
+        };
+        mark(m_marks);
+        // Noted again in "<marks>.open" once the box is on the screen, its loop running.
+        QTimer::singleShot(0, [mark, open = m_marks + QStringLiteral(".open")] { mark(open); });
         return m_desktop.message(request);
     }
     QString chooseFolder(const QString& t, const QString& s) override { return m_desktop.chooseFolder(t, s); }
@@ -427,6 +433,8 @@ ChildRun runAndSignal(const QString& root, const QString& out, const QString& bo
     env.insert("QOLT_RUN_DRIVER_MARKS", marks);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
     program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
     ChildRun result;
     if (!program.waitForStarted(10000))
@@ -472,8 +480,8 @@ protected:
 TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
 {
     growDemo(root);
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
         ASSERT_TRUE(writeOlderA14(out));
         QFile::remove(out + QStringLiteral("A13_201603.TXT"));
         const ChildRun r = runAndSignal(root, out, QStringLiteral("rblicbbaa,rbempbbaa"), QString(), marks, signal,
@@ -492,6 +500,50 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
         fb::Connection again;
         EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root))));
     }
+}
+
+// A run killed in the middle of a file (SIGKILL, a power loss) cannot clean
+// up: its temporary files stay, beside the older complete file. The next run
+// into that folder removes them as soon as it starts its first file, whichever
+// file that is, and the older file stays as it was.
+TEST_F(ProgramRunStop, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft)
+{
+    growDemo(root);
+    ASSERT_TRUE(writeOlderA14(out));
+    const ChildRun r = runAndSignal(root, out, QStringLiteral("rbempbbaa"), QString(), marks, SIGKILL,
+                                    [&] { return a14InProgress(out); });
+    ASSERT_TRUE(r.signalled) << "the program ended before the Anexo 14 file was caught being written";
+    ASSERT_TRUE(temporaryFiles(out).contains(QStringLiteral("A14_201603.TXT.tmp"))) << "nothing left to remove";
+
+    AnnexFileWriter next;
+    next.setOutputFolder(out);
+    next.CRIAR_ARQ(QStringLiteral("A13_201603"));
+    next.abandon();
+    EXPECT_EQ(temporaryFiles(out), QStringList());
+    EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+    EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
+}
+
+// SIGTERM while the choice of the net current revenue is open (the desktop's
+// box): the box closes without choosing, nothing is exported, and the court
+// database stays byte for byte as it was.
+TEST_F(ProgramRunStop, SigtermAtTheRclChoiceExportsNothing)
+{
+    const QString karu = root + QStringLiteral("KARU/KARU2016.db");
+    const QByteArray before = readAll(karu);
+    const ChildRun r = runAndSignal(root, out, QStringLiteral("Imp3"), QStringLiteral("Deseja Continuar?"), marks,
+                                    SIGTERM, [&] {
+                                        return readAll(marks + QStringLiteral(".open"))
+                                            .contains("RCL - Relatório Impresso ou RCL Digitada");
+                                    });
+    ASSERT_TRUE(r.signalled) << "the program ended before the choice: " << readAll(marks).toStdString();
+    EXPECT_TRUE(r.ended) << "still running a minute after the signal";
+    EXPECT_TRUE(r.normalExit) << "the program crashed";
+    EXPECT_EQ(r.exitCode, 0);
+    // The choice was the last box: no replacement question, no end message.
+    const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
+    EXPECT_EQ(boxes.size(), 1) << readAll(marks).toStdString();
+    EXPECT_TRUE(readAll(karu) == before) << "the court database changed";
 }
 
 TEST_F(ProgramRunStop, SigtermAtAnExportsQuestionStopsTheRunAndLeavesTheCourtDatabase)

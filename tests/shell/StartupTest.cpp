@@ -30,6 +30,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace qolt;
 using namespace qolt::app;
 
@@ -195,6 +204,88 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_EQ(entityItems(*w), kDemoEntities);
     EXPECT_EQ(w->cbent->currentIndex(), 1);
+}
+
+namespace {
+
+// A database server on the loopback that takes every connection and never
+// says a word; it counts the connections it took.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(m_fd, nullptr, nullptr);
+                if (client < 0)
+                    return; // the listener was shut down
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_clients.push_back(client);
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_clients)
+            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    int connections()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_clients.size());
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<int> m_clients;
+};
+
+} // namespace
+
+// The exercise's server takes the connection and never answers: the user is
+// told once that it did not answer; neither the previous exercise (on the same
+// server) nor the exercise is tried again, and no box says the previous
+// exercise does not exist.
+TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
+{
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    IniFile ini(root + "QOLT.INI");
+    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(server.port()));
+    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Tempo_Limite_Conexao", "1");
+
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(
+        u("O servidor de banco de dados \"127.0.0.1\" (porta %1) não respondeu em 1 segundo.").arg(server.port())))
+        << dialogs.texts().front().toStdString();
+    EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_FALSE(w->ConexaoAnt.connected());
+    // The host's probe and the exercise's attachment, once each: the server
+    // was not asked again.
+    EXPECT_EQ(server.connections(), 2);
 }
 
 // A login the server refuses is no missing exercise: it is reported as itself.

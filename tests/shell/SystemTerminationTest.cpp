@@ -1,5 +1,5 @@
 // The program, started on a demo installation as a child process, ends when the
-// system asks it to (SIGTERM, SIGINT) as "Sair" answered Yes would: at once,
+// system asks it to (SIGTERM, SIGINT, SIGHUP) as "Sair" answered Yes would: at once,
 // with exit status 0, its databases left closed - at rest in the main window as
 // well as while the first-start question is open.
 #include "fixtures/DemoExercise.h"
@@ -54,6 +54,7 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
     } cases[] = {
         {"SIGTERM in the main window", SIGTERM, false},
         {"SIGINT in the main window", SIGINT, false},
+        {"SIGHUP in the main window (its terminal closed)", SIGHUP, false},
         {"SIGTERM during the first-start question", SIGTERM, true},
     };
     for (const auto& c : cases) {
@@ -72,6 +73,8 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
+        // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
+        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
         program.start(root + "vukqx", {});
         ASSERT_TRUE(program.waitForStarted(10000));
 
