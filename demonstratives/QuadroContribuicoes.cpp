@@ -249,6 +249,12 @@ bool QuadroContribuicoes::teclaNumerica(QChar c)
     return c.isDigit() && c.unicode() < 128 ? true : c == QLatin1Char(',') || c == QChar(0x08);
 }
 
+bool QuadroContribuicoes::teclaValor(QChar c)
+{
+    // The thousands point of "1.234,56" as well.
+    return teclaNumerica(c) || c == QLatin1Char('.');
+}
+
 bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, const QString& texto, QVariant* valor,
                                     QString* mensagem) const
 {
@@ -282,8 +288,10 @@ bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, con
     case FieldKind::Decimal: {
         if (t.isEmpty())
             return true;
+        // As the registers take amounts: "1.234,56", "1.234" and "1234,56";
+        // a third decimal is refused, never rounded away.
         Decimal d;
-        if (t.count(QLatin1Char(',')) > 1 || t.contains(QLatin1Char('.')) || !Decimal::tryParse(t, &d))
+        if (!Decimal::tryParseBrazilian(t, &d) || d.normalized().scale() > 2)
             return invalid();
         *valor = QVariant::fromValue(d.rounded(2));
         return true;

@@ -12,3 +12,7 @@ bash "$top/scripts/build.sh" -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON -DQOLT_
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cd "$top/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+# The window test programs again on real X servers (Xvfb with the openbox
+# window manager, the xcb platform), where activation and focus are the
+# window manager's: a few displays side by side.
+bash "$top/scripts/window-tests-x11.sh" "$top/build"

@@ -36,6 +36,9 @@ const QStringList kRotulosPagamento = {QStringLiteral("Parcela"), QStringLiteral
 // Boxes whose keys pass the numeric filter (digits, comma, backspace).
 const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS", "INDICE",
                                 "CONTR_SEGURADOS", "TOTAL_CONFESSADO", "PARCELA", "VALOR", "SALDO"};
+// Those of them that take amounts ("1.234,56").
+const QStringList kValores = {"CONTR_ENTE", "ACRESCIMOS", "INDICE", "CONTR_SEGURADOS", "TOTAL_CONFESSADO",
+                              "VALOR", "SALDO"};
 const QStringList kDatas = {"DATATERMO", "VENC_PARCELA", "DATAREPASSE"};
 // The principal row's edits: field and label.
 const struct {
@@ -56,8 +59,11 @@ const struct {
 // calendar button.
 QLineEdit* novaCaixa(const QString& field, QWidget* parent)
 {
-    if (!kDatas.contains(field))
-        return new QLineEdit(parent);
+    if (!kDatas.contains(field)) {
+        auto* box = new QLineEdit(parent);
+        box->setProperty("valor", kValores.contains(field));
+        return box;
+    }
     auto* d = new TEvDateEdit(parent);
     d->setShowButton(true);
     d->setHintBtn(QStringLiteral("Calendário"));
@@ -69,7 +75,7 @@ QString textoCampo(const Field& f)
     switch (f.def().kind) {
     case sql::FieldKind::Decimal: {
         const std::optional<Decimal> d = report::toDecimal(f.value());
-        return d ? d->toBrazilian(2, false) : QString();
+        return d ? d->toBrazilian(2) : QString();
     }
     case sql::FieldKind::Date:
         return report::formatValue(f.value(), QStringLiteral("dd/mm/yyyy"));
@@ -346,6 +352,10 @@ void TFrmQuadroContribuicoes::celulaAlterada(int i, int row, int column)
     ds.edit();
     ds.fieldByName(field).setValue(value);
     ds.post();
+    // The cell shows what was kept, an amount as 1.234,56.
+    m_preenchendo = true;
+    m_grids.value(i)->item(row, column)->setText(textoCampo(ds.fieldByName(field)));
+    m_preenchendo = false;
 }
 
 void TFrmQuadroContribuicoes::mostrarPrincipal()
@@ -390,6 +400,9 @@ bool TFrmQuadroContribuicoes::gravarPrincipal(const QString& field)
     if (ds.state() != ClientDataSet::State::Edit && ds.state() != ClientDataSet::State::Insert)
         ds.edit();
     ds.fieldByName(field).setValue(value);
+    m_preenchendo = true;
+    edit->setText(textoCampo(ds.fieldByName(field)));
+    m_preenchendo = false;
     return true;
 }
 
@@ -527,11 +540,14 @@ void TFrmQuadroContribuicoes::showEvent(QShowEvent* event)
 
 bool TFrmQuadroContribuicoes::eventFilter(QObject* watched, QEvent* event)
 {
-    // The boxes of numbers take digits, the comma and backspace only.
+    // The boxes of numbers take digits, the comma and backspace only; those
+    // of amounts the thousands point too.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !QuadroContribuicoes::teclaNumerica(text.at(0)))
+        const bool valor = watched->property("valor").toBool();
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace
+            && !(valor ? QuadroContribuicoes::teclaValor(text.at(0)) : QuadroContribuicoes::teclaNumerica(text.at(0))))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include "app/controls/EDateEd.h"
 #include "app/controls/FrmDateEdCal.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -31,8 +32,7 @@ protected:
         layout->addWidget(edit);
         window.move(100, 100);
         window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::activateAndWait(&window));
     }
     void TearDown() override
     {
@@ -188,7 +188,7 @@ TEST_F(DateCalendar, EnterOrADoubleClickGiveTheDateEscapeAndTheCloseButtonDoNot)
         SCOPED_TRACE(c.name);
         TFrmDateEdCal* cal = openAt(edit, QDate(2016, 5, 10));
         ASSERT_TRUE(cal);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(cal->windowHandle()));
+        ASSERT_TRUE(test::activateAndWait(cal));
         other->setFocus();  // the focus is elsewhere in the edit's window meanwhile
         QTest::mouseClick(cal->UpDownMonth, Qt::LeftButton, Qt::NoModifier, QPoint(22, 6));  // June
         cal->setActiveDate(QDate(2016, 6, 21));
@@ -205,7 +205,10 @@ TEST_F(DateCalendar, EnterOrADoubleClickGiveTheDateEscapeAndTheCloseButtonDoNot)
         }
         EXPECT_FALSE(cal->isVisible());
         EXPECT_EQ(edit->DateValue(), c.result);
-        QApplication::processEvents();
+        // The edit's window takes the activation back (asked again by the test
+        // when the window manager turns the program's request down), the
+        // focus in the edit.
+        ASSERT_TRUE(test::waitForFocusWindow(&window, 1000) || test::activateAndWait(&window));
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->selectedText(), edit->text());
         EXPECT_EQ(edit->text(), c.result.toString("dd/MM/yyyy"));
@@ -239,8 +242,10 @@ TEST_F(DateCalendar, OneBorderlessFormOfItsSizeOpensUnderTheEditOrAboveAndLeftAt
     // Near the bottom-right corner of the 1366x768 screen: above the edit and
     // right-aligned with it.
     window.resize(160, window.height());
-    window.move(1366 - window.width() - 5, 768 - window.height() - 20);
-    QApplication::processEvents();
+    const QPoint corner(1366 - window.width() - 5, 768 - window.height() - 20);
+    window.move(corner);
+    // A window manager moves it when it answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner; }));
     origin = edit->mapToGlobal(QPoint(0, 0));
     ASSERT_GT(origin.x() + 179, 1366);
     ASSERT_GT(origin.y() + 131, 768);

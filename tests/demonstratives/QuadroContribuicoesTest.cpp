@@ -153,6 +153,10 @@ TEST_F(Contribuicoes, AgreementCodesAndBoxesAreChecked)
     for (const auto& [c, ok] : QList<QPair<QChar, bool>>{{'7', true}, {',', true}, {QChar(8), true}, {'a', false},
                                                          {'.', false}, {'-', false}, {' ', false}})
         EXPECT_EQ(QuadroContribuicoes::teclaNumerica(c), ok) << int(c.unicode());
+    // The boxes of amounts take the thousands point too.
+    for (const auto& [c, ok] : QList<QPair<QChar, bool>>{{'7', true}, {',', true}, {QChar(8), true}, {'.', true},
+                                                         {'a', false}, {'-', false}, {' ', false}})
+        EXPECT_EQ(QuadroContribuicoes::teclaValor(c), ok) << int(c.unicode());
 }
 
 TEST_F(Contribuicoes, PaymentsFollowTheirAgreement)
@@ -224,7 +228,7 @@ TEST_F(Contribuicoes, ConfirmStoresEverythingOrNothing)
         auto a = fromStore("QUADRO8_A_012_2016.XML");
         a->first();
         EXPECT_TRUE(a->fieldByName("VALOR").isNull());
-        EXPECT_EQ(f->grid(1)->item(0, 1)->text(), "45000,00");
+        EXPECT_EQ(f->grid(1)->item(0, 1)->text(), "45.000,00");
 
         // Accepted: every block stored, browse state again.
         fixtures::execute(s_db->connection(), QStringLiteral("DROP TRIGGER QUADRO8_RECUSA"));
@@ -254,10 +258,10 @@ TEST_F(Contribuicoes, DeleteBringsBackTheInitialStateOrSaysItFailed)
     f.boxesParcelamento["ID"]->setText("5");
     f.BtnInc->click();
     EXPECT_EQ(f.grid(4)->rowCount(), 2);
-    // The number boxes take digits and the comma only.
+    // The amount boxes take digits, the thousands point and the comma only.
     f.boxesPagamento["VALOR"]->clear();
-    QTest::keyClicks(f.boxesPagamento["VALOR"], "1a2.5,0x");
-    EXPECT_EQ(f.boxesPagamento["VALOR"]->text(), "125,0");
+    QTest::keyClicks(f.boxesPagamento["VALOR"], "1a.2-35,0x");
+    EXPECT_EQ(f.boxesPagamento["VALOR"]->text(), "1.235,0");
     f.BtnConfirma->click();
 
     // A refused delete is reported.
@@ -428,4 +432,72 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     TFrmQuadroContribuicoes f9(q9);
     EXPECT_NE(f9.abas->tabText(0), QStringLiteral("Principal"));
     EXPECT_TRUE(f9.editsPrincipal.isEmpty());
+}
+
+// Amounts as the registers take them, in a cell of a month grid (BENEF of
+// block A) and in "Contr. Adicional": "1.234,56", "1.234" and "1234,56",
+// shown as 1.234,56 and stored exactly; a misplaced point, a third decimal or
+// a letter is refused with its message and the old value shown again.
+TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.BtnAlterar->click();
+    ASSERT_TRUE(f.editando());
+    QTableWidget* a = f.grid(1);
+    ASSERT_TRUE(a);
+    int benef = -1;
+    const auto& defs = q.bloco(1).fieldDefs();
+    for (int c = 0; c < int(defs.size()); ++c)
+        if (defs.at(c).name == QLatin1String("BENEF"))
+            benef = c;
+    ASSERT_GE(benef, 0);
+    QLineEdit* adicional = f.editsPrincipal.value("CONTR_ADICIONAL");
+    ASSERT_TRUE(adicional);
+
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+        const char* shown;
+    } cases[] = {
+        {"1.500,25", "1500.25", "1.500,25"}, {"1.500", "1500.00", "1.500,00"}, {"1234,56", "1234.56", "1.234,56"},
+        {"450000", "450000.00", "450.000,00"}, {"0,5", "0.50", "0,50"},     {"1.50", nullptr, nullptr},
+        {"1234.56", nullptr, nullptr},       {"1,234", nullptr, nullptr},  {"12a", nullptr, nullptr},
+    };
+    QString cellBefore = a->item(0, benef)->text();
+    QString editBefore = adicional->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        dialogs.clear();
+        a->item(0, benef)->setText(typed);
+        adicional->setFocus();
+        adicional->selectAll();
+        QTest::keyClicks(adicional, typed);
+        QTest::keyClick(adicional, Qt::Key_Return);
+        if (!c.stored) {
+            const QString refused = QStringLiteral("Valor inválido: \"%1\"").arg(typed);
+            EXPECT_EQ(dialogs.texts(), (QStringList{refused, refused}));
+            EXPECT_EQ(a->item(0, benef)->text(), cellBefore);
+            EXPECT_EQ(adicional->text(), editBefore);
+            continue;
+        }
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(a->item(0, benef)->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(adicional->text(), QString::fromUtf8(c.shown));
+        f.BtnConfirma->click();
+        ASSERT_FALSE(f.editando());
+        auto principal = fromStore("QUADRO8_012_2016.XML");
+        principal->first();
+        EXPECT_EQ(principal->fieldByName("CONTR_ADICIONAL").asString(), c.stored);
+        auto blocoA = fromStore("QUADRO8_A_012_2016.XML");
+        blocoA->first();
+        EXPECT_EQ(blocoA->fieldByName("BENEF").asString(), c.stored);
+        cellBefore = a->item(0, benef)->text();
+        editBefore = adicional->text();
+        EXPECT_EQ(cellBefore, QString::fromUtf8(c.shown));
+        f.BtnAlterar->click();
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
+#include "support/WindowFocus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -247,8 +248,7 @@ TEST_F(MainWindowTest, FocusColourAndHintBalloonServeEveryForm)
     TFrmPrincipalvukqx& w = *window;
     w.show(); // (the start-up checks find no configuration here: their messages are not this test's)
     w.SmGeraTXT->click();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(test::activateAndWait(&w));
     const QColor green(0xC0, 0xDC, 0xC0);
     const QColor original = w.edtLocal->palette().color(QPalette::Base);
     ASSERT_NE(original, green);
@@ -260,8 +260,7 @@ TEST_F(MainWindowTest, FocusColourAndHintBalloonServeEveryForm)
     QDialog other(&w);
     auto* edit = new QLineEdit(&other);
     other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(test::activateAndWait(&other));
     edit->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(edit->palette().color(QPalette::Base), green);
