@@ -109,7 +109,7 @@ TEST_F(DateCalendar, TheGridHoldsFortyTwoDaysFromTheSundayOnOrBeforeTheFirst)
         {QDate(2016, 8, 20), QDate(2016, 7, 31), {6, 3}, "Agosto/2016"},   // the 1st a Monday
         {QDate(2026, 10, 31), QDate(2026, 9, 27), {6, 5}, "Outubro/2026"}, // the 1st a Thursday
     };
-    const QStringList dayNames = {"dom.", "seg.", "ter.", "qua.", "qui.", "sex.", "sáb."};
+    const QStringList dayNames = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.active.toString("dd/MM/yyyy").toStdString());
         TFrmDateEdCal* cal = openAt(edit, c.active);
@@ -124,6 +124,10 @@ TEST_F(DateCalendar, TheGridHoldsFortyTwoDaysFromTheSundayOnOrBeforeTheFirst)
         for (int column = 0; column < 7; ++column)
             names << cal->cellText(column, 0);
         EXPECT_EQ(names, dayNames);
+        // Each name within its cell, a few pixels apart from its neighbours.
+        const QFontMetrics metrics(cal->StrGrid->font());
+        for (const QString& name : names)
+            EXPECT_LE(metrics.horizontalAdvance(name), CalendarGrid::kCellWidth - 3) << name.toStdString();
 
         // Painted: the selected cell on the caption colour, a day of the month
         // in the window-text colour, a day of another month in grey.

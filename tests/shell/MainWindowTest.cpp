@@ -283,12 +283,16 @@ TEST_F(MainWindowTest, HooksOfOtherModules)
     w.gerar->click();
     EXPECT_EQ(calls, QStringList({"gerar"}));
 
-    // Each file the list sees closed steps the run's progress.
+    // Each file the list sees closed steps the run's progress and fills the
+    // file's bar, whatever records it skipped.
     w.p2->setRange(0, 3);
     w.p2->setValue(0);
+    w.p1->setRange(0, 3);
+    w.p1->setValue(1);
     const int row = w.ListaArquivos->fileStarted("A13_20161.TXT", "C:\\SAIDA\\");
     w.ListaArquivos->fileFinished(row, GeneratedFileResult{});
     EXPECT_EQ(w.p2->value(), 1);
+    EXPECT_EQ(w.p1->value(), 3);
 
     // An error inside a handler is reported, not thrown through the event loop.
     w.onGerar = [] { throw std::runtime_error("falhou"); };
