@@ -332,8 +332,16 @@ TEST_F(Contribuicoes, PrintsTheStoredBlocks)
     EXPECT_EQ(demonstratives_test::named(r, "totAVALOR"), QStringList{"90.500,10"});
     EXPECT_EQ(demonstratives_test::named(r, "totARETIDA"), QStringList{"9.955,01"});
     EXPECT_TRUE(demonstratives_test::named(r, "totPagamentosVALOR").contains("10.708,40"));
-    EXPECT_EQ(demonstratives_test::rowAt(r, "Alíquotas de contribuição, previstas na lei municipal nº", 2),
-              (QStringList{"Alíquotas de contribuição, previstas na lei municipal nº", "1.100"}));
+    // The law's number and ", de" with its date (none here) on one line.
+    EXPECT_EQ(demonstratives_test::rowAt(r, "Alíquotas de contribuição, previstas na lei municipal nº", 4),
+              (QStringList{"Alíquotas de contribuição, previstas na lei municipal nº", "1.100", ", de", ""}));
+    ASSERT_GE(r.pageOf("1.100"), 0);
+    ASSERT_EQ(r.pageOf(", de"), r.pageOf("1.100"));
+    const report::PageItem* numero = r.pages.at(r.pageOf("1.100")).findText("1.100");
+    const report::PageItem* de = r.pages.at(r.pageOf(", de")).findText(", de");
+    ASSERT_TRUE(numero && de);
+    EXPECT_EQ(numero->rect.top(), de->rect.top());
+    EXPECT_LE(numero->rect.right(), de->rect.left());
     // The payment sits under its agreement.
     EXPECT_LT(texts.indexOf("0152016"), texts.indexOf("117.792,35"));
 }
