@@ -70,6 +70,29 @@ QLineEdit* novaCaixa(const QString& field, QWidget* parent)
     return d;
 }
 
+// The caption of a grid's column: the label of its box for the agreements
+// and payments, plain Portuguese for the months and the coverage.
+QString rotuloColuna(const QString& field, BlocoTipo tipo)
+{
+    if (tipo == BlocoTipo::Parcelamentos && kCamposParcelamento.contains(field))
+        return kRotulosParcelamento.at(kCamposParcelamento.indexOf(field));
+    if (tipo == BlocoTipo::Pagamentos && kCamposPagamento.contains(field))
+        return kRotulosPagamento.at(kCamposPagamento.indexOf(field));
+    static const QMap<QString, QString> mensais = {
+        {"MES", QStringLiteral("Competência")},
+        {"RETIDA", QStringLiteral("Retida")},
+        {"DEVIDA", QStringLiteral("Devida")},
+        {"CONTABILIZADA", QStringLiteral("Contabilizada")},
+        {"BENEF", QStringLiteral("Benefícios Pagos Diretamente")},
+        {"RECOLHIDA", QStringLiteral("Recolhida")},
+        {"DATAVENC", QStringLiteral("Data do Vencimento")},
+        {"DATAREPASSE", QStringLiteral("Data do Repasse")},
+    };
+    if (field == QLatin1String("VALOR"))
+        return tipo == BlocoTipo::Mensal ? QStringLiteral("Base de Cálculo") : QStringLiteral("Valor");
+    return mensais.value(field, field);
+}
+
 QString textoCampo(const Field& f)
 {
     switch (f.def().kind) {
@@ -280,7 +303,10 @@ void TFrmQuadroContribuicoes::preencher(int i)
     m_preenchendo = true;
     g->clear();
     g->setColumnCount(int(names.size()));
-    g->setHorizontalHeaderLabels(names);
+    QStringList captions;
+    for (const QString& name : names)
+        captions << rotuloColuna(name, m_q.spec().blocos[i].tipo);
+    g->setHorizontalHeaderLabels(captions);
     g->setRowCount(ds.recordCount());
     int row = 0;
     for (ds.first(); !ds.eof(); ds.next(), ++row)

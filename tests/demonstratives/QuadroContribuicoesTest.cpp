@@ -464,6 +464,16 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
     ASSERT_GE(benef, 0);
     QLineEdit* adicional = f.editsPrincipal.value("CONTR_ADICIONAL");
     ASSERT_TRUE(adicional);
+    // The grids' columns under captions, not the stored names.
+    EXPECT_EQ(a->horizontalHeaderItem(benef)->text(), QStringLiteral("Benefícios Pagos Diretamente"));
+    for (int i = 1; i < 6; ++i) {
+        QTableWidget* g = f.grid(i);
+        if (!g)
+            continue;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (!g->isColumnHidden(c))
+                EXPECT_NE(g->horizontalHeaderItem(c)->text(), q.bloco(i).fieldDefs().at(c).name) << i << "/" << c;
+    }
 
     const struct {
         const char* typed;

@@ -420,6 +420,12 @@ TEST_F(WorksRegisterTest, AmountsAreTypedAndShownInTheBrazilianForm)
     };
     QLineEdit* amount = f.lineEdit("VLR_FONTE1");
     ASSERT_NE(amount, nullptr);
+    // The grid's columns under the edits' labels.
+    {
+        auto& m = f.grid().model();
+        EXPECT_EQ(m.headerData(m.columnOf("CODIGO"), Qt::Horizontal).toString(), QStringLiteral("Código"));
+        EXPECT_EQ(m.headerData(m.columnOf("VLR_FONTE1"), Qt::Horizontal).toString(), QStringLiteral("Valor Fonte1"));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const int before = rows("VUKQX_OBRA");
