@@ -13,6 +13,7 @@
 #include "ShellTestUtil.h"
 #include "support/WindowFocus.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -431,4 +432,28 @@ TEST_F(MainWindowTest, AnnexBoxesComeFromTheCatalogue)
     panel.unlock();
     for (const AnnexEntry& e : annexCatalogue())
         EXPECT_TRUE(w.annexBox(e.box)->isEnabled()) << e.box.toStdString();
+}
+
+// The entity and bimester lists drop down whole: every item in view.
+TEST_F(MainWindowTest, TheEntityAndBimesterListsDropDownWhole)
+{
+    TFrmPrincipalvukqx& w = *window;
+    w.show();
+    w.SmGeraTXT->click();
+    ASSERT_TRUE(test::activateAndWait(&w));
+    w.cbent->clear();
+    w.cbent->addItems({"0000 - CONSOLIDADO", "0001 - PREFEITURA", "0002 - CAMARA", "0003 - INSTITUTO", "0004 - FUNDO"});
+    for (QComboBox* list : {w.cbent, w.bim_ref}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        // Opened by a click, as the user does (the click gives the box the focus).
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView* view = list->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        for (int r = 0; r < list->count(); ++r) {
+            const QRect item = view->visualRect(view->model()->index(r, 0));
+            EXPECT_TRUE(item.top() >= 0 && item.bottom() <= view->viewport()->rect().bottom())
+                << r << ": " << item.top() << "+" << item.height() << " in " << view->viewport()->height();
+        }
+        list->hidePopup();
+    }
 }
