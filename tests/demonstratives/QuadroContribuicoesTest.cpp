@@ -9,6 +9,7 @@
 #include "platform/sql/Transaction.h"
 
 #include "app/controls/EDBDate.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -518,4 +519,47 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
         EXPECT_EQ(cellBefore, QString::fromUtf8(c.shown));
         f.BtnAlterar->click();
     }
+}
+
+// The law's date and the transfer date picked in their calendars, on the
+// window system the test runs on (the focus coming back to the edit as the
+// calendar closes), are stored on "Confirmar" and printed in the report.
+TEST_F(Contribuicoes, DatesPickedInTheCalendarAreStoredAndPrinted)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(test::activateAndWait(&f));
+    f.BtnAlterar->click();
+    ASSERT_TRUE(f.editando());
+    QMap<QString, QDate> picked;
+    for (const char* field : {"DTLEI", "DTREPASSE"}) {
+        SCOPED_TRACE(field);
+        auto* d = qobject_cast<TEvDBDateEdit*>(f.editsPrincipal.value(field));
+        ASSERT_TRUE(d);
+        d->setFocus();
+        QTest::mouseClick(d->button(), Qt::LeftButton);
+        TFrmDateEdCal* cal = d->calendar();
+        ASSERT_TRUE(cal && cal->isVisible());
+        ASSERT_TRUE(test::activateAndWait(cal));
+        cal->moveMonth(qstrcmp(field, "DTLEI") == 0 ? -1 : 1, Qt::NoModifier);
+        const QDate day = cal->cellDate(4, 2);
+        QTest::mouseDClick(cal->StrGrid, Qt::LeftButton, Qt::NoModifier, CalendarGrid::cellRect(4, 2).center());
+        EXPECT_FALSE(cal->isVisible());
+        ASSERT_TRUE(test::waitForFocusWindow(&f, 1000) || test::activateAndWait(&f));
+        EXPECT_TRUE(d->hasFocus());
+        EXPECT_EQ(d->text(), day.toString("dd/MM/yyyy"));
+        picked.insert(QString::fromLatin1(field), day);
+    }
+    f.BtnConfirma->click();
+    EXPECT_FALSE(f.editando());
+    auto stored = fromStore("QUADRO8_012_2016.XML");
+    stored->first();
+    EXPECT_EQ(stored->fieldByName("DTLEI").asDate(), picked.value("DTLEI"));
+    EXPECT_EQ(stored->fieldByName("DTREPASSE").asDate(), picked.value("DTREPASSE"));
+    q.imprimir();
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    EXPECT_TRUE(texts.contains(picked.value("DTLEI").toString("dd/MM/yyyy"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(picked.value("DTREPASSE").toString("dd/MM/yyyy")));
 }
