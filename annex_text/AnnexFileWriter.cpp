@@ -104,6 +104,9 @@ QString tamanhoKb(qint64 bytes)
     const qint64 r = bytes % 1024;
     if (r * 2 > 1024 || (r * 2 == 1024 && q % 2 != 0))
         ++q;
+    // A file that holds anything is never shown as empty.
+    if (q == 0 && bytes > 0)
+        q = 1;
     return QString::number(q) + QStringLiteral(" Kb");
 }
 

@@ -1,6 +1,7 @@
 #include "app/GeneratedFilesList.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
@@ -254,7 +255,15 @@ void GeneratedFilesList::openLogOf(int row)
         return;
     const auto& r = m_model->row(row);
     const QString logText = r.folder + logFileNameFor(r.name);
-    if (LocalPath::fileExists(logText)) {
+    const bool logExists = LocalPath::fileExists(logText);
+    if (r.state == GeneratedFileState::GeradoComSucesso
+        && (!logExists || QFileInfo(LocalPath::resolve(logText)).size() == 0)) {
+        // Nothing logged: there is nothing to open, and nothing wrong.
+        DialogService::instance().inform(
+            QStringLiteral("Informação"),
+            QStringLiteral("O arquivo %1 foi gerado sem problemas: o seu log não tem nenhuma ocorrência.").arg(r.name),
+            DialogIcon::Information);
+    } else if (logExists) {
         // A desktop without a program for the log's type opens nothing: say
         // where the log is, so the user can open it another way.
         const QString log = LocalPath::resolve(logText);

@@ -78,8 +78,10 @@ public:
     // Empties the list (the run does it before its first file).
     void clear();
 
-    // Opens the log of `row`; shows "Arquivo de Log não Encontrado!" when it does
-    // not exist. Out-of-range rows do nothing.
+    // Opens the log of `row`; says that the file has no problems when it was
+    // written without any (its log empty or absent), shows "Arquivo de Log não
+    // Encontrado!" when another file's log does not exist. Out-of-range rows
+    // do nothing.
     void openLogOf(int row);
 
 public slots:

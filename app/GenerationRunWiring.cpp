@@ -53,6 +53,7 @@ void MainWindowRunPanel::startFiles(int maximum)
 
 void MainWindowRunPanel::stepFile()
 {
+    m_w.p1->setValue(m_w.p1->maximum());
     m_w.p2->setValue(m_w.p2->value() + 1);
 }
 

@@ -99,7 +99,12 @@ void TFrmPrincipalvukqx::connectHandlers()
     on(CkAutTodos, &QCheckBox::toggled, &TFrmPrincipalvukqx::CkAutTodosClick);
     on(BtnObra, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnObraClick);
     // The list opens a file's log on double-click itself; each closed file steps the run's progress.
-    connect(ListaArquivos, &GeneratedFilesList::fileClosed, this, [this] { p2->setValue(p2->value() + 1); });
+    // A closed file is whole: its own bar full (a file may skip records it
+    // counted), the run's one step on.
+    connect(ListaArquivos, &GeneratedFilesList::fileClosed, this, [this] {
+        p1->setValue(p1->maximum());
+        p2->setValue(p2->value() + 1);
+    });
     on(SpeedButton4, &QToolButton::clicked, &TFrmPrincipalvukqx::SpeedButton4Click);
     on(BTNREC, &QToolButton::clicked, &TFrmPrincipalvukqx::btnrecClick);
     on(BtnDeducao, &QToolButton::clicked, &TFrmPrincipalvukqx::BtnDeducaoClick);

@@ -1,6 +1,7 @@
 // Layout of the main window: top panel, navigation bar on the left, the
 // generator panel (hidden at start) over a background panel, status bar.
 #include "app/MainWindow.h"
+#include "app/controls/WholeListComboBox.h"
 #include "app/GeneratedFilesList.h"
 #include "app/ShellIcons.h"
 #include "app/controls/BgrColor.h"
@@ -291,7 +292,7 @@ void TFrmPrincipalvukqx::setupUi()
     fl->addLayout(radios);
     GbEnt = named(new QGroupBox(u("Entidade"), filtro), "GbEnt");
     auto* el = new QHBoxLayout(GbEnt);
-    cbent = named(new QComboBox(GbEnt), "cbent");
+    cbent = named(new WholeListComboBox(GbEnt), "cbent");
     cbent->setMinimumContentsLength(24);
     cbent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbent->setToolTip(u("Entidade dos arquivos (0000 - CONSOLIDADO: o município)"));
@@ -313,7 +314,7 @@ void TFrmPrincipalvukqx::setupUi()
     auto* row = new QHBoxLayout;
     auto* gbBim = named(new QGroupBox(u("Bimestre de Referência"), PnGerar), "GbBimestre");
     auto* bl = new QHBoxLayout(gbBim);
-    bim_ref = named(new QComboBox(gbBim), "bim_ref");
+    bim_ref = named(new WholeListComboBox(gbBim), "bim_ref");
     for (int i = 1; i <= 6; ++i)
         bim_ref->addItem(QStringLiteral("%1º BIMESTRE").arg(i));
     bim_ref->setCurrentIndex(0);

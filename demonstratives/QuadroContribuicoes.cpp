@@ -249,6 +249,12 @@ bool QuadroContribuicoes::teclaNumerica(QChar c)
     return c.isDigit() && c.unicode() < 128 ? true : c == QLatin1Char(',') || c == QChar(0x08);
 }
 
+bool QuadroContribuicoes::teclaValor(QChar c)
+{
+    // The thousands point of "1.234,56" as well.
+    return teclaNumerica(c) || c == QLatin1Char('.');
+}
+
 bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, const QString& texto, QVariant* valor,
                                     QString* mensagem) const
 {
@@ -282,8 +288,10 @@ bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, con
     case FieldKind::Decimal: {
         if (t.isEmpty())
             return true;
+        // As the registers take amounts: "1.234,56", "1.234" and "1234,56";
+        // a third decimal is refused, never rounded away.
         Decimal d;
-        if (t.count(QLatin1Char(',')) > 1 || t.contains(QLatin1Char('.')) || !Decimal::tryParse(t, &d))
+        if (!Decimal::tryParseBrazilian(t, &d) || d.normalized().scale() > 2)
             return invalid();
         *valor = QVariant::fromValue(d.rounded(2));
         return true;
@@ -437,9 +445,17 @@ void QuadroContribuicoes::montarRelatorio()
         };
         qreal y = 1;
         for (const auto& l : linhas) {
-            t.addLabel(QString::fromUtf8(l.label), {0, y, 150, 5})->setPointSize(7.5);
-            report::DataField* f = t.addField(QString::fromLatin1(l.field), {150, y, 40, 5},
-                                              l.format ? QString::fromLatin1(l.format) : QString());
+            // The law's date follows its number on the same line: "nº 1.100, de 12/03/2009".
+            const bool dataDaLei = qstrcmp(l.field, "DTLEI") == 0;
+            if (dataDaLei)
+                y -= 5;
+            const QRectF rotulo = dataDaLei ? QRectF(170, y, 7, 5) : QRectF(0, y, 150, 5);
+            const QRectF campo = dataDaLei ? QRectF(177, y, 25, 5)
+                                 : qstrcmp(l.field, "LEI") == 0 ? QRectF(150, y, 20, 5)
+                                                                : QRectF(150, y, 40, 5);
+            t.addLabel(QString::fromUtf8(l.label), rotulo)->setPointSize(7.5);
+            report::DataField* f =
+                t.addField(QString::fromLatin1(l.field), campo, l.format ? QString::fromLatin1(l.format) : QString());
             f->setPointSize(7.5);
             f->setBold(true);
             y += 5;

@@ -82,6 +82,8 @@ public:
                    QString* mensagem) const;
     // The key filter of the boxes of numbers: digits, comma, backspace.
     static bool teclaNumerica(QChar c);
+    // The key filter of the boxes of amounts: the same and the thousands point.
+    static bool teclaValor(QChar c);
 
     // "Imprimir": reloads what is stored and prints.
     void imprimir(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "registers/CourtCodeList.h"
 
+#include <QDir>
+
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 
@@ -24,7 +26,10 @@ bool openLayoutDocument(const QString& folder, const QString& document)
     DialogService& dialogs = DialogService::instance();
     if (LocalPath::fileExists(path) && dialogs.openDocument(LocalPath::resolve(path)))
         return true;
-    dialogs.showMessage(QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(path));
+    // The place as this machine has it (the default folder is written the
+    // Windows way, "C:\KARU 2016\Layout\").
+    dialogs.showMessage(
+        QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(QDir::toNativeSeparators(LocalPath::resolve(path))));
     return false;
 }
 

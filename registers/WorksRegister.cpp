@@ -283,9 +283,16 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
     }
     layout->addLayout(columns2);
 
+    // The grid's captions are the edits' labels ("Valor Fonte1", "Inicio
+    // Contrato"); the code, which has no edit, is "Código".
     QList<GridColumn> columns;
-    for (const char* col : spec.columns)
-        columns << GridColumn{QString::fromLatin1(col), QString::fromLatin1(col), true};
+    for (const char* col : spec.columns) {
+        QString caption = qstrcmp(col, "CODIGO") == 0 ? QStringLiteral("Código") : QString::fromLatin1(col);
+        for (const WorksField& f : spec.fields)
+            if (qstrcmp(f.field, col) == 0)
+                caption = u(f.label);
+        columns << GridColumn{QString::fromLatin1(col), caption, true};
+    }
     RegisterGrid* g = createGrid(columns, GridScheme::B);
     // Room for a few rows at least.
     g->setMinimumHeight(g->horizontalHeader()->sizeHint().height() + 6 * g->verticalHeader()->defaultSectionSize() + 4);

@@ -8,3 +8,7 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
 cd "$top/build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${QOLT_JOBS:-$(nproc)}"
+# The window test programs again on real X servers (Xvfb with the openbox
+# window manager, the xcb platform), where activation and focus are the
+# window manager's: a few displays side by side.
+bash "$top/scripts/window-tests-x11.sh" "$top/build"

@@ -82,11 +82,13 @@ bool TEvDBDateEdit::calendarAllowed() const
 
 void TEvDBDateEdit::picked(const QDate& date)
 {
-    // The pick is typed into the edit; leaving the edit writes it.
+    // The pick puts the dataset into edit state and the field takes the date
+    // at once: the calendar's close gives the edit the focus back, and
+    // entering the edit shows the field's value again.
     if (!startEditing())
         return;
-    setInputMask(editMask());
-    setText(dateDisplay(date));
+    store(date);
+    showStored();
 }
 
 bool TEvDBDateEdit::buttonUsable() const

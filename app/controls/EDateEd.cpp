@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 namespace qolt {
 
@@ -319,6 +320,12 @@ void DateEditBase::keyPressEvent(QKeyEvent* event)
     if (!t.isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
         event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
         beforeTyping();
+    // Typing into an empty edit starts at its first place, wherever a click
+    // left the cursor: the mask would drop the digits past its end.
+    if (t.size() == 1 && t.at(0).isDigit() && !text().contains(QRegularExpression(QStringLiteral("[0-9]")))) {
+        deselect();
+        setCursorPosition(0);
+    }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -342,8 +349,12 @@ void DateEditBase::takeCalendarDate(const QDate& date)
 
 void DateEditBase::calendarClosed()
 {
-    if (QWidget* w = window())
-        w->activateWindow();
+    // The edit's window asks for the activation back. Not through
+    // activateWindow(): until the window system reports the calendar's
+    // hiding, Qt counts the window active through the calendar that stood
+    // over it, and would ask for nothing.
+    if (QWindow* handle = window() ? window()->windowHandle() : nullptr)
+        handle->requestActivate();
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }

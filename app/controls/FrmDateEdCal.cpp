@@ -97,6 +97,11 @@ CalendarGrid::CalendarGrid(TFrmDateEdCal& form, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("StrGrid"));
     setFixedSize(kColumns * kCellWidth, kRows * kCellHeight);
     setFocusPolicy(Qt::StrongFocus);
+    // A small font (10 pixels), so that a
+    // day's name fits its cell of 25 pixels.
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
 }
 
 QRect CalendarGrid::cellRect(int column, int row)
@@ -346,8 +351,12 @@ QDate TFrmDateEdCal::cellDate(int column, int row) const
 QString TFrmDateEdCal::cellText(int column, int row) const
 {
     if (row == 0) {
-        // Sunday first: Qt counts Monday 1 to Sunday 7.
-        return brazil().dayName(column == 0 ? 7 : column, QLocale::ShortFormat);
+        // Sunday first: Qt counts Monday 1 to Sunday 7. Without the
+        // abbreviation's point ("dom.", "seg."), which the cell has no room for.
+        QString name = brazil().dayName(column == 0 ? 7 : column, QLocale::ShortFormat);
+        if (name.endsWith(QLatin1Char('.')))
+            name.chop(1);
+        return name;
     }
     const QDate d = cellDate(column, row);
     return d.isValid() ? QString::number(d.day()) : QString();

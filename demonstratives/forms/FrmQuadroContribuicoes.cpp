@@ -36,6 +36,9 @@ const QStringList kRotulosPagamento = {QStringLiteral("Parcela"), QStringLiteral
 // Boxes whose keys pass the numeric filter (digits, comma, backspace).
 const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS", "INDICE",
                                 "CONTR_SEGURADOS", "TOTAL_CONFESSADO", "PARCELA", "VALOR", "SALDO"};
+// Those of them that take amounts ("1.234,56").
+const QStringList kValores = {"CONTR_ENTE", "ACRESCIMOS", "INDICE", "CONTR_SEGURADOS", "TOTAL_CONFESSADO",
+                              "VALOR", "SALDO"};
 const QStringList kDatas = {"DATATERMO", "VENC_PARCELA", "DATAREPASSE"};
 // The principal row's edits: field and label.
 const struct {
@@ -56,12 +59,38 @@ const struct {
 // calendar button.
 QLineEdit* novaCaixa(const QString& field, QWidget* parent)
 {
-    if (!kDatas.contains(field))
-        return new QLineEdit(parent);
+    if (!kDatas.contains(field)) {
+        auto* box = new QLineEdit(parent);
+        box->setProperty("valor", kValores.contains(field));
+        return box;
+    }
     auto* d = new TEvDateEdit(parent);
     d->setShowButton(true);
     d->setHintBtn(QStringLiteral("Calendário"));
     return d;
+}
+
+// The caption of a grid's column: the label of its box for the agreements
+// and payments, plain Portuguese for the months and the coverage.
+QString rotuloColuna(const QString& field, BlocoTipo tipo)
+{
+    if (tipo == BlocoTipo::Parcelamentos && kCamposParcelamento.contains(field))
+        return kRotulosParcelamento.at(kCamposParcelamento.indexOf(field));
+    if (tipo == BlocoTipo::Pagamentos && kCamposPagamento.contains(field))
+        return kRotulosPagamento.at(kCamposPagamento.indexOf(field));
+    static const QMap<QString, QString> mensais = {
+        {"MES", QStringLiteral("Competência")},
+        {"RETIDA", QStringLiteral("Retida")},
+        {"DEVIDA", QStringLiteral("Devida")},
+        {"CONTABILIZADA", QStringLiteral("Contabilizada")},
+        {"BENEF", QStringLiteral("Benefícios Pagos Diretamente")},
+        {"RECOLHIDA", QStringLiteral("Recolhida")},
+        {"DATAVENC", QStringLiteral("Data do Vencimento")},
+        {"DATAREPASSE", QStringLiteral("Data do Repasse")},
+    };
+    if (field == QLatin1String("VALOR"))
+        return tipo == BlocoTipo::Mensal ? QStringLiteral("Base de Cálculo") : QStringLiteral("Valor");
+    return mensais.value(field, field);
 }
 
 QString textoCampo(const Field& f)
@@ -69,7 +98,7 @@ QString textoCampo(const Field& f)
     switch (f.def().kind) {
     case sql::FieldKind::Decimal: {
         const std::optional<Decimal> d = report::toDecimal(f.value());
-        return d ? d->toBrazilian(2, false) : QString();
+        return d ? d->toBrazilian(2) : QString();
     }
     case sql::FieldKind::Date:
         return report::formatValue(f.value(), QStringLiteral("dd/mm/yyyy"));
@@ -274,7 +303,10 @@ void TFrmQuadroContribuicoes::preencher(int i)
     m_preenchendo = true;
     g->clear();
     g->setColumnCount(int(names.size()));
-    g->setHorizontalHeaderLabels(names);
+    QStringList captions;
+    for (const QString& name : names)
+        captions << rotuloColuna(name, m_q.spec().blocos[i].tipo);
+    g->setHorizontalHeaderLabels(captions);
     g->setRowCount(ds.recordCount());
     int row = 0;
     for (ds.first(); !ds.eof(); ds.next(), ++row)
@@ -346,6 +378,10 @@ void TFrmQuadroContribuicoes::celulaAlterada(int i, int row, int column)
     ds.edit();
     ds.fieldByName(field).setValue(value);
     ds.post();
+    // The cell shows what was kept, an amount as 1.234,56.
+    m_preenchendo = true;
+    m_grids.value(i)->item(row, column)->setText(textoCampo(ds.fieldByName(field)));
+    m_preenchendo = false;
 }
 
 void TFrmQuadroContribuicoes::mostrarPrincipal()
@@ -390,6 +426,9 @@ bool TFrmQuadroContribuicoes::gravarPrincipal(const QString& field)
     if (ds.state() != ClientDataSet::State::Edit && ds.state() != ClientDataSet::State::Insert)
         ds.edit();
     ds.fieldByName(field).setValue(value);
+    m_preenchendo = true;
+    edit->setText(textoCampo(ds.fieldByName(field)));
+    m_preenchendo = false;
     return true;
 }
 
@@ -527,11 +566,14 @@ void TFrmQuadroContribuicoes::showEvent(QShowEvent* event)
 
 bool TFrmQuadroContribuicoes::eventFilter(QObject* watched, QEvent* event)
 {
-    // The boxes of numbers take digits, the comma and backspace only.
+    // The boxes of numbers take digits, the comma and backspace only; those
+    // of amounts the thousands point too.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !QuadroContribuicoes::teclaNumerica(text.at(0)))
+        const bool valor = watched->property("valor").toBool();
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace
+            && !(valor ? QuadroContribuicoes::teclaValor(text.at(0)) : QuadroContribuicoes::teclaNumerica(text.at(0))))
             return true;
     }
     return QDialog::eventFilter(watched, event);

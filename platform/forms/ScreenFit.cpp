@@ -15,8 +15,9 @@ void fitToScreen(QWidget& window, const QWidget* reference)
         return;
     const QRect area = screen->availableGeometry();
     // The frame as the window manager draws it once shown; before, a title
-    // bar and borders of the usual size.
-    QMargins frame(4, 30, 4, 4);
+    // bar and borders of the usual size, with room for the grip some window
+    // managers put along the bottom edge (openbox's is 5 pixels high).
+    QMargins frame(4, 30, 4, 8);
     if (window.isVisible()) {
         const QRect outer = window.frameGeometry();
         const QRect inner = window.geometry();

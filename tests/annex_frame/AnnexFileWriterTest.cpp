@@ -86,7 +86,7 @@ TEST_F(AnnexFileWriterTest, CleanFileIsListedWithItsLinesAndBytes)
     EXPECT_EQ(row.name, "A13_20161.TXT");
     EXPECT_EQ(row.lines, "5");
     EXPECT_EQ(row.date, "07/03/2016");
-    EXPECT_EQ(row.size, "0 Kb");
+    EXPECT_EQ(row.size, "1 Kb");  // a few bytes
     EXPECT_EQ(row.state, GeneratedFileState::GeradoComSucesso);
     EXPECT_EQ(generatedFileStateText(row.state), "Arquivo Gerado com Sucesso");
     EXPECT_EQ(writer.error2(), 0);
@@ -299,8 +299,10 @@ TEST(AnnexFileHelpers, LineCountsAndSizes)
     EXPECT_EQ(QuantasLin(QDir(dir.path()).filePath("none.txt")), 0);
 
     EXPECT_EQ(tamanhoKb(0), "0 Kb");
-    EXPECT_EQ(tamanhoKb(512), "0 Kb");   // half: to even 0
+    EXPECT_EQ(tamanhoKb(1), "1 Kb");     // under 1 Kb, not empty
+    EXPECT_EQ(tamanhoKb(512), "1 Kb");
     EXPECT_EQ(tamanhoKb(513), "1 Kb");
+    EXPECT_EQ(tamanhoKb(1023), "1 Kb");
     EXPECT_EQ(tamanhoKb(1536), "2 Kb");  // 1.5: to even 2
     EXPECT_EQ(tamanhoKb(2560), "2 Kb");  // 2.5: to even 2
     EXPECT_EQ(tamanhoKb(2561), "3 Kb");
@@ -345,13 +347,30 @@ TEST_F(GeneratedFilesListTest, DoubleClickOpensTheRowsOwnLog)
     EXPECT_EQ(dialogs.openedDocuments(), QStringList{QDir(dir.path()).filePath("log_erro_A13_20161.dat")});
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
+    // A file that logged nothing: it has no problems, said as information.
     select(1);
+    list.lstArqsDblClick();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.caption, QStringLiteral("Informação"));
+    EXPECT_EQ(dialogs.shown()[0].request.text,
+              QStringLiteral("O arquivo DPF1216S.TXT foi gerado sem problemas: o seu log não tem nenhuma ocorrência."));
+    EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Information);
+    EXPECT_EQ(dialogs.openedDocuments().size(), 1);
+
+    // A file written with errors whose log has gone: not found.
+    dialogs.clear();
+    ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath("log_erro_A13_20161.dat")));
+    select(0);
     list.lstArqsDblClick();
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].request.caption, "Erro");
     EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("Arquivo de Log não Encontrado!"));
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Warning);
-    EXPECT_EQ(dialogs.openedDocuments().size(), 1);
+    EXPECT_TRUE(dialogs.openedDocuments().isEmpty());
+    writer.CRIAR_ARQ("A13_20161");
+    writer.logErro("1", CampoVazio, "CONTRATO");
+    writer.FECHA_ARQ();
+    dialogs.clear();
 
     // A desktop that cannot open the log: the message tells where it is.
     dialogs.clear();

@@ -1,5 +1,6 @@
 #include "app/controls/EChkCNPJ.h"
 #include "app/controls/EChkCPF.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -86,8 +87,7 @@ protected:
         lay->addWidget(edit);
         lay->addWidget(other);
         form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(test::activateAndWait(&form));
         validator.setAssociate(edit);
         QObject::connect(edit, &QLineEdit::editingFinished, [this] { ++ownExits; });
     }

@@ -5,6 +5,7 @@
 #include "app/controls/EDateEd.h"
 #include "app/controls/FrmDateEdCal.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -31,8 +32,7 @@ protected:
         layout->addWidget(edit);
         window.move(100, 100);
         window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::activateAndWait(&window));
     }
     void TearDown() override
     {
@@ -109,7 +109,7 @@ TEST_F(DateCalendar, TheGridHoldsFortyTwoDaysFromTheSundayOnOrBeforeTheFirst)
         {QDate(2016, 8, 20), QDate(2016, 7, 31), {6, 3}, "Agosto/2016"},   // the 1st a Monday
         {QDate(2026, 10, 31), QDate(2026, 9, 27), {6, 5}, "Outubro/2026"}, // the 1st a Thursday
     };
-    const QStringList dayNames = {"dom.", "seg.", "ter.", "qua.", "qui.", "sex.", "sáb."};
+    const QStringList dayNames = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.active.toString("dd/MM/yyyy").toStdString());
         TFrmDateEdCal* cal = openAt(edit, c.active);
@@ -124,6 +124,10 @@ TEST_F(DateCalendar, TheGridHoldsFortyTwoDaysFromTheSundayOnOrBeforeTheFirst)
         for (int column = 0; column < 7; ++column)
             names << cal->cellText(column, 0);
         EXPECT_EQ(names, dayNames);
+        // Each name within its cell, a few pixels apart from its neighbours.
+        const QFontMetrics metrics(cal->StrGrid->font());
+        for (const QString& name : names)
+            EXPECT_LE(metrics.horizontalAdvance(name), CalendarGrid::kCellWidth - 3) << name.toStdString();
 
         // Painted: the selected cell on the caption colour, a day of the month
         // in the window-text colour, a day of another month in grey.
@@ -188,7 +192,7 @@ TEST_F(DateCalendar, EnterOrADoubleClickGiveTheDateEscapeAndTheCloseButtonDoNot)
         SCOPED_TRACE(c.name);
         TFrmDateEdCal* cal = openAt(edit, QDate(2016, 5, 10));
         ASSERT_TRUE(cal);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(cal->windowHandle()));
+        ASSERT_TRUE(test::activateAndWait(cal));
         other->setFocus();  // the focus is elsewhere in the edit's window meanwhile
         QTest::mouseClick(cal->UpDownMonth, Qt::LeftButton, Qt::NoModifier, QPoint(22, 6));  // June
         cal->setActiveDate(QDate(2016, 6, 21));
@@ -205,7 +209,10 @@ TEST_F(DateCalendar, EnterOrADoubleClickGiveTheDateEscapeAndTheCloseButtonDoNot)
         }
         EXPECT_FALSE(cal->isVisible());
         EXPECT_EQ(edit->DateValue(), c.result);
-        QApplication::processEvents();
+        // The edit's window takes the activation back (asked again by the test
+        // when the window manager turns the program's request down), the
+        // focus in the edit.
+        ASSERT_TRUE(test::waitForFocusWindow(&window, 1000) || test::activateAndWait(&window));
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->selectedText(), edit->text());
         EXPECT_EQ(edit->text(), c.result.toString("dd/MM/yyyy"));
@@ -239,8 +246,10 @@ TEST_F(DateCalendar, OneBorderlessFormOfItsSizeOpensUnderTheEditOrAboveAndLeftAt
     // Near the bottom-right corner of the 1366x768 screen: above the edit and
     // right-aligned with it.
     window.resize(160, window.height());
-    window.move(1366 - window.width() - 5, 768 - window.height() - 20);
-    QApplication::processEvents();
+    const QPoint corner(1366 - window.width() - 5, 768 - window.height() - 20);
+    window.move(corner);
+    // A window manager moves it when it answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner; }));
     origin = edit->mapToGlobal(QPoint(0, 0));
     ASSERT_GT(origin.x() + 179, 1366);
     ASSERT_GT(origin.y() + 131, 768);

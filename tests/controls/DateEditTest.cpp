@@ -1,6 +1,7 @@
 #include "app/controls/EDBDate.h"
 #include "app/controls/EDateEd.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -73,8 +74,7 @@ protected:
         other = new QLineEdit(&window);
         layout->addWidget(other);
         window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::activateAndWait(&window));
     }
     void TearDown() override { DateEditBase::setToday(QDate()); }
 
@@ -213,31 +213,28 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
     QWidget elsewhere;   // another window the user turns to
     elsewhere.resize(100, 50);
     elsewhere.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    ASSERT_TRUE(test::activateAndWait(&window));
     ASSERT_TRUE(edit->AutoHideCalendar());
     auto openCalendar = [&] {
         edit->ShowCalendar();
-        return edit->calendar() && edit->calendar()->isVisible() &&
-               QTest::qWaitForWindowActive(edit->calendar()->windowHandle());
+        return edit->calendar() && edit->calendar()->isVisible() && test::activateAndWait(edit->calendar());
     };
     ASSERT_TRUE(openCalendar());
     TFrmDateEdCal* cal = edit->calendar();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
+    ASSERT_TRUE(test::activateAndWait(&elsewhere));
     EXPECT_FALSE(cal->isVisible());
 
     edit->setAutoHideCalendar(false);
+    ASSERT_TRUE(test::activateAndWait(&window));
     ASSERT_TRUE(openCalendar());
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere.windowHandle()));
+    ASSERT_TRUE(test::activateAndWait(&elsewhere));
     EXPECT_TRUE(cal->isVisible());
     // Kept open without the activation: its month panel in the inactive colours.
     EXPECT_EQ(cal->PanMonth->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
     // Escape closes it without a change.
     const QDate before = edit->DateValue();
-    cal->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(cal->windowHandle()));
+    ASSERT_TRUE(test::activateAndWait(cal));
     QTest::keyClick(cal->focusWidget() ? cal->focusWidget() : cal, Qt::Key_Escape);
     EXPECT_FALSE(cal->isVisible());
     EXPECT_EQ(edit->DateValue(), before);

@@ -1,6 +1,7 @@
 #include "app/controls/EFocCol.h"
 #include "app/controls/EHintBal.h"
 #include "app/controls/BgrColor.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,8 +25,7 @@ protected:
         for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(check)})
             lay->addWidget(w);
         form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(test::activateAndWait(&form));
         focus.setColor(colorFromBgr(bgr::MoneyGreen));
     }
     void focusOn(QWidget* w)

@@ -7,6 +7,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/report/ReportOutput.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -264,8 +265,7 @@ TEST_F(Quadro02, DateKeysMoveTheFocus)
 {
     TFrmModelo23 form(db());
     form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::activateAndWait(&form));
     form.DATAE2->setFocus();
     QTest::keyClick(form.DATAE2, Qt::Key_Return);
     EXPECT_TRUE(form.cbent->hasFocus());
@@ -282,8 +282,7 @@ TEST_F(Quadro02, Modelo23DateIsADateEditWithItsCalendar)
 {
     TFrmModelo23 form(db());
     form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::activateAndWait(&form));
     // Set through DateText from the exercise, with the drop button shown.
     EXPECT_EQ(form.DATAE2->DateText(), QStringLiteral("31/12/2016"));
     EXPECT_EQ(form.DATAE2->DateValue(), QDate(2016, 12, 31));

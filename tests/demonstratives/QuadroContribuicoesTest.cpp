@@ -9,6 +9,7 @@
 #include "platform/sql/Transaction.h"
 
 #include "app/controls/EDBDate.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -153,6 +154,10 @@ TEST_F(Contribuicoes, AgreementCodesAndBoxesAreChecked)
     for (const auto& [c, ok] : QList<QPair<QChar, bool>>{{'7', true}, {',', true}, {QChar(8), true}, {'a', false},
                                                          {'.', false}, {'-', false}, {' ', false}})
         EXPECT_EQ(QuadroContribuicoes::teclaNumerica(c), ok) << int(c.unicode());
+    // The boxes of amounts take the thousands point too.
+    for (const auto& [c, ok] : QList<QPair<QChar, bool>>{{'7', true}, {',', true}, {QChar(8), true}, {'.', true},
+                                                         {'a', false}, {'-', false}, {' ', false}})
+        EXPECT_EQ(QuadroContribuicoes::teclaValor(c), ok) << int(c.unicode());
 }
 
 TEST_F(Contribuicoes, PaymentsFollowTheirAgreement)
@@ -224,7 +229,7 @@ TEST_F(Contribuicoes, ConfirmStoresEverythingOrNothing)
         auto a = fromStore("QUADRO8_A_012_2016.XML");
         a->first();
         EXPECT_TRUE(a->fieldByName("VALOR").isNull());
-        EXPECT_EQ(f->grid(1)->item(0, 1)->text(), "45000,00");
+        EXPECT_EQ(f->grid(1)->item(0, 1)->text(), "45.000,00");
 
         // Accepted: every block stored, browse state again.
         fixtures::execute(s_db->connection(), QStringLiteral("DROP TRIGGER QUADRO8_RECUSA"));
@@ -254,10 +259,10 @@ TEST_F(Contribuicoes, DeleteBringsBackTheInitialStateOrSaysItFailed)
     f.boxesParcelamento["ID"]->setText("5");
     f.BtnInc->click();
     EXPECT_EQ(f.grid(4)->rowCount(), 2);
-    // The number boxes take digits and the comma only.
+    // The amount boxes take digits, the thousands point and the comma only.
     f.boxesPagamento["VALOR"]->clear();
-    QTest::keyClicks(f.boxesPagamento["VALOR"], "1a2.5,0x");
-    EXPECT_EQ(f.boxesPagamento["VALOR"]->text(), "125,0");
+    QTest::keyClicks(f.boxesPagamento["VALOR"], "1a.2-35,0x");
+    EXPECT_EQ(f.boxesPagamento["VALOR"]->text(), "1.235,0");
     f.BtnConfirma->click();
 
     // A refused delete is reported.
@@ -328,8 +333,16 @@ TEST_F(Contribuicoes, PrintsTheStoredBlocks)
     EXPECT_EQ(demonstratives_test::named(r, "totAVALOR"), QStringList{"90.500,10"});
     EXPECT_EQ(demonstratives_test::named(r, "totARETIDA"), QStringList{"9.955,01"});
     EXPECT_TRUE(demonstratives_test::named(r, "totPagamentosVALOR").contains("10.708,40"));
-    EXPECT_EQ(demonstratives_test::rowAt(r, "Alíquotas de contribuição, previstas na lei municipal nº", 2),
-              (QStringList{"Alíquotas de contribuição, previstas na lei municipal nº", "1.100"}));
+    // The law's number and ", de" with its date (none here) on one line.
+    EXPECT_EQ(demonstratives_test::rowAt(r, "Alíquotas de contribuição, previstas na lei municipal nº", 4),
+              (QStringList{"Alíquotas de contribuição, previstas na lei municipal nº", "1.100", ", de", ""}));
+    ASSERT_GE(r.pageOf("1.100"), 0);
+    ASSERT_EQ(r.pageOf(", de"), r.pageOf("1.100"));
+    const report::PageItem* numero = r.pages.at(r.pageOf("1.100")).findText("1.100");
+    const report::PageItem* de = r.pages.at(r.pageOf(", de")).findText(", de");
+    ASSERT_TRUE(numero && de);
+    EXPECT_EQ(numero->rect.top(), de->rect.top());
+    EXPECT_LE(numero->rect.right(), de->rect.left());
     // The payment sits under its agreement.
     EXPECT_LT(texts.indexOf("0152016"), texts.indexOf("117.792,35"));
 }
@@ -428,4 +441,125 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     TFrmQuadroContribuicoes f9(q9);
     EXPECT_NE(f9.abas->tabText(0), QStringLiteral("Principal"));
     EXPECT_TRUE(f9.editsPrincipal.isEmpty());
+}
+
+// Amounts as the registers take them, in a cell of a month grid (BENEF of
+// block A) and in "Contr. Adicional": "1.234,56", "1.234" and "1234,56",
+// shown as 1.234,56 and stored exactly; a misplaced point, a third decimal or
+// a letter is refused with its message and the old value shown again.
+TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.BtnAlterar->click();
+    ASSERT_TRUE(f.editando());
+    QTableWidget* a = f.grid(1);
+    ASSERT_TRUE(a);
+    int benef = -1;
+    const auto& defs = q.bloco(1).fieldDefs();
+    for (int c = 0; c < int(defs.size()); ++c)
+        if (defs.at(c).name == QLatin1String("BENEF"))
+            benef = c;
+    ASSERT_GE(benef, 0);
+    QLineEdit* adicional = f.editsPrincipal.value("CONTR_ADICIONAL");
+    ASSERT_TRUE(adicional);
+    // The grids' columns under captions, not the stored names.
+    EXPECT_EQ(a->horizontalHeaderItem(benef)->text(), QStringLiteral("Benefícios Pagos Diretamente"));
+    for (int i = 1; i < 6; ++i) {
+        QTableWidget* g = f.grid(i);
+        if (!g)
+            continue;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (!g->isColumnHidden(c))
+                EXPECT_NE(g->horizontalHeaderItem(c)->text(), q.bloco(i).fieldDefs().at(c).name) << i << "/" << c;
+    }
+
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+        const char* shown;
+    } cases[] = {
+        {"1.500,25", "1500.25", "1.500,25"}, {"1.500", "1500.00", "1.500,00"}, {"1234,56", "1234.56", "1.234,56"},
+        {"450000", "450000.00", "450.000,00"}, {"0,5", "0.50", "0,50"},     {"1.50", nullptr, nullptr},
+        {"1234.56", nullptr, nullptr},       {"1,234", nullptr, nullptr},  {"12a", nullptr, nullptr},
+    };
+    QString cellBefore = a->item(0, benef)->text();
+    QString editBefore = adicional->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        dialogs.clear();
+        a->item(0, benef)->setText(typed);
+        adicional->setFocus();
+        adicional->selectAll();
+        QTest::keyClicks(adicional, typed);
+        QTest::keyClick(adicional, Qt::Key_Return);
+        if (!c.stored) {
+            const QString refused = QStringLiteral("Valor inválido: \"%1\"").arg(typed);
+            EXPECT_EQ(dialogs.texts(), (QStringList{refused, refused}));
+            EXPECT_EQ(a->item(0, benef)->text(), cellBefore);
+            EXPECT_EQ(adicional->text(), editBefore);
+            continue;
+        }
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(a->item(0, benef)->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(adicional->text(), QString::fromUtf8(c.shown));
+        f.BtnConfirma->click();
+        ASSERT_FALSE(f.editando());
+        auto principal = fromStore("QUADRO8_012_2016.XML");
+        principal->first();
+        EXPECT_EQ(principal->fieldByName("CONTR_ADICIONAL").asString(), c.stored);
+        auto blocoA = fromStore("QUADRO8_A_012_2016.XML");
+        blocoA->first();
+        EXPECT_EQ(blocoA->fieldByName("BENEF").asString(), c.stored);
+        cellBefore = a->item(0, benef)->text();
+        editBefore = adicional->text();
+        EXPECT_EQ(cellBefore, QString::fromUtf8(c.shown));
+        f.BtnAlterar->click();
+    }
+}
+
+// The law's date and the transfer date picked in their calendars, on the
+// window system the test runs on (the focus coming back to the edit as the
+// calendar closes), are stored on "Confirmar" and printed in the report.
+TEST_F(Contribuicoes, DatesPickedInTheCalendarAreStoredAndPrinted)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(test::activateAndWait(&f));
+    f.BtnAlterar->click();
+    ASSERT_TRUE(f.editando());
+    QMap<QString, QDate> picked;
+    for (const char* field : {"DTLEI", "DTREPASSE"}) {
+        SCOPED_TRACE(field);
+        auto* d = qobject_cast<TEvDBDateEdit*>(f.editsPrincipal.value(field));
+        ASSERT_TRUE(d);
+        d->setFocus();
+        QTest::mouseClick(d->button(), Qt::LeftButton);
+        TFrmDateEdCal* cal = d->calendar();
+        ASSERT_TRUE(cal && cal->isVisible());
+        ASSERT_TRUE(test::activateAndWait(cal));
+        cal->moveMonth(qstrcmp(field, "DTLEI") == 0 ? -1 : 1, Qt::NoModifier);
+        const QDate day = cal->cellDate(4, 2);
+        QTest::mouseDClick(cal->StrGrid, Qt::LeftButton, Qt::NoModifier, CalendarGrid::cellRect(4, 2).center());
+        EXPECT_FALSE(cal->isVisible());
+        ASSERT_TRUE(test::waitForFocusWindow(&f, 1000) || test::activateAndWait(&f));
+        EXPECT_TRUE(d->hasFocus());
+        EXPECT_EQ(d->text(), day.toString("dd/MM/yyyy"));
+        picked.insert(QString::fromLatin1(field), day);
+    }
+    f.BtnConfirma->click();
+    EXPECT_FALSE(f.editando());
+    auto stored = fromStore("QUADRO8_012_2016.XML");
+    stored->first();
+    EXPECT_EQ(stored->fieldByName("DTLEI").asDate(), picked.value("DTLEI"));
+    EXPECT_EQ(stored->fieldByName("DTREPASSE").asDate(), picked.value("DTREPASSE"));
+    q.imprimir();
+    ASSERT_EQ(reports.count(), 1);
+    const QStringList texts = reports.last().allTexts();
+    EXPECT_TRUE(texts.contains(picked.value("DTLEI").toString("dd/MM/yyyy"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(picked.value("DTREPASSE").toString("dd/MM/yyyy")));
 }

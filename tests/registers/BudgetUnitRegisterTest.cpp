@@ -4,6 +4,7 @@
 
 #include "app/controls/EDBDate.h"
 #include "registers/UUnidadeOrcam.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,8 +21,7 @@ protected:
         RegistersDbTest::SetUp();
         form = std::make_unique<TFrmUnidadeOrcam>(conn());
         form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(test::activateAndWait(form.get()));
     }
     QVariant unit(const char* column, const char* orgao)
     {

@@ -3,6 +3,7 @@
 #include "platform/forms/BaseForm.h"
 #include "registers/Entidade.h"
 #include "registers/UFundos.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QImage>
@@ -261,8 +262,7 @@ protected:
         else
             form = std::make_unique<TFrmFundos>(conn());
         form->show();
-        QApplication::setActiveWindow(form.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(test::activateAndWait(form.get()));
         return *form;
     }
 

@@ -388,6 +388,11 @@ TEST_F(OrganLookupTest, LayoutDocumentsOpenFromTheConfiguredFolder)
     const QString config = folder.path() + QStringLiteral("/");
     // Without the setting: the court system's own folder.
     EXPECT_EQ(layoutFolder(config), "C:\\KARU 2016\\Layout\\");
+    // Not found there: the message names the place as this machine has it.
+    EXPECT_FALSE(openLayoutDocument(layoutFolder(config), QString::fromUtf8(kLayoutReceita)));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(" Não foi possivel encontrar o arquivo em /KARU 2016/Layout/%1 ! ")
+                                               .arg(QString::fromUtf8(kLayoutReceita))});
+    dialogs.clear();
 
     const QString docs = folder.path() + QStringLiteral("/layout");
     QDir().mkpath(docs);

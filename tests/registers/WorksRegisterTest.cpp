@@ -6,6 +6,7 @@
 #include "app/controls/EDBDate.h"
 #include "registers/RegisterLookup.h"
 #include "registers/WorksRegister.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -30,8 +31,7 @@ protected:
     {
         form = std::make_unique<WorksRegister>(conn(), worksRegisterSpec(QString::fromLatin1(formName)));
         form->show();
-        QApplication::setActiveWindow(form.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(test::activateAndWait(form.get()));
         return *form;
     }
 
@@ -420,6 +420,12 @@ TEST_F(WorksRegisterTest, AmountsAreTypedAndShownInTheBrazilianForm)
     };
     QLineEdit* amount = f.lineEdit("VLR_FONTE1");
     ASSERT_NE(amount, nullptr);
+    // The grid's columns under the edits' labels.
+    {
+        auto& m = f.grid().model();
+        EXPECT_EQ(m.headerData(m.columnOf("CODIGO"), Qt::Horizontal).toString(), QStringLiteral("Código"));
+        EXPECT_EQ(m.headerData(m.columnOf("VLR_FONTE1"), Qt::Horizontal).toString(), QStringLiteral("Valor Fonte1"));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const int before = rows("VUKQX_OBRA");
@@ -480,4 +486,82 @@ TEST_F(WorksRegisterTest, TheGridShowsEveryRowWhileOneIsEdited)
     click(f.btnFechar());
     click(f.btnIncluir());
     check("adding a row");
+}
+
+// A contract's dates the way a user gives them, on the window system the test
+// runs on: a day picked in the calendar (a double click, Enter), the focus
+// coming back to the edit as the calendar closes; digits typed into an emptied
+// date after a click in the middle of the edit. "Confirmar" saves what the
+// edit shows.
+TEST_F(WorksRegisterTest, APickedDateAndDigitsTypedAfterAClickInTheMiddleAreSaved)
+{
+    WorksRegister& f = open("TFrmContratoObra");
+    auto& m = f.grid().model();
+    ASSERT_GT(m.rowCount(), 0);
+    const QString code = m.data(m.index(0, m.columnOf("CODIGO"))).toString();
+    auto stored = [&](const char* field) {
+        return scalar(QStringLiteral("SELECT %1 FROM VUKQX_CONTOBRA WHERE CODIGO = ?").arg(QLatin1String(field)),
+                      {code})
+            .toDate();
+    };
+    QLineEdit* elsewhere = f.lineEdit("EMPRESA");
+    ASSERT_NE(elsewhere, nullptr);
+
+    enum class Pick { DoubleClick, Enter };
+    for (Pick pick : {Pick::DoubleClick, Pick::Enter}) {
+        SCOPED_TRACE(pick == Pick::DoubleClick ? "double click" : "Enter");
+        f.grid().setCurrentIndex(m.index(0, 0));
+        click(f.btnAlterar());
+        TEvDBDateEdit* start = f.dateEdit("INICIOCONTRATO");
+        ASSERT_NE(start, nullptr);
+        const QDate before = stored("INICIOCONTRATO");
+        start->setFocus();
+        QTest::mouseClick(start->button(), Qt::LeftButton);
+        TFrmDateEdCal* cal = start->calendar();
+        ASSERT_TRUE(cal && cal->isVisible());
+        ASSERT_TRUE(test::activateAndWait(cal));
+        // A day of the second week, of another month than the stored date's.
+        cal->moveMonth(1, Qt::NoModifier);
+        const QDate picked = cal->cellDate(pick == Pick::DoubleClick ? 3 : 5, 2);
+        ASSERT_NE(picked, before);
+        if (pick == Pick::DoubleClick) {
+            QTest::mouseDClick(cal->StrGrid, Qt::LeftButton, Qt::NoModifier, CalendarGrid::cellRect(3, 2).center());
+        } else {
+            QTest::mouseClick(cal->StrGrid, Qt::LeftButton, Qt::NoModifier, CalendarGrid::cellRect(5, 2).center());
+            QTest::keyClick(cal->StrGrid, Qt::Key_Return);
+        }
+        EXPECT_FALSE(cal->isVisible());
+        ASSERT_TRUE(test::waitForFocusWindow(&f, 1000) || test::activateAndWait(&f));
+        EXPECT_TRUE(start->hasFocus());
+        EXPECT_EQ(start->text(), picked.toString("dd/MM/yyyy"));
+        dialogs.clear();
+        click(f.btnConfirmar());
+        EXPECT_EQ(dialogs.texts(), QStringList{"Registro Gravado com Sucesso!!!"});
+        EXPECT_EQ(stored("INICIOCONTRATO"), picked);
+    }
+
+    // The end date emptied and saved, then typed again after a click in the
+    // middle of the empty edit.
+    f.grid().setCurrentIndex(m.index(0, 0));
+    click(f.btnAlterar());
+    TEvDBDateEdit* end = f.dateEdit("FIMCONTRATO");
+    ASSERT_NE(end, nullptr);
+    typeDate(end, QString());
+    dialogs.clear();
+    click(f.btnConfirmar());
+    ASSERT_EQ(stored("FIMCONTRATO"), QDate());
+    f.grid().setCurrentIndex(m.index(0, 0));
+    click(f.btnAlterar());
+    elsewhere->setFocus();
+    QTest::mouseClick(end, Qt::LeftButton, Qt::NoModifier, QPoint(end->width() / 3, end->height() / 2));
+    QTest::mouseClick(end, Qt::LeftButton, Qt::NoModifier, QPoint(end->width() / 2, end->height() / 2));
+    ASSERT_TRUE(end->hasFocus());
+    ASSERT_GT(end->cursorPosition(), 0);
+    QTest::keyClicks(end, QStringLiteral("31122016"));
+    EXPECT_EQ(end->displayText(), QStringLiteral("31/12/2016"));
+    dialogs.clear();
+    click(f.btnConfirmar());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Registro Gravado com Sucesso!!!"});
+    EXPECT_EQ(stored("FIMCONTRATO"), QDate(2016, 12, 31));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
 }

@@ -11,7 +11,9 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
+#include "support/WindowFocus.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,8 +249,7 @@ TEST_F(MainWindowTest, FocusColourAndHintBalloonServeEveryForm)
     TFrmPrincipalvukqx& w = *window;
     w.show(); // (the start-up checks find no configuration here: their messages are not this test's)
     w.SmGeraTXT->click();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(test::activateAndWait(&w));
     const QColor green(0xC0, 0xDC, 0xC0);
     const QColor original = w.edtLocal->palette().color(QPalette::Base);
     ASSERT_NE(original, green);
@@ -260,8 +261,7 @@ TEST_F(MainWindowTest, FocusColourAndHintBalloonServeEveryForm)
     QDialog other(&w);
     auto* edit = new QLineEdit(&other);
     other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(test::activateAndWait(&other));
     edit->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(edit->palette().color(QPalette::Base), green);
@@ -284,12 +284,16 @@ TEST_F(MainWindowTest, HooksOfOtherModules)
     w.gerar->click();
     EXPECT_EQ(calls, QStringList({"gerar"}));
 
-    // Each file the list sees closed steps the run's progress.
+    // Each file the list sees closed steps the run's progress and fills the
+    // file's bar, whatever records it skipped.
     w.p2->setRange(0, 3);
     w.p2->setValue(0);
+    w.p1->setRange(0, 3);
+    w.p1->setValue(1);
     const int row = w.ListaArquivos->fileStarted("A13_20161.TXT", "C:\\SAIDA\\");
     w.ListaArquivos->fileFinished(row, GeneratedFileResult{});
     EXPECT_EQ(w.p2->value(), 1);
+    EXPECT_EQ(w.p1->value(), 3);
 
     // An error inside a handler is reported, not thrown through the event loop.
     w.onGerar = [] { throw std::runtime_error("falhou"); };
@@ -428,4 +432,28 @@ TEST_F(MainWindowTest, AnnexBoxesComeFromTheCatalogue)
     panel.unlock();
     for (const AnnexEntry& e : annexCatalogue())
         EXPECT_TRUE(w.annexBox(e.box)->isEnabled()) << e.box.toStdString();
+}
+
+// The entity and bimester lists drop down whole: every item in view.
+TEST_F(MainWindowTest, TheEntityAndBimesterListsDropDownWhole)
+{
+    TFrmPrincipalvukqx& w = *window;
+    w.show();
+    w.SmGeraTXT->click();
+    ASSERT_TRUE(test::activateAndWait(&w));
+    w.cbent->clear();
+    w.cbent->addItems({"0000 - CONSOLIDADO", "0001 - PREFEITURA", "0002 - CAMARA", "0003 - INSTITUTO", "0004 - FUNDO"});
+    for (QComboBox* list : {w.cbent, w.bim_ref}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        // Opened by a click, as the user does (the click gives the box the focus).
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView* view = list->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        for (int r = 0; r < list->count(); ++r) {
+            const QRect item = view->visualRect(view->model()->index(r, 0));
+            EXPECT_TRUE(item.top() >= 0 && item.bottom() <= view->viewport()->rect().bottom())
+                << r << ": " << item.top() << "+" << item.height() << " in " << view->viewport()->height();
+        }
+        list->hidePopup();
+    }
 }

@@ -306,6 +306,12 @@ TEST(XmlErrorLogLines, FormatCodesAndAppend)
 TEST_F(XmlRun, WindowFeedsTheRun)
 {
     TFrmGeraXML form(db.backend);
+    // A window of fixed size: the window manager adds no resize border.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.size(), form.minimumSize());
+    form.hide();
     EXPECT_FALSE(form.CkAnuais->isVisibleTo(&form));
     EXPECT_TRUE(form.CkAnuais->isTristate());
     EXPECT_TRUE(form.edtLocal->isReadOnly());

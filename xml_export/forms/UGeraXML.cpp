@@ -109,6 +109,9 @@ TFrmGeraXML::TFrmGeraXML(sql::Backend& db, QWidget* owner)
     layout->addWidget(Label2);
     layout->addWidget(p2);
     layout->addLayout(buttons);
+    // A window of fixed size, as nothing in it gains from another: no resize
+    // border or grip along its bottom.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(edtLocal, pesp);
     setTabOrder(pesp, CkPPA);

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Runs the window test programs on real X servers: each of a few displays is an
+# Xvfb of 1366x768 with the openbox window manager, and the programs run there
+# on the xcb platform, where activation, focus and the window frames are the
+# desktop's own (the offscreen platform of ctest has none of them).
+#
+#   bash scripts/window-tests-x11.sh [build-folder]
+#
+# The programs are those ctest runs under a QApplication, listed by the build in
+# <build>/tests/window-test-programs.txt. Each program's tests are split into
+# QOLT_TEST_SHARDS parts (GoogleTest's own partition, as ctest does); the parts
+# are taken in turn by QOLT_X_DISPLAYS workers (3 by default), one display each.
+# A failing part prints its output; the status is 1 when any part failed.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+displays=${QOLT_X_DISPLAYS:-3}
+shards=${QOLT_TEST_SHARDS:-3}
+list="$build/tests/window-test-programs.txt"
+[ -f "$list" ] || { echo "window-tests-x11.sh: $list is missing (build with -DQOLT_BUILD_TESTS=ON)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qolt-x11.XXXXXX")
+pids=()
+cleanup() {
+    # The workers stop their own servers; this only catches an interrupted run.
+    for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The queue: one line per part, "program shard"; workers take the next line
+# under a lock.
+while read -r program; do
+    [ -n "$program" ] || continue
+    for ((s = 0; s < shards; s++)); do echo "$program $s"; done
+done <"$list" >"$work/queue"
+echo 0 >"$work/next"
+
+# The next part of the queue, or nothing when it is done.
+take() {
+    (
+        flock 9
+        n=$(cat "$work/next")
+        echo $((n + 1)) >"$work/next"
+        sed -n "$((n + 1))p" "$work/queue"
+    ) 9>"$work/lock"
+}
+
+# Reads one line from the descriptor $1 within $2 seconds into REPLY.
+await_line() {
+    read -r -t "$2" -u "$1"
+}
+
+# One worker: starts its display and window manager, runs the parts it takes,
+# stops both. Prints "FAILED <program> <shard>" for each failing part.
+worker() {
+    local id=$1 dir="$work/w$1"
+    mkdir -p "$dir/cache" "$dir/config" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    mkfifo "$dir/ready"
+    local ready
+    exec {ready}<>"$dir/ready"
+
+    # Xvfb writes the display number it took to the descriptor once it accepts
+    # connections.
+    Xvfb -displayfd "$ready" -screen 0 1366x768x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+    local xvfb=$!
+    local display=""
+    if await_line "$ready" 30; then display=$REPLY; fi
+    if [ -z "$display" ]; then
+        echo "window-tests-x11.sh: Xvfb did not start (worker $id):" >&2
+        cat "$dir/xvfb.log" >&2
+        kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true
+        echo "FAILED display $id"
+        return
+    fi
+    export DISPLAY=":$display"
+    export XDG_CACHE_HOME="$dir/cache" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
+
+    # openbox runs its start-up command once it manages the screen.
+    openbox --sm-disable --startup "sh -c 'echo up > $dir/ready'" >"$dir/openbox.log" 2>&1 &
+    local wm=$!
+    if ! await_line "$ready" 30; then
+        echo "window-tests-x11.sh: openbox did not start on $DISPLAY:" >&2
+        cat "$dir/openbox.log" >&2
+        kill "$wm" "$xvfb" 2>/dev/null; wait "$wm" "$xvfb" 2>/dev/null || true
+        echo "FAILED display $id"
+        return
+    fi
+
+    local part program shard name
+    while part=$(take) && [ -n "$part" ]; do
+        read -r program shard <<<"$part"
+        name=$(basename "$program")
+        if ! (cd "$build/tests" && QT_QPA_PLATFORM=xcb GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+                timeout 900 "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1; then
+            {
+                echo "---- $name part $shard on $DISPLAY failed:"
+                grep -v '^QStandardPaths\|^qt\.qpa\.xcb' "$dir/$name.$shard.log" | tail -n 80
+            } >&2
+            echo "FAILED $name $shard"
+        fi
+    done
+
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    exec {ready}>&-
+}
+
+for ((i = 0; i < displays; i++)); do
+    worker "$i" >"$work/result.$i" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+pids=()
+if cat "$work"/result.* | grep -q FAILED; then
+    echo "Window tests on X (xcb, Xvfb 1366x768 + openbox): failed parts:" >&2
+    cat "$work"/result.* >&2
+    exit 1
+fi
+[ "$status" = 0 ] || exit 1
+echo "Window tests on X (xcb, Xvfb 1366x768 + openbox, $displays displays): all $(wc -l <"$work/queue") parts passed."
