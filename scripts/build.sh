@@ -24,8 +24,13 @@ command -v ninja >/dev/null && export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}
 # full debug information. A unity build (QOLT_UNITY) compiles each target's
 # sources in batches: the full build pays each compiler run's fixed cost (the
 # precompiled header, the Qt headers) once per batch, not once per source.
+# No precompiled headers (QOLT_PCH=OFF): with the sources in batches each
+# header is parsed once per batch anyway, and loading a precompiled header of
+# 140 to 200 MB into every compiler run cost more (in system time, its pages
+# faulted in) than it saved: the whole build took about a fifth less CPU time
+# and wall time without it.
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON -DQOLT_UNITY=ON \
+  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=ON -DQOLT_UNITY=ON -DQOLT_PCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 targets=()
 for t in "$@"; do

@@ -32,7 +32,7 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-fr
 # scripts/test.sh: the sources of a target compiled in batches.
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF -DQOLT_UNITY=ON "${launcher[@]}" \
+  -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF -DQOLT_UNITY=ON -DQOLT_PCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
 jobs=${QOLT_SANITIZE_JOBS:-$(nproc)}
