@@ -18,14 +18,19 @@ void XmlDocumentWriter::open(const char* tag)
     line(QString(depth() * 2, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'));
     m_open.append(tag);
     // Its number among the elements of its tag its parent holds.
-    const std::shared_ptr<TagCounts>& siblings = m_frames.empty() ? m_top : m_frames.back().children;
+    // A parent's counts are made when its first child element opens: most
+    // elements hold only leaves.
+    std::shared_ptr<TagCounts>& siblings = m_frames.empty() ? m_top : m_frames.back().children;
+    if (!siblings)
+        siblings = std::make_shared<TagCounts>();
     auto it = std::find_if(siblings->begin(), siblings->end(),
                            [tag](const auto& count) { return std::strcmp(count.first, tag) == 0; });
     if (it == siblings->end()) {
         siblings->emplace_back(tag, 0);
         it = siblings->end() - 1;
     }
-    m_frames.push_back({Step{tag, ++it->second, siblings}, std::make_shared<TagCounts>()});
+    const int index = ++it->second;
+    m_frames.push_back({Step{tag, index, siblings}, nullptr});
 }
 
 void XmlDocumentWriter::close()

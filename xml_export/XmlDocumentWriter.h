@@ -58,7 +58,7 @@ private:
     };
     struct Frame {
         Step self;
-        std::shared_ptr<TagCounts> children;
+        std::shared_ptr<TagCounts> children; // null until a child element opens
     };
     void line(const QString& text);
 
