@@ -473,8 +473,9 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
         if (!g)
             continue;
         for (int c = 0; c < g->columnCount(); ++c)
-            if (!g->isColumnHidden(c))
+            if (!g->isColumnHidden(c)) {
                 EXPECT_NE(g->horizontalHeaderItem(c)->text(), q.bloco(i).fieldDefs().at(c).name) << i << "/" << c;
+            }
     }
 
     const struct {

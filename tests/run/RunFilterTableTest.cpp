@@ -167,8 +167,9 @@ TEST_F(RunFilterTable, EveryFileHoldsTheRowsOfItsFilterAndNoOthers)
             const Expected e = expectedOf(f.filter, run.filter);
             EXPECT_EQ(body.contains(QString::fromUtf8(f.mine)), e.mine) << f.mine;
             EXPECT_EQ(body.contains(QString::fromUtf8(f.otherEntity)), e.otherEntity) << f.otherEntity;
-            if (f.otherFund)
+            if (f.otherFund) {
                 EXPECT_EQ(body.contains(QString::fromUtf8(f.otherFund)), e.otherFund) << f.otherFund;
+            }
         }
     }
 }

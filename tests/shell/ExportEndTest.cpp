@@ -260,8 +260,9 @@ TEST_F(ExportEnd, ACourtDatabaseFailureEndsTheExportsNamingWhatWasSaved)
             run({QStringLiteral("Imp5"), QStringLiteral("Imp6"), QStringLiteral("Imp7")});
             QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
             other.close();
-            if (c.done.isEmpty())
+            if (c.done.isEmpty()) {
                 EXPECT_EQ(fileHash(karu()), faulted);
+            }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
 

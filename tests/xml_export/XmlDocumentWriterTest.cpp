@@ -74,8 +74,9 @@ TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(writerBytes(text), head + c.line + tail) << c.text;
-        if (!c.lineFeed)
+        if (!c.lineFeed) {
             EXPECT_EQ(writerBytes(text), treeBytes(text)) << c.text;
+        }
     }
 }
 
