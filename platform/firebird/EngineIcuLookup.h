@@ -1,8 +1,10 @@
 #pragma once
 
-// The answer every program of this project gives to a library request for ICU
-// by bare name (see EngineIcuLookup.cpp): the embedded Firebird engine tries
-// about 160 ICU names before the one Qt has already loaded.
+// The answers every program of this project gives to the embedded Firebird
+// engine's library requests (see EngineIcuLookup.cpp): ICU by bare name, which
+// the engine tries about 160 names of before the one Qt has already loaded,
+// and the engine's own modules by a path without "lib" and ".so", which the
+// engine's loader tries before the file's real name.
 
 namespace qolt::platform {
 
@@ -21,5 +23,26 @@ struct IcuLookupCounts {
 
 // How many requests this process's dlopen refused, and passed on as loaded.
 IcuLookupCounts icuLookupCounts();
+
+// The engine's root folder (the client library's, e.g.
+// "/usr/lib/x86_64-linux-gnu/firebird/3.0"), given by the Firebird layer once
+// the client library is loaded and before the first attachment. Until it is
+// given, every module request gets the loader's own answer.
+void setEngineRootFolder(const char* folder);
+
+enum class EngineModuleDecision {
+    AskTheLoader, // not a module path inside the engine's root, or no "lib<name>.so" beside it
+    Refuse,       // no such file, "lib<name>.so" beside it: refused without a search
+};
+
+// The answer to a request for `file` when the engine's root folder is `root`:
+// a path inside the root whose file name has no "lib" prefix and no ".so",
+// in a folder that holds "lib<name>.so" and no file of the name asked for, is
+// refused (the engine's loader asks for "lib<name>.so" next). The names of
+// each folder are read once, when the first such path in it is asked for.
+EngineModuleDecision decideEngineModuleLookup(const char* file, const char* root);
+
+// How many module requests inside the engine's root this process's dlopen refused.
+int engineModuleLookupsRefused();
 
 } // namespace qolt::platform

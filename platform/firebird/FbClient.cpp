@@ -1,4 +1,5 @@
 #include "platform/firebird/FbClient.h"
+#include "platform/firebird/EngineIcuLookup.h"
 #include "platform/firebird/FbError.h"
 
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QMutexLocker>
 #include <atomic>
 #include <dlfcn.h>
+#include <firebird/Interface.h>
 
 namespace qolt::fb {
 
@@ -86,6 +88,20 @@ void resolveOptional(void* lib, ClientApi& a)
     a.cancel_operation = reinterpret_cast<decltype(a.cancel_operation)>(dlsym(lib, "fb_cancel_operation"));
 }
 
+// Tells the program's dlopen the engine's root folder, under which the engine
+// asks for its modules (EngineIcuLookup.cpp). Asked here, once the library is
+// loaded and before its first attachment, never from inside a dlopen.
+void giveEngineRootFolder(void* lib)
+{
+    using MasterFn = Firebird::IMaster* (*)();
+    const auto master = reinterpret_cast<MasterFn>(dlsym(lib, "fb_get_master_interface"));
+    if (!master)
+        return;
+    Firebird::IConfigManager* config = master()->getConfigManager();
+    if (config)
+        platform::setEngineRootFolder(config->getRootDirectory());
+}
+
 } // namespace
 
 bool ClientLibrary::load(QString* error)
@@ -117,6 +133,7 @@ bool ClientLibrary::load(QString* error)
             continue;
         }
         resolveOptional(lib, api);
+        giveEngineRootFolder(lib);
         // The library stays loaded for the life of the process.
         g_api = api;
         g_loaded.store(true, std::memory_order_release);

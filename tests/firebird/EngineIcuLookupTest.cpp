@@ -2,9 +2,15 @@
 
 #include "platform/firebird/EngineIcuLookup.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <dlfcn.h>
 
 using qolt::platform::decideIcuLookup;
+using qolt::platform::decideEngineModuleLookup;
+using qolt::platform::EngineModuleDecision;
+using qolt::platform::engineModuleLookupsRefused;
 using qolt::platform::icuLookupCounts;
 using qolt::platform::IcuLookupDecision;
 
@@ -67,4 +73,73 @@ TEST(EngineIcuLookup, OnlyOtherVersionsOfALoadedIcuAreRefused)
     if (handle)
         dlclose(handle);
     EXPECT_EQ(dlopen("libicuuc.so.4_19", RTLD_LAZY), nullptr);
+}
+
+// The engine's attachment asks for its modules by a path without "lib" and
+// ".so" (the engine plugin, the character sets); the program's dlopen refuses
+// those at once, and the engine loads each by its real name.
+TEST_F(FbTest, TheEnginesModulePathsWithoutTheirRealNameAreRefusedAtOnce)
+{
+    // The fixture attached a database: the engine and its character sets are loaded.
+    EXPECT_GE(engineModuleLookupsRefused(), 2) << "the engine's module paths reached the loader";
+    // Upper-casing by a collation of the character set module.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UPPER(CAST('ação' AS VARCHAR(10) CHARACTER SET WIN1252) "
+                                    "COLLATE WIN_PTBR) FROM RDB$DATABASE"))
+                  .toString(),
+              QStringLiteral("AÇÃO"));
+}
+
+TEST(EngineIcuLookup, OnlyModulePathsInsideTheEnginesRootWithTheLibraryBesideThemAreRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = QFile::encodeName(dir.path()).toStdString();
+    for (const char* file : {"plugins/libEngine12.so", "plugins/Both", "plugins/libBoth.so", "plugins/libNoSuffix",
+                             "intl/libfbintl.so", "libtop.so"}) {
+        QFile f(dir.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+    struct Case {
+        std::string file;
+        std::string root;
+        EngineModuleDecision expected;
+    };
+    const EngineModuleDecision refuse = EngineModuleDecision::Refuse;
+    const EngineModuleDecision ask = EngineModuleDecision::AskTheLoader;
+    const Case cases[] = {
+        {root + "/plugins/Engine12", root, refuse},
+        {root + "/intl/fbintl", root, refuse},
+        {root + "/top", root, refuse},
+        {root + "/plugins/Engine12", root + "/", refuse},
+        // The file asked for exists, or the engine's next name does not.
+        {root + "/plugins/Both", root, ask},
+        {root + "/plugins/Missing", root, ask},
+        {root + "/nofolder/Engine12", root, ask},
+        // The file's real name, or part of it, already given.
+        {root + "/plugins/Engine12.so", root, ask},
+        {root + "/plugins/libEngine12", root, ask},
+        {root + "/plugins/libEngine12.so", root, ask},
+        {root + "/plugins/NoSuffix", root, ask},
+        {root + "/plugins/Engine12.so.3", root, ask},
+        // Outside the root, or no file name.
+        {root + "x/plugins/Engine12", root, ask},
+        {root + "/plugins/Engine12", root + "/plugins/Engine", ask},
+        {root + "/plugins/Engine12", root + "/intl", ask},
+        {root, root, ask},
+        {root + "/plugins/", root, ask},
+        {root + "/plugins/Engine12", "/", ask},
+        {root + "/plugins/Engine12", "", ask},
+        {root + "/plugins/Engine12", root.substr(1), ask},
+        // Bare names, relative paths and ICU names.
+        {"Engine12", root, ask},
+        {"plugins/Engine12", root, ask},
+        {"libicuuc.so.52", root, ask},
+        {"", root, ask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decideEngineModuleLookup(c.file.c_str(), c.root.c_str()), c.expected)
+            << c.file << " in " << c.root;
+    EXPECT_EQ(decideEngineModuleLookup(nullptr, root.c_str()), ask);
+    EXPECT_EQ(decideEngineModuleLookup((root + "/plugins/Engine12").c_str(), nullptr), ask);
 }
