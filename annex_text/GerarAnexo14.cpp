@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -453,12 +454,18 @@ private:
 };
 
 // Rows of one movement statement, ordered by commitment key, consumed while
-// the commitments stream by.
+// the commitments stream by. They are read ahead, `kReadAhead` rows at a time
+// with every column decoded, so that the engine runs its fetches back to back
+// rather than between the writing of records; each row is decoded into the
+// variants an earlier row left in its place, so a text reuses their memory.
 class MovementStream {
 public:
+    using Row = std::vector<QVariant>;
+    static constexpr size_t kReadAhead = 256;
+
     template <std::size_t N>
     MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
-        : m_cursor(db.select(s.sql, s.params)), m_row(N), m_loaded(N, false)
+        : m_cursor(db.select(s.sql, s.params)), m_rows(kReadAhead, Row(N))
     {
         columns.check(*m_cursor);
         advance();
@@ -472,27 +479,14 @@ public:
             advance();
         return m_has && m_key == key;
     }
-    // A column of the current row, read from the cursor at its first use: a
-    // row passed over (a movement outside the bimester) is never decoded
-    // beyond the columns its checks read, and a commitment's columns are read
-    // once however many movements are written under it.
-    const QVariant& operator[](int column) const
+    // A column of the current row.
+    const QVariant& operator[](int column) const { return m_rows[m_at][size_t(column)]; }
+    // Moves the whole current row into `out`, whose old values take its place
+    // (their memory is reused for a later row); the row can be read no more.
+    void takeRow(Row& out)
     {
-        const size_t c = size_t(column);
-        if (!m_loaded[c]) {
-            m_row[c] = m_cursor->value(column);
-            m_loaded[c] = true;
-        }
-        return m_row[c];
-    }
-    // The whole current row.
-    QVariantList row() const
-    {
-        QVariantList out;
-        out.reserve(qsizetype(m_row.size()));
-        for (size_t c = 0; c < m_row.size(); ++c)
-            out.append((*this)[int(c)]);
-        return out;
+        out.resize(m_rows[m_at].size());
+        std::swap(out, m_rows[m_at]);
     }
     bool valid() const { return m_has; }
     qint64 key() const { return m_key; }
@@ -501,43 +495,61 @@ public:
 private:
     void advance()
     {
-        m_has = m_cursor->next();
+        if (++m_at >= m_filled)
+            readAhead();
+        m_has = m_at < m_filled;
         if (!m_has)
             return;
-        std::fill(m_loaded.begin(), m_loaded.end(), false);
         const qint64 key = (*this)[0].toLongLong();
         // The merge relies on the order: rows out of it would be passed over unseen.
         if (key < m_key)
             throw std::logic_error("Anexo 14: movement rows out of commitment order");
         m_key = key;
     }
+    void readAhead()
+    {
+        m_at = 0;
+        m_filled = 0;
+        while (m_filled < m_rows.size() && m_cursor->next()) {
+            Row& row = m_rows[m_filled++];
+            for (size_t c = 0; c < row.size(); ++c)
+                m_cursor->valueInto(int(c), row[c]);
+        }
+    }
 
     std::unique_ptr<sql::Cursor> m_cursor;
-    // The current row's columns read so far; m_row[c] is the row's only where m_loaded[c].
-    mutable std::vector<QVariant> m_row;
-    mutable std::vector<bool> m_loaded;
+    // The rows read ahead, the first `m_filled` of them read, the current one `m_at`.
+    std::vector<Row> m_rows;
+    size_t m_at = 0;
+    size_t m_filled = 0;
     bool m_has = false;
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
 
 // The payment rows of one commitment, in the order of their date (rows
 // without one first, as the database orders NULL), order and id.
+// The rows are read into a pool that the next commitment's rows reuse.
 class PaymentGroup {
 public:
-    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key)
+    using Row = MovementStream::Row;
+
+    const std::vector<const Row*>& take(MovementStream& pag, qint64 key)
     {
-        m_rows.clear();
-        for (; pag.at(key); pag.next())
-            m_rows.push_back(pag.row());
-        if (m_rows.size() > 1)
-            std::stable_sort(m_rows.begin(), m_rows.end(), [](const QVariantList& a, const QVariantList& b) {
-                return before(a, b);
-            });
-        return m_rows;
+        m_order.clear();
+        for (size_t n = 0; pag.at(key); pag.next(), ++n) {
+            if (n == m_pool.size())
+                m_pool.emplace_back();
+            pag.takeRow(m_pool[n]);
+            m_order.push_back(&m_pool[n]);
+        }
+        if (m_order.size() > 1)
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [](const Row* a, const Row* b) { return before(*a, *b); });
+        return m_order;
     }
 
 private:
-    static bool before(const QVariantList& a, const QVariantList& b)
+    static bool before(const Row& a, const Row& b)
     {
         const QVariant& da = a[P("DTLAN")];
         const QVariant& db = b[P("DTLAN")];
@@ -560,7 +572,8 @@ private:
         return false;
     }
 
-    std::vector<QVariantList> m_rows;
+    std::deque<Row> m_pool; // grows at the end only: the pointers in m_order stay valid
+    std::vector<const Row*> m_order;
 };
 
 QString chave(const QVariant& v);
@@ -585,7 +598,7 @@ private:
     void loadCodeTables();
     void empenho(const MovementStream& e);
     void liquidacao(const MovementStream& e, const MovementStream& r);
-    void pagamento(const MovementStream& e, const QVariantList& r);
+    void pagamento(const MovementStream& e, const std::vector<QVariant>& r);
     void anulacaoEmpenho(const MovementStream& r);
     void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
@@ -747,8 +760,8 @@ void Anexo14Writer::run()
             empenho(emp);
             for (; liq.at(pkemp); liq.next())
                 liquidacao(emp, liq);
-            for (const QVariantList& row : payments.take(pag, pkemp))
-                pagamento(emp, row);
+            for (const std::vector<QVariant>* row : payments.take(pag, pkemp))
+                pagamento(emp, *row);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
@@ -912,7 +925,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     out.write();
 }
 
-void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
+void Anexo14Writer::pagamento(const MovementStream& e, const std::vector<QVariant>& r)
 {
     const QString reg = QStringLiteral("3");
     // An apportionment row that cannot be placed is left out, and said so.

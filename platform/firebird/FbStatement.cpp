@@ -750,6 +750,34 @@ QByteArray Statement::readBlob(const ISC_QUAD& id) const
     return out;
 }
 
+void Statement::valueInto(int column, QVariant& into) const
+{
+    if (isNull(column)) {
+        into = QVariant();
+        return;
+    }
+    const XSQLVAR& v = reinterpret_cast<const XSQLDA*>(m_outDaBuf.data())->sqlvar[column];
+    const int type = v.sqltype & ~1;
+    if ((type != SQL_TEXT && type != SQL_VARYING) || (v.sqlsubtype & 0xFF) == kOctets) {
+        into = value(column);
+        return;
+    }
+    const char* d = v.sqldata;
+    int n = 0;
+    if (type == SQL_TEXT) {
+        n = v.sqllen;
+        while (n > 0 && d[n - 1] == ' ')
+            --n;
+    } else {
+        n = load<ISC_SHORT>(d);
+        d += 2;
+    }
+    if (into.userType() != QMetaType::QString)
+        into = QVariant(QString());
+    // The variant's own text, decoded in place (data() unshares the variant, not the text).
+    m_conn->codec().decodeInto(d, n, *static_cast<QString*>(into.data()));
+}
+
 QVariant Statement::value(int column) const
 {
     if (isNull(column))
