@@ -60,12 +60,16 @@ DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const
     // The note number keeps its last characters.
     numero = numero.right(kNota);
     const QString serieOut = trimControl(serie);
-    QString chave = PEGANUMERO(nfeant);
-    if (chave.isEmpty())
-        chave = PEGANUMERO(nfe);
+    // A note with a series takes its access key as typed; else the digits of
+    // the older key, or of the access key.
+    QString chave;
     if (!serieOut.isEmpty()) {
         tipo = QStringLiteral("0001");
         chave = trimControl(nfe);
+    } else {
+        chave = PEGANUMERO(nfeant);
+        if (chave.isEmpty())
+            chave = PEGANUMERO(nfe);
     }
     // A whole access key.
     if (trimControl(chave).size() == kNfe)
@@ -622,7 +626,7 @@ private:
     // the bimester) and kept for the others.
     struct CommitmentTexts {
         qint64 key = std::numeric_limits<qint64>::min();
-        QString proc, nempg, empenho, codlo, codtip, insmfDigits, cpfAdmin2;
+        QString proc, nempg, codlo, codtip, insmfDigits, cpfAdmin2;
     };
     const CommitmentTexts& commitment(const MovementStream& e)
     {
@@ -631,7 +635,6 @@ private:
             c.key = e.key();
             c.proc = textoCampo(e[E("PROCESSO")]);
             c.nempg = textoCampo(e[E("EMPENHO")]);
-            c.empenho = m_r1.formatted("EMPENHO", c.nempg);
             c.codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
             c.codtip = textoCampo(e[E("CODTIP")]);
             c.insmfDigits = PEGANUMERO(textoCampo(e[E("INSMF")]));
@@ -642,9 +645,9 @@ private:
     // Logs a movement of a commitment whose supplier has no document.
     void checkDocumentoFornecedor(const QString& reg, const CommitmentTexts& c)
     {
-        const QString& empenho = c.empenho;
         if (c.insmfDigits.isEmpty())
-            m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+            m_w.logErro(reg, CampoVazio,
+                        QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + m_r1.formatted("EMPENHO", c.nempg),
                         QStringLiteral("DESFOR"));
     }
     // Logs a note number that holds other characters than digits.
@@ -671,6 +674,16 @@ private:
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
     CommitmentTexts m_commitment;
 };
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool hasDigit(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 // Whether a date column gives no date (its text blank), a date read as one at once.
 bool semData(const QVariant& v)
@@ -899,12 +912,14 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
 
-    if (PEGANUMERO(cpfOrdenador).isEmpty() && trimControl(cpfAdmin2).isEmpty())
+    if (!hasDigit(cpfOrdenador) && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
     checkDocumentoFornecedor(reg, c);
-    checkNota(reg, out.formatted("NOTA", doc.nota));
+    // A number of digits alone is what its field holds: nothing to look at.
+    if (!allDigits(doc.nota))
+        checkNota(reg, out.formatted("NOTA", doc.nota));
 
     out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
     prefixed(out)
@@ -949,7 +964,6 @@ void Anexo14Writer::pagamento(const MovementStream& e, const std::vector<QVarian
     layout::RecordWriter& out = m_r3;
     const CommitmentTexts& cm = commitment(e);
     const QString& proc = cm.proc;
-    const QString& empenho = cm.empenho;
     const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
     const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
                                               r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
@@ -958,7 +972,8 @@ void Anexo14Writer::pagamento(const MovementStream& e, const std::vector<QVarian
     if (c.chequeVazio)
         m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
     if (retencao.isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
+        m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ")
+                        + m_r1.formatted("EMPENHO", cm.nempg),
                     QStringLiteral("FICHA DESCONTO"));
     checkDocumentoFornecedor(reg, cm);
 
