@@ -95,10 +95,16 @@ CamposPagamento camposPagamento(const QString& banco, const QString& agencia, co
         c.banco = QStringLiteral("999");
     c.agencia = trimControl(agencia).left(4);
     c.conta = trimControl(conta);
-    const QString tipo = tipodocfinan.isNull() ? QString() : trimControl(tipodocfinan.toString());
-    c.tipoDocumento = tipo == QLatin1String("2")   ? QStringLiteral("002")
-                      : tipo == QLatin1String("3") ? QStringLiteral("001")
-                                                   : QStringLiteral("003");
+    // A whole number is compared as it stands (its text would be its digits).
+    int tipo = 0;
+    if (tipodocfinan.userType() == QMetaType::Int || tipodocfinan.userType() == QMetaType::LongLong) {
+        const qint64 n = tipodocfinan.toLongLong();
+        tipo = n == 2 || n == 3 ? int(n) : 0;
+    } else if (!tipodocfinan.isNull()) {
+        const QString text = trimControl(tipodocfinan.toString());
+        tipo = text == QLatin1String("2") ? 2 : text == QLatin1String("3") ? 3 : 0;
+    }
+    c.tipoDocumento = tipo == 2 ? QStringLiteral("002") : tipo == 3 ? QStringLiteral("001") : QStringLiteral("003");
     c.cheque = trimControl(cheqn);
     c.chequeVazio = c.cheque.isEmpty();
     if (c.chequeVazio)
@@ -582,6 +588,27 @@ private:
 
 QString chave(const QVariant& v);
 
+// A code table's value for a key column (looked up by its trimmed text, empty
+// when the table lacks it), remembered for the last key asked.
+template <typename Value>
+class LastLookup {
+public:
+    const Value& operator()(const QHash<QString, Value>& table, const QVariant& key)
+    {
+        if (!m_asked || key != m_key) {
+            m_key = key;
+            m_value = table.value(chave(key));
+            m_asked = true;
+        }
+        return m_value;
+    }
+
+private:
+    bool m_asked = false;
+    QVariant m_key;
+    Value m_value;
+};
+
 class Anexo14Writer {
 public:
     explicit Anexo14Writer(RunContext& ctx)
@@ -673,6 +700,10 @@ private:
     QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
     CommitmentTexts m_commitment;
+    // The last lookups of the officer of a liquidation and of the bank of a
+    // payment: consecutive rows mostly name the same one.
+    LastLookup<QString> m_ordenador;
+    LastLookup<QStringList> m_banco;
 };
 
 bool allDigits(QStringView text)
@@ -908,7 +939,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
                                                 textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
                                                 textoCampo(r[L("DOC")]));
     const QVariant& dataNota = semData(r[L("DTNOTA")]) ? r[L("DATAE")] : r[L("DTNOTA")];
-    const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
+    const QString& cpfOrdenador = m_ordenador(m_ordenadores, r[L("CODPER")]);
     const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
 
@@ -964,7 +995,7 @@ void Anexo14Writer::pagamento(const MovementStream& e, const std::vector<QVarian
     layout::RecordWriter& out = m_r3;
     const CommitmentTexts& cm = commitment(e);
     const QString& proc = cm.proc;
-    const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
+    const QStringList& banco = m_banco(m_contas, r[P("CONTA")]);
     const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
                                               r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
     const QString retencao = trimControl(textoCampo(r[P("TIPORETENCAO")]));

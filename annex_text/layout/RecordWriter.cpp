@@ -342,9 +342,14 @@ int RecordWriter::slot(const char* field)
         m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
         return i;
     }
-    for (int i = 0; i < m_layout.size(); ++i) {
+    // Looked for from the hint on: a caller that sets a field out of order
+    // mostly goes on in order from there.
+    const int n = m_layout.size();
+    for (int k = 1, i = m_hint + 1; k < n; ++k, ++i) {
+        if (i == n)
+            i = 0;
         if (m_seen[size_t(i)] == field) {
-            m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
+            m_hint = i + 1 < n ? i + 1 : 0;
             return i;
         }
     }
