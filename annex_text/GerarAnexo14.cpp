@@ -665,7 +665,7 @@ private:
             c.codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
             c.codtip = textoCampo(e[E("CODTIP")]);
             c.insmfDigits = PEGANUMERO(textoCampo(e[E("INSMF")]));
-            c.cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+            c.cpfAdmin2 = m_entidade(m_entidades, e[E("EMPRESA")]).value(1);
         }
         return m_commitment;
     }
@@ -700,10 +700,11 @@ private:
     QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
     CommitmentTexts m_commitment;
-    // The last lookups of the officer of a liquidation and of the bank of a
-    // payment: consecutive rows mostly name the same one.
+    // The last lookups of the officer of a liquidation, of the bank of a
+    // payment and of a commitment's entity: consecutive rows mostly name the same one.
     LastLookup<QString> m_ordenador;
     LastLookup<QStringList> m_banco;
+    LastLookup<QStringList> m_entidade;
 };
 
 bool allDigits(QStringView text)
