@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -59,12 +60,16 @@ DocumentoFiscal documentoFiscal(const QString& nota, const QString& serie, const
     // The note number keeps its last characters.
     numero = numero.right(kNota);
     const QString serieOut = trimControl(serie);
-    QString chave = PEGANUMERO(nfeant);
-    if (chave.isEmpty())
-        chave = PEGANUMERO(nfe);
+    // A note with a series takes its access key as typed; else the digits of
+    // the older key, or of the access key.
+    QString chave;
     if (!serieOut.isEmpty()) {
         tipo = QStringLiteral("0001");
         chave = trimControl(nfe);
+    } else {
+        chave = PEGANUMERO(nfeant);
+        if (chave.isEmpty())
+            chave = PEGANUMERO(nfe);
     }
     // A whole access key.
     if (trimControl(chave).size() == kNfe)
@@ -90,10 +95,16 @@ CamposPagamento camposPagamento(const QString& banco, const QString& agencia, co
         c.banco = QStringLiteral("999");
     c.agencia = trimControl(agencia).left(4);
     c.conta = trimControl(conta);
-    const QString tipo = tipodocfinan.isNull() ? QString() : trimControl(tipodocfinan.toString());
-    c.tipoDocumento = tipo == QLatin1String("2")   ? QStringLiteral("002")
-                      : tipo == QLatin1String("3") ? QStringLiteral("001")
-                                                   : QStringLiteral("003");
+    // A whole number is compared as it stands (its text would be its digits).
+    int tipo = 0;
+    if (tipodocfinan.userType() == QMetaType::Int || tipodocfinan.userType() == QMetaType::LongLong) {
+        const qint64 n = tipodocfinan.toLongLong();
+        tipo = n == 2 || n == 3 ? int(n) : 0;
+    } else if (!tipodocfinan.isNull()) {
+        const QString text = trimControl(tipodocfinan.toString());
+        tipo = text == QLatin1String("2") ? 2 : text == QLatin1String("3") ? 3 : 0;
+    }
+    c.tipoDocumento = tipo == 2 ? QStringLiteral("002") : tipo == 3 ? QStringLiteral("001") : QStringLiteral("003");
     c.cheque = trimControl(cheqn);
     c.chequeVazio = c.cheque.isEmpty();
     if (c.chequeVazio)
@@ -453,12 +464,18 @@ private:
 };
 
 // Rows of one movement statement, ordered by commitment key, consumed while
-// the commitments stream by.
+// the commitments stream by. They are read ahead, `kReadAhead` rows at a time
+// with every column decoded, so that the engine runs its fetches back to back
+// rather than between the writing of records; each row is decoded into the
+// variants an earlier row left in its place, so a text reuses their memory.
 class MovementStream {
 public:
+    using Row = std::vector<QVariant>;
+    static constexpr size_t kReadAhead = 256;
+
     template <std::size_t N>
     MovementStream(sql::Backend& db, const Statement& s, const layout::ColumnTable<N>& columns)
-        : m_cursor(db.select(s.sql, s.params)), m_row(N), m_loaded(N, false)
+        : m_cursor(db.select(s.sql, s.params)), m_rows(kReadAhead, Row(N))
     {
         columns.check(*m_cursor);
         advance();
@@ -472,27 +489,14 @@ public:
             advance();
         return m_has && m_key == key;
     }
-    // A column of the current row, read from the cursor at its first use: a
-    // row passed over (a movement outside the bimester) is never decoded
-    // beyond the columns its checks read, and a commitment's columns are read
-    // once however many movements are written under it.
-    const QVariant& operator[](int column) const
+    // A column of the current row.
+    const QVariant& operator[](int column) const { return m_rows[m_at][size_t(column)]; }
+    // Moves the whole current row into `out`, whose old values take its place
+    // (their memory is reused for a later row); the row can be read no more.
+    void takeRow(Row& out)
     {
-        const size_t c = size_t(column);
-        if (!m_loaded[c]) {
-            m_row[c] = m_cursor->value(column);
-            m_loaded[c] = true;
-        }
-        return m_row[c];
-    }
-    // The whole current row.
-    QVariantList row() const
-    {
-        QVariantList out;
-        out.reserve(qsizetype(m_row.size()));
-        for (size_t c = 0; c < m_row.size(); ++c)
-            out.append((*this)[int(c)]);
-        return out;
+        out.resize(m_rows[m_at].size());
+        std::swap(out, m_rows[m_at]);
     }
     bool valid() const { return m_has; }
     qint64 key() const { return m_key; }
@@ -501,43 +505,61 @@ public:
 private:
     void advance()
     {
-        m_has = m_cursor->next();
+        if (++m_at >= m_filled)
+            readAhead();
+        m_has = m_at < m_filled;
         if (!m_has)
             return;
-        std::fill(m_loaded.begin(), m_loaded.end(), false);
         const qint64 key = (*this)[0].toLongLong();
         // The merge relies on the order: rows out of it would be passed over unseen.
         if (key < m_key)
             throw std::logic_error("Anexo 14: movement rows out of commitment order");
         m_key = key;
     }
+    void readAhead()
+    {
+        m_at = 0;
+        m_filled = 0;
+        while (m_filled < m_rows.size() && m_cursor->next()) {
+            Row& row = m_rows[m_filled++];
+            for (size_t c = 0; c < row.size(); ++c)
+                m_cursor->valueInto(int(c), row[c]);
+        }
+    }
 
     std::unique_ptr<sql::Cursor> m_cursor;
-    // The current row's columns read so far; m_row[c] is the row's only where m_loaded[c].
-    mutable std::vector<QVariant> m_row;
-    mutable std::vector<bool> m_loaded;
+    // The rows read ahead, the first `m_filled` of them read, the current one `m_at`.
+    std::vector<Row> m_rows;
+    size_t m_at = 0;
+    size_t m_filled = 0;
     bool m_has = false;
     qint64 m_key = std::numeric_limits<qint64>::min();
 };
 
 // The payment rows of one commitment, in the order of their date (rows
 // without one first, as the database orders NULL), order and id.
+// The rows are read into a pool that the next commitment's rows reuse.
 class PaymentGroup {
 public:
-    const std::vector<QVariantList>& take(MovementStream& pag, qint64 key)
+    using Row = MovementStream::Row;
+
+    const std::vector<const Row*>& take(MovementStream& pag, qint64 key)
     {
-        m_rows.clear();
-        for (; pag.at(key); pag.next())
-            m_rows.push_back(pag.row());
-        if (m_rows.size() > 1)
-            std::stable_sort(m_rows.begin(), m_rows.end(), [](const QVariantList& a, const QVariantList& b) {
-                return before(a, b);
-            });
-        return m_rows;
+        m_order.clear();
+        for (size_t n = 0; pag.at(key); pag.next(), ++n) {
+            if (n == m_pool.size())
+                m_pool.emplace_back();
+            pag.takeRow(m_pool[n]);
+            m_order.push_back(&m_pool[n]);
+        }
+        if (m_order.size() > 1)
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [](const Row* a, const Row* b) { return before(*a, *b); });
+        return m_order;
     }
 
 private:
-    static bool before(const QVariantList& a, const QVariantList& b)
+    static bool before(const Row& a, const Row& b)
     {
         const QVariant& da = a[P("DTLAN")];
         const QVariant& db = b[P("DTLAN")];
@@ -560,10 +582,32 @@ private:
         return false;
     }
 
-    std::vector<QVariantList> m_rows;
+    std::deque<Row> m_pool; // grows at the end only: the pointers in m_order stay valid
+    std::vector<const Row*> m_order;
 };
 
 QString chave(const QVariant& v);
+
+// A code table's value for a key column (looked up by its trimmed text, empty
+// when the table lacks it), remembered for the last key asked.
+template <typename Value>
+class LastLookup {
+public:
+    const Value& operator()(const QHash<QString, Value>& table, const QVariant& key)
+    {
+        if (!m_asked || key != m_key) {
+            m_key = key;
+            m_value = table.value(chave(key));
+            m_asked = true;
+        }
+        return m_value;
+    }
+
+private:
+    bool m_asked = false;
+    QVariant m_key;
+    Value m_value;
+};
 
 class Anexo14Writer {
 public:
@@ -585,7 +629,7 @@ private:
     void loadCodeTables();
     void empenho(const MovementStream& e);
     void liquidacao(const MovementStream& e, const MovementStream& r);
-    void pagamento(const MovementStream& e, const QVariantList& r);
+    void pagamento(const MovementStream& e, const std::vector<QVariant>& r);
     void anulacaoEmpenho(const MovementStream& r);
     void anulacaoLiquidacao(const MovementStream& e, const MovementStream& r);
     void anulacaoPagamento(const MovementStream& r);
@@ -609,7 +653,7 @@ private:
     // the bimester) and kept for the others.
     struct CommitmentTexts {
         qint64 key = std::numeric_limits<qint64>::min();
-        QString proc, nempg, empenho, codlo, codtip, insmfDigits, cpfAdmin2;
+        QString proc, nempg, codlo, codtip, insmfDigits, cpfAdmin2;
     };
     const CommitmentTexts& commitment(const MovementStream& e)
     {
@@ -618,20 +662,19 @@ private:
             c.key = e.key();
             c.proc = textoCampo(e[E("PROCESSO")]);
             c.nempg = textoCampo(e[E("EMPENHO")]);
-            c.empenho = m_r1.formatted("EMPENHO", c.nempg);
             c.codlo = textoCampo(e[E("CLASS_INSTITUCIONAL")]);
             c.codtip = textoCampo(e[E("CODTIP")]);
             c.insmfDigits = PEGANUMERO(textoCampo(e[E("INSMF")]));
-            c.cpfAdmin2 = m_entidades.value(chave(e[E("EMPRESA")])).value(1);
+            c.cpfAdmin2 = m_entidade(m_entidades, e[E("EMPRESA")]).value(1);
         }
         return m_commitment;
     }
     // Logs a movement of a commitment whose supplier has no document.
     void checkDocumentoFornecedor(const QString& reg, const CommitmentTexts& c)
     {
-        const QString& empenho = c.empenho;
         if (c.insmfDigits.isEmpty())
-            m_w.logErro(reg, CampoVazio, QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + empenho,
+            m_w.logErro(reg, CampoVazio,
+                        QStringLiteral("DOCUMENTO DO FORNECEDOR DO EMPENHO N.º ") + m_r1.formatted("EMPENHO", c.nempg),
                         QStringLiteral("DESFOR"));
     }
     // Logs a note number that holds other characters than digits.
@@ -657,7 +700,22 @@ private:
     QHash<QString, QString> m_ordenadores;       // officer of a liquidation -> CPF (latest period)
     QHash<QString, QStringList> m_contas;        // bank account -> bank, branch
     CommitmentTexts m_commitment;
+    // The last lookups of the officer of a liquidation, of the bank of a
+    // payment and of a commitment's entity: consecutive rows mostly name the same one.
+    LastLookup<QString> m_ordenador;
+    LastLookup<QStringList> m_banco;
+    LastLookup<QStringList> m_entidade;
 };
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool hasDigit(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 // Whether a date column gives no date (its text blank), a date read as one at once.
 bool semData(const QVariant& v)
@@ -747,8 +805,8 @@ void Anexo14Writer::run()
             empenho(emp);
             for (; liq.at(pkemp); liq.next())
                 liquidacao(emp, liq);
-            for (const QVariantList& row : payments.take(pag, pkemp))
-                pagamento(emp, row);
+            for (const std::vector<QVariant>* row : payments.take(pag, pkemp))
+                pagamento(emp, *row);
             for (; anEmp.at(pkemp); anEmp.next())
                 anulacaoEmpenho(anEmp);
             for (; anLiq.at(pkemp); anLiq.next())
@@ -882,16 +940,18 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
                                                 textoCampo(r[L("NFEANT")]), textoCampo(r[L("NFE")]),
                                                 textoCampo(r[L("DOC")]));
     const QVariant& dataNota = semData(r[L("DTNOTA")]) ? r[L("DATAE")] : r[L("DTNOTA")];
-    const QString cpfOrdenador = m_ordenadores.value(chave(r[L("CODPER")]));
+    const QString& cpfOrdenador = m_ordenador(m_ordenadores, r[L("CODPER")]);
     const QString& cpfAdmin2 = c.cpfAdmin2;
     const QString cpf = cpfResponsavelLiquidacao(cpfOrdenador, cpfAdmin2);
 
-    if (PEGANUMERO(cpfOrdenador).isEmpty() && trimControl(cpfAdmin2).isEmpty())
+    if (!hasDigit(cpfOrdenador) && trimControl(cpfAdmin2).isEmpty())
         m_w.logErro(reg, CampoVazio,
                     QStringLiteral("Liquidação sem responsavel, Informar no ato liquidação ou em Parametros/Entidade"),
                     QStringLiteral("LIQUIDAÇÃO"));
     checkDocumentoFornecedor(reg, c);
-    checkNota(reg, out.formatted("NOTA", doc.nota));
+    // A number of digits alone is what its field holds: nothing to look at.
+    if (!allDigits(doc.nota))
+        checkNota(reg, out.formatted("NOTA", doc.nota));
 
     out.set("VALORNOTA", valorCampo(r[L("VALORNOTA")])).set("VADEM", valorCampo(r[L("VADEM")]));
     prefixed(out)
@@ -912,7 +972,7 @@ void Anexo14Writer::liquidacao(const MovementStream& e, const MovementStream& r)
     out.write();
 }
 
-void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
+void Anexo14Writer::pagamento(const MovementStream& e, const std::vector<QVariant>& r)
 {
     const QString reg = QStringLiteral("3");
     // An apportionment row that cannot be placed is left out, and said so.
@@ -936,8 +996,7 @@ void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
     layout::RecordWriter& out = m_r3;
     const CommitmentTexts& cm = commitment(e);
     const QString& proc = cm.proc;
-    const QString& empenho = cm.empenho;
-    const QStringList banco = m_contas.value(chave(r[P("CONTA")]));
+    const QStringList& banco = m_banco(m_contas, r[P("CONTA")]);
     const CamposPagamento c = camposPagamento(banco.value(0), banco.value(1), textoCampo(r[P("CONTA")]),
                                               r[P("TIPODOCFINAN")], textoCampo(r[P("CHEQN")]));
     const QString retencao = trimControl(textoCampo(r[P("TIPORETENCAO")]));
@@ -945,7 +1004,8 @@ void Anexo14Writer::pagamento(const MovementStream& e, const QVariantList& r)
     if (c.chequeVazio)
         m_w.logErro(reg, CampoVazio, QStringLiteral("CHEQUE"), QStringLiteral("RATEIO_PAGAMENTO"));
     if (retencao.isEmpty())
-        m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ") + empenho,
+        m_w.logErro(reg, CampoVazio, QStringLiteral("CÓD. VUK DA FICHA DESCONTO DO EMPENHO N.º ")
+                        + m_r1.formatted("EMPENHO", cm.nempg),
                     QStringLiteral("FICHA DESCONTO"));
     checkDocumentoFornecedor(reg, cm);
 

@@ -335,16 +335,16 @@ RecordWriter::RecordWriter(AnnexFileWriter& writer, const RecordLayout& layout)
     }
 }
 
-int RecordWriter::slot(const char* field)
+int RecordWriter::slotElsewhere(const char* field)
 {
-    if (m_seen[size_t(m_hint)] == field) {
-        const int i = m_hint;
-        m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
-        return i;
-    }
-    for (int i = 0; i < m_layout.size(); ++i) {
+    // Looked for from the hint on: a caller that sets a field out of order
+    // mostly goes on in order from there.
+    const int n = m_layout.size();
+    for (int k = 1, i = m_hint + 1; k < n; ++k, ++i) {
+        if (i == n)
+            i = 0;
         if (m_seen[size_t(i)] == field) {
-            m_hint = i + 1 < m_layout.size() ? i + 1 : 0;
+            m_hint = i + 1 < n ? i + 1 : 0;
             return i;
         }
     }
@@ -586,7 +586,13 @@ RecordWriter& RecordWriter::set(const char* field, const QDate& value)
         if (!value.isValid()) {
             std::fill_n(p, 10, ' ');
         } else {
-            putDate(value, p);
+            // Records of one commitment mostly carry the same dates: the text
+            // of the last date written is kept.
+            if (value.toJulianDay() != m_lastDay) {
+                putDate(value, m_lastDate);
+                m_lastDay = value.toJulianDay();
+            }
+            std::copy_n(m_lastDate, 10, p);
         }
         m_set[size_t(i)] = true;
         return *this;

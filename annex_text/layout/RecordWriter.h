@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <vector>
 
 namespace qolt {
@@ -56,7 +57,17 @@ public:
     const RecordLayout& layout() const { return m_layout; }
 
 private:
-    int slot(const char* field);
+    // The field's index: callers pass the same literals in the same order
+    // record after record, so the name is mostly the one after the last.
+    int slot(const char* field)
+    {
+        if (m_seen[size_t(m_hint)] != field)
+            return slotElsewhere(field);
+        const int i = m_hint;
+        m_hint = i + 1 < int(m_seen.size()) ? i + 1 : 0;
+        return i;
+    }
+    int slotElsewhere(const char* field);
     void put(int index, const QString& value);
     void putDigits(int index, const QString& value);
     // The common values written straight into the line; false leaves the
@@ -85,6 +96,9 @@ private:
     // in the same order record after record, so a name is found by its address.
     std::vector<const char*> m_seen;
     int m_hint = 0;
+    // The last date written and its text "dd/mm/yyyy".
+    qint64 m_lastDay = std::numeric_limits<qint64>::min();
+    char m_lastDate[10] = {};
 };
 
 // Formats `value` for `spec`. `mended` tells whether characters the file cannot

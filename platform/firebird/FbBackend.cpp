@@ -20,6 +20,7 @@ public:
     const QList<sql::Column>& columns() const override { return m_stmt->columns(); }
     bool next() override { return m_stmt->fetch(); }
     QVariant value(int column) const override { return m_stmt->value(column); }
+    void valueInto(int column, QVariant& into) const override { m_stmt->valueInto(column, into); }
 
 private:
     std::shared_ptr<Statement> m_stmt;

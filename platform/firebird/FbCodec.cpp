@@ -57,6 +57,21 @@ QString Codec::decode(const char* data, int size) const
     return out;
 }
 
+void Codec::decodeInto(const char* data, int size, QString& out) const
+{
+    if (m_utf8) {
+        out = QString::fromUtf8(data, size);
+        return;
+    }
+    // resize() keeps the memory of a text nothing else shares when the new size fits.
+    out.resize(size);
+    if (size == 0)
+        return;
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (int i = 0; i < size; ++i)
+        dst[i] = m_toUnicode[static_cast<unsigned char>(data[i])];
+}
+
 QByteArray Codec::encode(const QString& text) const
 {
     if (m_utf8)

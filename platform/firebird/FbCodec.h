@@ -17,6 +17,8 @@ public:
     const QString& charset() const { return m_charset; }
     QString decode(const char* data, int size) const;
     QString decode(const QByteArray& bytes) const { return decode(bytes.constData(), int(bytes.size())); }
+    // decode() into `out`, reusing its memory when nothing else shares it.
+    void decodeInto(const char* data, int size, QString& out) const;
     // Throws FbError (transliteration failed) when `text` holds a character the
     // set cannot represent, instead of storing a substitute.
     QByteArray encode(const QString& text) const;

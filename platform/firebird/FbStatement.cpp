@@ -750,6 +750,67 @@ QByteArray Statement::readBlob(const ISC_QUAD& id) const
     return out;
 }
 
+namespace {
+
+// `value` put into `into`, in place when `into` holds a value of its type.
+template <typename T>
+void assign(QVariant& into, const T& value)
+{
+    if (into.metaType() == QMetaType::fromType<T>())
+        *static_cast<T*>(into.data()) = value;
+    else
+        into = QVariant::fromValue(value);
+}
+
+} // namespace
+
+void Statement::valueInto(int column, QVariant& into) const
+{
+    if (isNull(column)) {
+        into = QVariant();
+        return;
+    }
+    const XSQLVAR& v = reinterpret_cast<const XSQLDA*>(m_outDaBuf.data())->sqlvar[column];
+    const int type = v.sqltype & ~1;
+    const char* d = v.sqldata;
+    // The kinds a report reads most, put in place; the others as value() makes them.
+    const auto number = [&](qint64 raw, bool wide) {
+        if (v.sqlscale < 0)
+            assign(into, Decimal::fromScaled(raw, -v.sqlscale));
+        else if (wide)
+            assign(into, raw);
+        else
+            assign(into, int(raw));
+    };
+    switch (type) {
+    case SQL_SHORT: return number(load<ISC_SHORT>(d), false);
+    case SQL_LONG: return number(load<ISC_LONG>(d), false);
+    case SQL_INT64: return number(load<ISC_INT64>(d), true);
+    case SQL_TYPE_DATE: return assign(into, dateFromIsc(load<ISC_DATE>(d)));
+    case SQL_TEXT:
+    case SQL_VARYING:
+        if ((v.sqlsubtype & 0xFF) != kOctets)
+            break;
+        [[fallthrough]];
+    default:
+        into = value(column);
+        return;
+    }
+    int n = 0;
+    if (type == SQL_TEXT) {
+        n = v.sqllen;
+        while (n > 0 && d[n - 1] == ' ')
+            --n;
+    } else {
+        n = load<ISC_SHORT>(d);
+        d += 2;
+    }
+    if (into.userType() != QMetaType::QString)
+        into = QVariant(QString());
+    // The variant's own text, decoded in place (data() unshares the variant, not the text).
+    m_conn->codec().decodeInto(d, n, *static_cast<QString*>(into.data()));
+}
+
 QVariant Statement::value(int column) const
 {
     if (isNull(column))

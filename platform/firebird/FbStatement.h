@@ -66,6 +66,9 @@ public:
     int columnIndex(const QString& name) const;
     bool isNull(int column) const;
     QVariant value(int column) const;
+    // value(column) put into `into`; a CHAR or VARCHAR text is decoded into the
+    // text `into` holds when nothing else shares it (no allocation when it fits).
+    void valueInto(int column, QVariant& into) const;
     // Throws FbError when there is no such column.
     QVariant value(const QString& name) const;
 

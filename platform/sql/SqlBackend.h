@@ -32,6 +32,11 @@ public:
     virtual const QList<Column>& columns() const = 0;
     virtual bool next() = 0;                 // moves to the next row; false at the end
     virtual QVariant value(int column) const = 0;
+    // The same value put into `into`. A backend may reuse what `into` holds:
+    // a text read into a variant that holds a text nothing else shares takes
+    // that text's memory, so a caller that reads row after row into the same
+    // variants allocates nothing for texts that fit.
+    virtual void valueInto(int column, QVariant& into) const { into = value(column); }
 };
 
 // How a transaction takes part in the database. Every transaction reads

@@ -226,3 +226,46 @@ TEST_F(FbValues, Utf8ConnectionReadsWin1252Database)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM T WHERE ID = 2")).toString(), QStringLiteral("Conceição €"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT TXT FROM T WHERE ID = 2")).toString(), QStringLiteral("Licitação nº 7 — Ênio"));
 }
+
+// Rows read one after another into the same variants give what value() gives
+// for each row, whatever the variant held before: a longer or shorter text, a
+// NULL, another type. A text read earlier and kept by the caller stays as it was.
+TEST_F(FbValues, ValuesReadIntoReusedVariantsMatchTheRowsValues)
+{
+    const QVariantList rows[] = {
+        {1, QStringLiteral("Aquisição de material de expediente"), QStringLiteral("AB"),
+         QVariant::fromValue(Decimal::parse("1234.56")), 7, qint64(1) << 40, QDate(2016, 6, 28), QStringLiteral("ação")},
+        {2, QStringLiteral("é"), QStringLiteral(" x"), QVariant::fromValue(Decimal::parse("-0.05")), -3, qint64(-9),
+         QDate(2016, 5, 1), QStringLiteral("curto")},
+        {3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {4, QString(""), QString(""), QVariant::fromValue(Decimal::parse("0.00")), 0, qint64(0), QDate(1900, 1, 1),
+         QString("")},
+        {5, QStringLiteral("€ depois do vazio"), QStringLiteral("ABCD"), QVariant::fromValue(Decimal::parse("99.90")), 1,
+         qint64(2), QDate(2024, 2, 29), QStringLiteral("texto longo de um blob")},
+    };
+    for (const QVariantList& row : rows)
+        run(QStringLiteral("INSERT INTO T (ID, NOME, SIGLA, V2, SM, BI, DT, TXT) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), row);
+    Transaction tr(conn);
+    Statement st(conn, QStringLiteral("SELECT ID, NOME, SIGLA, V2, SM, BI, DT, TXT, CAST(ID AS VARCHAR(5)) FROM T "
+                                      "ORDER BY ID"));
+    st.execute();
+    std::vector<QVariant> into(size_t(st.columnCount()));
+    QString keptName;
+    int read = 0;
+    while (st.fetch()) {
+        for (int c = 0; c < st.columnCount(); ++c) {
+            st.valueInto(c, into[size_t(c)]);
+            const QVariant want = st.value(c);
+            EXPECT_EQ(into[size_t(c)].isValid(), want.isValid()) << "row " << read << " column " << c;
+            EXPECT_EQ(into[size_t(c)].metaType(), want.metaType()) << "row " << read << " column " << c;
+            EXPECT_EQ(into[size_t(c)], want) << "row " << read << " column " << c;
+        }
+        if (read == 0) {
+            keptName = into[1].toString();
+            EXPECT_EQ(keptName, QStringLiteral("Aquisição de material de expediente"));
+        }
+        ++read;
+    }
+    EXPECT_EQ(read, 5);
+    EXPECT_EQ(keptName, QStringLiteral("Aquisição de material de expediente"));
+}
