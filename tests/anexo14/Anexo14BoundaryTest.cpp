@@ -237,3 +237,46 @@ TEST_F(Anexo14Boundary, ReceiptIsRequiredAfterTheSeventhOfAugustBelowModality38)
         EXPECT_EQ(log.contains(line), c.logged) << c.pkemp << " " << c.licit << "\n" << log.toStdString();
     }
 }
+
+namespace {
+
+// The movement rows are read from the database in blocks of 256 rows: row
+// counts on either side of a block's end, the payments of one commitment
+// straddling it.
+class Anexo14ReadAhead : public Anexo14Boundary, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+TEST_P(Anexo14ReadAhead, EveryLiquidationAndPaymentIsWrittenOnceInOrderAcrossTheBlocksOfRows)
+{
+    const int rows = GetParam();
+    // Commitments of 100 liquidations each, every liquidation paid once.
+    QList<QVariantList> liquidations, payments;
+    for (int i = 0; i < rows; ++i) {
+        const int pkemp = 1000 + i / 100;
+        if (i % 100 == 0)
+            commitment(pkemp, QDate(2016, 1, 4), money("100000.00"));
+        liquidations.append({pkemp, i + 1, i + 1, QDate(2016, 5, 10), money("1.00")});
+        payments.append({5000 + i, pkemp, i + 1, QDate(2016, 5, 20), money("1.00"), "1001",
+                         QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0'))});
+    }
+    DemoData::insertLiquidations(fx.connection(), {"PKEMP", "NUMSUB", "NUMLIQ", "DATAE", "VADEM"}, liquidations);
+    DemoData::insertRows(fx.connection(), "RATEIO_PAGAMENTO",
+                         {"ORDPG", "PKEMP", "NUMSUB", "DTLAN", "VALOR", "CONTA", "CHEQN"}, payments);
+
+    const QString file = generate(QStringLiteral("03"));
+    const QStringList liquidated = records(file, QLatin1Char('2'));
+    const QStringList paid = records(file, QLatin1Char('3'));
+    ASSERT_EQ(liquidated.size(), rows);
+    ASSERT_EQ(paid.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        // The liquidation's number: the 15 characters before its date.
+        const QString& l = liquidated[i];
+        EXPECT_EQ(l.mid(l.lastIndexOf(QStringLiteral("10/05/2016")) - 15, 15).trimmed(), QString::number(i + 1))
+            << i << ": " << l.toStdString();
+        const QString cheque = QStringLiteral("Q%1").arg(i, 4, 10, QLatin1Char('0'));
+        EXPECT_TRUE(paid[i].contains(cheque)) << i << ": " << paid[i].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Anexo14ReadAhead, ::testing::Values(255, 256, 257, 513));
