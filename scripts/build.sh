@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures ./build and builds it: every target (tests and benchmarks
-# included), or only the targets named.
+# Configures ./build and builds it: every target (the tests included, the
+# benchmarks not), or only the targets named.
 #
-#   bash scripts/build.sh                    every target
+#   bash scripts/build.sh                    every target but the benchmarks
 #   bash scripts/build.sh vukqx make_demo    the program and the demo maker
+#   bash scripts/build.sh benchmarks         the benchmarks (build/bench/bench_*)
 #
 # The test command (scripts/test.sh) and the demo command (scripts/demo.sh)
 # build through here with the same configuration, so either reuses what the
