@@ -1,8 +1,9 @@
 # Sources compiled alone in a unity build (QOLT_UNITY): each defines, in an
 # anonymous namespace, a helper or constant whose name another source of its
 # target defines too, so the two cannot share one translation unit.
-# The list holds for batches of 8 (QOLT_UNITY_BATCH_SIZE): other sizes group
-# the sources otherwise and may need more of them here (at 16, ReportTable's
+# The list holds for the libraries' batches of 8 (QOLT_UNITY_BATCH_SIZE) and
+# for the test programs, each compiled in one batch: other sizes group the
+# sources otherwise and may need more of them here (at 16, ReportTable's
 # colours meet another source's). Included from the top folder after tests/ is
 # added, so that it reaches the targets of both folders.
 
@@ -27,14 +28,6 @@ set(QOLT_UNITY_ALONE
   xml_export/UXML_LOA.cpp
   # programSelect(), its statements and kArquivo, as UXML_LDO
   xml_export/UXML_PPA.cpp
-  # amount(), as CourtExportsTest
-  tests/court_export/ExportarAnexo05Test.cpp
-  # E, as CourtExportsTest
-  tests/court_export/LineCodeMapTablesTest.cpp
-  # builtProgram(), as RunStopTest
-  tests/shell/SystemTerminationTest.cpp
-  # childTags(), as the annual accounts binding tests
-  tests/xml_binding/BindingBaseTest.cpp
   # kShapes and newDocument(), as LdoBindingTest (and each other)
   tests/xml_export/LoaBindingTest.cpp
   tests/xml_export/PpaBindingTest.cpp

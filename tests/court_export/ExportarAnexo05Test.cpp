@@ -24,7 +24,7 @@ using qolt::fixtures::RreoAnexo05Line;
 namespace {
 
 // "1.50" style text of a court amount, "NULL" for an empty one.
-QString amount(const QVariant& v)
+QString anexo05Amount(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("NULL");
@@ -60,7 +60,7 @@ protected:
         QHash<int, Triple> out;
         for (int r = 0; r < rows.size(); ++r)
             out.insert(rows.value(r, 0).toInt(),
-                       {amount(rows.value(r, 1)), amount(rows.value(r, 2)), amount(rows.value(r, 3))});
+                       {anexo05Amount(rows.value(r, 1)), anexo05Amount(rows.value(r, 2)), anexo05Amount(rows.value(r, 3))});
         return out;
     }
 
@@ -329,7 +329,7 @@ TEST(Anexo05DemoExercise, ExportsTheDemoDatapacketsIntoTheDemoCourtDatabase)
                                 {QStringLiteral("201603")})
                   .toInt(),
               CourtDatabaseBuilder::fieldNumbers(5).size());
-    EXPECT_EQ(amount(check.selectValue(
+    EXPECT_EQ(anexo05Amount(check.selectValue(
                   QStringLiteral("SELECT bimatual FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ? AND campo = 22"),
                   {QStringLiteral("201603")})),
               QStringLiteral("-250000.00"));

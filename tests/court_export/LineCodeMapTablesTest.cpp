@@ -175,7 +175,7 @@ protected:
     }
 };
 
-const QVariant E;
+const QVariant kNil;
 
 } // namespace
 
@@ -183,7 +183,7 @@ TEST_F(LineCodeMapExports, Anexo06EveryFieldReadsItsLine)
 {
     QList<QVariantList> rows;
     for (int ordem = 0; ordem <= 210; ++ordem)
-        rows << QVariantList{ordem, QStringLiteral("Linha %1").arg(ordem), ordem, E, E, E, E, E, E, 3, 1};
+        rows << QVariantList{ordem, QStringLiteral("Linha %1").arg(ordem), ordem, kNil, kNil, kNil, kNil, kNil, kNil, 3, 1};
     writeDatapacket(dataFolder, QStringLiteral("RREO_ANEXO06.XML"), fixtures::rreoAnexo06Columns(), rows);
 
     ASSERT_TRUE(ExportarAnexo06(run));
@@ -199,7 +199,7 @@ TEST_F(LineCodeMapExports, Anexo11EveryFieldReadsItsLine)
 {
     QList<QVariantList> rows;
     for (int seq = 0; seq <= 180; ++seq)
-        rows << QVariantList{1, seq, QStringLiteral("Linha %1").arg(seq), seq, E, E, E, E, E, E, 3, 1, E, E, E, E};
+        rows << QVariantList{1, seq, QStringLiteral("Linha %1").arg(seq), seq, kNil, kNil, kNil, kNil, kNil, kNil, 3, 1, kNil, kNil, kNil, kNil};
     writeDatapacket(dataFolder, QStringLiteral("RREO_ANEXO08.XML"), fixtures::rreoAnexo08Columns(), rows);
 
     ASSERT_TRUE(ExportarAnexo11(run));
@@ -217,7 +217,7 @@ TEST_F(LineCodeMapExports, Anexo12EveryFieldReadsItsLine)
 {
     QList<QVariantList> rows;
     for (int ordem = 0; ordem <= 460; ++ordem)
-        rows << QVariantList{1, ordem, 1, QStringLiteral("Linha %1").arg(ordem), ordem, E, E, E, E, E, E};
+        rows << QVariantList{1, ordem, 1, QStringLiteral("Linha %1").arg(ordem), ordem, kNil, kNil, kNil, kNil, kNil, kNil};
     writeDatapacket(dataFolder, QStringLiteral("RREO_ANEXO12_AUX.XML"), fixtures::rreoAnexo12AuxColumns(), rows);
 
     ASSERT_TRUE(ExportarAnexo12(run));
@@ -244,7 +244,7 @@ TEST_F(LineCodeMapExports, Anexo12AuxiliaryTablesNumberTheirTwoLines)
     for (const auto& t : tables)
         for (int ordem : ordens)
             rows << QVariantList{90, ordem, t.pagina, QStringLiteral("L%1").arg(ordem), t.pagina * 1000 + ordem,
-                                 E, E, E, E, E, E};
+                                 kNil, kNil, kNil, kNil, kNil, kNil};
     writeDatapacket(dataFolder, QStringLiteral("RREO_ANEXO12_AUX.XML"), fixtures::rreoAnexo12AuxColumns(), rows);
 
     ASSERT_TRUE(ExportarAnexo12(run));
@@ -272,7 +272,7 @@ TEST_F(LineCodeMapExports, Anexo15EveryFieldReadsItsLine)
 {
     QList<QVariantList> rows;
     for (int seq = 0; seq <= 100; ++seq)
-        rows << QVariantList{seq, QStringLiteral("Linha %1").arg(seq), E, 1000 + seq, seq};
+        rows << QVariantList{seq, QStringLiteral("Linha %1").arg(seq), kNil, 1000 + seq, seq};
     writeDatapacket(dataFolder, QStringLiteral("RGF_ANEXO01_PRINT.XML"), fixtures::rgfAnexo01PrintColumns(), rows);
 
     ASSERT_TRUE(ExportarAnexo15(run));
@@ -289,12 +289,12 @@ TEST_F(LineCodeMapExports, Anexo16EveryFieldReadsItsLine)
 {
     QList<QVariantList> rgf;
     for (int ordem = 0; ordem <= 170; ++ordem)
-        rgf << QVariantList{ordem, E, QStringLiteral("Linha %1").arg(ordem), ordem, E, E, E, 1, 1};
-    rgf << QVariantList{95, QStringLiteral("FGTS"), QStringLiteral("FGTS"), 9500, E, E, E, 1, 1};
+        rgf << QVariantList{ordem, kNil, QStringLiteral("Linha %1").arg(ordem), ordem, kNil, kNil, kNil, 1, 1};
+    rgf << QVariantList{95, QStringLiteral("FGTS"), QStringLiteral("FGTS"), 9500, kNil, kNil, kNil, 1, 1};
     writeDatapacket(dataFolder, QStringLiteral("RGF_ANEXO02.XML"), fixtures::rgfAnexo02Columns(), rgf);
     QList<QVariantList> pr;
     for (int seq = 0; seq <= 12; ++seq)
-        pr << QVariantList{seq, QStringLiteral("Linha %1").arg(seq), 1000 + seq, E, E};
+        pr << QVariantList{seq, QStringLiteral("Linha %1").arg(seq), 1000 + seq, kNil, kNil};
     writeDatapacket(dataFolder, QStringLiteral("RGF_ANEXO02_PR.XML"), fixtures::rgfAnexo02PrColumns(), pr);
 
     ASSERT_TRUE(ExportarAnexo16(run));

@@ -23,13 +23,13 @@ using namespace qolt;
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray readFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes)
+void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -91,10 +91,10 @@ TEST(WholeFile, AFullDiskLeavesTheOldFileAndReportsTheFailure)
             ds.fieldByName("TEXTO").setAsString("pequeno");
             ds.post();
             ds.saveToFile(path);
-            original = readAll(path);
+            original = readFileBytes(path);
             ASSERT_FALSE(original.isEmpty());
         } else {
-            writeRaw(path, original);
+            writeFileBytes(path, original);
         }
         disk.fill();
         bool failed = false;
@@ -104,7 +104,7 @@ TEST(WholeFile, AFullDiskLeavesTheOldFileAndReportsTheFailure)
             failed = true;
         }
         EXPECT_TRUE(failed) << "the write was reported as done";
-        EXPECT_EQ(readAll(path), original);
+        EXPECT_EQ(readFileBytes(path), original);
         EXPECT_EQ(QDir(disk.path(".")).entryList({"*OUT*"}, QDir::Files).size(), 1) << "a temporary file stays";
     }
 }
@@ -119,7 +119,7 @@ TEST(WholeFile, AKilledWriteLeavesTheOldFileAndNothingBesideIt)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("PPA.XML"));
     const QByteArray old("<?xml version=\"1.0\"?>\r\n<PPA/>\r\n");
-    writeRaw(path, old);
+    writeFileBytes(path, old);
     const QByteArray big(256 * 1024 * 1024, 'x');
 
     const pid_t child = ::fork();
@@ -145,5 +145,5 @@ TEST(WholeFile, AKilledWriteLeavesTheOldFileAndNothingBesideIt)
     ASSERT_TRUE(caught) << "the write ended before it could be caught";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"PPA.XML"});
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(readFileBytes(path), old);
 }

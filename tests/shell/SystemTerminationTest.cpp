@@ -25,7 +25,7 @@ using namespace qolt;
 namespace {
 
 // The program as built beside the test programs.
-QString builtProgram()
+QString builtVukqx()
 {
     return QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath("vukqx");
 }
@@ -45,8 +45,8 @@ bool holdsOpen(qint64 pid, const QString& path)
 
 TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
 {
-    if (!QFileInfo::exists(builtProgram()))
-        GTEST_SKIP() << "the program is not built beside the tests: " << builtProgram().toStdString();
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
     const struct {
         const char* name;
         int signal;
@@ -66,7 +66,7 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         const QString database = root + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
         if (!c.questionOpen)
             markSourcesOfFundsUpdated(database);
-        ASSERT_TRUE(QFile::copy(builtProgram(), root + "vukqx"));
+        ASSERT_TRUE(QFile::copy(builtVukqx(), root + "vukqx"));
 
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

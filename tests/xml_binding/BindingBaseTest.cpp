@@ -14,7 +14,7 @@ static_assert(!std::is_same_v<VA::TXMLRemessa, XSD_Teste::TXMLRemessa>);
 
 namespace {
 
-QStringList childTags(const TXMLNode& node)
+QStringList childTagNames(const TXMLNode& node)
 {
     QStringList tags;
     for (QDomElement e = node.DOMElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -45,7 +45,7 @@ TEST_F(BindingTest, ChildrenStandInTheOrderFirstTouched)
     remessa.anexo02();
     remessa.Set_cpfGestor(QStringLiteral("123"));
     remessa.Set_ano(2017);
-    EXPECT_EQ(childTags(remessa), (QStringList{"ano", "codigoOrgao", "anexo02", "cpfGestor"}));
+    EXPECT_EQ(childTagNames(remessa), (QStringList{"ano", "codigoOrgao", "anexo02", "cpfGestor"}));
     EXPECT_EQ(remessa.ano(), 2017u);
 }
 
@@ -138,7 +138,7 @@ TEST_F(BindingTest, ListsOfItems)
     for (int i = 0; i < lista.Count(); ++i)
         codes << lista.Items(i).codigoDespesa();
     EXPECT_EQ(codes, (QStringList{"antes", "A", "B", "fim"}));
-    EXPECT_EQ(childTags(lista.Items(1)), (QStringList{"valorDespesa", "codigoDespesa"}));
+    EXPECT_EQ(childTagNames(lista.Items(1)), (QStringList{"valorDespesa", "codigoDespesa"}));
     EXPECT_TRUE(lista[1] == a);
 
     for (int bad : {-1, 4})
@@ -167,7 +167,7 @@ TEST_F(BindingTest, WithoutAutoCreateAMissingChildIsNotFound)
         EXPECT_EQ(e.tag(), QStringLiteral("anexo01"));
     }
     EXPECT_THROW(remessa.Set_cpfGestor(QStringLiteral("1")), EXMLNodeNotFound);
-    EXPECT_EQ(childTags(remessa), QStringList{"ano"});
+    EXPECT_EQ(childTagNames(remessa), QStringList{"ano"});
 }
 
 TEST_F(BindingTest, DocumentTextWithoutIndentation)
@@ -206,5 +206,5 @@ TEST(BindingKinds, SignedLeavesNotesAndHostedLists)
     r.risco().Add().Set_descricao(QStringLiteral("r2"));
     EXPECT_EQ(r.risco().Count(), 2);
     EXPECT_EQ(r.risco().Items(1).descricao(), QStringLiteral("r2"));
-    EXPECT_EQ(childTags(r), (QStringList{"valor", "notaLinha", "risco", "itens", "risco"}));
+    EXPECT_EQ(childTagNames(r), (QStringList{"valor", "notaLinha", "risco", "itens", "risco"}));
 }
