@@ -87,8 +87,9 @@ const struct {
 // "1.1 + ... + 1.4" and "2.1 + ... + 2.9". The packet's lines of 1.1 and 1.2
 // already hold the two lines printed under each (the module writes a line's
 // total on the line itself, as it does for line 68 of block C), so those are
-// not added again.
-const int kDespesasD[] = {2, 6, 10, 11};
+// not added again. Row 10 (1.3) is added apart: see montar.
+const int kDespesasD[] = {2, 6, 11};
+constexpr int kDiferencaNegativaD = 10;
 const int kDeducoesD[] = {13, 14, 15, 16, 17, 18, 19, 20, 21};
 
 QList<Quadro06Linha> block(const char* const* names, int count)
@@ -330,6 +331,11 @@ void Quadro06Report::montar(ClientDataSet& packet, const Quadro06Figuras& figura
     Decimal s1, s2;
     for (int codigo : kDespesasD)
         s1 += m_d[codigo - 1].valor;
+    // 1.3 is a loss on the FUNDEB transfer: the municipality's own tax money
+    // applied in education through the fund. It is printed with its sign (a
+    // negative difference) and its amount raises the expenses, as a gain at
+    // 2.2 is deducted from them.
+    s1 -= m_d[kDiferencaNegativaD - 1].valor;
     for (int codigo : kDeducoesD)
         s2 += m_d[codigo - 1].valor;
     m_d[0].valor = s1;

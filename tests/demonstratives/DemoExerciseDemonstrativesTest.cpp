@@ -9,6 +9,7 @@
 #include "demonstratives/forms/FrmQuadroContribuicoes.h"
 #include "demonstratives/Quadro06Report.h"
 #include "fixtures/DemoExercise.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
 
 #include <QPushButton>
@@ -171,4 +172,67 @@ TEST(DemoExerciseDemonstratives, OneAnexo08PacketServesTheExportAndQuadro06)
     EXPECT_EQ(rows.value(0, 1).value<Decimal>().toString(2), QStringLiteral("1037.00"));
     EXPECT_EQ(rows.value(7, 0).toInt(), 8);
     EXPECT_EQ(rows.value(7, 1).value<Decimal>().toString(2), QStringLiteral("10037.00"));
+}
+
+// Block D of Quadro 06 on the demo's 6th-bimester packet with line 62 (the
+// FUNDEB transfers received) moved about line 54 (the revenue destined to the
+// FUNDEB), 3.400.000,00. A gain is deducted at 2.2; a loss stands at 1.3
+// with its sign and its amount counts among the expenses of row 1, so it
+// raises the total for limit purposes instead of cancelling out with 2.2.
+TEST(DemoExerciseDemonstratives, Quadro06CountsAFundebLossAmongTheExpenses)
+{
+    demonstratives_test::DemoInstallation demo;
+    ScriptedDialogService dialogs;
+    RecordingReportPresenter reports;
+    TFrmAnexos012_2016 window(*demo.backend);
+    window.setServices(demonstratives_test::dataFolderServices(demo.dataFolder()));
+    fixtures::DemoExercise::writeBimesterPackets(demo.dir.path(), 6);
+    const QString packetPath = demo.dataFolder() + Quadro06Report::Arquivo;
+
+    const struct {
+        const char* line62;
+        const char* row1;    // 1. DESPESAS ... (1.1 + ... + 1.4)
+        const char* row10;   // 1.3. Diferença Negativa
+        const char* row12;   // 2. DEDUÇÕES
+        const char* row14;   // 2.2. Diferença positiva
+        const char* row22;   // 3. TOTAL ... PARA FINS DE LIMITE
+        const char* row24;   // 5. PERCENTUAL
+    } cases[] = {
+        // The demo's own gain of 450.000,00.
+        {"3850000.00", "4.710.000,00", "0,00", "537.000,00", "450.000,00", "4.173.000,00", "21,38"},
+        // The same 450.000,00 as a loss.
+        {"2950000.00", "5.160.000,00", "-450.000,00", "87.000,00", "0,00", "5.073.000,00", "26,00"},
+        // Either side of a nil result.
+        {"3400000.01", "4.710.000,00", "0,00", "87.000,01", "0,01", "4.622.999,99", "23,69"},
+        {"3400000.00", "4.710.000,00", "0,00", "87.000,00", "0,00", "4.623.000,00", "23,69"},
+        {"3399999.99", "4.710.000,01", "-0,01", "87.000,00", "0,00", "4.623.000,01", "23,69"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line62);
+        {
+            ClientDataSet packet(QStringLiteral("CdsXml"));
+            packet.loadFromFile(packetPath);
+            ASSERT_TRUE(packet.locate(QStringLiteral("LINHA_QX"), 62));
+            packet.edit();
+            packet.fieldByName(QStringLiteral("ACUMULADO")).setValue(QString::fromLatin1(c.line62).toDouble());
+            packet.post();
+            packet.mergeChangeLog();
+            packet.saveToFile(packetPath);
+        }
+        const int before = reports.count();
+        window.executarLinha(5);
+        ASSERT_EQ(reports.count(), before + 1);
+        const QStringList texts = reports.last().allTexts();
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")),
+                  QString::fromLatin1(c.row1));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")),
+                  QString::fromLatin1(c.row10));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("2. DEDUÇÕES (2.1 + ... + 2.9)")), QString::fromLatin1(c.row12));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("2.2. Diferença positiva do FUNDEB (Item 3 do QUADRO B)")),
+                  QString::fromLatin1(c.row14));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("3. TOTAL DAS DESPESAS PARA FINS DE LIMITE (1 - 2)")),
+                  QString::fromLatin1(c.row22));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")),
+                  QString::fromLatin1(c.row24));
+    }
 }

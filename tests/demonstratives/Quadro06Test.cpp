@@ -126,8 +126,11 @@ TEST_F(Quadro06, NegativeFundebResultAndZeroBases)
     auto after = [&texts](const QString& name) { return texts.value(texts.indexOf(name) + 1); };
     EXPECT_EQ(after(QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")), "-249,75");
     EXPECT_EQ(after(QStringLiteral("2.2. Diferença positiva do FUNDEB (Item 3 do QUADRO B)")), "0,00");
-    // Row 1 is 1.1 + ... + 1.4 as printed, 1.3 with it.
-    EXPECT_EQ(after(QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")), "-249,75");
+    // Row 1 is 1.1 + ... + 1.4, the loss at 1.3 counted by its amount; row 22
+    // adds the payables paid in the exercise (1.500,50 and 8.000,00) and
+    // deducts the agreements' spending (25.000,00).
+    EXPECT_EQ(after(QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")), "249,75");
+    EXPECT_EQ(after(QStringLiteral("3. TOTAL DAS DESPESAS PARA FINS DE LIMITE (1 - 2)")), "-15.249,75");
     EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")), "0,00");
     EXPECT_EQ(after(QStringLiteral("5. PERCENTUAL APLICADO NA REMUNERAÇÃO DOS PROFISSIONAIS DO MAGISTÉRIO ((3/4) X 100)")),
               "0,00");
