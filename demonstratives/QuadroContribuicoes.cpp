@@ -1,5 +1,6 @@
 #include "demonstratives/QuadroContribuicoes.h"
 #include "demonstratives/ReportTable.h"
+#include "platform/dataset/TypedAmount.h"
 #include "platform/report/DisplayFormat.h"
 
 #include <QDate>
@@ -50,6 +51,62 @@ QList<Campo> camposMensais(const QString& devida)
     return {{"MES", 'S', 15},      {"VALOR", 'C', 0},   {keep.last().constData(), 'C', 0}, {"CONTABILIZADA", 'C', 0},
             {"BENEF", 'C', 0},     {"RECOLHIDA", 'C', 0}, {"DATAVENC", 'D', 0},            {"DATAREPASSE", 'D', 0}};
 }
+
+// Currency fields keep four decimals (an index of 1,0345, a rate of 11,125)
+// and show two.
+constexpr int kCurrencyScale = 4;
+
+// The captions of the fields in the window: the labels of the principal
+// edits and of the agreement and payment boxes, the headings of the month and
+// coverage grids. A refused value names its field by them.
+struct Rotulo {
+    const char* campo;
+    const char* rotulo;
+};
+const Rotulo kRotulosPrincipal[] = {
+    {"LEI", "Lei Nº"},
+    {"DTLEI", "Data Lei"},
+    {"AL_Ativos", "Alíq. Ativos"},
+    {"AL_INATIVOS", "Alíq. Inativos"},
+    {"AL_PENSIONI", "Alíq. Pensionista"},
+    {"CONTR_NORMAL", "Contr. Normal"},
+    {"CONTR_ADICIONAL", "Contr. Adicional"},
+    {"DTREPASSE", "Dt. Repasse (Previsão Legal)"},
+};
+const Rotulo kRotulosParcelamento[] = {
+    {"ID", "Código"},
+    {"TERMO", "Termo"},
+    {"DATATERMO", "Data Termo"},
+    {"CONTR_ENTE", "Contribuições do Ente"},
+    {"ACRESCIMOS", "Acréscimos"},
+    {"TOTAL_PARCELAS", "Nº Total de Parcelas"},
+    {"INDICE", "Índice Atualização Legal"},
+    {"ORIGEM_DIVIDA", "Origem da Dívida"},
+    {"CONTR_SEGURADOS", "Contribuição de Segurados"},
+    {"TOTAL_CONFESSADO", "Total Confessado"},
+    {"VENC_PARCELA", "Data Vencimento Parcela"},
+};
+const Rotulo kRotulosPagamento[] = {
+    {"PARCELA", "Parcela"},
+    {"VALOR", "Valor"},
+    {"DATAREPASSE", "Data Repasse"},
+    {"SALDO", "Saldo"},
+};
+const Rotulo kRotulosMensais[] = {
+    {"MES", "Competência"},
+    {"VALOR", "Base de Cálculo"},
+    {"RETIDA", "Retida"},
+    {"DEVIDA", "Devida"},
+    {"CONTABILIZADA", "Contabilizada"},
+    {"BENEF", "Benefícios Pagos Diretamente"},
+    {"RECOLHIDA", "Recolhida"},
+    {"DATAVENC", "Data do Vencimento"},
+    {"DATAREPASSE", "Data do Repasse"},
+};
+const Rotulo kRotulosCobertura[] = {
+    {"VALOR", "Valor"},
+    {"DATAREPASSE", "Data do Repasse"},
+};
 
 BlocoContribuicao bloco(const char* arquivo, const char* dataset, BlocoTipo tipo, const char* devida, bool vazio,
                         const char* letra, const char* titulo, const char* aba)
@@ -164,7 +221,7 @@ void QuadroContribuicoes::definirCampos(int i)
         case 'S': ds.addField(name, FieldKind::String, c.tamanho); break;
         case 'D': ds.addField(name, FieldKind::Date); break;
         case 'I': ds.addField(name, FieldKind::Integer); break;
-        default: ds.addDecimalField(name, 18, 2); break;
+        default: ds.addDecimalField(name, 18, kCurrencyScale); break;
         }
     }
 }
@@ -255,6 +312,24 @@ bool QuadroContribuicoes::teclaValor(QChar c)
     return teclaNumerica(c) || c == QLatin1Char('.');
 }
 
+QString QuadroContribuicoes::rotulo(BlocoTipo tipo, const QString& campo)
+{
+    auto find = [&campo](const auto& table) {
+        for (const Rotulo& r : table)
+            if (campo == QLatin1String(r.campo))
+                return QString::fromUtf8(r.rotulo);
+        return campo;
+    };
+    switch (tipo) {
+    case BlocoTipo::Principal: return find(kRotulosPrincipal);
+    case BlocoTipo::Mensal: return find(kRotulosMensais);
+    case BlocoTipo::Parcelamentos: return find(kRotulosParcelamento);
+    case BlocoTipo::Pagamentos: return find(kRotulosPagamento);
+    case BlocoTipo::Cobertura: return find(kRotulosCobertura);
+    }
+    return campo;
+}
+
 bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, const QString& texto, QVariant* valor,
                                     QString* mensagem) const
 {
@@ -288,12 +363,20 @@ bool QuadroContribuicoes::converter(ClientDataSet& ds, const QString& campo, con
     case FieldKind::Decimal: {
         if (t.isEmpty())
             return true;
-        // As the registers take amounts: "1.234,56", "1.234" and "1234,56";
-        // a third decimal is refused, never rounded away.
+        // As the works register takes amounts: "1.234,56", "1.234" and
+        // "1234,56", with as many decimals as the field keeps; one more is
+        // refused, never rounded away.
         Decimal d;
-        if (!Decimal::tryParseBrazilian(t, &d) || d.normalized().scale() > 2)
-            return invalid();
-        *valor = QVariant::fromValue(d.rounded(2));
+        if (!typedAmount(t, def, &d)) {
+            // Named as the window labels it.
+            QString nome = campo;
+            for (size_t i = 0; i < m_ds.size(); ++i)
+                if (m_ds[i].get() == &ds)
+                    nome = rotulo(m_spec.blocos[int(i)].tipo, campo);
+            *mensagem = invalidAmountMessage(nome, t);
+            return false;
+        }
+        *valor = QVariant::fromValue(d.rounded(def.scale));
         return true;
     }
     default:

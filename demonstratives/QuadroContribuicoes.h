@@ -75,9 +75,14 @@ public:
     // The payments dataset shows exactly those of the agreement `id`.
     void seguirParcelamento(const QString& id);
 
+    // The caption of `campo` of a block of kind `tipo` in the window: its
+    // box's label or its grid column's heading.
+    static QString rotulo(BlocoTipo tipo, const QString& campo);
     // Text typed into a box as the value of `campo` (integers digits only,
-    // amounts digits and one comma, dates dd/mm/yyyy; empty: no value).
-    // False, with the message, when the text does not convert.
+    // amounts in the Brazilian form with up to the four decimals a currency
+    // field keeps, dates dd/mm/yyyy; empty: no value). False, with the
+    // message, when the text does not convert; a refused amount's message
+    // names the field by its caption and the form expected.
     bool converter(ClientDataSet& ds, const QString& campo, const QString& texto, QVariant* valor,
                    QString* mensagem) const;
     // The key filter of the boxes of numbers: digits, comma, backspace.

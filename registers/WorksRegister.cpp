@@ -4,6 +4,7 @@
 #include "app/controls/EDBDate.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/dataset/TypedAmount.h"
 #include "platform/sql/Transaction.h"
 #include "registers/RegisterServices.h"
 
@@ -146,27 +147,7 @@ const char* const kSituacoes[] = {"1 - Contratada Aguardando", "2 - Emitido OS A
                                   "5 - Paralisada",            "6 - Concluida",
                                   "7 - Inacabada"};
 
-// The amount typed in the Brazilian form, when it is one and the field keeps
-// all its decimals (a decimal the column would round away is refused).
-bool amountOf(const QString& text, const FieldDef& def, Decimal* out)
-{
-    Decimal amount;
-    if (!Decimal::tryParseBrazilian(text, &amount))
-        return false;
-    if (def.kind == sql::FieldKind::Decimal && def.precision > 0 && amount.normalized().scale() > def.scale)
-        return false;
-    if (out)
-        *out = amount;
-    return true;
-}
-
 } // namespace
-
-QString invalidAmountMessage(const QString& fieldLabel, const QString& text)
-{
-    return QStringLiteral("O valor \"%1\" do campo \"%2\" não é válido. Informe o valor como 1.234,56.")
-        .arg(text, fieldLabel);
-}
 
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs()
 {
@@ -451,7 +432,7 @@ void WorksRegister::postRow()
         case E::Amount: {
             // Checked by checkRow: empty or an amount in the Brazilian form.
             Decimal amount;
-            if (amountOf(editText(name), field.def(), &amount))
+            if (typedAmount(editText(name), field.def(), &amount))
                 field.setAsDecimal(amount);
             else
                 field.clear();
@@ -485,7 +466,7 @@ bool WorksRegister::checkRow()
             continue;
         const QString name = QString::fromLatin1(f.field);
         const QString text = editText(name).trimmed();
-        if (text.isEmpty() || amountOf(text, cds().fieldByName(name).def(), nullptr))
+        if (text.isEmpty() || typedAmount(text, cds().fieldByName(name).def(), nullptr))
             continue;
         dialogs.inform(QStringLiteral("Aviso"), invalidAmountMessage(u(f.label), text), DialogIcon::Warning);
         if (QWidget* e = editor(name)) {

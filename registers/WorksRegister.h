@@ -58,9 +58,6 @@ struct WorksRegisterSpec {
     std::vector<const char*> columns;    // the list's columns, in load order
 };
 
-// The warning for a text typed into an amount edit that is not an amount.
-QString invalidAmountMessage(const QString& fieldLabel, const QString& text);
-
 // The four registers.
 const WorksRegisterSpec& worksRegisterSpec(const QString& formName);
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs();

@@ -21,18 +21,11 @@ namespace qolt::demonstratives {
 
 namespace {
 
+// The boxes of a new agreement and of a new payment, in the window's order.
 const QStringList kCamposParcelamento = {"ID", "TERMO", "DATATERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS",
                                          "INDICE", "ORIGEM_DIVIDA", "CONTR_SEGURADOS", "TOTAL_CONFESSADO",
                                          "VENC_PARCELA"};
-const QStringList kRotulosParcelamento = {
-    QStringLiteral("Código"), QStringLiteral("Termo"), QStringLiteral("Data Termo"),
-    QStringLiteral("Contribuições do Ente"), QStringLiteral("Acréscimos"), QStringLiteral("Nº Total de Parcelas"),
-    QStringLiteral("Índice Atualização Legal"), QStringLiteral("Origem da Dívida"),
-    QStringLiteral("Contribuição de Segurados"), QStringLiteral("Total Confessado"),
-    QStringLiteral("Data Vencimento Parcela")};
 const QStringList kCamposPagamento = {"PARCELA", "VALOR", "DATAREPASSE", "SALDO"};
-const QStringList kRotulosPagamento = {QStringLiteral("Parcela"), QStringLiteral("Valor"),
-                                       QStringLiteral("Data Repasse"), QStringLiteral("Saldo")};
 // Boxes whose keys pass the numeric filter (digits, comma, backspace).
 const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTAL_PARCELAS", "INDICE",
                                 "CONTR_SEGURADOS", "TOTAL_CONFESSADO", "PARCELA", "VALOR", "SALDO"};
@@ -40,20 +33,6 @@ const QStringList kNumericos = {"ID", "TERMO", "CONTR_ENTE", "ACRESCIMOS", "TOTA
 const QStringList kValores = {"CONTR_ENTE", "ACRESCIMOS", "INDICE", "CONTR_SEGURADOS", "TOTAL_CONFESSADO",
                               "VALOR", "SALDO"};
 const QStringList kDatas = {"DATATERMO", "VENC_PARCELA", "DATAREPASSE"};
-// The principal row's edits: field and label.
-const struct {
-    const char* field;
-    const char* label;
-} kPrincipal[] = {
-    {"LEI", "Lei Nº"},
-    {"DTLEI", "Data Lei"},
-    {"AL_Ativos", "Alíq. Ativos"},
-    {"AL_INATIVOS", "Alíq. Inativos"},
-    {"AL_PENSIONI", "Alíq. Pensionista"},
-    {"CONTR_NORMAL", "Contr. Normal"},
-    {"CONTR_ADICIONAL", "Contr. Adicional"},
-    {"DTREPASSE", "Dt. Repasse (Previsão Legal)"},
-};
 
 // A date box of the agreements and payments: a plain date edit with its
 // calendar button.
@@ -70,36 +49,12 @@ QLineEdit* novaCaixa(const QString& field, QWidget* parent)
     return d;
 }
 
-// The caption of a grid's column: the label of its box for the agreements
-// and payments, plain Portuguese for the months and the coverage.
-QString rotuloColuna(const QString& field, BlocoTipo tipo)
-{
-    if (tipo == BlocoTipo::Parcelamentos && kCamposParcelamento.contains(field))
-        return kRotulosParcelamento.at(kCamposParcelamento.indexOf(field));
-    if (tipo == BlocoTipo::Pagamentos && kCamposPagamento.contains(field))
-        return kRotulosPagamento.at(kCamposPagamento.indexOf(field));
-    static const QMap<QString, QString> mensais = {
-        {"MES", QStringLiteral("Competência")},
-        {"RETIDA", QStringLiteral("Retida")},
-        {"DEVIDA", QStringLiteral("Devida")},
-        {"CONTABILIZADA", QStringLiteral("Contabilizada")},
-        {"BENEF", QStringLiteral("Benefícios Pagos Diretamente")},
-        {"RECOLHIDA", QStringLiteral("Recolhida")},
-        {"DATAVENC", QStringLiteral("Data do Vencimento")},
-        {"DATAREPASSE", QStringLiteral("Data do Repasse")},
-    };
-    if (field == QLatin1String("VALOR"))
-        return tipo == BlocoTipo::Mensal ? QStringLiteral("Base de Cálculo") : QStringLiteral("Valor");
-    return mensais.value(field, field);
-}
-
 QString textoCampo(const Field& f)
 {
     switch (f.def().kind) {
-    case sql::FieldKind::Decimal: {
-        const std::optional<Decimal> d = report::toDecimal(f.value());
-        return d ? d->toBrazilian(2) : QString();
-    }
+    case sql::FieldKind::Decimal:
+        // Currency fields show two of the four decimals they keep.
+        return f.isNull() ? QString() : report::formatValue(f.value(), kAmountFormat);
     case sql::FieldKind::Date:
         return report::formatValue(f.value(), QStringLiteral("dd/mm/yyyy"));
     default:
@@ -149,8 +104,8 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
             box->setObjectName(QStringLiteral("GbAliquotas"));
             auto* form = new QFormLayout(box);
             ClientDataSet& princ = m_q.bloco(i);
-            for (const auto& e : kPrincipal) {
-                const QString field = QString::fromLatin1(e.field);
+            for (const FieldDef& def : princ.fieldDefs()) {
+                const QString field = def.name;
                 QLineEdit* edit = nullptr;
                 if (field.startsWith(QLatin1String("DT"))) {
                     auto* d = new TEvDBDateEdit(box);
@@ -175,7 +130,7 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
                 edit->setMaximumWidth(160);
                 editsPrincipal.insert(field, edit);
                 m_editaveis << edit;
-                form->addRow(QString::fromUtf8(e.label), edit);
+                form->addRow(QuadroContribuicoes::rotulo(b.tipo, field), edit);
             }
             layout->addWidget(box);
             layout->addStretch(1);
@@ -197,7 +152,7 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
                 if (kNumericos.contains(kCamposParcelamento[k]))
                     box->installEventFilter(this);
                 boxesParcelamento.insert(kCamposParcelamento[k], box);
-                form->addRow(kRotulosParcelamento[k], box);
+                form->addRow(QuadroContribuicoes::rotulo(b.tipo, kCamposParcelamento[k]), box);
             }
             boxesParcelamento.value(QStringLiteral("ID"))->setText(QStringLiteral("0"));
             BtnInc = new QPushButton(QStringLiteral("+"), page);
@@ -219,7 +174,7 @@ TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWi
                 if (kNumericos.contains(kCamposPagamento[k]))
                     box->installEventFilter(this);
                 boxesPagamento.insert(kCamposPagamento[k], box);
-                pform->addWidget(new QLabel(kRotulosPagamento[k], page));
+                pform->addWidget(new QLabel(QuadroContribuicoes::rotulo(BlocoTipo::Pagamentos, kCamposPagamento[k]), page));
                 pform->addWidget(box);
             }
             BtnInc2 = new QPushButton(QStringLiteral("+"), page);
@@ -305,7 +260,7 @@ void TFrmQuadroContribuicoes::preencher(int i)
     g->setColumnCount(int(names.size()));
     QStringList captions;
     for (const QString& name : names)
-        captions << rotuloColuna(name, m_q.spec().blocos[i].tipo);
+        captions << QuadroContribuicoes::rotulo(m_q.spec().blocos[i].tipo, name);
     g->setHorizontalHeaderLabels(captions);
     g->setRowCount(ds.recordCount());
     int row = 0;
@@ -414,6 +369,11 @@ bool TFrmQuadroContribuicoes::gravarPrincipal(const QString& field)
         return true;
     if (auto* d = qobject_cast<TEvDBDateEdit*>(edit))
         return !d->hasFocus() || d->commitText();
+    // Only what the user typed: an amount is shown with two of the four
+    // decimals its field keeps, so writing back an untouched edit would round
+    // a rate of 11,125 to 11,13.
+    if (!edit->isModified())
+        return true;
     QVariant value;
     QString mensagem;
     if (!m_q.converter(ds, field, edit->text(), &value, &mensagem)) {

@@ -5,6 +5,7 @@
 #include "demonstratives/forms/FrmQuadroContribuicoes.h"
 #include "demonstratives/QuadroContribuicoes.h"
 #include "fixtures/FixtureSql.h"
+#include "platform/dataset/TypedAmount.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/sql/Transaction.h"
 
@@ -72,6 +73,15 @@ protected:
         store->LOAD_XML_DB(*cds, data.filePath(name));
         return cds;
     }
+    // The grid column of a block's field (the grids show every field in order), or -1.
+    static int column(ClientDataSet& ds, const char* field)
+    {
+        const auto& defs = ds.fieldDefs();
+        for (int c = 0; c < int(defs.size()); ++c)
+            if (defs.at(c).name == QLatin1String(field))
+                return c;
+        return -1;
+    }
     static QMap<QString, QString> acordo(const QString& id, const QString& parcelas = QStringLiteral("12"))
     {
         return {{"ID", id},
@@ -138,16 +148,16 @@ TEST_F(Contribuicoes, AgreementCodesAndBoxesAreChecked)
                                                                                     : QString::fromUtf8(c.expected);
         EXPECT_EQ(got, want) << c.id << "/" << c.parcelas;
     }
-    // An amount with two commas is refused before anything is appended.
+    // An amount with two commas is refused before anything is appended, by its box's label.
     QMap<QString, QString> bad = acordo("3");
     bad["CONTR_ENTE"] = "1,2,3";
-    EXPECT_EQ(q.incluirParcelamento(bad), QStringLiteral("Valor inválido: \"1,2,3\""));
+    EXPECT_EQ(q.incluirParcelamento(bad), invalidAmountMessage(QStringLiteral("Contribuições do Ente"), "1,2,3"));
     // Stored at once: the empty default row, 1 and 2.
     auto stored = fromStore("QUADRO8_D_012_2016.XML");
     ClientDataSet& d = *stored;
     EXPECT_EQ(d.recordCount(), 3);
     ASSERT_TRUE(d.locate("ID", 1));
-    EXPECT_EQ(d.fieldByName("ACRESCIMOS").asString(), "8500.75");
+    EXPECT_EQ(d.fieldByName("ACRESCIMOS").asString(), "8500.7500");
     EXPECT_EQ(d.fieldByName("DATATERMO").value().toDate(), QDate(2016, 3, 10));
     EXPECT_TRUE(d.fieldByName("VENC_PARCELA").isNull());
 
@@ -213,7 +223,7 @@ TEST_F(Contribuicoes, ConfirmStoresEverythingOrNothing)
         f->grid(1)->item(0, 2)->setText("4950,00");
         // A letter in an amount cell is refused and the cell restored.
         f->grid(1)->item(1, 1)->setText("abc");
-        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Valor inválido: \"abc\""));
+        EXPECT_EQ(dialogs.texts().last(), invalidAmountMessage(QStringLiteral("Base de Cálculo"), "abc"));
         EXPECT_EQ(f->grid(1)->item(1, 1)->text(), QString());
 
         // The store refuses block E: nothing is stored, the edits stay.
@@ -239,8 +249,8 @@ TEST_F(Contribuicoes, ConfirmStoresEverythingOrNothing)
         EXPECT_EQ(f->BtnFechar->text(), "Fechar");
         auto a2 = fromStore("QUADRO8_A_012_2016.XML");
         a2->first();
-        EXPECT_EQ(a2->fieldByName("VALOR").asString(), "45000.00");
-        EXPECT_EQ(a2->fieldByName("RETIDA").asString(), "4950.00");
+        EXPECT_EQ(a2->fieldByName("VALOR").asString(), "45000.0000");
+        EXPECT_EQ(a2->fieldByName("RETIDA").asString(), "4950.0000");
         return int(QDialog::Accepted);
     });
     fixtures::execute(s_db->connection(), QStringLiteral("CREATE EXCEPTION RECUSADO 'Gravação recusada'"));
@@ -419,7 +429,7 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     auto stored = fromStore("QUADRO8_012_2016.XML");
     stored->first();
     EXPECT_EQ(stored->fieldByName("LEI").asString(), "1100");
-    EXPECT_EQ(stored->fieldByName("AL_Ativos").asString(), "11.50");
+    EXPECT_EQ(stored->fieldByName("AL_Ativos").asString(), "11.5000");
     EXPECT_EQ(stored->fieldByName("DTLEI").asDate(), QDate(2009, 3, 12));
     // Shown again from the store.
     EXPECT_EQ(ativos->text(), "11,50");
@@ -435,7 +445,7 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     EXPECT_EQ(ativos->text(), "11,50");
     auto again = fromStore("QUADRO8_012_2016.XML");
     again->first();
-    EXPECT_EQ(again->fieldByName("AL_Ativos").asString(), "11.50");
+    EXPECT_EQ(again->fieldByName("AL_Ativos").asString(), "11.5000");
 
     // Quadro 09 has no principal row.
     QuadroContribuicoes q9(db(), QuadroContribuicoesSpec::quadro09(), services());
@@ -444,10 +454,12 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     EXPECT_TRUE(f9.editsPrincipal.isEmpty());
 }
 
-// Amounts as the registers take them, in a cell of a month grid (BENEF of
-// block A) and in "Contr. Adicional": "1.234,56", "1.234" and "1234,56",
-// shown as 1.234,56 and stored exactly; a misplaced point, a third decimal or
-// a letter is refused with its message and the old value shown again.
+// Amounts as the works register takes them, in a cell of a month grid (BENEF
+// of block A) and in "Contr. Adicional": "1.234,56", "1.234" and "1234,56",
+// with up to the four decimals a currency field keeps, stored exactly and
+// shown as 1.234,56; a misplaced point, a fifth decimal or a letter is refused
+// with a message naming the field and the form expected, and the old value is
+// shown again.
 TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
 {
     QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
@@ -458,11 +470,7 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
     ASSERT_TRUE(f.editando());
     QTableWidget* a = f.grid(1);
     ASSERT_TRUE(a);
-    int benef = -1;
-    const auto& defs = q.bloco(1).fieldDefs();
-    for (int c = 0; c < int(defs.size()); ++c)
-        if (defs.at(c).name == QLatin1String("BENEF"))
-            benef = c;
+    const int benef = column(q.bloco(1), "BENEF");
     ASSERT_GE(benef, 0);
     QLineEdit* adicional = f.editsPrincipal.value("CONTR_ADICIONAL");
     ASSERT_TRUE(adicional);
@@ -483,9 +491,24 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
         const char* stored;  // null: refused
         const char* shown;
     } cases[] = {
-        {"1.500,25", "1500.25", "1.500,25"}, {"1.500", "1500.00", "1.500,00"}, {"1234,56", "1234.56", "1.234,56"},
-        {"450000", "450000.00", "450.000,00"}, {"0,5", "0.50", "0,50"},     {"1.50", nullptr, nullptr},
-        {"1234.56", nullptr, nullptr},       {"1,234", nullptr, nullptr},  {"12a", nullptr, nullptr},
+        {"1.500,25", "1500.2500", "1.500,25"},
+        {"1.500", "1500.0000", "1.500,00"},
+        {"1234,56", "1234.5600", "1.234,56"},
+        {"450000", "450000.0000", "450.000,00"},
+        {"0,5", "0.5000", "0,50"},
+        // Up to four decimals, kept whole and shown with two.
+        {"1,0345", "1.0345", "1,03"},
+        {"11,125", "11.1250", "11,13"},
+        {"1.234,5678", "1234.5678", "1.234,57"},
+        {"1,234", "1.2340", "1,23"},
+        {"0,0001", "0.0001", "0,00"},
+        {"1,23450", "1.2345", "1,23"},
+        // A fifth decimal, a misplaced point, a letter.
+        {"1,23456", nullptr, nullptr},
+        {"0,00001", nullptr, nullptr},
+        {"1.50", nullptr, nullptr},
+        {"1234.56", nullptr, nullptr},
+        {"12a", nullptr, nullptr},
     };
     QString cellBefore = a->item(0, benef)->text();
     QString editBefore = adicional->text();
@@ -499,8 +522,9 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
         QTest::keyClicks(adicional, typed);
         QTest::keyClick(adicional, Qt::Key_Return);
         if (!c.stored) {
-            const QString refused = QStringLiteral("Valor inválido: \"%1\"").arg(typed);
-            EXPECT_EQ(dialogs.texts(), (QStringList{refused, refused}));
+            EXPECT_EQ(dialogs.texts(),
+                      (QStringList{invalidAmountMessage(QStringLiteral("Benefícios Pagos Diretamente"), typed),
+                                   invalidAmountMessage(QStringLiteral("Contr. Adicional"), typed)}));
             EXPECT_EQ(a->item(0, benef)->text(), cellBefore);
             EXPECT_EQ(adicional->text(), editBefore);
             continue;
@@ -521,6 +545,110 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
         EXPECT_EQ(cellBefore, QString::fromUtf8(c.shown));
         f.BtnAlterar->click();
     }
+}
+
+// The legal adjustment index of an agreement, in both Quadros, takes up to four
+// decimals through its box: 1,0345 is stored whole, shown and printed as
+// 1,03; a fifth decimal is refused by the box's label.
+TEST_F(Contribuicoes, AgreementIndexKeepsFourDecimals)
+{
+    for (const QuadroContribuicoesSpec* spec : {&QuadroContribuicoesSpec::quadro08(), &QuadroContribuicoesSpec::quadro09()}) {
+        SCOPED_TRACE(spec->nome.toStdString());
+        QuadroContribuicoes q(db(), *spec, services());
+        TFrmQuadroContribuicoes f(q);
+        f.show();
+        f.BtnAlterar->click();
+        ASSERT_TRUE(f.editando());
+        const int d = spec->indice(BlocoTipo::Parcelamentos);
+        const QString arquivo = spec->blocos[d].arquivo;
+        const int indice = column(q.bloco(d), "INDICE");
+        ASSERT_GE(indice, 0);
+        QLineEdit* id = f.boxesParcelamento.value("ID");
+        QLineEdit* box = f.boxesParcelamento.value("INDICE");
+        const int rows = f.grid(d)->rowCount();
+
+        id->setText("9");
+        QTest::keyClicks(box, "1,23456");
+        dialogs.clear();
+        f.BtnInc->click();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{invalidAmountMessage(QStringLiteral("Índice Atualização Legal"), "1,23456")});
+        EXPECT_EQ(f.grid(d)->rowCount(), rows);
+
+        box->clear();
+        QTest::keyClicks(box, "1,0345");
+        dialogs.clear();
+        f.BtnInc->click();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        ASSERT_EQ(f.grid(d)->rowCount(), rows + 1);
+        EXPECT_EQ(f.grid(d)->item(rows, indice)->text(), "1,03");
+        auto stored = fromStore(arquivo);
+        ASSERT_TRUE(stored->locate("ID", 9));
+        EXPECT_EQ(stored->fieldByName("INDICE").asString(), "1.0345");
+
+        f.BtnConfirma->click();
+        EXPECT_FALSE(f.editando());
+        auto confirmed = fromStore(arquivo);
+        ASSERT_TRUE(confirmed->locate("ID", 9));
+        EXPECT_EQ(confirmed->fieldByName("INDICE").asString(), "1.0345");
+        f.BtnImp->click();
+        ASSERT_GE(reports.count(), 1);
+        // After the empty agreement the Quadro starts with.
+        EXPECT_EQ(demonstratives_test::rowAt(reports.last(), QStringLiteral("Índice de atualização legal:"), 2, 1),
+                  (QStringList{QStringLiteral("Índice de atualização legal:"), "1,03"}));
+    }
+}
+
+// A rate of 11,125 is kept whole: shown as 11,13, and an edit left untouched
+// is not written back when another is changed and the row confirmed.
+TEST_F(Contribuicoes, RatesKeepFourDecimalsWhenLeftUntouched)
+{
+    QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
+    TFrmQuadroContribuicoes f(q);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.BtnAlterar->click();
+    QLineEdit* ativos = f.editsPrincipal.value("AL_Ativos");
+    QLineEdit* normal = f.editsPrincipal.value("CONTR_NORMAL");
+    ativos->setFocus();
+    QTest::keyClicks(ativos, "11,125");
+    normal->setFocus();
+    QTest::keyClicks(normal, "22,0001");
+    f.BtnConfirma->click();
+    ASSERT_FALSE(f.editando());
+    EXPECT_EQ(ativos->text(), "11,13");
+    EXPECT_EQ(normal->text(), "22,00");
+    auto first = fromStore("QUADRO8_012_2016.XML");
+    first->first();
+    EXPECT_EQ(first->fieldByName("AL_Ativos").asString(), "11.1250");
+    EXPECT_EQ(first->fieldByName("CONTR_NORMAL").asString(), "22.0001");
+
+    // Editing again: the law's number changes, the rates shown as 11,13 and
+    // 22,00 are passed through (focus in and out) but not typed into.
+    f.BtnAlterar->click();
+    ativos->setFocus();
+    normal->setFocus();
+    QLineEdit* lei = f.editsPrincipal.value("LEI");
+    lei->setFocus();
+    QTest::keyClicks(lei, "77");
+    ativos->setFocus();
+    f.BtnConfirma->click();
+    ASSERT_FALSE(f.editando());
+    auto second = fromStore("QUADRO8_012_2016.XML");
+    second->first();
+    EXPECT_EQ(second->fieldByName("LEI").asString(), "77");
+    EXPECT_EQ(second->fieldByName("AL_Ativos").asString(), "11.1250");
+    EXPECT_EQ(second->fieldByName("CONTR_NORMAL").asString(), "22.0001");
+
+    // Typed over, the shown text is taken as typed.
+    f.BtnAlterar->click();
+    ativos->setFocus();
+    ativos->selectAll();
+    QTest::keyClicks(ativos, "11,13");
+    f.BtnConfirma->click();
+    auto third = fromStore("QUADRO8_012_2016.XML");
+    third->first();
+    EXPECT_EQ(third->fieldByName("AL_Ativos").asString(), "11.1300");
 }
 
 // The law's date and the transfer date picked in their calendars, on the

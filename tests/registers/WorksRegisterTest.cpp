@@ -5,6 +5,7 @@
 
 #include "app/controls/EDBDate.h"
 #include "registers/RegisterLookup.h"
+#include "platform/dataset/TypedAmount.h"
 #include "registers/WorksRegister.h"
 #include "support/WindowFocus.h"
 
