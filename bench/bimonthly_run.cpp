@@ -416,6 +416,18 @@ int main(int argc, char** argv)
                     first.whole.ms, first.whole.cpuMs, first.whole.startKb, first.whole.peakKb,
                     first.whole.peakKb - first.whole.startKb);
         std::printf("  end: %s\n", qPrintable(first.end));
+        // Whether the later performances can find every statement prepared:
+        // a database handle keeps 128 of them (kMaxCached of FbBackend) and
+        // starts again empty past that.
+        QSet<QString> texts;
+        for (const auto* steps : {&first.steps, &first.exports})
+            for (const RecordedStep& step : *steps)
+                for (const RecordingBackend::Statement& st : step.statements)
+                    texts.insert(st.sql);
+        for (const RecordingBackend::Statement& st : first.checks)
+            texts.insert(st.sql);
+        std::printf("  selects of the run: %d distinct texts (a database handle keeps 128 prepared)\n",
+                    int(texts.size()));
         if (plans) {
             std::printf("the run's checks before its first file:\n");
             printPlans(first.checks);
