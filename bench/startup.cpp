@@ -19,7 +19,8 @@
 // and taken by the server. The program and the floor alternate, so a busy
 // moment costs both alike; every sample is printed, with the best and the
 // median of each side and their ratios. A child that does not end cleanly
-// (exit code 0) fails the benchmark: its figures would not be a start-up's.
+// (exit code 0, no signal) fails the benchmark: its figures would not be a
+// start-up's.
 #include "app/AppConfig.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -154,7 +155,7 @@ private:
 
 // On X: waits until `window` is on the screen (mapped by the window manager,
 // exposed, its first frame painted and, after a round trip, taken by the
-// server), then prints "exposed" with the window manager's name. Elsewhere
+// server), then prints "exposed" and then the window manager's name. Elsewhere
 // (offscreen) nothing: there is no screen to wait for. False when the window
 // is not on the screen within a minute.
 bool awaitOnScreen(QWidget& window)
@@ -162,7 +163,9 @@ bool awaitOnScreen(QWidget& window)
     xcb_connection_t* c = xConnection();
     if (!c)
         return true;
-    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+    if (!window.windowHandle())
+        return false;
+    if (!window.windowHandle()->isExposed()) {
         QEventLoop loop;
         OnScreenWatch watch(window, loop);
         QTimer bound;
@@ -174,7 +177,10 @@ bool awaitOnScreen(QWidget& window)
             return false;
     }
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    std::printf("exposed wm=%s\n", qPrintable(windowManagerName(c)));
+    std::printf("exposed\n");
+    std::fflush(stdout);
+    // Named after the clock has stopped: asking the server costs round trips.
+    std::printf("wm %s\n", qPrintable(windowManagerName(c)));
     std::fflush(stdout);
     return true;
 }
@@ -222,7 +228,7 @@ int childFloor(const QString& root)
 
 // One sample: milliseconds from before the child's start to its "shown" line
 // and to its "exposed" line (-1 when it printed none), and the window
-// manager it named.
+// manager it named after that.
 struct Sample {
     qint64 shown = -1;
     qint64 exposed = -1;
@@ -242,7 +248,7 @@ bool sample(const QString& self, const QString& mode, const QString& root, const
     child.start(self, {mode, root});
     const bool onX = platform == QLatin1String("xcb");
     QByteArray pending;
-    while ((s.shown < 0 || (onX && s.exposed < 0)) && child.waitForReadyRead(60000)) {
+    while ((s.shown < 0 || (onX && (s.exposed < 0 || s.windowManager.isEmpty()))) && child.waitForReadyRead(60000)) {
         pending += child.readAllStandardOutput();
         const qint64 now = clock.elapsed();
         while (pending.contains('\n')) {
@@ -251,10 +257,10 @@ bool sample(const QString& self, const QString& mode, const QString& root, const
             pending.remove(0, end + 1);
             if (line.startsWith("shown"))
                 s.shown = now;
-            else if (line.startsWith("exposed")) {
+            else if (line.startsWith("exposed"))
                 s.exposed = now;
-                s.windowManager = QString::fromUtf8(line.mid(line.indexOf("wm=") + 3));
-            }
+            else if (line.startsWith("wm "))
+                s.windowManager = QString::fromUtf8(line.mid(3));
         }
     }
     const bool ended = child.waitForFinished(60000);
