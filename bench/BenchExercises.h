@@ -13,6 +13,10 @@
 #include "platform/sql/Transaction.h"
 
 #include <QDate>
+#include <QSet>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace bench {
 
@@ -202,13 +206,74 @@ inline void buildBudgetLines(fb::Connection& c, int revenue, int expenditure, co
 inline constexpr int kActionsPerProgramme = 10;
 inline constexpr int kLinesPerProgramme = 100;
 
-// The plan beside the demo's: programmes 1000 on (registered, in the plan and
-// the LDO, every tenth budgeted by the council too), each with two indicators
-// and ten actions (projects and activities 3000 on) spread over two hundred
-// budget units of twenty organs, and a hundred budget lines over its actions
-// in three expense groups and three earmarkings.
+// The codes of a plan's programmes and actions: four characters each (what
+// TABPROGRAMA.PROGRAMA and TABPROJATIV.PROJATIV hold), none of them registered
+// already (the demo's own, its contingency reserve "9999" among them).
+// Programmes take the numbers from 1000 on; actions the numbers from 3000 to
+// 9999 and, past those, a capital letter and three digits ("A000" to "Z999").
+// The plan's programmes take the keys (PPA_PROGRAMA.CODPROG) from 100 or
+// past the highest one there, whichever is higher.
+struct PlanCodes {
+    QStringList programmes;
+    QStringList actions;
+    int firstProgrammeKey = 100;
+};
+
+// The codes of `table`'s `column` already in the database.
+inline QSet<QString> registeredCodes(fb::Connection& c, const QString& table, const QString& column)
+{
+    fb::FbBackend db(c);
+    QSet<QString> codes;
+    auto cursor = db.select(QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+    while (cursor->next())
+        codes.insert(cursor->value(0).toString().trimmed());
+    return codes;
+}
+
+// Every free code of a plan, in the order they are handed out.
+inline PlanCodes freePlanCodes(fb::Connection& c)
+{
+    const QSet<QString> programmes = registeredCodes(c, QStringLiteral("TABPROGRAMA"), QStringLiteral("PROGRAMA"));
+    const QSet<QString> actions = registeredCodes(c, QStringLiteral("TABPROJATIV"), QStringLiteral("PROJATIV"));
+    PlanCodes free;
+    for (int n = 1000; n <= 9999; ++n)
+        if (!programmes.contains(QString::number(n)))
+            free.programmes << QString::number(n);
+    QStringList candidates;
+    for (int n = 3000; n <= 9999; ++n)
+        candidates << QString::number(n);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        for (int n = 0; n <= 999; ++n)
+            candidates << QLatin1Char(letter) + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    for (const QString& code : std::as_const(candidates))
+        if (!actions.contains(code))
+            free.actions << code;
+    fb::FbBackend db(c);
+    auto highest = db.select(QStringLiteral("SELECT MAX(CODPROG) FROM PPA_PROGRAMA"));
+    if (highest->next() && !highest->value(0).isNull())
+        free.firstProgrammeKey = std::max(free.firstProgrammeKey, highest->value(0).toInt() + 1);
+    return free;
+}
+
+// The most programmes buildPlan can add to the exercise of `c`.
+inline int planCapacity(fb::Connection& c)
+{
+    const PlanCodes free = freePlanCodes(c);
+    return int(std::min(free.programmes.size(), free.actions.size() / kActionsPerProgramme));
+}
+
+// The plan beside the demo's: programmes with the free codes (registered, in
+// the plan and the LDO, every tenth budgeted by the council too), each with
+// two indicators and ten actions (projects and activities, with the free
+// codes) spread over two hundred budget units of twenty organs, and a hundred
+// budget lines over its actions in three expense groups and three
+// earmarkings. Throws std::invalid_argument beyond planCapacity.
 inline void buildPlan(fb::Connection& c, int programmes)
 {
+    const PlanCodes codes = freePlanCodes(c);
+    if (programmes < 1 || programmes > codes.programmes.size()
+        || qsizetype(programmes) * kActionsPerProgramme > codes.actions.size())
+        throw std::invalid_argument("more programmes than free four-character codes");
     using fixtures::DemoData;
     QList<QVariantList> organs, units;
     for (int o = 1; o <= 20; ++o) {
@@ -236,8 +301,8 @@ inline void buildPlan(fb::Connection& c, int programmes)
                     {"EMPRESA", "GRUPO", "CATEC", "DOTAC", "PODER", "ORGAO", "UNIDADE", "FUNCAO", "SUBFUNCAO",
                      "PROGRAMA", "PROJATIV", "VINGRUPO", "VINCODIGO"});
     for (int p = 0; p < programmes; ++p) {
-        const QString codigo = QString::number(1000 + p);
-        const int codprog = 100 + p;
+        const QString& codigo = codes.programmes.at(p);
+        const int codprog = codes.firstProgrammeKey + p;
         programa.add({codigo, QStringLiteral("PROGRAMA MUNICIPAL %1").arg(codigo),
                       QStringLiteral("População do Município"),
                       QStringLiteral("Ampliar e manter os serviços do programa %1 em todos os bairros.").arg(codigo),
@@ -248,7 +313,7 @@ inline void buildPlan(fb::Connection& c, int programmes)
                        money(10000 + p), money(20000 + p), money(30000 + p * 7), money(40000 + p)});
         for (int a = 0; a < kActionsPerProgramme; ++a) {
             const int n = p * kActionsPerProgramme + a;
-            const QString acao = QString::number(3000 + n);
+            const QString& acao = codes.actions.at(n);
             const int unit = n % 200;
             const auto* f = funcoes[n % 5];
             projativ.add({acao, QStringLiteral("MANUTENÇÃO DAS ATIVIDADES %1").arg(acao),
@@ -267,7 +332,7 @@ inline void buildPlan(fb::Connection& c, int programmes)
             linhas.add({p % 10 == 0 && l == 0 ? 2 : 1, g[0], g[1], money(1000000 + 137 * (p * 100 + l)), "03",
                         QStringLiteral("%1").arg(1 + unit / 10, 2, 10, QLatin1Char('0')),
                         QStringLiteral("%1").arg(1 + unit % 10, 3, 10, QLatin1Char('0')), f[0], f[1], codigo,
-                        QString::number(3000 + n), v[0], v[1]});
+                        codes.actions.at(n), v[0], v[1]});
         }
     }
     tr.commit();

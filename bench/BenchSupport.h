@@ -76,6 +76,7 @@ inline double cpuSeconds()
 
 struct Run {
     qint64 ms = 0;
+    qint64 us = 0; // the same wall time in microseconds, for pieces of work that take about a millisecond
     qint64 cpuMs = 0;
     long startKb = 0;
     long peakKb = 0;
@@ -100,7 +101,9 @@ inline Run measure(const std::function<void()>& work)
     t.start();
     work();
     Run r;
-    r.ms = t.elapsed();
+    const qint64 ns = t.nsecsElapsed();
+    r.ms = ns / 1000000;
+    r.us = ns / 1000;
     r.cpuMs = qint64((cpuSeconds() - cpu0) * 1000);
     r.startKb = startKb;
     r.peakKb = peakKb();

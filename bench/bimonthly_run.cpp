@@ -10,18 +10,24 @@
 // the 3rd bimester of the town hall, the 6th bimester of the town hall (with
 // the annual tab's files) and the 3rd bimester consolidated.
 //
-// Each run is performed three times; each file's step, each export and the
-// whole run are printed with the best of their three times, and the memory
-// of the first. Each annex text file is held against its own floor: the
-// statements its step ran (recorded with their parameters by a decorator of
-// the database) prepared again (unless the run had prepared them before the
-// step) and fetched, every column of every row, in one read-only transaction,
-// plus the file's and its log's bytes (read back from the output) written to
-// new files and renamed into place as the annex writer does; the floor too is
-// the best of three. The step's time runs from its first statement to the end
-// of its file, so reads before the file is opened count. Each export is
-// printed beside its accounting statements fetched the same way (its
-// datapackets and the court database's writes are not in that figure).
+// Each run is performed once first (its statements, files and memory are
+// taken there; it pays the first reads of the tables and the first
+// preparations of the statements), then in five timed rounds. Each annex text
+// file is held against its own floor: the statements its step ran (recorded
+// with their parameters by a decorator of the database) fetched again, every
+// column of every row, in one read-only transaction, plus the file's and its
+// log's bytes (read back from the output) written to new files and renamed
+// into place as the annex writer does. The floor is warmed up as the step is:
+// its statements are prepared once, on a database handle of its own, and
+// fetched and its bytes written once, before the timed rounds, as the step's
+// timed performances find theirs prepared and the tables read. The rounds
+// interleave the two sides: each round performs the whole run (every step and
+// export timed in it) and then every floor once, so that a busy moment of the
+// machine costs both alike. Every sample is printed, and the ratio of the
+// medians. The step's time runs from its first statement to the end of its
+// file, so reads before the file is opened count. Each export is printed
+// beside its accounting statements fetched the same way (its datapackets and
+// the court database's writes are not in that figure).
 //
 //   bench_bimonthly_run [--plans] [commitments [contracts [revenue [budget [cash movements]]]]]
 //                       (default 50000 5000 2000 5000 400000)
@@ -50,7 +56,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace qolt;
 using namespace bench;
@@ -98,67 +107,108 @@ private:
 // end, the statements it selected, and the rows of the files it listed.
 struct RecordedStep {
     QString box;
-    qint64 ms = 0;
+    qint64 us = 0;
     QList<RecordingBackend::Statement> statements;
     int executed = 0;
     int firstFile = 0;
     int endFile = 0;
 };
 
-// The statements prepared and fetched again (every column of every row into a
-// value) in one read-only transaction on the run's attachment: a statement the
-// run selected before the step is found prepared, as the step found it; every
-// other one is prepared anew, as the step prepared it. (What the attachment
-// pays the first time a statement names a table stays out: the step may pay
-// it, the floor never can.) The best of three.
-Run replay(fb::FbBackend& db, const QList<RecordingBackend::Statement>& before,
-           const QList<RecordingBackend::Statement>& statements)
-{
-    QSet<QString> own;
-    for (const RecordingBackend::Statement& s : statements)
-        own.insert(s.sql);
-    Run best;
-    for (int round = 0; round < 3; ++round) {
-        db.clearCache();
-        for (const RecordingBackend::Statement& s : before)
-            if (own.contains(s.sql))
-                db.statement(s.sql);
+// The floor of one text file step (or export): its statements fetched again,
+// every column of every row into a value, in one read-only transaction, plus
+// (for a step) its files' and logs' bytes written again by the plain writer.
+// The statements are prepared on a database handle of the floor's own, once,
+// before the timed rounds (the floor's warm-up, warm() below, also fetches
+// them and writes the bytes once), so that every timed round finds them
+// prepared as the step's later performances find theirs, and the run's own
+// statements, whose cache the run cycles through, never evict them.
+class WarmFloor {
+public:
+    WarmFloor(fb::Connection& conn, QList<RecordingBackend::Statement> statements, QStringList generated,
+              QString folder)
+        : m_db(conn), m_statements(std::move(statements)), m_generated(std::move(generated)),
+          m_folder(std::move(folder))
+    {
+    }
+    void warm()
+    {
+        for (const RecordingBackend::Statement& s : m_statements)
+            m_db.statement(s.sql);
+        sample();
+    }
+    // One timed round: the fetch and the writing, each with its own clock (microseconds).
+    void sample()
+    {
         qint64 values = 0;
-        const Run r = measure([&] {
-            sql::Transaction transaction(db, sql::TransactionMode::ReadOnly);
-            for (const RecordingBackend::Statement& s : statements) {
-                auto cursor = db.select(s.sql, s.params);
+        Run fetch = measure([&] {
+            sql::Transaction transaction(m_db, sql::TransactionMode::ReadOnly);
+            for (const RecordingBackend::Statement& s : m_statements) {
+                auto cursor = m_db.select(s.sql, s.params);
                 values += fetchAll(*cursor);
             }
             transaction.commit();
         });
-        if (round == 0 || r.ms < best.ms) {
-            best = r;
-            best.lines = int(values);
+        fetch.lines = int(values);
+        Run write;
+        for (const QString& file : m_generated) {
+            const Run r = timeWrite(file, m_folder);
+            write.us += r.us;
+            write.bytes += r.bytes;
+            write.lines += r.lines;
         }
+        m_fetch = fetch;
+        m_write = write;
+        m_fetchUs.push_back(fetch.us);
+        m_writeUs.push_back(write.us);
     }
-    return best;
+    // The rounds timed since the warm-up (which is not one of them).
+    void forgetWarmUp()
+    {
+        m_fetchUs.clear();
+        m_writeUs.clear();
+    }
+    const std::vector<qint64>& fetchUs() const { return m_fetchUs; }
+    const std::vector<qint64>& writeUs() const { return m_writeUs; }
+    std::vector<qint64> totalUs() const
+    {
+        std::vector<qint64> total;
+        for (size_t i = 0; i < m_fetchUs.size(); ++i)
+            total.push_back(m_fetchUs[i] + m_writeUs[i]);
+        return total;
+    }
+    int statements() const { return int(m_statements.size()); }
+    int values() const { return m_fetch.lines; }
+    qint64 bytes() const { return m_write.bytes; }
+
+private:
+    fb::FbBackend m_db;
+    QList<RecordingBackend::Statement> m_statements;
+    QStringList m_generated;
+    QString m_folder;
+    Run m_fetch, m_write;
+    std::vector<qint64> m_fetchUs, m_writeUs;
+};
+
+qint64 median(std::vector<qint64> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
-// The files' bytes written again by the plain writer; the best of three.
-Run rewrite(const QStringList& generated, const QString& folder)
+// Microseconds as milliseconds with one decimal.
+QString msText(qint64 us)
 {
-    Run best;
-    for (int round = 0; round < 3; ++round) {
-        Run sum;
-        for (const QString& file : generated) {
-            const Run r = timeWrite(file, folder);
-            sum.ms += r.ms;
-            sum.cpuMs += r.cpuMs;
-            sum.bytes += r.bytes;
-            sum.lines += r.lines;
-        }
-        if (round == 0 || sum.ms < best.ms)
-            best = sum;
-    }
-    QFile::remove(folder + QStringLiteral("/FLOOR.TXT"));
-    QFile::remove(folder + QStringLiteral("/log_erro_FLOOR.dat"));
-    return best;
+    return QString::number(double(us) / 1000.0, 'f', 1);
+}
+// Samples of microseconds in the order taken, in milliseconds: "4.2 3.9 4.0".
+QString samplesText(const std::vector<qint64>& times)
+{
+    QStringList parts;
+    for (const qint64 t : times)
+        parts << msText(t);
+    return parts.join(QLatin1Char(' '));
 }
 
 // The panel of a run without a window: it only counts.
@@ -222,7 +272,7 @@ RecordedRun performRun(RecordingBackend& db, const RunServices& services, const 
                                QElapsedTimer t;
                                t.start();
                                s.call(ctx);
-                               step.ms = t.elapsed();
+                               step.us = t.nsecsElapsed() / 1000;
                                step.executed = db.executed();
                                step.statements = db.take();
                                step.endFile = int(files.rows().size());
@@ -243,15 +293,6 @@ RecordedRun performRun(RecordingBackend& db, const RunServices& services, const 
     return rec;
 }
 
-// The quicker of two performances of each step, by position (the same run
-// performs the same steps in the same order).
-void keepQuickerSteps(QList<RecordedStep>& best, const QList<RecordedStep>& other)
-{
-    for (qsizetype i = 0; i < best.size() && i < other.size(); ++i)
-        if (other[i].ms < best[i].ms)
-            best[i].ms = other[i].ms;
-}
-
 // Cash movements of the demo's bank accounts spread over the year.
 void buildCashMovements(fb::Connection& c, int n)
 {
@@ -270,6 +311,9 @@ void buildCashMovements(fb::Connection& c, int n)
         ordcai.add({accounts.at(i % accounts.size()), QDate(2016, 1 + i % 12, 1 + i % 28)});
     tr.commit();
 }
+
+// The timed rounds of each run, after its first performance.
+constexpr int kRounds = 5;
 
 struct Scenario {
     const char* title;
@@ -358,68 +402,116 @@ int main(int argc, char** argv)
         if (scenario.bimester == 6)
             choices.ticked += boxesOf(AnnexTab::Annual);
 
-        // Three performances: the first's statements, files and memory, the best times.
+        // The first performance: its statements, files and memory. It pays
+        // the first reads of the tables and the first preparations; its times
+        // are not among the samples.
         RecordedRun first = performRun(db, services, choices, karu);
-        qint64 bestWhole = first.whole.ms, bestWholeCpu = first.whole.cpuMs;
-        for (int round = 1; round < 3; ++round) {
-            const RecordedRun again = performRun(db, services, choices, karu);
-            keepQuickerSteps(first.steps, again.steps);
-            keepQuickerSteps(first.exports, again.exports);
-            if (again.whole.ms < bestWhole) {
-                bestWhole = again.whole.ms;
-                bestWholeCpu = again.whole.cpuMs;
-            }
-        }
         completed = completed && first.end != QLatin1String("stopped by a check");
 
         std::printf("%s, boxes: %s\n", scenario.title, qPrintable(choices.ticked.join(QLatin1Char(' '))));
         for (const TimingFiles::Row& row : first.files)
             std::printf("  %-16s %8d lines  %10s  %s\n", qPrintable(row.name), row.lines, qPrintable(row.size),
                         qPrintable(generatedFileStateText(row.state)));
-        std::printf("  run, best of three: %lld ms (cpu %lld ms); first run: RSS %ld KiB at start, peak %ld KiB "
-                    "(+%ld KiB)\n",
-                    bestWhole, bestWholeCpu, first.whole.startKb, first.whole.peakKb,
+        std::printf("  first run: %lld ms (cpu %lld ms); RSS %ld KiB at start, peak %ld KiB (+%ld KiB)\n",
+                    first.whole.ms, first.whole.cpuMs, first.whole.startKb, first.whole.peakKb,
                     first.whole.peakKb - first.whole.startKb);
         std::printf("  end: %s\n", qPrintable(first.end));
+        // Whether the later performances can find every statement prepared:
+        // a database handle keeps 128 of them (kMaxCached of FbBackend) and
+        // starts again empty past that.
+        QSet<QString> texts;
+        for (const auto* steps : {&first.steps, &first.exports})
+            for (const RecordedStep& step : *steps)
+                for (const RecordingBackend::Statement& st : step.statements)
+                    texts.insert(st.sql);
+        for (const RecordingBackend::Statement& st : first.checks)
+            texts.insert(st.sql);
+        std::printf("  selects of the run: %d distinct texts (a database handle keeps 128 prepared)\n",
+                    int(texts.size()));
         if (plans) {
             std::printf("the run's checks before its first file:\n");
             printPlans(first.checks);
         }
 
-        // Each file against its floor, each export beside its statements fetched.
-        std::printf("files against their floors (step: its statements fetched + its bytes written; each the best of "
-                    "three):\n");
-        double worst = 0;
-        QList<RecordingBackend::Statement> before = first.checks;
+        // Each step's and each export's floor, warmed up once.
+        std::vector<std::unique_ptr<WarmFloor>> stepFloors, exportFloors;
         for (const RecordedStep& step : first.steps) {
-            QStringList names, generated;
-            for (int i = step.firstFile; i < step.endFile; ++i) {
-                names << first.files.at(i).name;
+            QStringList generated;
+            for (int i = step.firstFile; i < step.endFile; ++i)
                 generated << out + first.files.at(i).name;
+            stepFloors.push_back(std::make_unique<WarmFloor>(fx.connection(), step.statements, generated, dir.path()));
+        }
+        for (const RecordedStep& e : first.exports)
+            exportFloors.push_back(std::make_unique<WarmFloor>(fx.connection(), e.statements, QStringList(), dir.path()));
+        for (auto* floors : {&stepFloors, &exportFloors})
+            for (auto& f : *floors) {
+                f->warm();
+                f->forgetWarmUp();
             }
-            const Run fetch = replay(fbDb, before, step.statements);
-            before += step.statements;
-            const Run write = rewrite(generated, dir.path());
-            const qint64 floorMs = fetch.ms + write.ms;
-            const double ratio = floorMs ? double(step.ms) / double(floorMs) : 0.0;
-            if (ratio > worst)
-                worst = ratio;
-            std::printf("  %-16s step %6lld ms  floor %6lld ms (%d statements, %d values: %lld ms; %lld bytes "
-                        "written and put in place: %lld ms)  ratio %.2f%s\n",
-                        qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))), step.ms, floorMs,
-                        int(step.statements.size()), fetch.lines, fetch.ms, write.bytes, write.ms, ratio,
+
+        // The timed rounds, interleaved: a performance of the run (every step
+        // and export timed in it), then every floor once; so a busy moment
+        // of the machine falls on both sides alike.
+        std::vector<std::vector<qint64>> stepUs(first.steps.size()), exportUs(first.exports.size());
+        std::vector<qint64> wholeUs, wholeCpuMs;
+        for (int round = 0; round < kRounds; ++round) {
+            const RecordedRun again = performRun(db, services, choices, karu);
+            if (again.steps.size() != first.steps.size() || again.exports.size() != first.exports.size()) {
+                std::printf("  round %d performed other steps than the first run (%d steps, %d exports)\n", round + 1,
+                            int(again.steps.size()), int(again.exports.size()));
+                return 1;
+            }
+            for (qsizetype i = 0; i < again.steps.size(); ++i)
+                stepUs[i].push_back(again.steps[i].us);
+            for (qsizetype i = 0; i < again.exports.size(); ++i)
+                exportUs[i].push_back(again.exports[i].us);
+            wholeUs.push_back(again.whole.us);
+            wholeCpuMs.push_back(again.whole.cpuMs);
+            for (auto* floors : {&stepFloors, &exportFloors})
+                for (auto& f : *floors)
+                    f->sample();
+        }
+        QFile::remove(dir.filePath(QStringLiteral("FLOOR.TXT")));
+        QFile::remove(dir.filePath(QStringLiteral("log_erro_FLOOR.dat")));
+        std::printf("  run, %d rounds: %s ms; median %s ms (cpu %lld ms)\n", kRounds, qPrintable(samplesText(wholeUs)),
+                    qPrintable(msText(median(wholeUs))), median(wholeCpuMs));
+
+        // Each file against its floor, each export beside its statements fetched.
+        std::printf("files against their floors (step: its time in each round's run; floor: its statements fetched + "
+                    "its bytes written, in the same rounds; medians, their ratio, then every sample):\n");
+        double worst = 0;
+        for (qsizetype i = 0; i < first.steps.size(); ++i) {
+            const RecordedStep& step = first.steps[i];
+            const WarmFloor& floor = *stepFloors[i];
+            QStringList names;
+            for (int f = step.firstFile; f < step.endFile; ++f)
+                names << first.files.at(f).name;
+            const qint64 stepMedian = median(stepUs[i]);
+            const qint64 floorMedian = median(floor.totalUs());
+            const double ratio = floorMedian ? double(stepMedian) / double(floorMedian) : 0.0;
+            worst = std::max(worst, ratio);
+            std::printf("  %-16s step %8s ms  floor %8s ms  ratio %.2f  (%d statements, %d values; %lld bytes "
+                        "written and put in place)%s\n",
+                        qPrintable(names.isEmpty() ? step.box : names.join(QLatin1Char('+'))),
+                        qPrintable(msText(stepMedian)), qPrintable(msText(floorMedian)),
+                        ratio, floor.statements(), floor.values(), floor.bytes(),
                         step.executed ? qPrintable(QStringLiteral(" (%1 other statements not replayed)")
                                                        .arg(step.executed))
                                       : "");
+            std::printf("      step: %s ms; floor: %s ms fetched + %s ms written\n", qPrintable(samplesText(stepUs[i])),
+                        qPrintable(samplesText(floor.fetchUs())), qPrintable(samplesText(floor.writeUs())));
             if (plans)
                 printPlans(step.statements);
         }
         std::printf("  worst ratio: %.2f\n", worst);
-        for (const RecordedStep& e : first.exports) {
-            const Run fetch = replay(fbDb, before, e.statements);
-            before += e.statements;
-            std::printf("  export %-9s %6lld ms; its %d accounting statements fetched: %lld ms (%d values)\n",
-                        qPrintable(e.box), e.ms, int(e.statements.size()), fetch.ms, fetch.lines);
+        for (qsizetype i = 0; i < first.exports.size(); ++i) {
+            const RecordedStep& e = first.exports[i];
+            const WarmFloor& floor = *exportFloors[i];
+            std::printf("  export %-9s %8s ms (%s); its %d accounting statements fetched: %s ms (%s; %d values)\n",
+                        qPrintable(e.box), qPrintable(msText(median(exportUs[i]))),
+                        qPrintable(samplesText(exportUs[i])), floor.statements(),
+                        qPrintable(msText(median(floor.fetchUs()))), qPrintable(samplesText(floor.fetchUs())),
+                        floor.values());
             if (plans)
                 printPlans(e.statements);
         }

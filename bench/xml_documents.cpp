@@ -15,6 +15,7 @@
 // statements (the engine's own part: its page cache, its sorts).
 //
 //   bench_xml_documents [programmes ...]     (default 50 150 500)
+// A size beyond the plan's codes (planCapacity) is refused before anything is measured.
 // With QOLT_BENCH_KEEP naming a folder, each document and its log are copied
 // there ("<programmes>_PPA.XML", ...), so that two builds' documents can be compared.
 #include "bench/BenchExercises.h"
@@ -189,10 +190,25 @@ int main(int argc, char** argv)
     });
     if (child >= 0)
         return child;
-    for (const int programmes : sizesFrom(argc, argv, {50, 150, 500})) {
-        fixtures::FixtureDatabase::Options options;
-        options.year = 2016;
-        options.demoRows = true;
+    fixtures::FixtureDatabase::Options options;
+    options.year = 2016;
+    options.demoRows = true;
+    const QList<int> sizes = sizesFrom(argc, argv, {50, 150, 500});
+    // Every size is checked before the first is measured: the plan's codes
+    // have four characters, and the demo's own are never reused.
+    {
+        fixtures::FixtureDatabase demo(options);
+        const int capacity = planCapacity(demo.connection());
+        for (const int programmes : sizes)
+            if (programmes < 1 || programmes > capacity) {
+                std::fprintf(stderr,
+                             "bench_xml_documents: %d programmes refused: the plan's four-character programme and "
+                             "action codes not taken by the demo exercise give room for 1 to %d programmes\n",
+                             programmes, capacity);
+                return 2;
+            }
+    }
+    for (const int programmes : sizes) {
         fixtures::FixtureDatabase fx(options);
         QElapsedTimer timer;
         timer.start();
