@@ -96,8 +96,28 @@ ConfirmResult confirmSave(EditedList& list, const ConfirmMessages& messages, con
         return ConfirmResult::Stopped;
     if (steps.post)
         steps.post();
-    const int errors = list.applyInTransaction();
+    int errors = 0;
+    QString refused;
+    {
+        // One transaction for the checks around the apply and the apply itself:
+        // committed only when no row failed and nothing was refused, rolled back
+        // otherwise (also when a step raises).
+        sql::Transaction transaction(list.backend());
+        if (steps.beforeApply)
+            steps.beforeApply();
+        errors = list.applyInTransaction();
+        if (steps.refusal)
+            refused = steps.refusal();
+        if (errors == 0 && refused.isEmpty())
+            transaction.commit();
+        else
+            transaction.rollback();
+    }
     DialogService& dialogs = DialogService::instance();
+    if (!refused.isEmpty()) {
+        dialogs.inform(messages.errorCaption, refused, messages.errorIcon);
+        return ConfirmResult::Failed;
+    }
     if (errors != 0) {
         dialogs.inform(messages.errorCaption, messages.errorText, messages.errorIcon);
         return ConfirmResult::Failed;

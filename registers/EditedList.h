@@ -96,6 +96,13 @@ struct ConfirmSteps {
     // Return to browse state (the close button pressed in edit state).
     std::function<void()> toBrowse;
     AfterSuccess order = AfterSuccess::BrowseThenMessage;
+    // Inside the save's transaction, ahead of the apply.
+    std::function<void()> beforeApply;
+    // Inside the save's transaction, after the apply (also one with rejected
+    // rows): a text refuses what was applied. The whole save is then rolled
+    // back and the text shown, in place of the error message, in the error
+    // message's box; the form stays in edit state as after a failed apply.
+    std::function<QString()> refusal;
 };
 
 enum class ConfirmResult { Stopped, Failed, Saved };
@@ -103,9 +110,9 @@ enum class ConfirmResult { Stopped, Failed, Saved };
 // The confirm of the registers that save when the user confirms: checks, post,
 // apply in one transaction, then either the error message (the form stays in
 // edit state; the rows stay as the user left them) or the return to browse
-// state and the success message. A failed apply is never followed by the
-// success message; an exception of the apply rolls the transaction back and
-// propagates.
+// state and the success message. A failed or refused apply is never followed
+// by the success message; an exception of the apply rolls the transaction back
+// and propagates.
 ConfirmResult confirmSave(EditedList& list, const ConfirmMessages& messages, const ConfirmSteps& steps);
 
 enum class DeleteQuestion { Ask, AlreadyAnswered };

@@ -149,6 +149,15 @@ const char* const kSituacoes[] = {"1 - Contratada Aguardando", "2 - Emitido OS A
 
 } // namespace
 
+QString missingCodeGeneratorMessage(const QString& table)
+{
+    return QStringLiteral("O registro não foi gravado: o banco de dados não deu código ao novo registro da tabela "
+                          "%1 (ele ficaria com o código 0). Falta a esta tabela o gerador de códigos do banco de "
+                          "dados da contabilidade; peça ao responsável pelo sistema de contabilidade que o instale "
+                          "e grave o registro de novo.")
+        .arg(table);
+}
+
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs()
 {
     static const std::vector<const WorksRegisterSpec*> all{&kCadObra, &kContratoObra, &kAcompObra, &kAditObra};
@@ -315,45 +324,6 @@ TEvDBDateEdit* WorksRegister::dateEdit(const QString& field) const
     return qobject_cast<TEvDBDateEdit*>(editor(field));
 }
 
-void WorksRegister::ensureCodeGenerator(fb::Connection& conexao, const QString& table)
-{
-    // `table` is one of this file's table names, never a user's value.
-    const QString generator = QStringLiteral("GEN_") + table;
-    const QString trigger = QStringLiteral("TBI_") + table;
-    fb::FbBackend db(conexao);
-    bool hasGenerator = false;
-    bool hasTrigger = false;
-    {
-        sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
-        auto g = db.select(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {generator});
-        hasGenerator = g->next();
-        g.reset();
-        auto t = db.select(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {trigger});
-        hasTrigger = t->next();
-        t.reset();
-        tr.commit();
-    }
-    if (!hasGenerator) {
-        conexao.executeImmediate(QStringLiteral("CREATE SEQUENCE ") + generator);
-        // Start after the codes the table holds.
-        qint64 highest = 0;
-        {
-            sql::Transaction tr(db, sql::TransactionMode::ReadOnly);
-            auto m = db.select(QStringLiteral("SELECT MAX(CODIGO) FROM ") + table);
-            if (m->next())
-                highest = m->value(0).toLongLong();
-            m.reset();
-            tr.commit();
-        }
-        conexao.executeImmediate(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(generator).arg(highest));
-    }
-    if (!hasTrigger)
-        conexao.executeImmediate(QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION 0 AS "
-                                                "BEGIN IF (NEW.CODIGO IS NULL OR NEW.CODIGO = 0) THEN "
-                                                "NEW.CODIGO = GEN_ID(%3, 1); END")
-                                     .arg(trigger, table, generator));
-}
-
 bool WorksRegister::parentExists(const QString& text)
 {
     bool ok = false;
@@ -512,15 +482,6 @@ void WorksRegister::setEditState()
         b->setEnabled(true);
 }
 
-void WorksRegister::formShow()
-{
-    guarded([this] {
-        ensureCodeGenerator(list().connection(), QString::fromLatin1(m_spec.table));
-        list().forgetStatements();
-    });
-    ButtonDrivenRegister::formShow();
-}
-
 bool WorksRegister::commitDates()
 {
     // A date still being typed is taken first; a refused one stops.
@@ -631,7 +592,23 @@ ConfirmSteps WorksRegister::confirmSteps()
     // rows with the codes the database gave them.
     steps.toBrowse = [this] { fecharClick(); };
     steps.order = AfterSuccess::MessageThenBrowse;
+    // New rows go in with code 0 and the table's insert trigger gives them
+    // theirs. A database without that trigger keeps the 0: such a save is
+    // refused as a whole, and the message says what the database lacks.
+    steps.beforeApply = [this] { m_zeroCodesBefore = zeroCodes(); };
+    steps.refusal = [this] {
+        return zeroCodes() > m_zeroCodesBefore ? missingCodeGeneratorMessage(QLatin1String(m_spec.table)) : QString();
+    };
     return steps;
+}
+
+qint64 WorksRegister::zeroCodes()
+{
+    sql::Backend& db = list().backend();
+    auto c = db.select(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = 0").arg(QLatin1String(m_spec.table)));
+    const qint64 count = c->next() ? c->value(0).toLongLong() : 0;
+    c.reset();
+    return count;
 }
 
 void WorksRegister::localizaClick()

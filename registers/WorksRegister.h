@@ -9,8 +9,11 @@
 // The key edit names the row's parent (the entity of a work, the work of a
 // contract, the contract of an event or addendum): leaving it with a code that
 // does not exist opens the lookup, and the confirm checks the code again, so
-// no row is saved pointing at a parent that does not exist. New rows take
-// their code from the table's generator when they are saved.
+// no row is saved pointing at a parent that does not exist. New rows go in
+// with code 0 and take theirs from the table's insert trigger, which belongs
+// to the accounting database's schema: the register changes no schema. A save
+// that the database leaves with code 0 (a table without that trigger) is
+// rolled back as a whole and the user is told why.
 #include "registers/ButtonDrivenRegister.h"
 #include "registers/WorksLookup.h"
 
@@ -58,6 +61,10 @@ struct WorksRegisterSpec {
     std::vector<const char*> columns;    // the list's columns, in load order
 };
 
+// The error shown when a save leaves a new row of `table` with code 0: the
+// table lacks its code generator, which the accounting system must install.
+QString missingCodeGeneratorMessage(const QString& table);
+
 // The four registers.
 const WorksRegisterSpec& worksRegisterSpec(const QString& formName);
 const std::vector<const WorksRegisterSpec*>& worksRegisterSpecs();
@@ -80,8 +87,7 @@ public:
     QPushButton* btnIncluir() const { return m_incluir; }
     QPushButton* btnExcluir() const { return m_excluir; }
 
-    // What the buttons, the showing of the form and leaving the key edit do.
-    void formShow() override;
+    // What the buttons and leaving the key edit do.
     void incluirClick();
     void alterarClick() override;
     void excluirClick();
@@ -91,10 +97,6 @@ public:
     // Whether `text` is the code of an existing parent (bound as an integer;
     // a text that is not a whole number is not found).
     bool parentExists(const QString& text);
-
-    // Gives `table` a generator and an insert trigger that fill CODIGO of rows
-    // that arrive without one (NULL or 0), when the table lacks them.
-    static void ensureCodeGenerator(fb::Connection& conexao, const QString& table);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,6 +116,8 @@ private:
     // A date still being typed is taken first; a refused one stops.
     bool commitDates();
     QString editText(const QString& field) const;
+    // Rows of the table with code 0, read in the running transaction.
+    qint64 zeroCodes();
 
     const WorksRegisterSpec& m_spec;
     QHash<QString, QWidget*> m_editors;
@@ -123,6 +127,7 @@ private:
     QButtonGroup* m_situacao = nullptr;
     QPushButton* m_incluir;
     QPushButton* m_excluir;
+    qint64 m_zeroCodesBefore = 0;  // zeroCodes() ahead of a save's apply
 };
 
 } // namespace qolt::registers

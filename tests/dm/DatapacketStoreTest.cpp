@@ -5,6 +5,7 @@
 #include "app/data/DatapacketStore.h"
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureSql.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
@@ -228,6 +229,97 @@ TEST_F(Store, InsideTheCallersTransactionTheRowAndTheRenameWaitForItsCommit)
     }
     EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("T.XML")});
     EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_T.XML")});
+}
+
+// Whichever way a file on disk reaches the store (taken in by an access, or
+// overwritten by a save), it takes its "_IMPORTADO_" name only once the
+// transaction that stored it has committed. A caller's transaction that rolls
+// back, or whose commit the database refuses, leaves the file under its own
+// name with its bytes, and no later commit of other work renames it: the next
+// access takes it in whole.
+TEST_F(Store, AFileIsRenamedOnlyAfterTheCommitThatStoredIt)
+{
+    // A commit the database refuses: a commit trigger that fails when the
+    // transaction asks it to.
+    fixtures::execute(db.connection(), QStringLiteral("CREATE EXCEPTION E_COMMIT_REFUSED 'commit refused'"));
+    fixtures::execute(db.connection(),
+                      QStringLiteral("CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
+                                     "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'REFUSE_COMMIT') = '1') THEN "
+                                     "EXCEPTION E_COMMIT_REFUSED; END"));
+    enum class Way { Exists, Load, Save, SaveEmpty };
+    enum class End { RolledBack, CommitRefused, Committed };
+    int n = 0;
+    for (const Way way : {Way::Exists, Way::Load, Way::Save, Way::SaveEmpty}) {
+        for (const End end : {End::RolledBack, End::CommitRefused, End::Committed}) {
+            const QString name = QStringLiteral("P%1.XML").arg(++n);
+            SCOPED_TRACE(name.toStdString());
+            ClientDataSet onDisk;
+            codes(onDisk, {QStringLiteral("disco %1").arg(n)});
+            const QByteArray fileBytes = onDisk.saveToBytes();
+            writeFile(name, fileBytes);
+            ClientDataSet saved;
+            codes(saved, way == Way::SaveEmpty ? QStringList{} : QStringList{QStringLiteral("novo %1").arg(n)});
+            const QByteArray savedBytes = saved.saveToBytes();
+            {
+                sql::Transaction caller(db.connection());
+                switch (way) {
+                case Way::Exists:
+                    EXPECT_TRUE(store.XML_DB_EXISTE(data(name)));
+                    break;
+                case Way::Load: {
+                    ClientDataSet loaded;
+                    store.LOAD_XML_DB(loaded, data(name));
+                    EXPECT_EQ(loaded.recordCount(), 1);
+                    break;
+                }
+                case Way::Save:
+                    store.SAVE_XML_DB(saved, data(name));
+                    break;
+                case Way::SaveEmpty:
+                    store.SAVE_XML_DB_VAZIO(saved, data(name));
+                    break;
+                }
+                // Stored in the caller's transaction, not yet committed.
+                EXPECT_TRUE(db.connection().inTransaction());
+                EXPECT_TRUE(files().contains(name));
+                if (end == End::CommitRefused) {
+                    fb::Statement refuse(db.connection(),
+                                         QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
+                                                        "'REFUSE_COMMIT', '1') FROM RDB$DATABASE"));
+                    refuse.execute();
+                    ASSERT_TRUE(refuse.fetch());
+                    refuse.close();
+                    EXPECT_ANY_THROW(caller.commit());
+                } else if (end == End::Committed) {
+                    caller.commit();
+                }
+            }
+            EXPECT_FALSE(db.connection().inTransaction());
+            QFile file(data(name));
+            if (end == End::Committed) {
+                EXPECT_FALSE(file.exists());
+                EXPECT_TRUE(files().contains(DatapacketStore::importedName(name)));
+                EXPECT_EQ(rows().value(DatapacketStore::keyOf(name)),
+                          way == Way::Exists || way == Way::Load ? fileBytes : savedBytes);
+                continue;
+            }
+            // Nothing stored, the file under its own name with its bytes...
+            EXPECT_FALSE(rows().contains(DatapacketStore::keyOf(name)));
+            EXPECT_FALSE(files().contains(DatapacketStore::importedName(name)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), fileBytes);
+            file.close();
+            // ... also after other work commits ...
+            ClientDataSet other;
+            codes(other, {QStringLiteral("outro")});
+            store.SAVE_XML_DB(other, data(QStringLiteral("OUTRO.XML")));
+            EXPECT_TRUE(files().contains(name));
+            // ... and taken in whole at the next access.
+            EXPECT_TRUE(store.XML_DB_EXISTE(data(name)));
+            EXPECT_EQ(rows().value(DatapacketStore::keyOf(name)), fileBytes);
+            EXPECT_FALSE(files().contains(name));
+        }
+    }
 }
 
 TEST_F(Store, MissingNamesAndDeletion)

@@ -23,6 +23,9 @@ protected:
         return o;
     }
 
+    RegistersDbTest() : RegistersDbTest(demo()) {}
+    explicit RegistersDbTest(const qolt::fixtures::FixtureDatabase::Options& options) : db(options) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -93,7 +96,7 @@ protected:
         return m.setData(m.index(row, m.columnOf(field)), v);
     }
 
-    qolt::fixtures::FixtureDatabase db{demo()};
+    qolt::fixtures::FixtureDatabase db;
     QTemporaryDir folder;
     qolt::ScriptedDialogService dialogs;
     QStringList explained;  // messages handed to TrataErroBanco

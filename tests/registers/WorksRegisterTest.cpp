@@ -21,6 +21,9 @@ using namespace qolt::registers;
 
 class WorksRegisterTest : public RegistersDbTest {
 protected:
+    WorksRegisterTest() = default;
+    explicit WorksRegisterTest(const qolt::fixtures::FixtureDatabase::Options& options) : RegistersDbTest(options) {}
+
     void TearDown() override
     {
         setModalRunner(nullptr);
@@ -97,6 +100,46 @@ protected:
         }
         st.close();
         tr.commit();
+        return out;
+    }
+
+    // The database's own tables and their columns, indices, triggers (with
+    // their state and position) and generators (with their values): what no
+    // register may change.
+    QStringList schema()
+    {
+        QStringList out;
+        QStringList generators;
+        sql::Transaction tr(conn());
+        const auto read = [&](const char* what, const QString& sql, QStringList* names = nullptr) {
+            fb::Statement st(conn(), sql);
+            st.execute({});
+            while (st.fetch()) {
+                out << QLatin1String(what) + QLatin1Char(' ') + st.value(0).toString();
+                if (names)
+                    *names << st.value(1).toString();
+            }
+            st.close();
+        };
+        read("table", "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        read("column", "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        read("index", "SELECT TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES "
+                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        read("trigger", "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(TRIM(RDB$RELATION_NAME), '') || ' ' || "
+                        "RDB$TRIGGER_TYPE || ' ' || COALESCE(RDB$TRIGGER_SEQUENCE, 0) || ' ' || "
+                        "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        read("generator", "SELECT TRIM(RDB$GENERATOR_NAME), TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", &generators);
+        for (const QString& g : std::as_const(generators)) {
+            fb::Statement st(conn(), QStringLiteral("SELECT GEN_ID(\"%1\", 0) FROM RDB$DATABASE").arg(g));
+            st.execute({});
+            if (st.fetch())
+                out << QStringLiteral("value of ") + g + QLatin1Char(' ') + st.value(0).toString();
+            st.close();
+        }
+        tr.commit();
+        out.sort();
         return out;
     }
 
@@ -289,19 +332,117 @@ TEST_F(WorksRegisterTest, AlterOnAnEmptyListSaysSo)
     EXPECT_FALSE(f.editing());
 }
 
-// A database whose works table lacks the generator and the trigger gets them
-// when the register opens, starting after the codes it holds.
-TEST_F(WorksRegisterTest, MissingCodeGeneratorIsCreated)
+// Opening a register, leaving it and saving a change to a stored row change
+// nothing of the database's schema: the code generators and insert triggers
+// of the works tables belong to the accounting system.
+TEST_F(WorksRegisterTest, OpeningAndSavingLeaveTheSchemaAsItIs)
 {
-    exec(QStringLiteral("DROP TRIGGER TBI_VUKQX_ADITOBRA"));
-    exec(QStringLiteral("DROP SEQUENCE GEN_VUKQX_ADITOBRA"));
+    const QStringList before = schema();
+    ASSERT_TRUE(before.contains("trigger TBI_VUKQX_OBRA VUKQX_OBRA 1 0 0")) << before.join('\n').toStdString();
+    ASSERT_TRUE(before.contains("value of GEN_VUKQX_ADITOBRA 10")) << before.join('\n').toStdString();
+    for (const WorksRegisterSpec* spec : worksRegisterSpecs()) {
+        SCOPED_TRACE(spec->formName);
+        WorksRegister& f = open(spec->formName);
+        EXPECT_EQ(schema(), before);
+        click(f.btnAlterar());
+        f.confirmarClick();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Registro Gravado com Sucesso!!!"));
+        f.close();
+        EXPECT_EQ(schema(), before);
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+}
+
+// A database whose works tables lack the code generator and insert trigger
+// that the accounting system installs.
+class WorksRegisterWithoutCodeGeneratorsTest : public WorksRegisterTest {
+protected:
+    WorksRegisterWithoutCodeGeneratorsTest() : WorksRegisterTest(withoutCodeGenerators()) {}
+
+    static qolt::fixtures::FixtureDatabase::Options withoutCodeGenerators()
+    {
+        qolt::fixtures::FixtureDatabase::Options o = demo();
+        o.schema.worksCodeGenerators = false;
+        return o;
+    }
+};
+
+// There the register gives no table a generator or a trigger of its own: a
+// save that the database leaves with code 0 is rolled back as a whole (a row
+// changed in the same confirm included) and the message says what the
+// database lacks; the form stays in edit state with what was typed.
+TEST_F(WorksRegisterWithoutCodeGeneratorsTest, ASaveLeftWithCodeZeroIsRefusedWhole)
+{
+    const QStringList before = schema();
+    ASSERT_FALSE(before.join(' ').contains("TBI_VUKQX")) << before.join('\n').toStdString();
+    ASSERT_FALSE(before.join(' ').contains("GEN_VUKQX")) << before.join('\n').toStdString();
+    enum class Typed { OneNewRow, AChangedRowThenANewOne, TwoNewRows };
+    for (const WorksRegisterSpec* spec : worksRegisterSpecs()) {
+        for (const Typed typed : {Typed::OneNewRow, Typed::AChangedRowThenANewOne, Typed::TwoNewRows}) {
+            SCOPED_TRACE(std::string(spec->formName) + " case " + std::to_string(int(typed)));
+            WorksRegister& f = open(spec->formName);
+            EXPECT_EQ(schema(), before);
+            const QStringList stored = storedRows(spec->table);
+            ASSERT_FALSE(stored.isEmpty());
+            const auto typeRow = [&] {
+                for (const WorksRequired& r : spec->required)
+                    fill(r.field);
+            };
+            if (typed == Typed::AChangedRowThenANewOne) {
+                click(f.btnAlterar());
+                typeRow();  // the first row in the list takes other values
+            }
+            click(f.btnIncluir());
+            typeRow();
+            if (typed == Typed::TwoNewRows) {
+                click(f.btnIncluir());
+                typeRow();
+            }
+            dialogs.clear();
+            f.confirmarClick();
+            ASSERT_EQ(dialogs.texts(), QStringList{missingCodeGeneratorMessage(QLatin1String(spec->table))});
+            EXPECT_EQ(dialogs.shown().first().request.caption, QStringLiteral("Erro"));
+            EXPECT_EQ(dialogs.shown().first().request.icon, DialogIcon::Error);
+            EXPECT_TRUE(f.editing());
+            EXPECT_EQ(storedRows(spec->table), stored);
+            EXPECT_EQ(rows(spec->table), stored.size());
+            EXPECT_EQ(schema(), before);
+            // A second confirm is refused the same way; "Cancela&r" drops the
+            // rows and shows the list as stored.
+            dialogs.clear();
+            f.confirmarClick();
+            EXPECT_EQ(dialogs.texts(), QStringList{missingCodeGeneratorMessage(QLatin1String(spec->table))});
+            EXPECT_EQ(storedRows(spec->table), stored);
+            click(f.btnFechar());
+            EXPECT_FALSE(f.editing());
+            EXPECT_FALSE(codes().contains(QStringLiteral("0")));
+            EXPECT_EQ(codes().size(), stored.size());
+            EXPECT_FALSE(db.connection().inTransaction());
+            f.close();
+        }
+    }
+    // The message names the table and who must install what it lacks.
+    const QString message = missingCodeGeneratorMessage(QStringLiteral("VUKQX_OBRA"));
+    EXPECT_TRUE(message.contains(QStringLiteral("VUKQX_OBRA")));
+    EXPECT_TRUE(message.contains(QStringLiteral("não foi gravado")));
+    EXPECT_TRUE(message.contains(QStringLiteral("responsável pelo sistema de contabilidade")));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+}
+
+// Changing a stored row needs no code: it is saved as in any database.
+TEST_F(WorksRegisterWithoutCodeGeneratorsTest, ChangesToStoredRowsAreSaved)
+{
     WorksRegister& f = open("TFrmAditObra");
-    f.incluirClick();
-    fill("CODCONTOBRA");
-    fill("NUMEROADITIVO");
+    auto& m = f.grid().model();
+    f.grid().setCurrentIndex(m.index(rowWhere(m, "CODIGO", "2"), 0));
+    click(f.btnAlterar());
+    f.lineEdit("PRAZO")->setText(QStringLiteral("OUTRO PRAZO"));
+    dialogs.clear();
     f.confirmarClick();
-    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Registro Gravado com Sucesso!!!"));
-    EXPECT_EQ(codes().first(), QStringLiteral("5"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Registro Gravado com Sucesso!!!")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PRAZO FROM VUKQX_ADITOBRA WHERE CODIGO = 2")).toString(),
+              QStringLiteral("OUTRO PRAZO"));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
 }
 
 // "Incluir", "Excluir" and "Alterar" stay enabled in edit state, "Confirmar"

@@ -287,21 +287,34 @@ TEST_F(LoaDocument, EmptyBudgetGivesAnexo01OfZerosAlone)
     EXPECT_EQ(ctx.ERROS, 0);
 }
 
-TEST_F(LoaDocument, ControlCharactersInANameBecomeBlanks)
+// Control characters in a name become blanks; an "&" as the only character
+// to escape is written "&amp;". Either way each annex that carries the name
+// (06, 07 and 08) has it on one line, read back as the row shows it.
+TEST_F(LoaDocument, NamesWithControlCharactersOrAmpersandsAreWrittenReadably)
 {
-    {
-        qolt::sql::Transaction scope(s_db->backend); // never committed
-        s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
-                              {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA")});
-        ASSERT_TRUE(generate());
+    const struct {
+        const char* stored; // UTF-8
+        const char* read;
+        const char* line;
+    } cases[] = {
+        {"SAÚDE\r\nDA\x01" "FAMÍLIA", "SAÚDE  DA FAMÍLIA", "<nomePrograma>SAÚDE  DA FAMÍLIA</nomePrograma>"},
+        {"SAÚDE & FAMÍLIA", "SAÚDE & FAMÍLIA", "<nomePrograma>SAÚDE &amp; FAMÍLIA</nomePrograma>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        {
+            qolt::sql::Transaction scope(s_db->backend); // never committed
+            s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
+                                  {QString::fromUtf8(c.stored)});
+            ASSERT_TRUE(generate());
+        }
+        EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;") + QString::fromUtf8(c.read)
+                                                    + QStringLiteral(";0;1234"));
+        int lines = 0;
+        for (const QString& line : xmltest::latin1Lines(path()))
+            lines += line.trimmed() == QString::fromUtf8(c.line);
+        EXPECT_EQ(lines, 3);
     }
-
-    EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA;0;1234"));
-    // One element per line: the name did not split its line.
-    int lines = 0;
-    for (const QString& line : xmltest::latin1Lines(path()))
-        lines += line.trimmed() == QStringLiteral("<nomePrograma>SAÚDE  DA FAMÍLIA</nomePrograma>");
-    EXPECT_EQ(lines, 3); // annexes 06, 07 and 08
 }
 
 TEST_F(LoaDocument, DemoExercise)

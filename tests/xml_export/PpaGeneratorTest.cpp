@@ -412,6 +412,26 @@ TEST_F(PpaGenerator, CharactersIso88591LacksStayReadableAndAreLogged)
     EXPECT_EQ(ctx.ERROS, 1);
 }
 
+// An "&" in a text whose only character to escape it is: written "&amp;", so
+// the document is written and reads back the text as typed, also one that
+// looks like a reference already. Nothing is logged.
+TEST_F(PpaGenerator, AmpersandsInTextsAreWrittenAsReferences)
+{
+    xmltest::Undo undo(db);
+    db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
+           {QStringLiteral("ESPORTE & LAZER"), QStringLiteral("Quadras &amp; praças")});
+    undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
+                            "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
+    GerarXMLPPA(ctx);
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_TRUE(bytes().contains("<nomePrograma>ESPORTE &amp; LAZER</nomePrograma>")) << bytes().toStdString();
+    EXPECT_TRUE(bytes().contains("<objetivo>Quadras &amp;amp; pra\xe7" "as</objetivo>")) << bytes().toStdString();
+    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("ESPORTE & LAZER"));
+    EXPECT_EQ(texts(QStringLiteral("objetivo")).last(), QStringLiteral("Quadras &amp; praças"));
+    EXPECT_TRUE(log().isEmpty()) << qPrintable(log().join('\n'));
+    EXPECT_EQ(ctx.ERROS, 0);
+}
+
 TEST(XmlCharacters, OnlyThoseXmlAllowsAreKept)
 {
     const struct {
