@@ -6,6 +6,7 @@
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "app/StartupUpdates.h"
+#include "app/UAguardeVista.h"
 #include "app/data/DataModule.h"
 #include "app/errors/ReconcileAnalysis.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
@@ -108,6 +109,9 @@ void registerApplicationForms(FormRegistry& r)
             sql::Transaction tr(session->Conexao.connection());
             work();
             tr.commit();
+        };
+        services.janelaDeEspera = [w]() -> std::unique_ptr<WaitWindow> {
+            return std::make_unique<AguardeVistaWaitWindow>(w);
         };
         w->setServices(std::move(services));
         return w;

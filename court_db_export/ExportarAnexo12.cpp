@@ -86,7 +86,7 @@ bool ExportarAnexo12(const ExportRun& run)
     frame.openCourtDatabase();
     if (!frame.confirmReplace(QStringLiteral("TABANEXO12MOVIMENTO")))
         return false;
-    frame.showWaitWindow();
+    frame.showWaitWindow(QStringLiteral("Exportando Anx.12"));
     ClientDataSet& lines = frame.loadDatapacket({QStringLiteral("RREO_ANEXO12_AUX.XML"), QStringLiteral("ORDEM")});
 
     // The main table sees only the lines of its groups.

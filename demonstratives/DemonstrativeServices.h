@@ -2,9 +2,12 @@
 // What the demonstratives need of the program besides the database: the
 // folders (RetornaCaminho) and the datapacket store. The program wires the
 // main window's store; without a store the datapackets are plain files in
-// the data folder.
+// the data folder. The program also gives the wait window a print shows.
+#include "platform/system/WaitWindow.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace qolt {
 class ClientDataSet;
@@ -22,6 +25,8 @@ struct DemonstrativeServices {
     // Runs `work` in one transaction of the exercise's database: all of it is
     // stored, or (it raises) nothing.
     std::function<void(const std::function<void()>& work)> emUmaTransacao;
+    // A new wait window for a long print; none shown without it.
+    std::function<std::unique_ptr<WaitWindow>()> janelaDeEspera;
 
     // The folder of `code` ("D": the data folder), with its trailing separator.
     QString folder(const QString& code) const;

@@ -256,12 +256,23 @@ void Quadro07Report::montar(const QString& exercicio, const QStringList& itens5,
 }
 
 void Quadro07Report::imprimir(const QStringList& itens5, const QStringList& itens6, const QStringList& itens7,
-                              QWidget* parent)
+                              QWidget* parent, WaitWindow* espera)
 {
-    const Municipality m = readMunicipality(m_db);
-    montar(m.exercicio, itens5, itens6, itens7);
-    setFrameTexts(RelQuadro7, {m.nome, QStringLiteral("QUADRO Nº 7"), Titulo,
-                               QStringLiteral("Exercício de ") + m.exercicio, {}});
+    if (espera)
+        espera->show(QStringLiteral("Aguarde.... "));
+    try {
+        const Municipality m = readMunicipality(m_db);
+        montar(m.exercicio, itens5, itens6, itens7);
+        setFrameTexts(RelQuadro7, {m.nome, QStringLiteral("QUADRO Nº 7"), Titulo,
+                                   QStringLiteral("Exercício de ") + m.exercicio, {}});
+    } catch (...) {
+        if (espera)
+            espera->close();
+        throw;
+    }
+    // The wait is over once the report is built: the preview is not covered by it.
+    if (espera)
+        espera->close();
     ReportPresenter::instance().present(RelQuadro7, parent);
 }
 

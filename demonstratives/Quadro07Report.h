@@ -9,6 +9,7 @@
 #include "platform/money/Decimal.h"
 #include "platform/report/ClientDataSetPipeline.h"
 #include "platform/report/Report.h"
+#include "platform/system/WaitWindow.h"
 
 #include <array>
 
@@ -33,9 +34,11 @@ public:
     // The summary's result: "DÉFICIT -2,50%" or "SUPERÁVIT +0,00%" for a percentage applied.
     static QString resultado(const Decimal& percentual);
 
-    // ImprimirQuadro7: builds both blocks from the item lists, computes the summary and prints.
+    // ImprimirQuadro7: builds both blocks from the item lists, computes the
+    // summary and prints. `espera` (when given) shows "Aguarde.... " while the
+    // blocks are read, and is closed before the report is shown or on an error.
     void imprimir(const QStringList& itens5, const QStringList& itens6, const QStringList& itens7,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, WaitWindow* espera = nullptr);
     // The same without printing (the figures below are then set).
     void montar(const QString& exercicio, const QStringList& itens5, const QStringList& itens6,
                 const QStringList& itens7);

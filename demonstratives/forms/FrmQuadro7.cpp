@@ -1,6 +1,7 @@
 #include "demonstratives/forms/FrmQuadro7.h"
 #include "demonstratives/forms/FormTitle.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
+#include "demonstratives/forms/GridRowColours.h"
 #include "demonstratives/Quadro07Report.h"
 #include "demonstratives/ReportFrame.h"
 #include "demonstratives/forms/TFrmPesquisa.h"
@@ -33,6 +34,7 @@ QTableWidget* readOnlyGrid(QWidget* parent, const QStringList& titles)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paintRowsAlternately(grid, 0xE3E8D7, 0xF8FAF5);
     return grid;
 }
 
@@ -248,8 +250,10 @@ void TFrmQuadro7::RzBitBtn1Click()
 
 void TFrmQuadro7::btnImprimirClick()
 {
+    const std::unique_ptr<WaitWindow> espera = m_services.janelaDeEspera ? m_services.janelaDeEspera() : nullptr;
     Quadro07Report report(m_db);
-    report.imprimir(m_filtros->categorias(5), m_filtros->categorias(6), m_filtros->categorias(7), this);
+    report.imprimir(m_filtros->categorias(5), m_filtros->categorias(6), m_filtros->categorias(7), this,
+                    espera.get());
 }
 
 void TFrmQuadro7::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "demonstratives/forms/TFrmPesquisa.h"
 #include "demonstratives/forms/FormTitle.h"
+#include "demonstratives/forms/GridRowColours.h"
 #include "platform/report/DisplayFormat.h"
 
 #include <QFormLayout>
@@ -35,6 +36,7 @@ TFrmPesquisa::TFrmPesquisa(sql::Backend& db, QWidget* owner) : QDialog(owner), m
     gridPesquisa->setSelectionMode(QAbstractItemView::SingleSelection);
     gridPesquisa->verticalHeader()->hide();
     gridPesquisa->horizontalHeader()->setStretchLastSection(true);
+    paintRowsAlternately(gridPesquisa, 0xE6EFEF, 0xEFF7F7);
     BtnOk = new QPushButton(QStringLiteral("Confirmar"), this);
     BtnOk->setAutoDefault(false);
     btnCancel = new QPushButton(QStringLiteral("Cancelar"), this);

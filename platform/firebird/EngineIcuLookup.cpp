@@ -8,13 +8,14 @@
 // upwards, until one loads; on Debian 12 it reaches "libicuuc.so.72" after
 // about 160 names, each a walk through the dynamic loader's directories (about
 // 1,900 failed opens in all, half a second of the first attachment on a busy
-// machine). The engine's search has no setting. The ICU it ends with is the
-// one Qt has already loaded into the process, so a request for an ICU library
-// by bare name is answered here: the name of a loaded ICU library is passed on
-// to the loader, which finds it among the loaded objects without opening a
-// file; any other ICU name is refused at once, as the loader would refuse it
-// after its walk. A process with no ICU loaded gets the loader's own answer to
-// every ICU name.
+// machine). The engine's search has no setting. A request for an ICU library
+// by bare name is answered here: the name of a loaded ICU library (Qt's) is
+// passed on to the loader, which finds it among the loaded objects without
+// opening a file; a name the loader's cache (/etc/ld.so.cache, read once)
+// lists is passed on too, as an installed ICU of another version; any other
+// ICU name of a family already loaded is refused at once, as the loader would
+// refuse it after its walk. A process with no ICU loaded, or whose loader
+// cache cannot be read, gets the loader's own answer to every ICU name.
 //
 // The engine's own modules by path. The engine's module loader asks for its
 // plugins and its character sets by a path without prefix and suffix
@@ -29,6 +30,17 @@
 // that holds "lib<name>.so" and no file of the name asked for. The names of
 // each such folder are read once. A request for a file that exists, or with
 // no "lib<name>.so" beside it, goes to the loader as it is.
+//
+// A refused request returns null with an error for dlerror(), as the loader's
+// own failure would: this file's dlerror answers with it.
+//
+// The caller's own search path. The loader resolves a bare name, and
+// "$ORIGIN" in a path, from the object that called dlopen, which it knows by
+// the call's return address: a library with the RUNPATH "$ORIGIN" opens its
+// neighbour by name. So the request is passed on by a jump, never a call: the
+// program's dlopen is a few instructions of assembly that ask routeDlopen()
+// where the request goes and jump there with the caller's return address
+// still in place, whatever the compiler's optimisation.
 
 #include "platform/firebird/EngineIcuLookup.h"
 
@@ -38,9 +50,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,6 +104,15 @@ const std::vector<std::string>& loadedIcuNames()
     return names;
 }
 
+// The ICU names the machine's loader cache lists, read when first asked.
+const std::optional<std::vector<std::string>>& installedIcuNames()
+{
+    static std::optional<std::vector<std::string>> names;
+    static std::once_flag once;
+    std::call_once(once, [] { names = qolt::platform::icuNamesInLoaderCache("/etc/ld.so.cache"); });
+    return names;
+}
+
 // Whether `folder` holds files named `name` and `libName`, from the folder's
 // names read when it is first asked about (sorted; empty when unreadable).
 void folderHolds(const std::string& folder, const std::string& name, const std::string& libName, bool* holdsName,
@@ -114,6 +141,7 @@ void folderHolds(const std::string& folder, const std::string& name, const std::
 }
 
 using DlopenFn = void* (*)(const char*, int);
+using DlerrorFn = char* (*)();
 
 DlopenFn realDlopen()
 {
@@ -121,11 +149,88 @@ DlopenFn realDlopen()
     return real;
 }
 
+DlerrorFn realDlerror()
+{
+    static const DlerrorFn real = reinterpret_cast<DlerrorFn>(dlsym(RTLD_NEXT, "dlerror"));
+    return real;
+}
+
+// The error of this thread's last refused request, until dlerror() gives it
+// or a later request passed on to the loader replaces it.
+thread_local char t_refusal[320];
+thread_local bool t_refusalPending = false;
+
+void* refuseDlopen(const char* file, int)
+{
+    // The loader's own error state is read out, so that dlerror() after this
+    // request answers with the refusal, not with an older error.
+    if (const DlerrorFn real = realDlerror())
+        real();
+    std::snprintf(t_refusal, sizeof t_refusal, "%s: cannot open shared object file: No such file or directory",
+                  file ? file : "");
+    t_refusalPending = true;
+    return nullptr;
+}
+
+std::uint32_t readU32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
 } // namespace
 
 namespace qolt::platform {
 
-IcuLookupDecision decideIcuLookup(const char* file)
+std::optional<std::vector<std::string>> icuNamesInLoaderCache(const std::string& path)
+{
+    // glibc's cache: the header "glibc-ld.so.cache1.1" (20 bytes), the number
+    // of entries and the length of their strings, then from offset 48 the
+    // entries of 24 bytes (flags, the offset of the library's name, the offset
+    // of its path, ...), offsets counted from the header. A cache of the old
+    // format ("ld.so-1.7.0", entries of 12 bytes from offset 16) may come
+    // first, the new one following it at the next multiple of 8.
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::string_view kOld = "ld.so-1.7.0";
+    constexpr std::string_view kNew = "glibc-ld.so.cache1.1";
+    constexpr std::size_t kHeader = 48;
+    constexpr std::size_t kEntry = 24;
+    std::size_t start = 0;
+    if (bytes.compare(0, kOld.size(), kOld) == 0) {
+        if (bytes.size() < 16)
+            return std::nullopt;
+        start = (16 + std::size_t(readU32(bytes, 12)) * 12 + 7) / 8 * 8;
+    }
+    if (start > bytes.size() || bytes.compare(start, kNew.size(), kNew) != 0 || bytes.size() - start < kHeader)
+        return std::nullopt;
+    const std::string_view cache = std::string_view(bytes).substr(start);
+    const std::size_t count = readU32(bytes, start + 20);
+    const std::size_t stringsLength = readU32(bytes, start + 24);
+    if (count > (cache.size() - kHeader) / kEntry || stringsLength > cache.size() - kHeader - count * kEntry)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t key = readU32(bytes, start + kHeader + i * kEntry + 4);
+        if (key >= cache.size())
+            return std::nullopt;
+        const std::size_t end = cache.find('\0', key);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string name(cache.substr(key, end - key));
+        if (icuFamily(name.c_str()))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+IcuLookupDecision decideIcuLookup(const char* file, const std::vector<std::string>& loaded,
+                                  const std::optional<std::vector<std::string>>& installed)
 {
     if (!file || std::strchr(file, '/'))
         return IcuLookupDecision::AskTheLoader;
@@ -133,13 +238,20 @@ IcuLookupDecision decideIcuLookup(const char* file)
     if (!family)
         return IcuLookupDecision::AskTheLoader;
     bool familyLoaded = false;
-    for (const std::string& loaded : loadedIcuNames()) {
-        if (loaded == file)
+    for (const std::string& name : loaded) {
+        if (name == file)
             return IcuLookupDecision::AlreadyLoaded;
-        if (loaded.compare(0, std::strlen(family), family) == 0)
+        if (name.compare(0, std::strlen(family), family) == 0)
             familyLoaded = true;
     }
-    return familyLoaded ? IcuLookupDecision::Refuse : IcuLookupDecision::AskTheLoader;
+    if (!familyLoaded || !installed || std::binary_search(installed->begin(), installed->end(), std::string(file)))
+        return IcuLookupDecision::AskTheLoader;
+    return IcuLookupDecision::Refuse;
+}
+
+IcuLookupDecision decideIcuLookup(const char* file)
+{
+    return decideIcuLookup(file, loadedIcuNames(), installedIcuNames());
 }
 
 IcuLookupCounts icuLookupCounts()
@@ -179,13 +291,15 @@ int engineModuleLookupsRefused()
 
 } // namespace qolt::platform
 
-extern "C" void* dlopen(const char* file, int mode)
+// Where a dlopen request goes: the loader's dlopen, or refuseDlopen(). Called
+// by the program's dlopen below with the request's own arguments.
+extern "C" __attribute__((visibility("hidden"), used)) DlopenFn qolt_route_dlopen(const char* file, int)
 {
     using qolt::platform::IcuLookupDecision;
     switch (qolt::platform::decideIcuLookup(file)) {
     case IcuLookupDecision::Refuse:
         g_refused.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
+        return refuseDlopen;
     case IcuLookupDecision::AlreadyLoaded:
         g_passedLoaded.fetch_add(1, std::memory_order_relaxed);
         break;
@@ -195,8 +309,58 @@ extern "C" void* dlopen(const char* file, int mode)
     if (qolt::platform::decideEngineModuleLookup(file, g_engineRoot.load(std::memory_order_acquire))
         == qolt::platform::EngineModuleDecision::Refuse) {
         g_modulesRefused.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
+        return refuseDlopen;
     }
     const DlopenFn real = realDlopen();
-    return real ? real(file, mode) : nullptr;
+    if (!real)
+        return refuseDlopen;
+    // The loader's answer replaces an earlier refusal, as its own would.
+    t_refusalPending = false;
+    return real;
+}
+
+// The program's dlopen: keeps its two arguments across the call to
+// qolt_route_dlopen() and jumps to the function it returns, so that the
+// function it reaches sees the caller's return address, not this file's.
+#if defined(__x86_64__)
+asm(R"(
+    .text
+    .globl dlopen
+    .type dlopen, @function
+    .p2align 4
+dlopen:
+    .cfi_startproc
+    endbr64
+    pushq %rdi
+    .cfi_adjust_cfa_offset 8
+    pushq %rsi
+    .cfi_adjust_cfa_offset 8
+    subq $8, %rsp
+    .cfi_adjust_cfa_offset 8
+    call qolt_route_dlopen
+    addq $8, %rsp
+    .cfi_adjust_cfa_offset -8
+    popq %rsi
+    .cfi_adjust_cfa_offset -8
+    popq %rdi
+    .cfi_adjust_cfa_offset -8
+    jmp *%rax
+    .cfi_endproc
+    .size dlopen, .-dlopen
+)");
+#else
+#error "the program's dlopen has no jump for this processor (EngineIcuLookup.cpp)"
+#endif
+
+// dlerror() answers with this thread's last refusal when the loader has no
+// newer error of its own, once, as the loader gives its errors.
+extern "C" char* dlerror() noexcept
+{
+    const DlerrorFn real = realDlerror();
+    char* loaderError = real ? real() : nullptr;
+    // An error of the loader came after the refusal (whose request read the
+    // loader's error out): it is the one given, and the refusal's is gone.
+    const bool refusal = t_refusalPending && !loaderError;
+    t_refusalPending = false;
+    return refusal ? t_refusal : loaderError;
 }

@@ -6,15 +6,30 @@
 // and the engine's own modules by a path without "lib" and ".so", which the
 // engine's loader tries before the file's real name.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace qolt::platform {
 
 enum class IcuLookupDecision {
-    AskTheLoader,  // not an ICU name, a path, or no ICU of that family loaded
+    AskTheLoader,  // not an ICU name, a path, no ICU of that family loaded, or one the machine has
     AlreadyLoaded, // the name of a loaded ICU library: the loader finds it at once
-    Refuse,        // another version of a loaded ICU library: refused without a search
+    Refuse,        // another version of a loaded ICU library, not on the machine: refused without a search
 };
 
+// The answer to a request for `file` in this process: from the ICU libraries
+// loaded and the ICU names of the loader's cache, each read once.
 IcuLookupDecision decideIcuLookup(const char* file);
+
+// The same answer given the names of the ICU libraries loaded and those of
+// the loader's cache (none when the cache could not be read, sorted).
+IcuLookupDecision decideIcuLookup(const char* file, const std::vector<std::string>& loaded,
+                                  const std::optional<std::vector<std::string>>& installed);
+
+// The ICU library names ("libicuuc.so.72", ...) a loader cache file of glibc
+// lists, sorted; none when the file cannot be read or is not such a cache.
+std::optional<std::vector<std::string>> icuNamesInLoaderCache(const std::string& path);
 
 struct IcuLookupCounts {
     int refused = 0;

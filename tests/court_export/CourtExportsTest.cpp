@@ -13,6 +13,7 @@
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/money/Decimal.h"
+#include "platform/system/WaitWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,15 +47,16 @@ struct ExportCase {
     const char* table;
     const char* annex;
     const char* packet;  // a datapacket it cannot do without
+    const char* wait;    // the caption of its wait window
 };
 
 const ExportCase kExports[] = {
-    {"Anexo 06", ExportarAnexo06, "TABANEXO06MOVIMENTO", "06", "RREO_ANEXO06.XML"},
-    {"Anexo 07", ExportarAnexo07, "TABANEXO07MOVIMENTO", "07", "RREO_ANEXO07.XML"},
-    {"Anexo 11", ExportarAnexo11, "TABANEXO11MOVIMENTO", "11", "RREO_ANEXO08.XML"},
-    {"Anexo 12", ExportarAnexo12, "TABANEXO12MOVIMENTO", "12", "RREO_ANEXO12_AUX.XML"},
-    {"Anexo 15", ExportarAnexo15, "TABANEXO15MOVIMENTO", "15", "RGF_ANEXO01_PRINT.XML"},
-    {"Anexo 16", ExportarAnexo16, "TABANEXO16MOVIMENTO", "16", "RGF_ANEXO02_PR.XML"},
+    {"Anexo 06", ExportarAnexo06, "TABANEXO06MOVIMENTO", "06", "RREO_ANEXO06.XML", "Importando Anx.06"},
+    {"Anexo 07", ExportarAnexo07, "TABANEXO07MOVIMENTO", "07", "RREO_ANEXO07.XML", "Importando Anx.07"},
+    {"Anexo 11", ExportarAnexo11, "TABANEXO11MOVIMENTO", "11", "RREO_ANEXO08.XML", "Importando Anx.11"},
+    {"Anexo 12", ExportarAnexo12, "TABANEXO12MOVIMENTO", "12", "RREO_ANEXO12_AUX.XML", "Exportando Anx.12"},
+    {"Anexo 15", ExportarAnexo15, "TABANEXO15MOVIMENTO", "15", "RGF_ANEXO01_PRINT.XML", "Importando Anx.15"},
+    {"Anexo 16", ExportarAnexo16, "TABANEXO16MOVIMENTO", "16", "RGF_ANEXO02_PR.XML", "Importando Anx.16"},
 };
 
 class CourtExports : public CourtExportTest {
@@ -155,6 +157,25 @@ TEST_F(CourtExports, ExistingBimesterIsKeptWhenTheUserSaysNo)
         EXPECT_EQ(steps, 0);
         EXPECT_EQ(count(table), 1);
         EXPECT_EQ(count(table, QStringLiteral("201602")), 1);
+    }
+}
+
+// Each export shows its wait window once, with its caption, and closes it.
+TEST_F(CourtExports, EachExportShowsItsWaitWindowWithItsCaption)
+{
+    struct RecordedWait : WaitWindow {
+        void show(const QString& caption) override { events << QStringLiteral("show:") + caption; }
+        void close() noexcept override { events << QStringLiteral("close"); }
+        QStringList events;
+    };
+    for (const ExportCase& e : kExports) {
+        SCOPED_TRACE(e.name);
+        RecordedWait wait;
+        run.wait = &wait;
+        dialogs.clear();
+        EXPECT_TRUE(e.run(run));
+        run.wait = nullptr;
+        EXPECT_EQ(wait.events, (QStringList{QStringLiteral("show:") + QString::fromUtf8(e.wait), QStringLiteral("close")}));
     }
 }
 

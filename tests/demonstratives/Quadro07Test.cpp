@@ -7,10 +7,12 @@
 #include "fixtures/DemoData.h"
 #include "fixtures/FixtureSql.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/system/WaitWindow.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -47,8 +49,15 @@ protected:
     RecordingReportPresenter reports;
     QTemporaryDir data;
 
-    DemonstrativeServices services() const { return demonstratives_test::dataFolderServices(data.path()); }
+    DemonstrativeServices services() const
+    {
+        DemonstrativeServices s = demonstratives_test::dataFolderServices(data.path());
+        s.janelaDeEspera = janelaDeEspera;
+        return s;
+    }
     QString filterFile() const { return data.filePath(QStringLiteral("VUKQX_QUADRO7_2016.XML")); }
+    // The wait windows the window's print makes (none by default).
+    std::function<std::unique_ptr<WaitWindow>()> janelaDeEspera;
 
     // Opens row 6 of the demonstratives window and runs `steps` on the Quadro 07 window.
     void withWindow(const std::function<void(TFrmQuadro7&)>& steps)
@@ -119,6 +128,35 @@ TEST(Quadro07Lookup, FilterConditionsAreBound)
     EXPECT_EQ(TFrmPesquisa::textoCodigoVazio(QString()), QString());
 }
 
+// The lookup's grid and both grids of the Quadro 07 window paint their rows
+// alternately in their own colours, the selected row in the same colour.
+TEST_F(Quadro07, GridsPaintTheirRowsAlternately)
+{
+    TFrmPesquisa lookup(db());
+    struct Case {
+        const char* grid;
+        QTableWidget* widget;
+        const char* oddRows;
+        const char* evenRows;
+    };
+    const auto check = [](const Case& c) {
+        SCOPED_TRACE(c.grid);
+        EXPECT_TRUE(c.widget->alternatingRowColors());
+        const QPalette& p = c.widget->palette();
+        EXPECT_EQ(p.color(QPalette::Base).name(), QString::fromLatin1(c.oddRows));
+        EXPECT_EQ(p.color(QPalette::AlternateBase).name(), QString::fromLatin1(c.evenRows));
+        EXPECT_EQ(p.color(QPalette::Highlight).name(), QStringLiteral("#f7de9c"));
+        EXPECT_EQ(p.color(QPalette::Text).name(), QStringLiteral("#000000"));
+        EXPECT_EQ(p.color(QPalette::HighlightedText).name(), QStringLiteral("#000000"));
+    };
+    check({"gridPesquisa", lookup.gridPesquisa, "#efefe6", "#f7f7ef"});
+    withWindow([&](TFrmQuadro7& q) {
+        for (const Case& c : {Case{"gridItens", q.gridItens, "#d7e8e3", "#f5faf8"},
+                              Case{"gridFiltros", q.gridFiltros, "#d7e8e3", "#f5faf8"}})
+            check(c);
+    });
+}
+
 TEST_F(Quadro07, LookupListsAndNarrows)
 {
     TFrmPesquisa lookup(db());
@@ -151,6 +189,32 @@ TEST_F(Quadro07, LookupListsAndNarrows)
     lookup.btnPesquisaClick();
     EXPECT_EQ(lookup.gridPesquisa->rowCount(), 0);
     EXPECT_TRUE(lookup.cdsPesq.isEmpty());
+}
+
+// The print shows the wait window while it reads both blocks, and closes and
+// frees it before the report is shown.
+TEST_F(Quadro07, PrintShowsTheWaitWindowWhileItReadsTheBlocks)
+{
+    struct RecordedWait : WaitWindow {
+        RecordedWait(QStringList& log, const RecordingReportPresenter& reports) : log(log), reports(reports) {}
+        ~RecordedWait() override { log << QStringLiteral("freed"); }
+        void show(const QString& caption) override
+        {
+            log << QStringLiteral("show:%1 reports:%2").arg(caption).arg(reports.count());
+        }
+        void close() noexcept override { log << QStringLiteral("close reports:%1").arg(reports.count()); }
+        QStringList& log;
+        const RecordingReportPresenter& reports;
+    };
+    QStringList log;
+    janelaDeEspera = [&] { return std::make_unique<RecordedWait>(log, reports); };
+    withWindow([&](TFrmQuadro7& q) {
+        EXPECT_TRUE(log.isEmpty());
+        q.btnImprimir->click();
+    });
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("show:Aguarde....  reports:0"), QStringLiteral("close reports:0"),
+                                QStringLiteral("freed")}));
 }
 
 TEST_F(Quadro07, PrintsWithTheDefaultCategories)

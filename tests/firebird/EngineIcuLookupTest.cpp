@@ -7,12 +7,75 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 using qolt::platform::decideIcuLookup;
 using qolt::platform::decideEngineModuleLookup;
 using qolt::platform::EngineModuleDecision;
 using qolt::platform::engineModuleLookupsRefused;
 using qolt::platform::icuLookupCounts;
 using qolt::platform::IcuLookupDecision;
+using qolt::platform::icuNamesInLoaderCache;
+
+namespace {
+
+// The file name of the ICU common library this process carries (Qt's).
+std::string loadedIcuCommonLibrary()
+{
+    void* sym = nullptr;
+    for (int v = 50; v < 100 && !sym; ++v)
+        sym = dlsym(RTLD_DEFAULT, ("u_errorName_" + std::to_string(v)).c_str());
+    Dl_info info{};
+    if (!sym || dladdr(sym, &info) == 0 || !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    return path.substr(path.rfind('/') + 1);
+}
+
+void appendU32(std::string& out, std::uint32_t value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A loader cache of glibc's format listing `names` (each at "/lib/<name>"),
+// optionally behind a block of the old format of `oldEntries` entries.
+std::string loaderCache(const std::vector<std::string>& names, int oldEntries = -1)
+{
+    std::string strings;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> offsets;
+    const std::size_t stringsStart = 48 + 24 * names.size();
+    for (const std::string& name : names) {
+        const auto key = std::uint32_t(stringsStart + strings.size());
+        strings += name + '\0';
+        offsets.emplace_back(key, std::uint32_t(stringsStart + strings.size()));
+        strings += "/lib/" + name + '\0';
+    }
+    std::string cache = "glibc-ld.so.cache1.1";
+    appendU32(cache, std::uint32_t(names.size()));
+    appendU32(cache, std::uint32_t(strings.size()));
+    cache.append(20, '\0'); // flags, padding, extension offset, unused
+    for (const auto& [key, value] : offsets) {
+        appendU32(cache, 0x0303);
+        appendU32(cache, key);
+        appendU32(cache, value);
+        cache.append(12, '\0'); // os version, hardware capabilities
+    }
+    cache += strings;
+    if (oldEntries < 0)
+        return cache;
+    std::string old = "ld.so-1.7.0";
+    old += '\0';
+    appendU32(old, std::uint32_t(oldEntries));
+    old.append(12 * oldEntries, '\x01');
+    old.resize((old.size() + 7) / 8 * 8, '\0');
+    return old + cache;
+}
+
+} // namespace
 
 // The engine's first attachment looks for ICU by name; the program answers
 // from the ICU Qt already loaded, and the engine still gets a working ICU.
@@ -57,22 +120,130 @@ TEST(EngineIcuLookup, OnlyOtherVersionsOfALoadedIcuAreRefused)
         EXPECT_EQ(decideIcuLookup(c.name), c.expected) << (c.name ? c.name : "(null)");
 
     // The ICU this process carries (Qt's) is passed on and found at once.
-    Dl_info info{};
-    void* sym = dlsym(RTLD_DEFAULT, "u_errorName_72");
-    if (!sym) {
-        for (int v = 50; v < 100 && !sym; ++v)
-            sym = dlsym(RTLD_DEFAULT, ("u_errorName_" + std::to_string(v)).c_str());
-    }
-    ASSERT_NE(sym, nullptr) << "no ICU loaded in this process";
-    ASSERT_NE(dladdr(sym, &info), 0);
-    const std::string path = info.dli_fname;
-    const std::string loaded = path.substr(path.rfind('/') + 1);
+    const std::string loaded = loadedIcuCommonLibrary();
+    ASSERT_FALSE(loaded.empty()) << "no ICU loaded in this process";
     EXPECT_EQ(decideIcuLookup(loaded.c_str()), IcuLookupDecision::AlreadyLoaded) << loaded;
     void* handle = dlopen(loaded.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     EXPECT_NE(handle, nullptr) << loaded;
     if (handle)
         dlclose(handle);
     EXPECT_EQ(dlopen("libicuuc.so.4_19", RTLD_LAZY), nullptr);
+}
+
+// An ICU of another version that the machine has goes to the loader; only
+// names the loader's cache does not list are refused, and only while an ICU
+// of the same family is loaded.
+TEST(EngineIcuLookup, AnInstalledIcuOfAnotherVersionIsLeftToTheLoader)
+{
+    const std::vector<std::string> loaded = {"libicudata.so.72", "libicui18n.so.72", "libicuuc.so.72"};
+    const std::vector<std::string> installed = {"libicudata.so.72", "libicui18n.so.67", "libicui18n.so.72",
+                                                "libicuuc.so.67", "libicuuc.so.72"};
+    const std::vector<std::string> none;
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& loaded;
+        std::optional<std::vector<std::string>> installed;
+        IcuLookupDecision expected;
+    };
+    const Case cases[] = {
+        {"libicuuc.so.72", loaded, installed, IcuLookupDecision::AlreadyLoaded},
+        {"libicuuc.so.67", loaded, installed, IcuLookupDecision::AskTheLoader},
+        {"libicui18n.so.67", loaded, installed, IcuLookupDecision::AskTheLoader},
+        // Versions beside the installed ones, and a family whose other version is missing.
+        {"libicuuc.so.66", loaded, installed, IcuLookupDecision::Refuse},
+        {"libicuuc.so.6", loaded, installed, IcuLookupDecision::Refuse},
+        {"libicuuc.so.671", loaded, installed, IcuLookupDecision::Refuse},
+        {"libicudata.so.67", loaded, installed, IcuLookupDecision::Refuse},
+        // No cache read, an empty cache, no ICU loaded.
+        {"libicuuc.so.66", loaded, std::nullopt, IcuLookupDecision::AskTheLoader},
+        {"libicuuc.so.66", loaded, none, IcuLookupDecision::Refuse},
+        {"libicuuc.so.66", none, installed, IcuLookupDecision::AskTheLoader},
+        {"libicuuc.so.72", none, installed, IcuLookupDecision::AskTheLoader},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decideIcuLookup(c.name, c.loaded, c.installed), c.expected)
+            << c.name << " loaded " << c.loaded.size() << " installed "
+            << (c.installed ? int(c.installed->size()) : -1);
+}
+
+TEST(EngineIcuLookup, TheLoadersCacheGivesTheIcuNamesItLists)
+{
+    // This machine's cache lists the ICU this process carries.
+    const std::string loaded = loadedIcuCommonLibrary();
+    ASSERT_FALSE(loaded.empty()) << "no ICU loaded in this process";
+    const std::optional<std::vector<std::string>> machine = icuNamesInLoaderCache("/etc/ld.so.cache");
+    ASSERT_TRUE(machine.has_value());
+    EXPECT_TRUE(std::binary_search(machine->begin(), machine->end(), loaded)) << loaded;
+    EXPECT_FALSE(std::binary_search(machine->begin(), machine->end(), std::string("libicuuc.so.4_19")));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<std::string> names = {"libicuuc.so.67", "libc.so.6", "libicudata.so.67", "libicuuc.so",
+                                            "libicuuc.so.67", "libicuucx.so.1"};
+    const std::vector<std::string> icu = {"libicudata.so.67", "libicuuc.so.67"};
+    const std::string whole = loaderCache(names);
+    std::string badKey = whole;
+    badKey[48 + 4] = '\xff';
+    badKey[48 + 5] = '\xff';
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::optional<std::vector<std::string>> expected;
+    };
+    const Case cases[] = {
+        {"new format", whole, icu},
+        {"behind the old format", loaderCache(names, 3), icu},
+        {"behind an empty old format", loaderCache(names, 0), icu},
+        {"no entries", loaderCache({}), std::vector<std::string>{}},
+        {"cut in its strings", whole.substr(0, whole.size() - 20), std::nullopt},
+        {"cut in its entries", whole.substr(0, 48 + 24 * 3), std::nullopt},
+        {"cut in its header", whole.substr(0, 40), std::nullopt},
+        {"a name past its end", badKey, std::nullopt},
+        {"the old format alone", loaderCache({}, 2).substr(0, 40), std::nullopt},
+        {"another file", std::string("\x7f" "ELF") + std::string(100, '\0'), std::nullopt},
+        {"empty", std::string(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("ld.so.cache"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes.data(), qint64(c.bytes.size()));
+        f.close();
+        EXPECT_EQ(icuNamesInLoaderCache(QFile::encodeName(path).toStdString()), c.expected) << c.label;
+    }
+    EXPECT_EQ(icuNamesInLoaderCache(QFile::encodeName(dir.filePath(QStringLiteral("missing"))).toStdString()),
+              std::nullopt);
+}
+
+// A refused request leaves its error for dlerror(), until a newer error of
+// the loader or a request the loader answers replaces it.
+TEST(EngineIcuLookup, ARefusedRequestLeavesItsErrorForDlerror)
+{
+    const std::string loaded = loadedIcuCommonLibrary();
+    ASSERT_FALSE(loaded.empty()) << "no ICU loaded in this process";
+    ASSERT_EQ(decideIcuLookup("libicuuc.so.4_19"), IcuLookupDecision::Refuse);
+    dlerror();
+
+    EXPECT_EQ(dlopen("libicuuc.so.4_19", RTLD_LAZY), nullptr);
+    const char* error = dlerror();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(std::string(error), "libicuuc.so.4_19: cannot open shared object file: No such file or directory");
+    EXPECT_EQ(dlerror(), nullptr);
+
+    // The loader's own later error is the one given.
+    EXPECT_EQ(dlopen("libicui18n.so.4_19", RTLD_LAZY), nullptr);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "qolt_no_such_symbol"), nullptr);
+    error = dlerror();
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("qolt_no_such_symbol"), std::string::npos) << error;
+    EXPECT_EQ(dlerror(), nullptr);
+
+    // A request the loader answers clears the refusal's error.
+    EXPECT_EQ(dlopen("libicudata.so.4_19", RTLD_LAZY), nullptr);
+    void* handle = dlopen(loaded.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlerror(), nullptr);
+    dlclose(handle);
 }
 
 // The engine's attachment asks for its modules by a path without "lib" and

@@ -7,7 +7,9 @@
 #include "app/GenerationRunWiring.h"
 #include "app/MainWindow.h"
 #include "app/ShellWiring.h"
+#include "app/UAguardeVista.h"
 #include "app/controls/EHintBal.h"
+#include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
@@ -317,8 +319,23 @@ TEST_F(MainWindowTest, NavigationOpensEachFormModallyOwnedByTheWindow)
     };
     QList<Opened> opened;
     QString current; // the registry name of the form the trigger should open
+    int demonstrativeWaits = 0;
     registry.setModalRunner([&](QDialog* form) {
         opened.append({current, form->windowTitle(), form->parentWidget(), registry.liveForm(current) == form, form});
+        // The demonstratives' prints are given the program's wait window.
+        if (auto* d = dynamic_cast<demonstratives::TFrmAnexos012_2016*>(form)) {
+            const auto& janelaDeEspera = d->services().janelaDeEspera;
+            EXPECT_TRUE(bool(janelaDeEspera));
+            if (janelaDeEspera) {
+                const std::unique_ptr<WaitWindow> espera = janelaDeEspera();
+                espera->show(QStringLiteral("Aguarde.... "));
+                EXPECT_TRUE(frmAguardeVista && frmAguardeVista->isVisible());
+                EXPECT_EQ(frmAguardeVista ? frmAguardeVista->windowTitle() : QString(), QStringLiteral("Aguarde.... "));
+                espera->close();
+                EXPECT_EQ(frmAguardeVista, nullptr);
+                ++demonstrativeWaits;
+            }
+        }
         return 0;
     });
 
@@ -357,6 +374,7 @@ TEST_F(MainWindowTest, NavigationOpensEachFormModallyOwnedByTheWindow)
         EXPECT_TRUE(opened[0].form.isNull()) << "freed on close";
         EXPECT_EQ(registry.liveForm(row.form), nullptr);
     }
+    EXPECT_EQ(demonstrativeWaits, 1);
 
     // A module that lands replaces the placeholder with its own form.
     registry.registerForm("TFrmFundos", [](QWidget* owner) {
