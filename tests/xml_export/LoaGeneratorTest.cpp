@@ -292,16 +292,24 @@ TEST_F(LoaDocument, ControlCharactersInANameBecomeBlanks)
     {
         qolt::sql::Transaction scope(s_db->backend); // never committed
         s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
-                              {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA")});
+                              {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA\t") + QChar(0x81) + QChar(0x8D) + QChar(0x8F)
+                                   + QChar(0x90) + QChar(0x9D) + QStringLiteral("\x7F" "X")});
         ASSERT_TRUE(generate());
     }
 
-    EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA;0;1234"));
+    EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;SAÚDE  DA FAMÍLIA       X;0;1234"));
     // One element per line: the name did not split its line.
     int lines = 0;
     for (const QString& line : xmltest::latin1Lines(path()))
-        lines += line.trimmed() == QStringLiteral("<nomePrograma>SAÚDE  DA FAMÍLIA</nomePrograma>");
+        lines += line.trimmed() == QStringLiteral("<nomePrograma>SAÚDE  DA FAMÍLIA       X</nomePrograma>");
     EXPECT_EQ(lines, 3); // annexes 06, 07 and 08
+    for (const char b : {'\x01', '\x81', '\x8D', '\x8F', '\x90', '\x9D', '\t', '\x7F'})
+        EXPECT_FALSE(xmltest::readBytes(path()).contains(b)) << int(uchar(b));
+    // The name is logged where each annex carries it.
+    const QStringList logged = xmltest::latin1Lines(logPath()).filter(QStringLiteral("/nomePrograma  "));
+    EXPECT_EQ(logged.size(), 3) << qPrintable(xmltest::latin1Lines(logPath()).join('\n'));
+    for (const QString& line : logged)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  "))) << qPrintable(line);
 }
 
 TEST_F(LoaDocument, DemoExercise)
