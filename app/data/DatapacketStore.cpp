@@ -158,7 +158,16 @@ void DatapacketStore::renameOnceCommitted(const QString& arquivo, std::optional<
 {
     // Inside a caller's transaction the row is saved only by the caller's
     // commit: until then the file stays, so a rollback loses nothing.
-    m_conn.afterCommit([this, arquivo, taken] { markImported(arquivo, taken); });
+    // A store gone by then (the caller's transaction outlived it) still
+    // renames the file; only what it would remember of a failure is lost.
+    m_conn.afterCommit([this, alive = std::weak_ptr<const bool>(m_alive), arquivo, taken] {
+        if (alive.expired()) {
+            if (LocalPath::fileExists(arquivo))
+                LocalPath::replaceFile(arquivo, importedName(arquivo));
+            return;
+        }
+        markImported(arquivo, taken);
+    });
 }
 
 void DatapacketStore::takeIn(const QString& arquivo)

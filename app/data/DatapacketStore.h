@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -51,6 +52,8 @@ private:
 class DatapacketStore : public DatapacketSource {
 public:
     explicit DatapacketStore(fb::Connection& connection);
+    DatapacketStore(const DatapacketStore&) = delete;
+    DatapacketStore& operator=(const DatapacketStore&) = delete;
 
     // Takes a file still on disk in, then tells whether the store holds the name.
     bool XML_DB_EXISTE(const QString& arquivo) override;
@@ -101,6 +104,8 @@ private:
     QHash<QString, FileStamp> m_kept;
     // Folders whose failed rename the user was told of.
     QSet<QString> m_toldFolders;
+    // Tells the renames waiting for a commit whether the store is still there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace qolt

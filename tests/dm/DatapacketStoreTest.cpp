@@ -288,6 +288,26 @@ TEST_F(Store, InsideTheCallersTransactionTheRowAndTheRenameWaitForItsCommit)
     EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_T.XML")});
 }
 
+// The caller's transaction may outlive the store that wrote in it: its commit
+// still renames the file.
+TEST_F(Store, AStoreGoneBeforeTheCallersCommitStillRenamesTheFile)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("G.XML"), "old");
+    {
+        sql::Transaction caller(db.connection());
+        {
+            DatapacketStore shortLived(db.connection());
+            shortLived.SAVE_XML_DB(cds, data(QStringLiteral("G.XML")));
+        }
+        EXPECT_EQ(files(), QStringList{QStringLiteral("G.XML")});
+        caller.commit();
+    }
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("G.XML")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_G.XML")});
+}
+
 TEST_F(Store, MissingNamesAndDeletion)
 {
     ClientDataSet untouched;
