@@ -1,6 +1,7 @@
 #include "court_db_export/ExportarFontes.h"
 
 #include "court_db_export/AccountingRows.h"
+#include "platform/text/Cp1252.h"
 
 #include <QMap>
 
@@ -111,8 +112,12 @@ bool ExportarFontes(const ExportRun& run)
             it = sources.insert(code, {rows.text(r, QStringLiteral("FRI")), rows.text(r, QStringLiteral("FRG")),
                                        rows.text(r, QStringLiteral("FRC")), QString()});
         }
+        // The court's program reads its database in CP1252: a control character
+        // (the tab, DEL) or one the code page has no byte for (an undefined
+        // byte such as 0x81 read back) is stored as a blank, as the annex
+        // files write it.
         const QVariant nome = rows.value(r, QStringLiteral("NOME"));
-        it->descricao = nome.isNull() ? QString() : nome.toString();
+        it->descricao = nome.isNull() ? QString() : cp1252::printable(nome.toString());
     }
 
     const QString bim = frame.bimReferencia();

@@ -126,12 +126,13 @@ QString codigo(const Field& field)
     return codigo(field.asString());
 }
 
-// A name as the document carries it: a control character (a line break
-// included) becomes a blank, so the name stays on its element's line.
+// A name as the document carries it: a line break becomes a blank, so the
+// name stays on its element's line. The other characters the court cannot
+// read are blanked, and logged with their place, as the document is written.
 QString nome(QString text)
 {
     for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');
     return text;
 }

@@ -89,7 +89,7 @@ QString XmlDocumentWriter::escapedText(const QString& text)
     // Most texts need nothing: they are written as they are.
     const auto plain = [](QChar c) {
         const char16_t u = c.unicode();
-        return u >= 0x20 && u != '<' && u != '&' && u != '>' && u < 0xD800;
+        return u >= 0x20 && u != '<' && u != '&' && u != '>' && (u < 0x7F || u >= 0xA0) && u < 0xD800;
     };
     if (std::all_of(text.cbegin(), text.cend(), plain))
         return text;

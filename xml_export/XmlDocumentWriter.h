@@ -6,7 +6,7 @@
 // line, an empty leaf "<tag/>") and with its texts escaped and cleaned as the
 // tree's text is on saving (a CR not before an LF a blank, "&" "&amp;", "<"
 // "&lt;", ">" after "]]" "&gt;", a CR "&#xd;", characters XML does not allow
-// blanks). So a document made here has the bytes the tree would have had.
+// or the court cannot read blanks, see withXmlCharactersOnly). So a document made here has the bytes the tree would have had.
 //
 // Elements stand in the order they are written; the caller writes them in
 // the order of its schema.

@@ -4,6 +4,7 @@
 #include "xml_export/XmlDocumentWriter.h"
 #include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDomCharacterData>
 #include <QDomNamedNodeMap>
@@ -89,13 +90,27 @@ QString sistemaGerador()
     return QStringLiteral("Qolt - Sistema Integrado de Gestão Pública Municipal");
 }
 
+namespace {
+// A character the document cannot carry as it stands and the court's reader
+// cannot read: one XML does not allow, or one of ISO-8859-1's own range that
+// is a control character or has no byte in the court's code page (the tab,
+// DEL, the C1 controls an undefined byte reads back as). Line breaks are the
+// document's own and stay.
+bool cannotCarryInSubmission(char16_t u)
+{
+    if (u == 0xA || u == 0xD)
+        return false;
+    if (u < 0x100)
+        return cp1252::faultOf(u) != cp1252::NoFault;
+    return u == 0xFFFE || u == 0xFFFF;
+}
+} // namespace
+
 bool holdsForeignCharacter(const QString& text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x20 && u <= 0xFF)
-            continue;
-        if (u != 0x9 && u != 0xA && u != 0xD)
+        if (u > 0xFF || cannotCarryInSubmission(u))
             return true;
     }
     return false;
@@ -111,9 +126,7 @@ QString withXmlCharactersOnly(QString text)
             ++i; // a whole pair: a character beyond U+FFFF, allowed
             continue;
         }
-        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
-                          || (u >= 0xE000 && u <= 0xFFFD);
-        if (!allowed)
+        if (cannotCarryInSubmission(u) || QChar::isSurrogate(u))
             c[i] = QLatin1Char(' ');
     }
     return text;

@@ -83,15 +83,19 @@ QString sistemaGerador();
 // The CPF as the header carries it: every ".", "-" and "/" removed, nothing else changed.
 QString cpfGestor(const QString& cpf);
 
-// The text with every character that XML 1.0 does not allow (control
-// characters other than tab, LF and CR; U+FFFE, U+FFFF; half of a surrogate
-// pair) replaced by a blank: values typed or pasted with form feeds and the
-// like must not make the document unreadable.
 // Whether a value holds a character the document cannot carry as it stands:
-// one XML does not allow (made a blank when the document is written) or one
-// beyond ISO-8859-1, the declared encoding (written as a character reference).
+// one made a blank when the document is written (see withXmlCharactersOnly)
+// or one beyond ISO-8859-1, the declared encoding (written as a character
+// reference).
 bool holdsForeignCharacter(const QString& text);
 
+// The text with every character replaced by a blank that XML 1.0 does not
+// allow (control characters other than tab, LF and CR; U+FFFE, U+FFFF; half
+// of a surrogate pair) or that the court's reader cannot read where ISO-8859-1
+// writes it as a byte: the tab, DEL and the C1 controls (an undefined byte of
+// the code page, 0x81, 0x8D, 0x8F, 0x90, 0x9D, reads back as one). Values typed
+// or pasted with form feeds and the like must not make the document
+// unreadable. Line breaks stay.
 QString withXmlCharactersOnly(QString text);
 
 // Parses the bytes of a document back; raises ESalvarXMLError, naming

@@ -1,12 +1,15 @@
 #include "app/data/DatapacketStore.h"
 
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qolt {
 
@@ -15,10 +18,36 @@ const QString Prefix = QStringLiteral("_IMPORTADO_");
 // The name compared as a text of any length: a name longer than the key column
 // is simply not stored.
 const QString ByName = QStringLiteral(" from XMLFORFILES where NOMEARQUIVO = CAST(:NOME AS VARCHAR(255))");
-constexpr const char* NotMarkedImported =
-    "O arquivo \"%1\" foi gravado no banco de dados, mas não pôde ser renomeado para \"%2\" (%3). Enquanto "
-    "estiver na pasta com este nome, ele será importado de novo a cada acesso, sobre o que foi gravado depois: "
-    "remova-o ou renomeie-o.";
+constexpr const char* KeptUnderItsName =
+    "O arquivo \"%1\" da pasta \"%2\" foi importado para o banco de dados, mas não pôde ser renomeado para "
+    "\"%3\" (%4): a pasta pode estar protegida contra gravação, ou o arquivo aberto em outro programa. O sistema "
+    "continua usando o que foi importado e só importará de novo este arquivo, ou outro desta pasta na mesma "
+    "situação, quando ele for alterado.";
+
+// The row that keeps the version of a file left under its own name.
+QString stampKey(const QString& key)
+{
+    return Prefix + key;
+}
+
+QByteArray stampBytes(const DatapacketStore::FileStamp& stamp)
+{
+    return QByteArray::number(stamp.modified) + ' ' + QByteArray::number(stamp.size);
+}
+
+std::optional<DatapacketStore::FileStamp> stampFromBytes(const QByteArray& bytes)
+{
+    const QList<QByteArray> parts = bytes.split(' ');
+    bool okTime = false, okSize = false;
+    DatapacketStore::FileStamp stamp;
+    if (parts.size() == 2) {
+        stamp.modified = parts.at(0).toLongLong(&okTime);
+        stamp.size = parts.at(1).toLongLong(&okSize);
+    }
+    if (!okTime || !okSize)
+        return std::nullopt;
+    return stamp;
+}
 }
 
 DatapacketStore::DatapacketStore(fb::Connection& connection)
@@ -36,53 +65,128 @@ QString DatapacketStore::importedName(const QString& arquivo)
     return LocalPath::folder(arquivo) + Prefix + LocalPath::fileName(arquivo);
 }
 
+DatapacketStore::FileStamp DatapacketStore::stampOf(const QString& arquivo)
+{
+    const QFileInfo info(LocalPath::resolve(arquivo));
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
+void DatapacketStore::putRow(const QString& name, const QByteArray& content)
+{
+    fb::Statement st(m_conn, QStringLiteral("UPDATE OR INSERT INTO XMLFORFILES (NOMEARQUIVO, ARQUIVO) "
+                                            "VALUES (:NOME, :ARQUIVO) MATCHING (NOMEARQUIVO)"));
+    st.bind(QStringLiteral("NOME"), name);
+    st.bind(QStringLiteral("ARQUIVO"), content);
+    st.execute();
+}
+
 void DatapacketStore::store(const QString& key, const QByteArray& content)
 {
     sql::Transaction tr(m_conn);
     try {
-        fb::Statement st(m_conn, QStringLiteral("UPDATE OR INSERT INTO XMLFORFILES (NOMEARQUIVO, ARQUIVO) "
-                                                "VALUES (:NOME, :ARQUIVO) MATCHING (NOMEARQUIVO)"));
-        st.bind(QStringLiteral("NOME"), key);
-        st.bind(QStringLiteral("ARQUIVO"), content);
-        st.execute();
+        putRow(key, content);
+        // What is stored now replaces the version a failed rename left: the
+        // rename after the commit keeps it again if it fails again.
+        fb::Statement forget(m_conn, QStringLiteral("delete") + ByName);
+        forget.bind(QStringLiteral("NOME"), stampKey(key));
+        forget.execute();
         tr.commit();
     } catch (const std::exception& e) {
         tr.rollback();
         throw DatapacketStoreError(QString::fromUtf8(e.what()));
     }
+    m_kept.remove(key);
 }
 
-void DatapacketStore::markImported(const QString& arquivo)
+void DatapacketStore::markImported(const QString& arquivo, std::optional<FileStamp> taken)
 {
     // The copy imported before, still beside the file, is replaced: the file is
     // then taken in once, and a later access never puts it back over what was
-    // saved since. A replace that fails leaves both files as they were and is
-    // told, at every access that takes the file in again.
+    // saved since. A replace that fails leaves both files as they were.
     if (!LocalPath::fileExists(arquivo))
         return;
     QString why;
     if (!LocalPath::replaceFile(arquivo, importedName(arquivo), &why))
-        throw DatapacketStoreError(QString::fromUtf8(NotMarkedImported).arg(arquivo, importedName(arquivo), why));
+        keepUnrenamed(arquivo, taken ? *taken : stampOf(arquivo), why);
 }
 
-void DatapacketStore::renameOnceCommitted(const QString& arquivo)
+void DatapacketStore::keepUnrenamed(const QString& arquivo, const FileStamp& stamp, const QString& why)
+{
+    const QString key = keyOf(arquivo);
+    m_kept.insert(key, stamp);
+    try {
+        sql::Transaction tr(m_conn);
+        putRow(stampKey(key), stampBytes(stamp));
+        tr.commit();
+    } catch (const std::exception&) {
+        // Not kept in the database (a name too long for the key column): this
+        // session still knows the file, a later one takes it in once more.
+    }
+    const QString folder = LocalPath::folder(arquivo);
+    if (m_toldFolders.contains(folder))
+        return;
+    m_toldFolders.insert(folder);
+    DialogService::instance().inform(QStringLiteral("Atenção"),
+                                     QString::fromUtf8(KeptUnderItsName)
+                                         .arg(LocalPath::fileName(arquivo), folder,
+                                              LocalPath::fileName(importedName(arquivo)), why),
+                                     DialogIcon::Warning);
+}
+
+bool DatapacketStore::keptUnchanged(const QString& key, const FileStamp& onDisk)
+{
+    if (m_kept.value(key) == onDisk)
+        return true;
+    std::optional<FileStamp> kept;
+    {
+        sql::Transaction tr(m_conn);
+        fb::Statement st(m_conn, QStringLiteral("select ARQUIVO") + ByName);
+        st.bind(QStringLiteral("NOME"), stampKey(key));
+        st.execute();
+        if (st.fetch())
+            kept = stampFromBytes(st.value(0).toByteArray());
+        st.close();
+        tr.commit();
+    }
+    if (!kept || !(*kept == onDisk))
+        return false;
+    m_kept.insert(key, onDisk);
+    return true;
+}
+
+void DatapacketStore::renameOnceCommitted(const QString& arquivo, std::optional<FileStamp> taken)
 {
     // Inside a caller's transaction the row is saved only by the caller's
     // commit: until then the file stays, so a rollback loses nothing.
-    m_conn.afterCommit([arquivo] { markImported(arquivo); });
+    // A store gone by then (the caller's transaction outlived it) still
+    // renames the file; only what it would remember of a failure is lost.
+    m_conn.afterCommit([this, alive = std::weak_ptr<const bool>(m_alive), arquivo, taken] {
+        if (alive.expired()) {
+            if (LocalPath::fileExists(arquivo))
+                LocalPath::replaceFile(arquivo, importedName(arquivo));
+            return;
+        }
+        markImported(arquivo, taken);
+    });
 }
 
 void DatapacketStore::takeIn(const QString& arquivo)
 {
     if (!LocalPath::fileExists(arquivo))
         return;
+    // The version is read before the bytes: a file changed in between is
+    // taken in again at the next access.
+    const FileStamp stamp = stampOf(arquivo);
+    const QString key = keyOf(arquivo);
+    if (keptUnchanged(key, stamp))
+        return;
     QFile file(LocalPath::resolve(arquivo));
     if (!file.open(QIODevice::ReadOnly))
         throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
-    store(keyOf(arquivo), bytes);
-    renameOnceCommitted(arquivo);
+    store(key, bytes);
+    renameOnceCommitted(arquivo, stamp);
 }
 
 bool DatapacketStore::XML_DB_EXISTE(const QString& arquivo)

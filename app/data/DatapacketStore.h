@@ -1,7 +1,11 @@
 #pragma once
 #include "platform/session/ExerciseSession.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qolt {
@@ -31,8 +35,15 @@ private:
 // row is committed is it renamed to "_IMPORTADO_" + its name in its own folder
 // (over the copy imported before, if one is still there), so a file whose
 // write failed stays under its own name and is taken in again at the next
-// access. A rename that fails raises DatapacketStoreError: the row is stored,
-// the file keeps its name and is taken in again, and said so, at each access.
+// access.
+//
+// A file that cannot take its imported name (a folder the user may read but
+// not write, a file another program holds) stays under its own name: the
+// store remembers its modification time and size, in memory and in a row of
+// its own beside the datapacket ("_IMPORTADO_" + the key), and takes it in
+// again only once the file itself has changed, so it is never taken in over
+// what was saved since. The user is told once per folder, through the dialog
+// service, and every access goes on.
 //
 // Every write takes part in the caller's running transaction (which the caller
 // ends; the file is renamed only after its commit) or runs in a transaction of
@@ -41,6 +52,8 @@ private:
 class DatapacketStore : public DatapacketSource {
 public:
     explicit DatapacketStore(fb::Connection& connection);
+    DatapacketStore(const DatapacketStore&) = delete;
+    DatapacketStore& operator=(const DatapacketStore&) = delete;
 
     // Takes a file still on disk in, then tells whether the store holds the name.
     bool XML_DB_EXISTE(const QString& arquivo) override;
@@ -61,15 +74,38 @@ public:
     // Name a file takes once it has been taken in ("...\_IMPORTADO_X.XML").
     static QString importedName(const QString& arquivo);
 
+    // What tells one version of a file from another: its modification time
+    // (milliseconds since the epoch) and its size.
+    struct FileStamp {
+        qint64 modified = 0;
+        qint64 size = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& arquivo);
+
 private:
     void takeIn(const QString& arquivo);
     void store(const QString& key, const QByteArray& content);
+    // Writes the row `name` in the running transaction.
+    void putRow(const QString& name, const QByteArray& content);
     void save(ClientDataSet& cds, const QString& arquivo);
-    static void markImported(const QString& arquivo);
-    // markImported once the stored row is committed (at once outside a transaction).
-    void renameOnceCommitted(const QString& arquivo);
+    // Renames the file once the stored row is committed (at once outside a
+    // transaction). `taken` is the version of the file that was taken in; a
+    // save supersedes whatever version is on disk at the rename.
+    void renameOnceCommitted(const QString& arquivo, std::optional<FileStamp> taken = std::nullopt);
+    void markImported(const QString& arquivo, std::optional<FileStamp> taken);
+    // True when the file on disk is the version kept under its own name after
+    // a failed rename (the store holds it, or what was saved over it).
+    bool keptUnchanged(const QString& key, const FileStamp& onDisk);
+    void keepUnrenamed(const QString& arquivo, const FileStamp& stamp, const QString& why);
 
     fb::Connection& m_conn;
+    // Files left under their own name, by key: the version taken in.
+    QHash<QString, FileStamp> m_kept;
+    // Folders whose failed rename the user was told of.
+    QSet<QString> m_toldFolders;
+    // Tells the renames waiting for a commit whether the store is still there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace qolt

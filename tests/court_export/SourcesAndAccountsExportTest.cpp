@@ -172,6 +172,18 @@ TEST_F(SourcesAndAccounts, SourcesQuestionAndOtherBimesters)
     EXPECT_EQ(steps, 2);
 }
 
+// A source's description as the WIN1252 register stores it, with a tab, DEL and
+// each byte CP1252 leaves undefined: the court database gets a blank for each.
+TEST_F(SourcesAndAccounts, SourceDescriptionKeepsOnlyWhatTheCourtReads)
+{
+    const QString dirty = QStringLiteral("FUNDEB\t60%") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90)
+                        + QChar(0x9D) + QStringLiteral("A\x7F" "B\x01" "C ção");
+    exec(QStringLiteral("UPDATE FONCODIGO SET FONCODIGODESC = ? WHERE FONCODIGO = '018'"), {dirty});
+    ASSERT_TRUE(ExportarFontes(run));
+    exec(QStringLiteral("UPDATE FONCODIGO SET FONCODIGODESC = 'FUNDEB 60%' WHERE FONCODIGO = '018'"));
+    EXPECT_EQ(sources().last(), QStringLiteral("1201800000|FUNDEB 60%     A B C ção"));
+}
+
 TEST_F(SourcesAndAccounts, CommitmentsAreCutToTheirSourcesBeforeTheJoins)
 {
     // The commitments of the months are read in one pass and sorted down to

@@ -1,4 +1,7 @@
 #include "DemonstrativesTestSupport.h"
+#include "support/SmallDisk.h"
+#include "app/data/DatapacketStore.h"
+#include "fixtures/FixtureSql.h"
 #include "support/PdfTools.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "demonstratives/Quadro06Report.h"
@@ -181,4 +184,33 @@ TEST_F(Quadro06, PdfCarriesTheBlocks)
                              QStringLiteral("19.514.200,00"), QStringLiteral("4.157.500,50"), QStringLiteral("21,31"),
                              QStringLiteral("Página 1 de")})
         EXPECT_TRUE(text.contains(t)) << t.toStdString();
+}
+
+// Through the program's datapacket store, from a data folder the user may read
+// but not write: the packet is taken in, said once, and printed at every try.
+TEST_F(Quadro06, PrintsFromADataFolderTheProgramCannotRenameIn)
+{
+    fixtures::execute(s_db->connection(), QStringLiteral("DELETE FROM XMLFORFILES WHERE NOMEARQUIVO LIKE '%RREO_ANEXO08.XML'"));
+    Resolution012Demo::writeRreoAnexo08(data.path(), 6);
+    ASSERT_TRUE(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner));
+    test::HonouringFileModes modes;
+    ASSERT_TRUE(modes.active());
+    DatapacketStore store(s_db->connection());
+    DemonstrativeServices s = services();
+    s.XML_DB_EXISTE = [&store](const QString& a) { return store.XML_DB_EXISTE(a); };
+    s.LOAD_XML_DB = [&store](ClientDataSet& c, const QString& a) { store.LOAD_XML_DB(c, a); };
+    for (int print = 0; print < 2; ++print) {
+        TFrmAnexos012_2016 window(db());
+        window.setServices(s);
+        window.executarLinha(5);
+    }
+    EXPECT_EQ(reports.count(), 2);
+    EXPECT_EQ(dialogs.texts().filter(QRegularExpression(QStringLiteral("^O arquivo \"RREO_ANEXO08.XML\" da pasta .* não "
+                                                                       "pôde ser renomeado")))
+                  .size(),
+              1)
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(data.filePath(Quadro06Report::Arquivo)));
+    QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fixtures::execute(s_db->connection(), QStringLiteral("DELETE FROM XMLFORFILES WHERE NOMEARQUIVO LIKE '%RREO_ANEXO08.XML'"));
 }

@@ -11,6 +11,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,28 +160,85 @@ TEST_F(Store, AFileBesideItsImportedCopyIsTakenInOnceAndNeverOverWhatWasSavedSin
     }
 }
 
-TEST_F(Store, AFileThatCannotTakeItsImportedNameIsStoredKeptAndSaidSo)
+// A file that cannot take its imported name stays where it is: every access
+// goes on, the user is told once per folder, and the file is taken in again
+// only when it changes, never over what was saved since, in this session or
+// a later one.
+TEST_F(Store, AFileThatCannotTakeItsImportedNameIsTakenInOnceAndSaidOnce)
 {
-    // A folder stands under the imported name: the rename cannot replace it.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_P.XML")));
-    ClientDataSet cds;
-    codes(cds, {QStringLiteral("1")});
-    writeFile(QStringLiteral("P.XML"), cds.saveToBytes());
-    for (int access = 0; access < 2; ++access) {
-        SCOPED_TRACE(access);
-        try {
-            store.XML_DB_EXISTE(data(QStringLiteral("P.XML")));
-            FAIL() << "the failed rename was swallowed";
-        } catch (const DatapacketStoreError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo \"") + data(QStringLiteral("P.XML"))
-                                               + QStringLiteral("\" foi gravado no banco de dados, mas não pôde ser "
-                                                                "renomeado para \"")))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("remova-o ou renomeie-o"))) << e.message().toStdString();
+    enum class Blocker { ReadOnlyFolder, FolderUnderTheImportedName };
+    for (const Blocker blocker : {Blocker::ReadOnlyFolder, Blocker::FolderUnderTheImportedName}) {
+        SCOPED_TRACE(blocker == Blocker::ReadOnlyFolder ? "read-only folder" : "folder under the imported name");
+        QTemporaryDir here;
+        fixtures::FixtureDatabase base;
+        auto file = [&here](const char* name) { return here.path() + QLatin1Char('/') + QLatin1String(name); };
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        ClientDataSet cds;
+        codes(cds, {QStringLiteral("1")});
+        write(file("P.XML"), cds.saveToBytes());
+        write(file("Q.XML"), cds.saveToBytes());
+        if (blocker == Blocker::FolderUnderTheImportedName) {
+            ASSERT_TRUE(QDir(here.path()).mkdir(QStringLiteral("_IMPORTADO_P.XML")));
+            ASSERT_TRUE(QDir(here.path()).mkdir(QStringLiteral("_IMPORTADO_Q.XML")));
         }
-        EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("P.XML")});
-        EXPECT_TRUE(QFile::exists(data(QStringLiteral("P.XML"))));
-        EXPECT_FALSE(db.connection().inTransaction());
+        // Readable, not writable: the calling thread honours the folder's mode
+        // even as root.
+        ASSERT_TRUE(QFile::setPermissions(here.path(), blocker == Blocker::ReadOnlyFolder
+                                                           ? QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                                 | QFile::ExeOther
+                                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        test::HonouringFileModes modes;
+        ASSERT_TRUE(modes.active());
+        ScriptedDialogService dialogs;
+        ClientDataSet loaded;
+        {
+            DatapacketStore session(base.connection());
+            EXPECT_TRUE(session.XML_DB_EXISTE(file("P.XML")));
+            ASSERT_EQ(dialogs.shown().size(), 1);
+            const QString told = dialogs.shown().at(0).request.text;
+            EXPECT_TRUE(told.startsWith(QStringLiteral("O arquivo \"P.XML\" da pasta \"") + here.path()
+                                        + QStringLiteral("/\" foi importado para o banco de dados, mas não pôde ser "
+                                                         "renomeado para \"_IMPORTADO_P.XML\" (")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("só importará de novo este arquivo"))) << told.toStdString();
+            EXPECT_EQ(dialogs.shown().at(0).request.icon, DialogIcon::Warning);
+            EXPECT_TRUE(QFile::exists(file("P.XML")));
+            EXPECT_FALSE(base.connection().inTransaction());
+
+            // The figures typed and saved stay at every later access.
+            codes(cds, {QStringLiteral("2"), QStringLiteral("3")});
+            session.SAVE_XML_DB(cds, file("P.XML"));
+            for (int access = 0; access < 2; ++access) {
+                session.LOAD_XML_DB(loaded, file("P.XML"));
+                EXPECT_EQ(loaded.recordCount(), 2) << access;
+            }
+            // Another file of the folder: taken in, not told again.
+            session.LOAD_XML_DB(loaded, file("q.xml"));
+            EXPECT_EQ(loaded.recordCount(), 1);
+            EXPECT_EQ(dialogs.shown().size(), 1);
+        }
+        {
+            // A later session knows the files it must not take in again.
+            DatapacketStore later(base.connection());
+            later.LOAD_XML_DB(loaded, file("P.XML"));
+            EXPECT_EQ(loaded.recordCount(), 2);
+            EXPECT_EQ(dialogs.shown().size(), 1);
+
+            // A new version of the file is taken in, and said once more.
+            codes(cds, {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
+            write(file("P.XML"), cds.saveToBytes());
+            later.LOAD_XML_DB(loaded, file("P.XML"));
+            EXPECT_EQ(loaded.recordCount(), 3);
+            EXPECT_EQ(dialogs.shown().size(), 2);
+            later.LOAD_XML_DB(loaded, file("Q.XML"));
+            EXPECT_EQ(loaded.recordCount(), 1);
+            EXPECT_EQ(dialogs.shown().size(), 2);
+        }
+        QFile::setPermissions(here.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 
@@ -320,6 +378,26 @@ TEST_F(Store, AFileIsRenamedOnlyAfterTheCommitThatStoredIt)
             EXPECT_FALSE(files().contains(name));
         }
     }
+}
+
+// The caller's transaction may outlive the store that wrote in it: its commit
+// still renames the file.
+TEST_F(Store, AStoreGoneBeforeTheCallersCommitStillRenamesTheFile)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("G.XML"), "old");
+    {
+        sql::Transaction caller(db.connection());
+        {
+            DatapacketStore shortLived(db.connection());
+            shortLived.SAVE_XML_DB(cds, data(QStringLiteral("G.XML")));
+        }
+        EXPECT_EQ(files(), QStringList{QStringLiteral("G.XML")});
+        caller.commit();
+    }
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("G.XML")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("_IMPORTADO_G.XML")});
 }
 
 TEST_F(Store, MissingNamesAndDeletion)

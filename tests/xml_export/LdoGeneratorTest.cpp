@@ -348,6 +348,26 @@ TEST_F(LdoGenerator, RisksAndTheirLog)
     EXPECT_EQ(texts(QStringLiteral("descricaoOutroRiscoFiscalPassivo")).size(), 3);
 }
 
+// A tab, DEL and a byte CP1252 leaves undefined in a risk's measure: blanks in
+// the document, and the value logged once with its place.
+TEST_F(LdoGenerator, CharactersTheCourtCannotReadBecomeBlanksAndAreLogged)
+{
+    xmltest::Undo undo(db);
+    undo.add(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = 'Reserva de contingência' WHERE COD = 11"));
+    db.run(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = ? WHERE COD = 11"),
+           {QStringLiteral("Reserva\tde") + QChar(0x81) + QStringLiteral("conting\x7Fência") + QChar(0x9D)});
+    ASSERT_TRUE(generate());
+    EXPECT_TRUE(texts(QStringLiteral("descricaoProvidencia")).contains(QStringLiteral("Reserva de conting ência ")))
+        << qPrintable(texts(QStringLiteral("descricaoProvidencia")).join('|'));
+    for (const char b : {'\x81', '\x9D', '\t', '\x7F'})
+        EXPECT_FALSE(bytes().contains(b)) << int(uchar(b));
+    const QStringList lines = log().filter(QStringLiteral("CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE"));
+    ASSERT_EQ(lines.size(), 1) << qPrintable(log().join('\n'));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Registro: remessa/"))) << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("/descricaoProvidencia  "))) << qPrintable(lines[0]);
+    EXPECT_EQ(ctx.ERROS, 1);
+}
+
 // Indicators and actions of the plan law only, whatever the programme's code holds.
 TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
 {

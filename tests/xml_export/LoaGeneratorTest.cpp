@@ -293,27 +293,38 @@ TEST_F(LoaDocument, EmptyBudgetGivesAnexo01OfZerosAlone)
 TEST_F(LoaDocument, NamesWithControlCharactersOrAmpersandsAreWrittenReadably)
 {
     const struct {
-        const char* stored; // UTF-8
-        const char* read;
+        QString stored;
+        const char* read; // UTF-8
         const char* line;
+        int logged; // lines of the log naming the name, one per annex that carries it
     } cases[] = {
-        {"SAÚDE\r\nDA\x01" "FAMÍLIA", "SAÚDE  DA FAMÍLIA", "<nomePrograma>SAÚDE  DA FAMÍLIA</nomePrograma>"},
-        {"SAÚDE & FAMÍLIA", "SAÚDE & FAMÍLIA", "<nomePrograma>SAÚDE &amp; FAMÍLIA</nomePrograma>"},
+        {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA\t") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90)
+             + QChar(0x9D) + QStringLiteral("\x7F" "X"),
+         "SAÚDE  DA FAMÍLIA       X", "<nomePrograma>SAÚDE  DA FAMÍLIA       X</nomePrograma>", 3},
+        {QStringLiteral("SAÚDE & FAMÍLIA"), "SAÚDE & FAMÍLIA", "<nomePrograma>SAÚDE &amp; FAMÍLIA</nomePrograma>", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
         {
             qolt::sql::Transaction scope(s_db->backend); // never committed
             s_db->backend.execute(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ? WHERE PROGRAMA = '0002'"),
-                                  {QString::fromUtf8(c.stored)});
+                                  {c.stored});
             ASSERT_TRUE(generate());
         }
         EXPECT_EQ(rows("programaA07").value(3), QStringLiteral("10;301|0002;") + QString::fromUtf8(c.read)
                                                     + QStringLiteral(";0;1234"));
+        // One element per line: the name did not split its line (annexes 06, 07 and 08).
         int lines = 0;
         for (const QString& line : xmltest::latin1Lines(path()))
             lines += line.trimmed() == QString::fromUtf8(c.line);
         EXPECT_EQ(lines, 3);
+        for (const char b : {'\x01', '\x81', '\x8D', '\x8F', '\x90', '\x9D', '\t', '\x7F'})
+            EXPECT_FALSE(xmltest::readBytes(path()).contains(b)) << int(uchar(b));
+        const QStringList logged = xmltest::latin1Lines(logPath()).filter(QStringLiteral("/nomePrograma  "));
+        EXPECT_EQ(logged.size(), c.logged) << qPrintable(xmltest::latin1Lines(logPath()).join('\n'));
+        for (const QString& line : logged)
+            EXPECT_TRUE(line.endsWith(QStringLiteral("(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  ")))
+                << qPrintable(line);
     }
 }
 

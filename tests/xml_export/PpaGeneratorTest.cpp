@@ -363,21 +363,23 @@ TEST_F(PpaGenerator, EntityRowMissing)
 }
 
 // Form feeds, a lone CR and other control characters pasted into the plan's
-// texts: the document stays readable, each such character written as a blank.
+// texts, tabs, DEL and the bytes CP1252 leaves undefined: the document stays
+// readable by the court, each such character written as a blank.
 TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
 {
     xmltest::Undo undo(db);
     db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
-           {QStringLiteral("MOBILIDADE\fURBANA"),
+           {QStringLiteral("MOBILIDADE\fURBANA") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D)
+                + QStringLiteral("X"),
             QStringLiteral("Pavimentar\x01" "as\rvias\x1B" "urbanas\tsem\x0B" "calçamento\x7F.")});
     undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
                             "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
     GerarXMLPPA(ctx);
     ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
-    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("MOBILIDADE URBANA"));
-    // The tab is an XML character and stays; DEL is allowed by XML 1.0 too.
-    EXPECT_EQ(texts(QStringLiteral("objetivo")).last(),
-              QStringLiteral("Pavimentar as vias urbanas\tsem calçamento\x7F."));
+    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("MOBILIDADE URBANA     X"));
+    EXPECT_EQ(texts(QStringLiteral("objetivo")).last(), QStringLiteral("Pavimentar as vias urbanas sem calçamento ."));
+    for (const char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D', '\t', '\x7F'})
+        EXPECT_FALSE(bytes().contains(b)) << int(uchar(b));
     // Each value that lost a character is logged once, with its place: the
     // name, and the objective where the programme, its goals and its action carry it.
     const QStringList lines = log();
@@ -432,7 +434,7 @@ TEST_F(PpaGenerator, AmpersandsInTextsAreWrittenAsReferences)
     EXPECT_EQ(ctx.ERROS, 0);
 }
 
-TEST(XmlCharacters, OnlyThoseXmlAllowsAreKept)
+TEST(XmlCharacters, OnlyThoseXmlAllowsAndTheCourtReadsAreKept)
 {
     const struct {
         QString in;
@@ -441,8 +443,13 @@ TEST(XmlCharacters, OnlyThoseXmlAllowsAreKept)
         {QStringLiteral("a\fb"), QStringLiteral("a b")},
         {QString(QChar(0)) + QStringLiteral("x") + QChar(0x1F), QStringLiteral(" x ")},
         {QStringLiteral("\x01\x08\x0B\x0E"), QStringLiteral("    ")},
-        {QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
-        {QStringLiteral("ção ~\x7F"), QStringLiteral("ção ~\x7F")},
+        {QStringLiteral("\t\n\r"), QStringLiteral(" \n\r")},  // line breaks stay, the tab does not
+        {QStringLiteral("ção ~\x7F"), QStringLiteral("ção ~ ")},
+        // The C1 controls, among them the undefined bytes of CP1252 read back;
+        // the first and last characters of ISO-8859-1's upper half stay.
+        {QString(QChar(0x80)) + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D) + QChar(0x9F)
+             + QChar(0xA0) + QChar(0xFF),
+         QStringLiteral("       ") + QChar(0xA0) + QChar(0xFF)},
         {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("  ") + QChar(0xFFFD)},
         {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral(" a ")}, // halves alone
         {QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600")},              // a whole pair

@@ -80,7 +80,9 @@ TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
         {"linha\r\noutra", "      <nome>linha&#xd;\r\noutra</nome>\r\n", false},
         {"linha\noutra", "      <nome>linha\r\noutra</nome>\r\n", false},
         {"sem\rpar", "      <nome>sem par</nome>\r\n", true},
-        {"tab\tfeed\x0c" "fim", "      <nome>tab\tfeed fim</nome>\r\n", false},
+        {"tab\tfeed\x0c" "fim", "      <nome>tab feed fim</nome>\r\n", false},
+        // DEL and C1 controls (an undefined CP1252 byte, 0x81 or 0x9D, read back).
+        {"a\x7f" "b\xc2\x81" "c\xc2\x9d", "      <nome>a b c </nome>\r\n", false},
         {"1,5 e 2,a", "      <nome>1.5 e 2,a</nome>\r\n", false},
         {"a xmlns=\"\" b", "      <nome>a b</nome>\r\n", false},
         {"S\xc3\xa3o \xe2\x82\xac", "      <nome>S\xe3o &#8364;</nome>\r\n", false},
