@@ -266,7 +266,7 @@ void AnnexFileWriter::CRIAR_ARQ(const QString& arqu)
     m_file->file.setFileName(m_file->finalName + kTemporary);
     m_file->buffer.reserve(kChunk + 4096);
     if (!m_file->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(ioError(QStringLiteral("criar"), m_file->finalName, m_file->file.errorString()));
+        fail(ioError(QStringLiteral("criar"), m_file->finalName, openFailureReason(m_file->file)));
 }
 
 void AnnexFileWriter::writeLine(const QString& line)
@@ -347,7 +347,7 @@ void AnnexFileWriter::Log_erro(const QString& /*arquiv*/, const QString& reg, in
             + QStringLiteral(".dat");
         m_log->file.setFileName(m_log->finalName + kTemporary);
         if (!m_log->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            fail(ioError(QStringLiteral("criar"), m_log->finalName, m_log->file.errorString()));
+            fail(ioError(QStringLiteral("criar"), m_log->finalName, openFailureReason(m_log->file)));
     }
     cp1252::appendEncoded(m_log->buffer, logErroLinha(reg, seq, tabela, campo, erro));
     m_log->buffer.append("\r\n", 2);

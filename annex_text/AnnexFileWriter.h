@@ -99,7 +99,8 @@ public:
     QString outputFolder() const { return m_folder; }
 
     // Start of a run: clears the run's error flag `error2`; the first file of
-    // the run removes the temporary files that a killed run left in the folder.
+    // the run removes the temporary files that a killed run left in the folder
+    // (unless the run removed them already, removeStaleTemporaries()).
     void beginRun()
     {
         m_error2 = 0;
@@ -107,7 +108,9 @@ public:
     }
     // Removes from the output folder the temporary annex files and logs that a
     // killed run left (only names of this writer: isAnnexTemporaryName); returns
-    // how many. Called by the first CRIAR_ARQ of a run in a folder.
+    // how many. Called by the run as it starts and, when the run did not, by
+    // the first CRIAR_ARQ of a run in a folder. A folder that cannot be read
+    // or a file that cannot be removed is left as it is.
     int removeStaleTemporaries();
 
     // Starts the file `arqu` + ".TXT": lists it as being filled and creates its

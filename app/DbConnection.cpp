@@ -2,6 +2,7 @@
 
 #include "platform/system/AppLifecycle.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/DatabaseFileError.h"
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
@@ -37,9 +38,15 @@ bool DbConnection::open()
         throw;
     } catch (const fb::FbError& e) {
         m_serverUnreachable = e.hasCode(fb::gds::NetworkRequestFailed);
+        // A file the user can mend outside the program is told as such, naming it.
+        const fb::DatabaseFileFault fault = fb::databaseFileFault(e);
+        m_inUseByAnotherCopy = fault == fb::DatabaseFileFault::InUseByAnotherCopy;
+        if (fault != fb::DatabaseFileFault::None)
+            throw fb::DatabaseFileError(e, fault, p.database);
         throw;
     }
     m_serverUnreachable = false;
+    m_inUseByAnotherCopy = false;
     return true;
 }
 

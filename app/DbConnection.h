@@ -34,7 +34,9 @@ public:
     std::function<void(DbConnection&)> beforeConnect;
 
     // Connects (nothing when connected already). Throws the database layer's
-    // error when the database cannot be opened. False when the BeforeConnect
+    // error when the database cannot be opened: fb::DatabaseFileError, told in
+    // Portuguese, for a file the user can mend (in use by another copy of the
+    // program, no database, damaged, read-only). False when the BeforeConnect
     // handler asked the program to end and nothing was connected.
     bool open();
     void close();
@@ -42,6 +44,9 @@ public:
     // Whether the last open() failed because the database server did not
     // answer or could not be reached (false after a later success).
     bool serverUnreachable() const { return m_serverUnreachable; }
+    // Whether the last open() failed because another process of this
+    // installation has the database open (false after a later success).
+    bool inUseByAnotherCopy() const { return m_inUseByAnotherCopy; }
 
     // The underlying attachment (open or not) and the backend of client datasets on it.
     fb::Connection& connection();
@@ -51,6 +56,7 @@ private:
     QString m_name;
     Params m_params;
     bool m_serverUnreachable = false;
+    bool m_inUseByAnotherCopy = false;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

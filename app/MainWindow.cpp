@@ -209,6 +209,12 @@ void TFrmPrincipalvukqx::FormShow()
         // for the exercise, and no further box says the same thing again.
         if (Conexao.serverUnreachable())
             return;
+        // Another copy of the program holds the exercise (and, with it, the
+        // previous one): the user was told so when the data module connected;
+        // neither database is tried again, and no box says the previous
+        // exercise does not exist.
+        if (Conexao.inUseByAnotherCopy())
+            return;
 
         // The previous exercise is optional: without it some exports find nothing.
         try {
@@ -219,8 +225,13 @@ void TFrmPrincipalvukqx::FormShow()
             // (the current exercise would be refused the same way).
             if (e.hasCode(fb::gds::LoginRefused))
                 throw;
-            DialogService::instance().showMessage(
-                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
+            // Nor is a previous exercise that another copy of the program
+            // holds: that is said, and start-up goes on without it.
+            if (ConexaoAnt.inUseByAnotherCopy())
+                reportError(e);
+            else
+                DialogService::instance().showMessage(
+                    u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
         } catch (const std::exception&) {
             DialogService::instance().showMessage(
                 u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));

@@ -29,28 +29,54 @@ CourtDbError::CourtDbError(const QString& message, const QString& driverText, Co
 {
 }
 
+namespace {
+
+// The failures the user can mend, by SQLite's primary result code (the low
+// byte of an extended one) and, where the driver did not pass the code on,
+// by SQLite's own texts; each told naming the file ("%1") and what to do.
+struct KnownFailure {
+    int codes[2];
+    const char* texts[2];
+    CourtFailure kind;
+    const char* message;
+};
+
+const KnownFailure kKnownFailures[] = {
+    {{13, 13}, {"database or disk is full", nullptr}, CourtFailure::DiskFull,
+     "O disco do banco de dados do Karu \"%1\" está cheio: não há espaço para gravar nele. Libere espaço nesse "
+     "disco e gere de novo."},
+    {{5, 6}, {"database is locked", "database table is locked"}, CourtFailure::Locked,
+     "Outro programa está usando o banco de dados do Karu \"%1\" (o programa de coleta do Tribunal, por exemplo) e "
+     "não o liberou. Feche esse programa e gere de novo."},
+    {{26, 26}, {"file is not a database", nullptr}, CourtFailure::NotADatabase,
+     "O arquivo \"%1\", indicado como banco de dados do Karu, não é um banco de dados do Karu. Em \"Exportação "
+     "KARU\", indique o arquivo do banco do Karu do exercício e gere de novo."},
+    {{11, 11}, {"database disk image is malformed", nullptr}, CourtFailure::Damaged,
+     "O banco de dados do Karu \"%1\" está danificado. Recupere-o com o programa de coleta do Tribunal (ou ponha no "
+     "lugar uma cópia de segurança dele) e gere de novo."},
+    {{8, 8}, {"attempt to write a readonly database", nullptr}, CourtFailure::ReadOnly,
+     "O banco de dados do Karu \"%1\" está somente para leitura: o programa não pode gravar nele. Permita a gravação "
+     "no arquivo e na sua pasta (ou copie-o para uma pasta onde se possa gravar e indique-o em \"Exportação KARU\") "
+     "e gere de novo."},
+};
+
+} // namespace
+
 CourtDbError courtFailure(const QString& path, const QString& databaseText, const QString& driverText,
                           const QString& nativeCode)
 {
     const QString text = QStringList{databaseText, driverText}.join(QLatin1Char(' ')).trimmed();
-    // SQLite's primary result codes (the low byte of an extended one) and,
-    // where the driver did not pass the code on, SQLite's own texts.
     bool numeric = false;
     const int code = nativeCode.toInt(&numeric) & 0xff;
     const bool has = numeric && code != 0;
+    for (const KnownFailure& known : kKnownFailures) {
+        bool matches = has && (code == known.codes[0] || code == known.codes[1]);
+        for (const char* t : known.texts)
+            matches = matches || (t && databaseText.contains(QLatin1String(t)));
+        if (matches)
+            return CourtDbError(QString::fromUtf8(known.message).arg(path), text, known.kind);
+    }
     static const QString noSuchTable = QStringLiteral("no such table: ");
-    if ((has && code == 13) || databaseText.contains(QLatin1String("database or disk is full")))
-        return CourtDbError(QStringLiteral("O disco do banco de dados do Karu \"%1\" está cheio: não há espaço para "
-                                           "gravar nele. Libere espaço nesse disco e gere de novo.")
-                                .arg(path),
-                            text, CourtFailure::DiskFull);
-    if ((has && (code == 5 || code == 6)) || databaseText.contains(QLatin1String("database is locked"))
-        || databaseText.contains(QLatin1String("database table is locked")))
-        return CourtDbError(QStringLiteral("Outro programa está usando o banco de dados do Karu \"%1\" (o programa "
-                                           "de coleta do Tribunal, por exemplo) e não o liberou. Feche esse programa "
-                                           "e gere de novo.")
-                                .arg(path),
-                            text, CourtFailure::Locked);
     if (const qsizetype at = databaseText.indexOf(noSuchTable); at >= 0) {
         const QString table = databaseText.mid(at + noSuchTable.size()).section(QLatin1Char(' '), 0, 0);
         return CourtDbError(QStringLiteral("O banco de dados do Karu \"%1\" não tem a tabela %2, que o programa de "
@@ -325,7 +351,8 @@ void CourtDatabase::openConnection()
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            // A lock or a full disk is said as such; anything else as a file that does not open.
+            // A lock, a full disk, a file that is no database or a damaged one
+            // is said as such; anything else as a file that does not open.
             const CourtDbError told =
                 courtFailure(m_path, error.databaseText(), error.driverText(),
                              access ? QString() : error.nativeErrorCode());

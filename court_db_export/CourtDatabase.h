@@ -13,9 +13,10 @@ namespace qolt::courtdb {
 
 // What kept the court database from doing what it was asked, where the
 // database says so: its disk is full, another program holds it (the court's
-// collection program, a second export), or it lacks a table the court's
-// program creates.
-enum class CourtFailure { Other, DiskFull, Locked, MissingTable };
+// collection program, a second export), it lacks a table the court's program
+// creates, the file is no database, the database is damaged, or the file
+// cannot be written (a read-only file or disk).
+enum class CourtFailure { Other, DiskFull, Locked, MissingTable, NotADatabase, Damaged, ReadOnly };
 
 // Failure of the court database: opening, a statement or a transaction.
 // message() is what the user is shown; driverText() the driver's own text
@@ -35,8 +36,9 @@ private:
 };
 
 // The failure the database reported for the court database at `path`: a full
-// disk, a lock held by another program and a missing table are told in
-// Portuguese, naming the file; any other failure keeps the driver's text.
+// disk, a lock held by another program, a missing table, a file that is no
+// database, a damaged database and a read-only one are told in Portuguese,
+// naming the file and what to do; any other failure keeps the driver's text.
 // `nativeCode` is SQLite's result code (empty for another database).
 CourtDbError courtFailure(const QString& path, const QString& databaseText, const QString& driverText,
                           const QString& nativeCode);

@@ -602,6 +602,9 @@ GenerationRun::Outcome GenerationRun::runSteps(const RunChoices& choices, Dialog
     FilesSink sink(m_files, m_panel);
     m_writer.setSink(&sink);
     m_writer.setOutputFolder(choices.outputFolder);
+    // What a killed run left in the folder goes now, whether or not this run
+    // writes a file there (a run of exports alone writes none).
+    m_writer.removeStaleTemporaries();
     courtdb::CourtDatabase cxKaru;
     CheckedProgress progress(m_panel, m_stop);
     // The steps of the files bar the exports took themselves.

@@ -34,7 +34,7 @@ void XmlErrorLog::appendLine(const QString& path, const QString& pathText, const
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw XmlLogError(QStringLiteral("Não foi possível abrir o arquivo de log \"%1\": %2")
-                              .arg(pathText, file.errorString()));
+                              .arg(pathText, openFailureReason(file)));
     // A quoted value's control characters (a tab, a line break) and characters
     // without a CP1252 byte become blanks: one problem, one line, in the code page.
     const QByteArray bytes = cp1252::encode(cp1252::printable(line(reg, campo, erro))) + "\r\n";

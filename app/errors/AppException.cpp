@@ -6,6 +6,7 @@
 #include "app/errors/QoltApplication.h"
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/firebird/DatabaseFileError.h"
 #include "platform/firebird/FbError.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,15 @@ TfrmAppException::TfrmAppException(QObject* owner)
 
 std::optional<MessageRequest> TfrmAppException::messageFor(const std::exception& error)
 {
+    if (const auto* e = dynamic_cast<const fb::DatabaseFileError*>(&error)) {
+        // Already told in Portuguese, naming the file and what to do.
+        MessageRequest box;
+        box.caption = QStringLiteral("Atenção");
+        box.text = e->message();
+        box.icon = DialogIcon::Error;
+        box.buttons = Ok;
+        return box;
+    }
     if (const auto* e = dynamic_cast<const fb::FbError*>(&error)) {
         // The engine's code decides first; an error whose code has no text of
         // its own (unknown table or column, a required column, ...) is read by

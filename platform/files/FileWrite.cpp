@@ -1,6 +1,13 @@
 #include "platform/files/FileWrite.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -49,6 +56,41 @@ QString writeFailureReason(int errorNumber)
     if (errorNumber == ENOSPC || errorNumber == EDQUOT)
         return kDiskFull;
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+QString folderRefusalReason(const QString& filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    const QString what = QStringLiteral("escolha outra pasta para os arquivos e gere de novo.");
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        // The nearest part of the path that exists tells a missing folder
+        // from a file standing where a folder should be.
+        QString part = folder;
+        while (!QFileInfo::exists(part) && QFileInfo(part).absolutePath() != part)
+            part = QFileInfo(part).absolutePath();
+        if (QFileInfo::exists(part) && !QFileInfo(part).isDir())
+            return QStringLiteral("\"%1\" é um arquivo, não uma pasta: %2").arg(QDir::toNativeSeparators(part), what);
+        return QStringLiteral("a pasta \"%1\" não existe: %2").arg(QDir::toNativeSeparators(folder), what);
+    }
+    if (!info.isDir())
+        return QStringLiteral("\"%1\" é um arquivo, não uma pasta: %2").arg(QDir::toNativeSeparators(folder), what);
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return QStringLiteral("a pasta \"%1\" está num disco somente para leitura: %2")
+            .arg(QDir::toNativeSeparators(folder), what);
+    // Asked with the rights the program writes with (its effective ones).
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("não há permissão para gravar na pasta \"%1\": %2")
+            .arg(QDir::toNativeSeparators(folder), what);
+    return {};
+}
+
+QString openFailureReason(const QFileDevice& device)
+{
+    const QString reason = folderRefusalReason(device.fileName());
+    return reason.isEmpty() ? device.errorString() : reason;
 }
 
 } // namespace qolt

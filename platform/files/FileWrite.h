@@ -24,4 +24,15 @@ QString writeFailureReason(const QFileDevice& device);
 // The same for an errno value of a failed system call.
 QString writeFailureReason(int errorNumber);
 
+// Why no file can be created at `filePath` for the state of its folder, in
+// Portuguese, naming the folder and what to do: the folder does not exist, is
+// a file, is on a read-only disk, or takes no writes from this user. Empty
+// when the folder shows none of these (the caller then gives the system's text).
+// Looks only; creates nothing.
+QString folderRefusalReason(const QString& filePath);
+
+// Why `device` (a file) could not be opened for writing: its folder's state as
+// folderRefusalReason() says it, else the system's text.
+QString openFailureReason(const QFileDevice& device);
+
 } // namespace qolt

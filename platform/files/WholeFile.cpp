@@ -66,7 +66,7 @@ bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* erro
         if (inPlace == InPlace::WhenNoNewFileFits && QFileInfo(path).isFile())
             return rewriteInPlace(path, bytes, error);
         if (error)
-            *error = f.errorString();
+            *error = openFailureReason(f);
         return false;
     }
     if (!writeWhole(f, bytes) || !flushWhole(f) || f.error() != QFileDevice::NoError) {

@@ -20,7 +20,9 @@ public:
     enum class InPlace { Never, WhenNoNewFileFits };
 
     // True when the file now holds `bytes`; otherwise false with the reason in
-    // `error` (when given): "disco cheio" for a full disk, the system's text otherwise.
+    // `error` (when given): "disco cheio" for a full disk, the folder's state
+    // in Portuguese when the folder takes no file (folderRefusalReason), the
+    // system's text otherwise.
     static bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                      InPlace inPlace = InPlace::Never);
 

@@ -17,19 +17,36 @@ FbError::FbError(const QString& message, long gdsCode, QList<long> gdsCodes, int
 
 FbError FbError::fromStatus(const intptr_t* status, const Codec* codec)
 {
-    // Codes: walk the vector entry by entry (each argument kind has its own width).
+    // Codes: walk the vector entry by entry (each argument kind has its own
+    // width), noting the first text argument of each code and the system's
+    // error number.
     QList<long> codes;
+    QHash<long, QString> firstArguments;
+    long argumentsOf = 0;
+    int osError = 0;
+    const auto argument = [&](const QString& text) {
+        if (argumentsOf != 0 && !firstArguments.contains(argumentsOf))
+            firstArguments.insert(argumentsOf, text);
+        argumentsOf = 0;
+    };
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
         if (kind == isc_arg_gds) {
             if (*p != 0)
                 codes << static_cast<long>(*p);
+            argumentsOf = static_cast<long>(*p);
             ++p;
         } else if (kind == isc_arg_cstring) {
+            if (p[1] != 0)
+                argument(QString::fromLatin1(reinterpret_cast<const char*>(p[1]), int(p[0])));
             p += 2;
         } else if (kind == isc_arg_warning) {
             break; // warnings follow the error; they do not describe it
         } else {
+            if (kind == isc_arg_string && *p != 0)
+                argument(QString::fromLatin1(reinterpret_cast<const char*>(*p)));
+            else if (kind == isc_arg_unix && osError == 0)
+                osError = static_cast<int>(*p);
             ++p;
         }
     }
@@ -46,7 +63,9 @@ FbError FbError::fromStatus(const intptr_t* status, const Codec* codec)
         lines << (codec ? codec->decode(raw.constData(), raw.size()) : QString::fromLatin1(raw));
     }
     const int sqlCode = static_cast<int>(api.sqlcode(status));
-    return FbError(lines.join(QLatin1Char('\n')), codes.value(0, 0), codes, sqlCode);
+    FbError error(lines.join(QLatin1Char('\n')), codes.value(0, 0), codes, sqlCode);
+    error.setDetail(firstArguments, osError);
+    return error;
 }
 
 } // namespace qolt::fb

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -26,9 +27,23 @@ public:
     bool hasCode(long code) const { return m_gdsCodes.contains(code); }
     int sqlCode() const { return m_sqlCode; }
     const QString& message() const { return m_message; }
+    // The first text argument the status vector gives `code` (empty when it
+    // gives none): the operation of an I/O error ("open", "read", "lock", ...),
+    // the kind of access refused ("read-write", ...).
+    QString firstArgument(long code) const { return m_firstArguments.value(code); }
+    // The operating system's error number the status vector carries (0 when none).
+    int osError() const { return m_osError; }
+    void setDetail(const QHash<long, QString>& firstArguments, int osError)
+    {
+        m_firstArguments = firstArguments;
+        m_osError = osError;
+    }
+    const QHash<long, QString>& firstArguments() const { return m_firstArguments; }
 
 private:
     QString m_message;
+    QHash<long, QString> m_firstArguments;
+    int m_osError = 0;
     long m_gdsCode = 0;
     QList<long> m_gdsCodes;
     int m_sqlCode = 0;
@@ -64,6 +79,13 @@ constexpr long UniqueKey = 335544665;
 constexpr long ConversionError = 335544334;
 constexpr long LoginRefused = 335544472;        // user name and password not defined
 constexpr long NetworkRequestFailed = 335544721; // unable to complete network request to host
+constexpr long BadDbFormat = 335544323;         // file is not a valid database
+constexpr long DbCorrupt = 335544335;           // database file appears corrupt
+constexpr long IoError = 335544344;             // I/O error during an operation on the file
+constexpr long NoPrivilege = 335544352;         // at attachment: no read-write access to the file
+constexpr long WrongOds = 335544379;            // unsupported on-disk structure
+constexpr long Corrupt = 335544404;             // database corrupted
+constexpr long AlreadyOpened = 335545107;       // opened by another engine instance (another process)
 } // namespace gds
 
 } // namespace qolt::fb

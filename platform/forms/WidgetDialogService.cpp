@@ -1,7 +1,8 @@
 #include "platform/forms/WidgetDialogService.h"
 
+#include "platform/forms/DesktopLauncher.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
@@ -105,7 +106,7 @@ QString WidgetDialogService::chooseOpenFile(const QString& title, const QString&
 
 bool WidgetDialogService::openDocument(const QString& localPath)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(localPath));
+    return openWithDesktop(localPath);
 }
 
 } // namespace qolt

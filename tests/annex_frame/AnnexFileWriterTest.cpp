@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace qolt;
 
 namespace {
@@ -455,4 +457,61 @@ TEST_F(AnnexFileWriterTest, TemporaryFilesOfAKilledRunGoAtTheNextRun)
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left, expected);
+}
+
+// An output folder that cannot take the file is said in Portuguese, naming the
+// folder (or the file standing in its place) and what to do; nothing of the
+// system's English reaches the user.
+TEST_F(AnnexFileWriterTest, AFolderThatTakesNoFileIsSaidAsSuchNamingIt)
+{
+    writeFile(path("ARQUIVO"), "not a folder");
+    test::SmallDisk disk(1024);
+    const bool readOnlyDisk = disk.mounted() && disk.makeReadOnly();
+    QTemporaryDir closed;
+    ASSERT_TRUE(closed.isValid());
+    ASSERT_TRUE(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const struct {
+        const char* name;
+        QString folder;
+        QString userSees;
+        bool possible;
+    } cases[] = {
+        {"a file in place of the folder", path("ARQUIVO") + '/',
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(path("ARQUIVO")), true},
+        {"a folder below a file", path("ARQUIVO/SUB") + '/',
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(path("ARQUIVO")), true},
+        {"a missing folder", path("FALTA") + '/', QStringLiteral("a pasta \"%1\" não existe").arg(path("FALTA")), true},
+        {"a read-only disk", disk.path(QString()),
+         QStringLiteral("a pasta \"%1\" está num disco somente para leitura").arg(QDir(disk.path(QString())).absolutePath()),
+         readOnlyDisk},
+        {"a folder without permission to write", closed.path() + '/',
+         QStringLiteral("não há permissão para gravar na pasta \"%1\"").arg(closed.path()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.possible) {
+            std::cout << "[  SKIPPED ] " << c.name << ": a file system cannot be mounted here (needs root)\n";
+            continue;
+        }
+        // Root writes where the modes say no: the modes apply to this thread here.
+        test::HonouringFileModes modes;
+        if (QString(c.name).contains("permission") && !modes.active()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": file modes cannot be made to apply here\n";
+            continue;
+        }
+        AnnexFileWriter w(&list);
+        w.setOutputFolder(c.folder);
+        try {
+            w.CRIAR_ARQ("A13_20161");
+            ADD_FAILURE() << "the file was started";
+        } catch (const AnnexFileError& e) {
+            const QString said = QString::fromUtf8(e.what());
+            EXPECT_TRUE(said.contains(c.userSees)) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("escolha outra pasta para os arquivos e gere de novo")))
+                << said.toStdString();
+            for (const char* english : {"Read-only", "Not a directory", "No such file", "Permission denied"})
+                EXPECT_FALSE(said.contains(QLatin1String(english))) << said.toStdString();
+        }
+    }
+    QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

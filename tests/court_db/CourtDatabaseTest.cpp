@@ -2,6 +2,8 @@
 #include "fixtures/CourtDatabaseBuilder.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/Transaction.h"
+#include "support/NoiseBytes.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -398,4 +400,129 @@ TEST_F(CourtDb, FullDiskLockAndMissingTableAreToldAsSuchNamingTheFile)
             QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         }
     }
+}
+
+// A file that is no database, a damaged database and one that cannot be
+// written are told in Portuguese, naming the file and what to do, whether the
+// driver passed SQLite's result code on or only its text.
+TEST(CourtDbFailure, EachResultCodeIsToldAsItselfNamingTheFile)
+{
+    using qolt::courtdb::CourtFailure;
+    using qolt::courtdb::courtFailure;
+    const QString file = QStringLiteral("/dados/KARU/KARU2016.db");
+    const struct {
+        const char* name;
+        const char* code;
+        const char* databaseText;
+        CourtFailure kind;
+        const char* userSees;
+    } cases[] = {
+        {"not a database", "26", "file is not a database", CourtFailure::NotADatabase,
+         "não é um banco de dados do Karu. Em \"Exportação KARU\", indique"},
+        {"not a database, text only", "", "file is not a database", CourtFailure::NotADatabase, "não é um banco"},
+        {"damaged", "11", "database disk image is malformed", CourtFailure::Damaged, "está danificado. Recupere-o"},
+        {"damaged, extended code", "267", "", CourtFailure::Damaged, "está danificado"},
+        {"damaged, text only", "", "database disk image is malformed", CourtFailure::Damaged, "está danificado"},
+        {"read-only", "8", "attempt to write a readonly database", CourtFailure::ReadOnly,
+         "está somente para leitura: o programa não pode gravar nele. Permita a gravação"},
+        {"read-only, extended code", "1032", "", CourtFailure::ReadOnly, "somente para leitura"},
+        {"read-only, text only", "", "attempt to write a readonly database", CourtFailure::ReadOnly,
+         "somente para leitura"},
+        {"full", "13", "database or disk is full", CourtFailure::DiskFull, "está cheio"},
+        {"locked", "5", "database is locked", CourtFailure::Locked, "Outro programa está usando"},
+        {"anything else", "1", "near \"SELEC\": syntax error", CourtFailure::Other, "syntax error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CourtDbError e = courtFailure(file, QString::fromUtf8(c.databaseText),
+                                            QStringLiteral("Unable to execute statement"), QString::fromUtf8(c.code));
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.userSees))) << e.message().toStdString();
+        if (c.kind != CourtFailure::Other) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(file))) << e.message().toStdString();
+            if (*c.databaseText)
+                EXPECT_FALSE(e.message().contains(QLatin1String(c.databaseText))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("Unable"))) << e.message().toStdString();
+        }
+    }
+}
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opens the court database at `path` and exports one row; the failure the
+// user would be shown, kind Other with "no error" when there was none.
+CourtDbError exportOneRow(const QString& path)
+{
+    try {
+        CourtDatabase db(path);
+        db.selectRows(QStringLiteral("SELECT * FROM TABANEXO05MOVIMENTO"));
+        qolt::sql::Transaction tr(db);
+        db.execute(QStringLiteral("DELETE FROM TABANEXO05MOVIMENTO WHERE bimreferencia = ?"), {QStringLiteral("201603")});
+        db.execute(insert05(), {QStringLiteral("201603"), 1, QVariant::fromValue(Decimal::parse("1.00")), 0, 0});
+        tr.commit();
+    } catch (const CourtDbError& e) {
+        return e;
+    }
+    return CourtDbError(QStringLiteral("no error"));
+}
+
+} // namespace
+
+// Real files: random bytes in place of the database, a database cut short,
+// and one on a read-only disk.
+TEST_F(CourtDb, AFileThatIsNoDatabaseOrIsDamagedIsToldAsSuch)
+{
+    using qolt::courtdb::CourtFailure;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray whole = readBytes(path);
+    ASSERT_GT(whole.size(), 8 * 4096);
+    const QByteArray random = qolt::test::noiseBytes(64 * 1024);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        CourtFailure kind;
+    } cases[] = {
+        {"random bytes", random, CourtFailure::NotADatabase},
+        {"the database cut to its first pages", whole.left(3 * 4096), CourtFailure::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.bytes);
+        const CourtDbError e = exportOneRow(path);
+        EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString() << " / " << e.driverText().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(absolute))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("file is not a database"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("malformed"))) << e.message().toStdString();
+        EXPECT_TRUE(readBytes(path) == c.bytes);
+    }
+}
+
+TEST_F(CourtDb, ADatabaseOnAReadOnlyDiskIsToldAsReadOnly)
+{
+    qolt::test::SmallDisk disk(4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system cannot be mounted here (needs root)";
+    const QString onDisk = disk.path(QStringLiteral("KARU2016.db"));
+    ASSERT_TRUE(QFile::copy(path, onDisk));
+    ASSERT_TRUE(disk.makeReadOnly());
+    const QByteArray before = readBytes(onDisk);
+    const CourtDbError e = exportOneRow(onDisk);
+    EXPECT_EQ(e.kind(), qolt::courtdb::CourtFailure::ReadOnly) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\" está somente para leitura").arg(onDisk)))
+        << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains(QLatin1String("readonly"))) << e.message().toStdString();
+    EXPECT_TRUE(readBytes(onDisk) == before);
 }

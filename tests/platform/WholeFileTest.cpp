@@ -147,3 +147,42 @@ TEST(WholeFile, AKilledWriteLeavesTheOldFileAndNothingBesideIt)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"PPA.XML"});
     EXPECT_EQ(readFileBytes(path), old);
 }
+
+// A whole file (an XML document) whose folder takes no file: the reason names
+// the folder in Portuguese, with none of the system's English.
+TEST(WholeFile, AFolderThatTakesNoFileIsNamedInTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notAFolder = dir.filePath(QStringLiteral("PASTA"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a file");
+    }
+    test::SmallDisk disk(1024);
+    const bool readOnly = disk.mounted() && disk.makeReadOnly();
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+        bool possible;
+    } cases[] = {
+        {"a file in place of the folder", notAFolder + QStringLiteral("/PPA.XML"),
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta: escolha outra pasta").arg(notAFolder), true},
+        {"a missing folder", dir.filePath(QStringLiteral("FALTA/PPA.XML")),
+         QStringLiteral("a pasta \"%1\" não existe").arg(dir.filePath(QStringLiteral("FALTA"))), true},
+        {"a read-only disk", disk.path(QStringLiteral("PPA.XML")),
+         QStringLiteral("a pasta \"%1\" está num disco somente para leitura")
+             .arg(QFileInfo(disk.path(QStringLiteral("PPA.XML"))).absolutePath()),
+         readOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.possible)
+            continue; // a file system cannot be mounted here (needs root)
+        QString error;
+        EXPECT_FALSE(WholeFile::save(c.path, "<PPA/>", &error));
+        EXPECT_TRUE(error.startsWith(c.reason)) << error.toStdString();
+    }
+}

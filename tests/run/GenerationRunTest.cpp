@@ -1075,3 +1075,30 @@ TEST_F(GenerationRunTest, AnExportThatDidNotCompleteIsNamedInsteadOfSuccess)
         }
     }
 }
+
+// A killed run leaves its temporary files (tens of megabytes) in the output
+// folder; the next run into that folder removes them as it starts, a run of
+// exports alone too, and leaves every other file there.
+TEST_F(GenerationRunTest, ARunOfExportsAloneRemovesTheTemporaryFilesAKilledRunLeft)
+{
+    provideCourtDatabase();
+    const QStringList left{QStringLiteral("A14_201603.TXT.tmp"), QStringLiteral("log_erro_A14_201603.dat.tmp"),
+                           QStringLiteral("ANEXO29.TXT.tmp")};
+    const QStringList kept{QStringLiteral("A14_201603.TXT"), QStringLiteral("PPA.XML.tmp"),
+                           QStringLiteral("NOTAS.tmp"), QStringLiteral("a14_201603.txt.tmp")};
+    for (const QString& name : left + kept) {
+        QFile f(outDir() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("x");
+    }
+    GenerationRun r(*db, services(), panel, &list);
+    recordSteps(r);
+    EXPECT_EQ(r.run(choices(2, {QStringLiteral("IMPFontes")})), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("IMPFontes")});
+    EXPECT_TRUE(list.rows().isEmpty());
+    QStringList expected = kept;
+    expected.sort();
+    QStringList files = outputFiles();
+    files.sort();
+    EXPECT_EQ(files, expected);
+}

@@ -11,6 +11,7 @@
 #include "platform/forms/WidgetDialogService.h"
 #include "court_db_export/KaruPath.h"
 #include "fixtures/DemoData.h"
+#include "support/NoiseBytes.h"
 #include "support/SmallDisk.h"
 #include "support/WiredDemoProgram.h"
 
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <iostream>
 
 using namespace qolt;
 using namespace qolt::app;
@@ -311,6 +313,59 @@ TEST_F(ExportEnd, AFullDiskOfTheCourtDatabaseIsToldNamingTheFile)
         << end.text.toStdString();
     EXPECT_TRUE(end.text.contains(QStringLiteral("Anexo 06: não efetuada"))) << end.text.toStdString();
     EXPECT_FALSE(texts().join('|').contains(QStringLiteral("database"))) << texts().join('|').toStdString();
+}
+
+// A court database that is no database, is cut short or lies on a read-only
+// disk: nothing is saved, and the end message says what is wrong with that
+// file and what to do, in Portuguese; no box tells the driver's English.
+TEST_F(ExportEnd, ACourtDatabaseThatIsNoneDamagedOrReadOnlyIsToldNamingTheFile)
+{
+    QFile source(pristine);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    test::SmallDisk disk(4096);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool readOnlyDisk;
+        const char* failure;
+    } cases[] = {
+        {"noise in place of the database", test::noiseBytes(64 * 1024), false,
+         "Anexo 05: O arquivo \"%1\", indicado como banco de dados do Karu, não é um banco de dados do Karu."},
+        {"the database cut to its first pages", whole.left(3 * 4096), false,
+         "Anexo 05: O banco de dados do Karu \"%1\" está danificado."},
+        {"the database on a read-only disk", whole, true,
+         "Anexo 05: O banco de dados do Karu \"%1\" está somente para leitura"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString file = karu();
+        if (c.readOnlyDisk) {
+            if (!disk.mounted()) {
+                std::cout << "[  SKIPPED ] " << c.name << ": cannot mount a tmpfs here (needs root)\n";
+                continue;
+            }
+            file = disk.path(QStringLiteral("KARU2016.db"));
+        }
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+        }
+        if (c.readOnlyDisk)
+            ASSERT_TRUE(disk.makeReadOnly());
+        courtdb::gravarCaminhoKaru(root, QStringLiteral("2016"), fixtures::DemoData::Cnpj, file);
+        const QByteArray before = fileHash(file);
+        run({QStringLiteral("Imp5"), QStringLiteral("Imp6")});
+        EXPECT_EQ(fileHash(file), before);
+        ASSERT_FALSE(shown.isEmpty());
+        const ShownBox end = shown.last();
+        EXPECT_EQ(end.caption, QStringLiteral("ERRO"));
+        EXPECT_TRUE(end.text.contains(QString::fromUtf8(c.failure).arg(QFileInfo(file).absoluteFilePath())))
+            << end.text.toStdString();
+        EXPECT_TRUE(end.text.contains(QStringLiteral("Anexo 06: não efetuada"))) << end.text.toStdString();
+        EXPECT_FALSE(texts().join('|').contains(QStringLiteral("database"))) << texts().join('|').toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "app/FormRegistry.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/errors/AppException.h"
+#include "app/errors/QoltApplication.h"
 #include "app/ShellQueries.h"
 #include "app/ShellWiring.h"
 #include "fixtures/DemoData.h"
@@ -18,6 +20,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 #include "ShellTestUtil.h"
+#include "support/HeldDatabases.h"
+#include "support/NoiseBytes.h"
 #include "platform/sql/Transaction.h"
 #include "registers/ButtonDrivenRegister.h"
 #include "registers/RegisterGrid.h"
@@ -465,4 +469,97 @@ TEST_F(StartupTest, RegistersOpenedByTheWindowWorkOnItsSessionsConnection)
     // A form owned by anything but a main window has no session to work on.
     QWidget stranger;
     EXPECT_THROW(FormRegistry::instance().create("TFrmFundos", &stranger), std::invalid_argument);
+}
+
+namespace {
+
+// The program's own error translation, as main() installs it, for one test.
+struct ErrorTranslationInstalled {
+    ErrorTranslationInstalled() { installErrorTranslation(); }
+    ~ErrorTranslationInstalled()
+    {
+        setApplicationExceptionHandler({});
+        setErrorReporter({});
+    }
+};
+
+} // namespace
+
+// A second copy of the program on the same installation: the first holds
+// both exercises. The user is told once, in Portuguese, naming the exercise's
+// file, that another copy has it open; nothing says the previous exercise is
+// missing, and neither database is tried again.
+TEST_F(StartupTest, ASecondCopyOfTheProgramIsToldOnceAsSuch)
+{
+    test::HeldDatabases first({database(2016), database(2015)});
+    ASSERT_TRUE(first.holding()) << first.output().toStdString();
+    ErrorTranslationInstalled translation;
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const MessageRequest& box = dialogs.shown()[0].request;
+    EXPECT_EQ(box.caption, u("Atenção"));
+    EXPECT_EQ(box.icon, DialogIcon::Error);
+    EXPECT_EQ(box.text, u("O banco de dados \"%1\" já está aberto por outra cópia deste programa nesta instalação "
+                          "(ou por outro módulo do QOLT aberto nela). Feche a outra cópia e abra o programa de novo.")
+                            .arg(database(2016)));
+    EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_FALSE(w->ConexaoAnt.connected());
+    EXPECT_EQ(w->cbent->count(), 0);
+}
+
+// Another process holding only the previous exercise: said as such in place
+// of "Não existe base do Exercício Anterior", and start-up goes on.
+TEST_F(StartupTest, APreviousExerciseAnotherCopyHoldsIsNotTakenForAMissingOne)
+{
+    test::HeldDatabases other({database(2015)});
+    ASSERT_TRUE(other.holding()) << other.output().toStdString();
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(
+        u("O banco de dados \"%1\" já está aberto por outra cópia deste programa").arg(database(2015))))
+        << dialogs.texts().front().toStdString();
+    EXPECT_TRUE(w->Conexao.connected());
+    EXPECT_FALSE(w->ConexaoAnt.connected());
+    EXPECT_EQ(entityItems(*w), kDemoEntities);
+}
+
+// An exercise's file that is no database, or a database cut short: told in
+// Portuguese, naming the file, with none of the engine's English.
+TEST_F(StartupTest, ADamagedExerciseDatabaseIsToldNamingTheFile)
+{
+    const QString path = database(2016);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    const QByteArray noise = test::noiseBytes(64 * 1024);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* userSees;
+    } cases[] = {
+        {"no database", noise, "O arquivo \"%1\" não é um banco de dados do QOLT"},
+        {"cut short", whole.left(3 * 8192), "O banco de dados \"%1\" está danificado"},
+    };
+    ErrorTranslationInstalled translation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        delete FrmPrincipalvukqx;
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+        out.close();
+        TFrmPrincipalvukqx* w = startProgram();
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(dialogs.shown().isEmpty());
+        for (const auto& shown : dialogs.shown()) {
+            EXPECT_TRUE(shown.request.text.startsWith(u(c.userSees).arg(path))) << shown.request.text.toStdString();
+            for (const char* english : {"not a valid database", "I/O error", "File size"})
+                EXPECT_FALSE(shown.request.text.contains(QLatin1String(english))) << shown.request.text.toStdString();
+        }
+        EXPECT_FALSE(w->Conexao.connected());
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers for failures of the file system that a test cannot provoke with
-// ordinary files: a full disk (a small tmpfs mounted for the test) and a file
+// ordinary files: a full or read-only disk (a small tmpfs mounted for the test) and a file
 // that exists but cannot be read (file-permission override of root dropped for
 // the calling thread). Both need root or a plain user respectively; a test that
 // cannot set them up skips.
@@ -36,6 +36,16 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return m_mounted; }
+
+    // Mounts the disk again read-only, its files as they are: every later
+    // write into it is refused as on a read-only file system (root included).
+    bool makeReadOnly()
+    {
+        return m_mounted
+            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                       nullptr)
+            == 0;
+    }
     QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
     // Writes filler files until the disk refuses more, leaving it full.

@@ -1,0 +1,75 @@
+#include "platform/firebird/DatabaseFileError.h"
+
+#include <cerrno>
+
+namespace qolt::fb {
+
+DatabaseFileFault databaseFileFault(const FbError& e)
+{
+    if (e.hasCode(gds::AlreadyOpened))
+        return DatabaseFileFault::InUseByAnotherCopy;
+    if (e.hasCode(gds::BadDbFormat))
+        return DatabaseFileFault::NotADatabase;
+    if (e.hasCode(gds::DbCorrupt) || e.hasCode(gds::Corrupt))
+        return DatabaseFileFault::Damaged;
+    // At attachment the engine refuses read-write access to a file it could
+    // open for reading only.
+    if (e.hasCode(gds::NoPrivilege) && e.firstArgument(gds::NoPrivilege) == QLatin1String("read-write"))
+        return DatabaseFileFault::ReadOnly;
+    if (e.hasCode(gds::IoError)) {
+        switch (e.osError()) {
+        case EROFS: return DatabaseFileFault::ReadOnly;
+        case EACCES:
+        case EPERM: return DatabaseFileFault::NoAccess;
+        default: break;
+        }
+        // A read that found less than the database says it holds, or that the
+        // disk refused.
+        if (e.firstArgument(gds::IoError) == QLatin1String("read"))
+            return DatabaseFileFault::Damaged;
+    }
+    return DatabaseFileFault::None;
+}
+
+QString databaseFileMessage(DatabaseFileFault fault, const QString& path)
+{
+    switch (fault) {
+    case DatabaseFileFault::None: return {};
+    case DatabaseFileFault::InUseByAnotherCopy:
+        return QStringLiteral("O banco de dados \"%1\" já está aberto por outra cópia deste programa nesta instalação "
+                              "(ou por outro módulo do QOLT aberto nela). Feche a outra cópia e abra o programa de "
+                              "novo.")
+            .arg(path);
+    case DatabaseFileFault::NotADatabase:
+        return QStringLiteral("O arquivo \"%1\" não é um banco de dados do QOLT: está danificado ou foi trocado por "
+                              "outro arquivo. Ponha no lugar uma cópia de segurança do banco de dados (ou contate o "
+                              "Suporte Técnico Qolt) e abra o programa de novo.")
+            .arg(path);
+    case DatabaseFileFault::Damaged:
+        return QStringLiteral("O banco de dados \"%1\" está danificado: o arquivo não pôde ser lido por inteiro. "
+                              "Ponha no lugar uma cópia de segurança dele (ou contate o Suporte Técnico Qolt) e abra "
+                              "o programa de novo.")
+            .arg(path);
+    case DatabaseFileFault::ReadOnly:
+        return QStringLiteral("O banco de dados \"%1\" está somente para leitura, e o programa precisa gravar nele. "
+                              "Permita a gravação no arquivo e na sua pasta (o disco ou a pasta compartilhada pode "
+                              "estar protegido contra gravação) e abra o programa de novo.")
+            .arg(path);
+    case DatabaseFileFault::NoAccess:
+        return QStringLiteral("O sistema não permite abrir o banco de dados \"%1\". Permita a leitura e a gravação "
+                              "no arquivo e na sua pasta e abra o programa de novo.")
+            .arg(path);
+    }
+    return {};
+}
+
+DatabaseFileError::DatabaseFileError(const FbError& cause, DatabaseFileFault fault, const QString& path)
+    : FbError(databaseFileMessage(fault, path), cause.gdsCode(), cause.gdsCodes(), cause.sqlCode())
+    , m_fault(fault)
+    , m_path(path)
+    , m_engineText(cause.message())
+{
+    setDetail(cause.firstArguments(), cause.osError());
+}
+
+} // namespace qolt::fb

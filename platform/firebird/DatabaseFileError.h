@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/firebird/FbError.h"
+
+#include <QString>
+
+namespace qolt::fb {
+
+// Why the engine would not attach a database file, where the user can mend it
+// outside the program.
+enum class DatabaseFileFault {
+    None,
+    InUseByAnotherCopy, // another process of this installation has it open (embedded engine)
+    NotADatabase,       // the file is no database of the engine
+    Damaged,            // the database cannot be read whole (cut short, corrupt pages)
+    ReadOnly,           // the file or its disk takes no writes
+    NoAccess,           // the system refuses to open the file at all
+};
+
+// The fault an attachment error says, read from the engine's codes (and, for
+// an I/O error, its operation and the system's error number); None for any
+// other error (a refused login, a server that did not answer, a missing file).
+DatabaseFileFault databaseFileFault(const FbError& error);
+
+// The Portuguese text of a fault for the database at `path`: what happened,
+// naming the file, and what to do. Empty for None.
+QString databaseFileMessage(DatabaseFileFault fault, const QString& path);
+
+// An attachment error the user can mend, told in Portuguese (message()); the
+// engine's codes and text of the cause are kept (gdsCodes(), engineText()).
+class DatabaseFileError : public FbError {
+public:
+    DatabaseFileError(const FbError& cause, DatabaseFileFault fault, const QString& path);
+    DatabaseFileFault fault() const { return m_fault; }
+    const QString& path() const { return m_path; }
+    const QString& engineText() const { return m_engineText; }
+
+private:
+    DatabaseFileFault m_fault;
+    QString m_path;
+    QString m_engineText;
+};
+
+} // namespace qolt::fb
