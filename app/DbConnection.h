@@ -39,9 +39,15 @@ public:
     bool open();
     void close();
     bool connected() const;
-    // Whether the last open() failed because the database server did not
-    // answer or could not be reached (false after a later success).
-    bool serverUnreachable() const { return m_serverUnreachable; }
+    // Why the last open() failed (None after a success, or before any open()).
+    enum class Failure {
+        None,
+        Settings,          // the BeforeConnect handler failed: no database could be named
+        Database,          // the database named could not be opened
+        ServerUnreachable, // the database server did not answer or could not be reached
+    };
+    Failure lastFailure() const { return m_failure; }
+    bool serverUnreachable() const { return m_failure == Failure::ServerUnreachable; }
 
     // The underlying attachment (open or not) and the backend of client datasets on it.
     fb::Connection& connection();
@@ -50,7 +56,7 @@ public:
 private:
     QString m_name;
     Params m_params;
-    bool m_serverUnreachable = false;
+    Failure m_failure = Failure::None;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -64,6 +64,14 @@ constexpr long UniqueKey = 335544665;
 constexpr long ConversionError = 335544334;
 constexpr long LoginRefused = 335544472;        // user name and password not defined
 constexpr long NetworkRequestFailed = 335544721; // unable to complete network request to host
+// A database file that is missing, cannot be read, or is no (whole) database.
+constexpr long BadDatabaseFormat = 335544323;    // file is not a valid database
+constexpr long BugCheck = 335544333;             // internal consistency check (a damaged file)
+constexpr long DatabaseCorrupt = 335544335;      // database file appears corrupt
+constexpr long IoError = 335544344;              // I/O error during an operation on a file
+constexpr long WrongPageType = 335544403;        // page is of the wrong type
+constexpr long Corrupt = 335544404;              // database corrupted
+constexpr long IoOpenError = 335544734;          // error while trying to open the file
 } // namespace gds
 
 } // namespace qolt::fb

@@ -17,6 +17,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
+#include "platform/text/Cp1252.h"
 #include "ShellTestUtil.h"
 #include "platform/sql/Transaction.h"
 #include "registers/ButtonDrivenRegister.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -335,12 +337,96 @@ TEST_F(StartupTest, MissingExerciseDatabaseLeavesTheWindowWithoutData)
     ASSERT_TRUE(QFile::remove(database(2016)));
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
-    // Reported when the data module connects and again when the window is shown.
-    EXPECT_EQ(dialogs.shown().size(), 2);
-    for (const auto& s : dialogs.shown())
-        EXPECT_EQ(s.request.caption, "Erro");
+    // Reported once, when the data module connects, naming the file; the
+    // window does not try it again when it is shown.
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(u("O banco de dados \"") + database(2016) + u("\" não foi encontrado.")))
+        << dialogs.texts().front().toStdString();
     EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_TRUE(w->ConexaoAnt.connected());
     EXPECT_EQ(w->cbent->count(), 0);
+}
+
+// A configuration file that is missing, unreadable or lacks a key the paths
+// are built from: one box, naming the file, however many steps of the start
+// would meet the same fault.
+TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
+{
+    const QString ini = root + "QOLT.INI";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        QString expected;
+    } cases[] = {
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(ini)); },
+         u("O arquivo de configuração QOLT.INI não foi encontrado: ele foi procurado em \"") + ini + u("\".")},
+        {"saved in UTF-16",
+         [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             const QString text = QStringLiteral("[QOLT]\r\nAno=2016\r\n");
+             f.write("\xFF\xFE");
+             f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+         },
+         u("O arquivo de configuração \"") + ini + u("\" está gravado em UTF-16; grave-o em ANSI (Windows-1252) ou UTF-8.")},
+        {"without Ano", [&] { IniFile(ini).deleteKey("QOLT", "Ano"); },
+         u("A chave Ano da seção [QOLT] do arquivo de configuração \"") + ini + u("\" não está informada.")},
+        {"without Caminho_Base_Dados", [&] { IniFile(ini).deleteKey("QOLT", "Caminho_Base_Dados"); },
+         u("A chave Caminho_Base_Dados da seção [QOLT] do arquivo de configuração \"") + ini
+             + u("\" não está informada.")},
+    };
+    const QByteArray original = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(original);
+        }
+        c.spoil();
+        delete FrmPrincipalvukqx;
+        resetTermination();
+        dialogs.clear();
+        TFrmPrincipalvukqx* w = startProgram();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.texts().value(0).endsWith(c.expected)) << dialogs.texts().value(0).toStdString();
+        EXPECT_FALSE(w->Conexao.connected());
+        EXPECT_FALSE(w->ConexaoAnt.connected());
+    }
+}
+
+// A configuration file saved by a Linux editor (UTF-8 without a byte-order
+// mark) that names a folder with accents: the program finds its databases and
+// the court's tables there.
+TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
+{
+    const QString accented = tmp.path() + u("/São Tomé das Águas/");
+    fixtures::FixtureTemplate::copyTree(root, accented);
+    fixtures::DemoExercise::writeConfiguration(accented, 2016, accented + "KARU/KARU2016.db");
+    const QString ini = accented + "QOLT.INI";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray utf8 = cp1252::decode(f.readAll()).toUtf8();
+    f.close();
+    ASSERT_TRUE(utf8.contains("S\xC3\xA3o Tom\xC3\xA9 das \xC3\x81guas"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(utf8), utf8.size());
+    f.close();
+    setProgramFolderOverride(accented);
+    setProgramFileOverride(accented + "vukqx");
+
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_FALSE(terminationRequested());
+    EXPECT_TRUE(w->Conexao.connected());
+    EXPECT_TRUE(w->ConexaoAnt.connected());
+    EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+    EXPECT_EQ(entityItems(*w), kDemoEntities);
 }
 
 TEST_F(StartupTest, FundCodeIsLookedUpAsABoundValue)
