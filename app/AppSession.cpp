@@ -47,6 +47,12 @@ void AppSession::prepareConexaoAnt(DbConnection& connection)
     applyLogin(connection, settings, m_exercise.previousDatabasePath);
 }
 
+bool AppSession::connectingStopped() const
+{
+    return Conexao.lastFailure() == DbConnection::Failure::Stopped
+        || ConexaoAnt.lastFailure() == DbConnection::Failure::Stopped;
+}
+
 void AppSession::closeConnections() noexcept
 {
     for (DbConnection* connection : {&ConexaoAnt, &Conexao}) {

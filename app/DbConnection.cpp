@@ -5,6 +5,7 @@
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
+#include "platform/system/RunningWork.h"
 
 #include <QRegularExpression>
 
@@ -73,8 +74,14 @@ bool DbConnection::open()
         return false;
     fb::ConnectionParams p = m_params;
     p.database = databaseLocation(m_params.database);
+    // The wait for a database server is work a stop request ends at once.
+    StopRequest stop;
+    const RunningWork waiting(stop, [this] { m_impl->connection.cancelOperation(); });
     try {
         m_impl->connection.open(p);
+    } catch (const fb::OpenCancelled&) {
+        m_failure = Failure::Stopped;
+        throw WorkStopped();
     } catch (const fb::ServerNoAnswer&) {
         m_failure = Failure::ServerUnreachable;
         throw;

@@ -34,8 +34,10 @@ public:
     std::function<void(DbConnection&)> beforeConnect;
 
     // Connects (nothing when connected already). Throws the database layer's
-    // error when the database cannot be opened. False when the BeforeConnect
-    // handler asked the program to end and nothing was connected.
+    // error when the database cannot be opened, and WorkStopped when a stop
+    // request (the system asking the program to end) cut the wait for the
+    // database server short. False when the BeforeConnect handler asked the
+    // program to end and nothing was connected.
     bool open();
     void close();
     bool connected() const;
@@ -45,6 +47,7 @@ public:
         Settings,          // the BeforeConnect handler failed: no database could be named
         Database,          // the database named could not be opened
         ServerUnreachable, // the database server did not answer or could not be reached
+        Stopped,           // a stop request cut the wait for the server short
     };
     Failure lastFailure() const { return m_failure; }
     bool serverUnreachable() const { return m_failure == Failure::ServerUnreachable; }

@@ -196,8 +196,9 @@ void TFrmPrincipalvukqx::FormShow()
         // was reported then, once; nothing below says it again. A fault of the
         // configuration (a missing or unreadable QOLT.INI, a missing key):
         // every check below reads the same file and would only meet it again.
+        // A wait for the server that a stop request cut short: the program ends.
         const DbConnection::Failure failedBefore = Conexao.lastFailure();
-        if (failedBefore == DbConnection::Failure::Settings)
+        if (failedBefore == DbConnection::Failure::Settings || failedBefore == DbConnection::Failure::Stopped)
             return;
 
         // The court's revenue code list is required by every run.

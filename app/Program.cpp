@@ -25,7 +25,9 @@ TFrmPrincipalvukqx* startProgram(std::shared_ptr<AppSession> session)
     auto window = std::make_unique<TFrmPrincipalvukqx>(session ? std::move(session) : std::make_shared<AppSession>());
     wireMainWindow(*window);
     guarded([&] { createDataModule(*window); });
-    if (terminationRequested())
+    // A stop request (the system asking the program to end) that cut a wait
+    // for the database server short ends the start-up there: no further wait.
+    if (terminationRequested() || window->session().connectingStopped())
         return nullptr;
 
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -33,7 +35,7 @@ TFrmPrincipalvukqx* startProgram(std::shared_ptr<AppSession> session)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
-    if (terminationRequested())
+    if (terminationRequested() || window->session().connectingStopped())
         return nullptr;
     return window.release();
 }

@@ -42,6 +42,13 @@ public:
     using FbError::FbError;
 };
 
+// An attachment to a database server that cancelOperation() cut short while
+// it waited for the server.
+class OpenCancelled : public FbError {
+public:
+    using FbError::FbError;
+};
+
 // The texts of this layer's own errors on a connection that is not open, which
 // the error translation recognises.
 namespace errtext {
