@@ -86,6 +86,17 @@ int closedPort()
     return l.port(); // closed when `l` goes
 }
 
+// A database on a server at the loopback's `port`, given `seconds` to answer.
+ConnectionParams loopbackServer(int port, int seconds)
+{
+    ConnectionParams params;
+    params.database = QStringLiteral("127.0.0.1/%1:/srv/qolt/QOLT2016.FDB").arg(port);
+    params.user = QStringLiteral("SYSDBA");
+    params.password = QStringLiteral("x");
+    params.connectTimeoutSeconds = seconds;
+    return params;
+}
+
 } // namespace
 
 TEST(ServerProbe, LocationsThatNameAServer)
@@ -153,11 +164,7 @@ TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
 TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
 {
     const auto messageOf = [](int port) {
-        ConnectionParams params;
-        params.database = QStringLiteral("127.0.0.1/%1:/srv/qolt/QOLT2016.FDB").arg(port);
-        params.user = QStringLiteral("SYSDBA");
-        params.password = QStringLiteral("x");
-        params.connectTimeoutSeconds = 1;
+        const ConnectionParams params = loopbackServer(port, 1);
         Connection conn;
         try {
             conn.open(params);
@@ -192,11 +199,7 @@ TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
 TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
 {
     const auto cancelledAfter = [](int port, qint64* elapsedMs) {
-        ConnectionParams params;
-        params.database = QStringLiteral("127.0.0.1/%1:/srv/qolt/QOLT2016.FDB").arg(port);
-        params.user = QStringLiteral("SYSDBA");
-        params.password = QStringLiteral("x");
-        params.connectTimeoutSeconds = 30;
+        const ConnectionParams params = loopbackServer(port, 30);
         Connection conn;
         QElapsedTimer timer;
         timer.start();

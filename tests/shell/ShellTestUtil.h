@@ -3,6 +3,7 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/ini/IniFile.h"
 #include "platform/sql/Transaction.h"
 
 #include <QString>
@@ -27,6 +28,18 @@ inline void markSourcesOfFundsUpdated(const QString& database)
                               "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
     st.execute();
     tr.commit();
+}
+
+// Points the installation in `root` at a database server on the loopback's
+// port `port` (its databases under /srv/qolt, the data folders still those of
+// `root`), which has `seconds` to complete a connection.
+inline void useDatabaseServer(const QString& root, int port, int seconds)
+{
+    qolt::IniFile ini(root + "QOLT.INI");
+    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(port));
+    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Tempo_Limite_Conexao", QString::number(seconds));
 }
 
 // A database server on the loopback that takes every connection and never

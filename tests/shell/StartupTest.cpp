@@ -210,11 +210,7 @@ TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
 {
     SilentServer server;
     ASSERT_NE(server.port(), 0);
-    IniFile ini(root + "QOLT.INI");
-    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(server.port()));
-    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Tempo_Limite_Conexao", "1");
+    useDatabaseServer(root, server.port(), 1);
 
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);

@@ -31,16 +31,20 @@ QString builtVukqx()
     return QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath("vukqx");
 }
 
-// Starts the program installed in `root` on the offscreen platform, as from a
-// terminal: a hang-up is not ignored, whatever this test's own start did.
-void startInstalled(QProcess& program, const QString& root)
+// Installs the program in `root` and starts it there on the offscreen
+// platform, as from a terminal: a hang-up is not ignored, whatever this test's
+// own start did. False when it could not be installed or started.
+bool startInstalled(QProcess& program, const QString& root)
 {
+    if (!QFile::copy(builtVukqx(), root + "vukqx"))
+        return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
     program.start(root + "vukqx", {});
+    return program.waitForStarted(10000);
 }
 
 // True once process `pid` holds the file `path` open.
@@ -79,11 +83,9 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         const QString database = root + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
         if (!c.questionOpen)
             markSourcesOfFundsUpdated(database);
-        ASSERT_TRUE(QFile::copy(builtVukqx(), root + "vukqx"));
 
         QProcess program;
-        startInstalled(program, root);
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(startInstalled(program, root));
 
         // Started once it works on the exercise database.
         QElapsedTimer wait;
@@ -125,17 +127,11 @@ TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
     QTemporaryDir tmp;
     const QString root = tmp.path() + "/demo/";
     fixtures::DemoExercise::createThrowaway(root);
-    IniFile ini(root + "QOLT.INI");
-    ini.writeString("QOLT", "Usuario_Banco", "SYSDBA");
-    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(server.port()));
-    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Tempo_Limite_Conexao", QString::number(kWaitSeconds));
-    ASSERT_TRUE(QFile::copy(builtVukqx(), root + "vukqx"));
+    IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
+    useDatabaseServer(root, server.port(), kWaitSeconds);
 
     QProcess program;
-    startInstalled(program, root);
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startInstalled(program, root));
 
     // Waiting once the server took the probe's connection and the attachment's.
     QElapsedTimer wait;
