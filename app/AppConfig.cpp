@@ -306,7 +306,9 @@ QString RetornaPastaIni(const QString& fileName)
 
 QString RetornaCaminho(const QString& code)
 {
-    const Config c(IniFile(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("qolt.ini")));
+    // Names are found without regard to case: "QOLT.INI" opens "qolt.ini" as
+    // well, and a missing file is named as the installation writes it.
+    const Config c(IniFile(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("QOLT.INI")));
     const QString upper = code.toUpper();
     return c.s.isEmpty() ? localPath(c, upper) : serverPath(c, upper);
 }

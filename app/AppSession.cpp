@@ -47,6 +47,23 @@ void AppSession::prepareConexaoAnt(DbConnection& connection)
     applyLogin(connection, settings, m_exercise.previousDatabasePath);
 }
 
+bool AppSession::connectingStopped() const
+{
+    return Conexao.lastFailure() == DbConnection::Failure::Stopped
+        || ConexaoAnt.lastFailure() == DbConnection::Failure::Stopped;
+}
+
+void AppSession::closeConnections() noexcept
+{
+    for (DbConnection* connection : {&ConexaoAnt, &Conexao}) {
+        try {
+            connection->close();
+        } catch (...) {
+            // A database the server already dropped: nothing is left to release.
+        }
+    }
+}
+
 void AppSession::readMunicipality()
 {
     m_cadcli = readCadCliStartupRow(Conexao.connection());

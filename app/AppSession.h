@@ -41,6 +41,14 @@ public:
     void readMunicipality();
     const CadCliStartupRow& cadcliStartupRow() const { return m_cadcli; }
 
+    // Whether a stop request cut either connection's wait for its server short.
+    bool connectingStopped() const;
+
+    // Detaches both databases (rolling back what they hold open); errors are
+    // dropped. Called when the program ends, while the database client library
+    // is still loaded: a session freed later touches the library no more.
+    void closeConnections() noexcept;
+
     // The one datapacket store, on the exercise's connection.
     DatapacketStore& store() { return m_store; }
 

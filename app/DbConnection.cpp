@@ -6,10 +6,49 @@
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
+#include "platform/system/RunningWork.h"
 
 #include <QRegularExpression>
 
 namespace qolt::app {
+
+namespace {
+
+// "server:path" or "server/port:path" (a host name of two or more characters
+// before the colon) names a database on a server; anything else is a local file.
+bool onServer(const QString& pathText)
+{
+    static const QRegularExpression remote(QStringLiteral("^[^\\\\/:]{2,}(/[^\\\\/:]+)?:"));
+    return remote.match(pathText).hasMatch();
+}
+
+// The user's text for a database file that could not be opened where the
+// engine's codes name no fault of the file itself (missing, or cut short or
+// damaged in a way the engine does not say), naming the file as the
+// configuration makes it; empty for any other failure, told as itself.
+QString unopenedDatabaseText(const QString& database, const fb::FbError& e)
+{
+    using namespace fb::gds;
+    const bool remote = onServer(database);
+    const QString advice = QStringLiteral("Verifique as chaves Caminho_Base_Dados e Ano do arquivo de configuração "
+                                          "QOLT.INI.");
+    if (e.hasCode(IoError) && !remote && !LocalPath::fileExists(database))
+        return QStringLiteral("O banco de dados \"%1\" não foi encontrado.\n").arg(database) + advice;
+    if (e.hasCode(IoError) && remote && e.hasCode(IoOpenError))
+        return QStringLiteral("O banco de dados \"%1\" não foi encontrado no servidor, ou o servidor não pôde "
+                              "abri-lo.\n")
+                   .arg(database)
+            + advice;
+    for (const long code : {IoError, BadDbFormat, BugCheck, DbCorrupt, WrongPageType, Corrupt})
+        if (e.hasCode(code))
+            return QStringLiteral("O banco de dados \"%1\" não pôde ser aberto: o arquivo está incompleto ou "
+                                  "danificado, ou não há permissão para lê-lo.\nRestaure uma cópia de segurança "
+                                  "do banco de dados ou verifique as permissões do arquivo.")
+                .arg(database);
+    return {};
+}
+
+} // namespace
 
 struct DbConnection::Impl {
     fb::Connection connection;
@@ -25,27 +64,47 @@ bool DbConnection::open()
 {
     if (connected())
         return true;
-    if (beforeConnect)
-        beforeConnect(*this);
+    if (beforeConnect) {
+        try {
+            beforeConnect(*this);
+        } catch (...) {
+            m_failure = Failure::Settings;
+            throw;
+        }
+    }
     if (terminationRequested())
         return false;
     fb::ConnectionParams p = m_params;
     p.database = databaseLocation(m_params.database);
+    // The wait for a database server is work a stop request ends at once.
+    StopRequest stop;
+    const RunningWork waiting(stop, [this] { m_impl->connection.cancelOperation(); });
     try {
         m_impl->connection.open(p);
+    } catch (const fb::OpenCancelled&) {
+        m_failure = Failure::Stopped;
+        throw WorkStopped();
     } catch (const fb::ServerNoAnswer&) {
-        m_serverUnreachable = true;
+        m_failure = Failure::ServerUnreachable;
         throw;
     } catch (const fb::FbError& e) {
-        m_serverUnreachable = e.hasCode(fb::gds::NetworkRequestFailed);
+        m_failure = e.hasCode(fb::gds::NetworkRequestFailed) ? Failure::ServerUnreachable : Failure::Database;
         // A file the user can mend outside the program is told as such, naming it.
         const fb::DatabaseFileFault fault = fb::databaseFileFault(e);
         m_inUseByAnotherCopy = fault == fb::DatabaseFileFault::InUseByAnotherCopy;
         if (fault != fb::DatabaseFileFault::None)
             throw fb::DatabaseFileError(e, fault, p.database);
+        const QString missing = m_failure == Failure::Database ? unopenedDatabaseText(m_params.database, e) : QString();
+        if (missing.isEmpty())
+            throw;
+        // Told as the user's own text (no engine code picks another one), the
+        // engine's codes kept for whoever tells the faults apart.
+        throw fb::FbError(missing, 0, e.gdsCodes(), e.sqlCode());
+    } catch (...) {
+        m_failure = Failure::Database;
         throw;
     }
-    m_serverUnreachable = false;
+    m_failure = Failure::None;
     m_inUseByAnotherCopy = false;
     return true;
 }
@@ -73,13 +132,7 @@ sql::Backend& DbConnection::backend()
 
 QString databaseLocation(const QString& pathText)
 {
-    // "server:path" or "server/port:path" (a host name of two or more
-    // characters before the colon) goes to the database server as written;
-    // anything else is a local file.
-    static const QRegularExpression remote(QStringLiteral("^[^\\\\/:]{2,}(/[^\\\\/:]+)?:"));
-    if (remote.match(pathText).hasMatch())
-        return pathText;
-    return LocalPath::resolve(pathText);
+    return onServer(pathText) ? pathText : LocalPath::resolve(pathText);
 }
 
 } // namespace qolt::app

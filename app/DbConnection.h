@@ -36,14 +36,23 @@ public:
     // Connects (nothing when connected already). Throws the database layer's
     // error when the database cannot be opened: fb::DatabaseFileError, told in
     // Portuguese, for a file the user can mend (in use by another copy of the
-    // program, no database, damaged, read-only). False when the BeforeConnect
-    // handler asked the program to end and nothing was connected.
+    // program, no database, damaged, read-only), and WorkStopped when a stop
+    // request (the system asking the program to end) cut the wait for the
+    // database server short. False when the BeforeConnect handler asked the
+    // program to end and nothing was connected.
     bool open();
     void close();
     bool connected() const;
-    // Whether the last open() failed because the database server did not
-    // answer or could not be reached (false after a later success).
-    bool serverUnreachable() const { return m_serverUnreachable; }
+    // Why the last open() failed (None after a success, or before any open()).
+    enum class Failure {
+        None,
+        Settings,          // the BeforeConnect handler failed: no database could be named
+        Database,          // the database named could not be opened
+        ServerUnreachable, // the database server did not answer or could not be reached
+        Stopped,           // a stop request cut the wait for the server short
+    };
+    Failure lastFailure() const { return m_failure; }
+    bool serverUnreachable() const { return m_failure == Failure::ServerUnreachable; }
     // Whether the last open() failed because another process of this
     // installation has the database open (false after a later success).
     bool inUseByAnotherCopy() const { return m_inUseByAnotherCopy; }
@@ -55,7 +64,7 @@ public:
 private:
     QString m_name;
     Params m_params;
-    bool m_serverUnreachable = false;
+    Failure m_failure = Failure::None;
     bool m_inUseByAnotherCopy = false;
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -192,6 +192,15 @@ void TFrmPrincipalvukqx::showEvent(QShowEvent* event)
 void TFrmPrincipalvukqx::FormShow()
 {
     guarded([this] {
+        // What the exercise's connection met when the data module connected it
+        // was reported then, once; nothing below says it again. A fault of the
+        // configuration (a missing or unreadable QOLT.INI, a missing key):
+        // every check below reads the same file and would only meet it again.
+        // A wait for the server that a stop request cut short: the program ends.
+        const DbConnection::Failure failedBefore = Conexao.lastFailure();
+        if (failedBefore == DbConnection::Failure::Settings || failedBefore == DbConnection::Failure::Stopped)
+            return;
+
         // The court's revenue code list is required by every run.
         const QString revenueList = RetornaCaminho(QStringLiteral("TD")) + QStringLiteral("VUKQX_RECEITAS_2016.XML");
         if (!LocalPath::fileExists(revenueList)) {
@@ -207,7 +216,7 @@ void TFrmPrincipalvukqx::FormShow()
         // the program started, and the user was told so: it is not waited for
         // again, neither for the previous exercise (on the same server) nor
         // for the exercise, and no further box says the same thing again.
-        if (Conexao.serverUnreachable())
+        if (failedBefore == DbConnection::Failure::ServerUnreachable)
             return;
         // Another copy of the program holds the exercise (and, with it, the
         // previous one): the user was told so when the data module connected;
@@ -239,7 +248,9 @@ void TFrmPrincipalvukqx::FormShow()
         if (terminationRequested())
             return;
 
-        if (!Conexao.open())
+        // A database that could not be opened is not tried again: the window
+        // stays without data, and the user was told which file it is.
+        if (failedBefore != DbConnection::Failure::None || !Conexao.open())
             return;
 
         m_session->readMunicipality();

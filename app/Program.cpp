@@ -15,17 +15,19 @@
 
 namespace qolt::app {
 
-TFrmPrincipalvukqx* startProgram()
+TFrmPrincipalvukqx* startProgram(std::shared_ptr<AppSession> session)
 {
     QCoreApplication::setApplicationName(QStringLiteral("VUKQX8_2016"));
     registerApplicationForms(FormRegistry::instance());
 
     // The session first (connections, exercise, datapacket store), then the
     // window it is handed, then the data module on the session's connections.
-    auto window = std::make_unique<TFrmPrincipalvukqx>(std::make_shared<AppSession>());
+    auto window = std::make_unique<TFrmPrincipalvukqx>(session ? std::move(session) : std::make_shared<AppSession>());
     wireMainWindow(*window);
     guarded([&] { createDataModule(*window); });
-    if (terminationRequested())
+    // A stop request (the system asking the program to end) that cut a wait
+    // for the database server short ends the start-up there: no further wait.
+    if (terminationRequested() || window->session().connectingStopped())
         return nullptr;
 
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -33,10 +35,39 @@ TFrmPrincipalvukqx* startProgram()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
-    if (terminationRequested())
+    if (terminationRequested() || window->session().connectingStopped())
         return nullptr;
     return window.release();
 }
+
+namespace {
+
+// The end of the program, whichever way it comes (a refused start, the loop's
+// end, an error on its way out): the window, the data module and then every
+// connection of the session go, while the database client library is loaded.
+// The library shuts itself down among the process's exit handlers; a
+// connection left to them would be detached after that, and the program would
+// crash on its way out.
+class ProgramEnd {
+public:
+    explicit ProgramEnd(std::shared_ptr<AppSession> session) : m_session(std::move(session)) {}
+    ~ProgramEnd()
+    {
+        // A closed window waits for a loop that no longer runs: destroyed here.
+        delete window.data();
+        freeDataModule();
+        m_session->closeConnections();
+    }
+    ProgramEnd(const ProgramEnd&) = delete;
+    ProgramEnd& operator=(const ProgramEnd&) = delete;
+
+    QPointer<TFrmPrincipalvukqx> window;
+
+private:
+    std::shared_ptr<AppSession> m_session;
+};
+
+} // namespace
 
 int runProgram()
 {
@@ -44,17 +75,14 @@ int runProgram()
     // Ends with the run, before main() returns: hits still on their way get a
     // bounded time and are then cut short.
     const auto analytics = startUsageAnalytics();
-    QPointer<TFrmPrincipalvukqx> window = startProgram();
-    if (!window) {
-        // Ended before the loop ran (a refused start, or the system asked the
-        // program to end during start-up): close the session's connections now.
-        freeDataModule();
+    const auto session = std::make_shared<AppSession>();
+    ProgramEnd end(session);
+    end.window = startProgram(session);
+    // Ended before the loop ran: a refused start, or the system asked the
+    // program to end during start-up.
+    if (!end.window)
         return terminationExitCode();
-    }
     const int code = QApplication::exec();
-    // A closed window waits for a loop that no longer runs: destroy it here, so
-    // its connections detach and roll back whatever they still hold open.
-    delete window.data();
     return terminationRequested() ? terminationExitCode() : code;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 // The program's start: main window, data module, first show.
+#include <memory>
+
 namespace qolt::app {
 
+class AppSession;
 class TFrmPrincipalvukqx;
 
 // Sets the application title, registers the forms, creates the main window and
 // then the data module, and shows the window maximised (which runs its start-up
-// checks). Returns the window, or null when start-up asked the program to end
-// (then nothing is left open). An error while the data module connects is
+// checks). `session` is the one the window works on (a new one when none is
+// given). Returns the window, or null when start-up asked the program to end.
+// An error while the data module connects is
 // reported and the window stays without data.
-TFrmPrincipalvukqx* startProgram();
+TFrmPrincipalvukqx* startProgram(std::shared_ptr<AppSession> session = {});
 
-// startProgram() and the message loop; the program's exit code.
+// startProgram() and the message loop; the program's exit code. Every
+// connection is released before it returns, whatever failed at start.
 int runProgram();
 
 } // namespace qolt::app

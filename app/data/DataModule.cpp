@@ -129,9 +129,7 @@ TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const
                       DatapacketStore* store, std::shared_ptr<void> owner)
 {
     // The module goes before what it works on.
-    dataModuleInstance().reset();
-    dataModuleOwner() = std::move(owner);
-    dataModuleInstance() = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
+    freeDataModule();
     // Freed with the application: once its event loop has ended, and at the
     // latest when the application object goes, before main() returns. A program
     // that never ran the loop would otherwise leave the session to the exit
@@ -142,6 +140,11 @@ TDM& createDataModule(fb::Connection& conexao, fb::Connection& conexaoAnt, const
         qAddPostRoutine(freeDataModule);
         freedAtQuit = true;
     }
+    // A module that fails to connect keeps nothing alive: its owner stays
+    // with the caller, never in a static that only the exit handlers free.
+    auto module = std::make_unique<TDM>(conexao, conexaoAnt, connect, store);
+    dataModuleOwner() = std::move(owner);
+    dataModuleInstance() = std::move(module);
     return *dataModuleInstance();
 }
 

@@ -7,6 +7,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 namespace qolt::fb {
 
 namespace {
@@ -78,7 +85,78 @@ ServerNoAnswer noAnswer(const ServerAddress& server, int port, int seconds)
                        .arg(seconds == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos")));
 }
 
+// The inode numbers of the process's open sockets.
+std::vector<unsigned long> socketInodes()
+{
+    std::vector<unsigned long> inodes;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return inodes;
+    while (const dirent* entry = ::readdir(fds)) {
+        struct stat st {};
+        if (entry->d_name[0] != '.' && ::fstat(std::atoi(entry->d_name), &st) == 0 && S_ISSOCK(st.st_mode))
+            inodes.push_back(static_cast<unsigned long>(st.st_ino));
+    }
+    ::closedir(fds);
+    return inodes;
+}
+
+// Shuts down the sockets connected to TCP port `port` that are not among
+// `before`: a call of the client library blocked on such a socket returns at once.
+void cutNewSockets(const std::vector<unsigned long>& before, int port)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    while (const dirent* entry = ::readdir(fds)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const int fd = std::atoi(entry->d_name);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)
+            || std::find(before.begin(), before.end(), static_cast<unsigned long>(st.st_ino)) != before.end())
+            continue;
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
+            continue;
+        int peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+        if (peerPort == port)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(fds);
+}
+
+OpenCancelled openCancelled(const ServerAddress& server, int port)
+{
+    return OpenCancelled(QStringLiteral("A conexão com o servidor de banco de dados \"%1\" (porta %2) foi interrompida.")
+                             .arg(server.host)
+                             .arg(port));
+}
+
 } // namespace
+
+// Marks open() as on its way to a server's port for as long as it lives.
+struct Connection::Opening {
+    Connection& c;
+    Opening(Connection& connection, int port) : c(connection)
+    {
+        std::lock_guard lock(c.m_openingMutex);
+        c.m_openCancelled.store(false);
+        c.m_openingPort = port;
+        c.m_socketsBefore = port > 0 ? socketInodes() : std::vector<unsigned long>{};
+    }
+    ~Opening()
+    {
+        std::lock_guard lock(c.m_openingMutex);
+        c.m_openingPort = 0;
+        c.m_socketsBefore.clear();
+    }
+};
 
 Connection::Connection() = default;
 
@@ -103,15 +181,23 @@ void Connection::open(const ConnectionParams& params)
     const std::optional<ServerAddress> server =
         params.connectTimeoutSeconds > 0 ? serverOf(params.database) : std::nullopt;
     const int port = server ? serverPort(server->service) : 0;
-    if (server && port > 0
-        && probeServer(server->host, port, params.connectTimeoutSeconds * 1000) == ProbeResult::NoAnswer)
-        throw noAnswer(*server, port, params.connectTimeoutSeconds);
+    const Opening opening(*this, server ? port : 0);
+    if (server && port > 0) {
+        const ProbeResult probe =
+            probeServer(server->host, port, params.connectTimeoutSeconds * 1000, &m_openCancelled);
+        if (probe == ProbeResult::Cancelled || m_openCancelled.load())
+            throw openCancelled(*server, port);
+        if (probe == ProbeResult::NoAnswer)
+            throw noAnswer(*server, port, params.connectTimeoutSeconds);
+    }
     QElapsedTimer timer;
     timer.start();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (api.attach_database(status, static_cast<short>(name.size()), name.constData(), &db,
                             static_cast<short>(dpb.size()), dpb.constData())) {
+        if (server && m_openCancelled.load())
+            throw openCancelled(*server, port);
         FbError error = FbError::fromStatus(status, codec.get());
         // A server that took the connection and then said nothing within the
         // limit is reported as such, not as a rejected connection.
@@ -128,6 +214,14 @@ void Connection::open(const ConnectionParams& params)
 
 void Connection::cancelOperation() noexcept
 {
+    {
+        std::lock_guard lock(m_openingMutex);
+        if (m_openingPort > 0) {
+            m_openCancelled.store(true);
+            cutNewSockets(m_socketsBefore, m_openingPort);
+            return;
+        }
+    }
     isc_db_handle db = m_cancelHandle.load();
     if (!db || !ClientLibrary::isLoaded())
         return;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qolt::fb {
 
@@ -80,14 +82,24 @@ public:
 
     // Cancels the statement this attachment runs now, from any thread (the
     // client library's cancel call): the waiting call returns with the error
-    // "operation was cancelled". Nothing without an attachment or when the
-    // library has no such call; never throws.
+    // "operation was cancelled". While open() waits for a database server, it
+    // cuts that wait short instead: open() then throws OpenCancelled. Nothing
+    // without an attachment or when the library has no such call; never throws.
     void cancelOperation() noexcept;
 
 private:
     friend class Statement;
     void attachStatement(Statement* s) { m_statements.insert(s); }
     void detachStatement(Statement* s) { m_statements.remove(s); }
+
+    // While open() makes its way to a server: the server's port and the
+    // process's sockets before it began (any other is one open() made).
+    struct Opening;
+    friend struct Opening;
+    std::mutex m_openingMutex;
+    int m_openingPort = 0;
+    std::vector<unsigned long> m_socketsBefore;
+    std::atomic<bool> m_openCancelled{false};
 
     ConnectionParams m_params;
     std::unique_ptr<Codec> m_codec;

@@ -57,6 +57,13 @@ public:
     using FbError::FbError;
 };
 
+// An attachment to a database server that cancelOperation() cut short while
+// it waited for the server.
+class OpenCancelled : public FbError {
+public:
+    using FbError::FbError;
+};
+
 // The texts of this layer's own errors on a connection that is not open, which
 // the error translation recognises.
 namespace errtext {
@@ -86,6 +93,9 @@ constexpr long NoPrivilege = 335544352;         // at attachment: no read-write 
 constexpr long WrongOds = 335544379;            // unsupported on-disk structure
 constexpr long Corrupt = 335544404;             // database corrupted
 constexpr long AlreadyOpened = 335545107;       // opened by another engine instance (another process)
+constexpr long BugCheck = 335544333;           // internal consistency check (a damaged file)
+constexpr long WrongPageType = 335544403;      // page is of the wrong type
+constexpr long IoOpenError = 335544734;        // error while trying to open the file
 } // namespace gds
 
 } // namespace qolt::fb

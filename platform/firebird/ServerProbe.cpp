@@ -47,8 +47,12 @@ int serverPort(const QString& service)
 
 namespace {
 
-// One address: Answered, Refused or NoAnswer within `remainingMs`.
-ProbeResult probeAddress(const addrinfo& a, int remainingMs)
+// How often a wait looks at its cancel flag.
+constexpr int kCancelCheckMs = 50;
+
+// One address: Answered, Refused or NoAnswer within `remainingMs` (Cancelled
+// once `cancelled` is set).
+ProbeResult probeAddress(const addrinfo& a, int remainingMs, const std::atomic<bool>* cancelled)
 {
     const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd < 0)
@@ -65,9 +69,16 @@ ProbeResult probeAddress(const addrinfo& a, int remainingMs)
     int ready;
     QElapsedTimer timer;
     timer.start();
-    do {
-        ready = ::poll(&p, 1, std::max(0, remainingMs - int(timer.elapsed())));
-    } while (ready < 0 && errno == EINTR);
+    for (;;) {
+        if (cancelled && cancelled->load())
+            return ProbeResult::Cancelled;
+        const int left = std::max(0, remainingMs - int(timer.elapsed()));
+        ready = ::poll(&p, 1, cancelled ? std::min(left, kCancelCheckMs) : left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 0 || left <= kCancelCheckMs || !cancelled)
+            break;
+    }
     if (ready <= 0)
         return ProbeResult::NoAnswer;
     int error = 0;
@@ -79,7 +90,7 @@ ProbeResult probeAddress(const addrinfo& a, int remainingMs)
 
 } // namespace
 
-ProbeResult probeServer(const QString& host, int port, int timeoutMs)
+ProbeResult probeServer(const QString& host, int port, int timeoutMs, const std::atomic<bool>* cancelled)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -96,8 +107,8 @@ ProbeResult probeServer(const QString& host, int port, int timeoutMs)
             result = ProbeResult::NoAnswer;
             break;
         }
-        const ProbeResult r = probeAddress(*a, remaining);
-        if (r == ProbeResult::Answered) {
+        const ProbeResult r = probeAddress(*a, remaining, cancelled);
+        if (r == ProbeResult::Answered || r == ProbeResult::Cancelled) {
             result = r;
             break;
         }

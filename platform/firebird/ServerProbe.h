@@ -6,6 +6,7 @@
 // TCP connection to the server's port, bounded by the same limit, finds such a
 // host within it.
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace qolt::fb {
@@ -29,10 +30,13 @@ enum class ProbeResult {
     Refused,    // the host answered that nothing listens there
     NoAnswer,   // nothing came back within the time limit
     Unresolved, // the host name is not known
+    Cancelled,  // `cancelled` was set while it waited
 };
 
 // Opens and closes a TCP connection to `host`:`port`, waiting at most
-// `timeoutMs` milliseconds for all addresses of the host together.
-ProbeResult probeServer(const QString& host, int port, int timeoutMs);
+// `timeoutMs` milliseconds for all addresses of the host together; the wait
+// ends early (Cancelled) once `cancelled`, when given, is set from another thread.
+ProbeResult probeServer(const QString& host, int port, int timeoutMs,
+                        const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace qolt::fb

@@ -143,6 +143,18 @@ QByteArray encodeLine(IniFile::Encoding encoding, const QString& text)
     return encoding == IniFile::Encoding::Utf8 ? text.toUtf8() : cp1252::encode(text);
 }
 
+// True when `bytes` hold at least one byte beyond ASCII and are valid UTF-8
+// throughout (no stray continuation byte, no overlong form, no surrogate).
+bool isUtf8BeyondAscii(const QByteArray& bytes)
+{
+    const bool beyondAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char ch) { return uchar(ch) >= 0x80; });
+    if (!beyondAscii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
 // The file's lines, each with its own bytes and line end (CR LF, LF or a lone CR).
 IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
 {
@@ -156,6 +168,11 @@ IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
         c.encoding = IniFile::Encoding::Utf8;
         c.head = kUtf8Bom;
         at = kUtf8Bom.size();
+    } else if (isUtf8BeyondAscii(bytes)) {
+        // Saved by an editor that writes UTF-8 without the mark (the usual
+        // one on Linux): Windows-1252 text with accents is almost never valid
+        // UTF-8, so such a file is taken, and written back, as UTF-8.
+        c.encoding = IniFile::Encoding::Utf8;
     }
     bool lineEndSeen = false;
     const char* data = bytes.constData();

@@ -12,12 +12,13 @@ namespace qolt {
 // characters; blanks around a value and one pair of enclosing quotes are
 // dropped), section names that hold blanks, dots and '/', CP1252 text with
 // CR LF lines (a file that begins with the UTF-8 byte-order mark is read as
-// UTF-8). The file is read and decoded once per state of the file on disk (the
+// UTF-8, and so is one without the mark whose bytes are valid UTF-8 with at
+// least one character beyond ASCII, as Linux editors save it). The file is read and decoded once per state of the file on disk (the
 // lines are kept, shared by every IniFile of that path, until the file changes).
 //
 // Every write rewrites the whole file at once, only ever starting from the
 // lines it could read, in the encoding the file was read in: the byte-order
-// mark stays, every line the write did not touch keeps its bytes and its line
+// mark stays (and none is added to a UTF-8 file without one), every line the write did not touch keeps its bytes and its line
 // end, and a value the file's encoding cannot hold is refused (IniFileError),
 // as are a section or key name the file would not give back as written.
 //

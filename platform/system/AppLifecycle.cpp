@@ -1,6 +1,7 @@
 #include "platform/system/AppLifecycle.h"
 
 #include "platform/dialogs/DialogService.h"
+#include "platform/system/RunningWork.h"
 
 #include <QCoreApplication>
 #include <stdexcept>
@@ -45,6 +46,8 @@ bool guarded(const std::function<void()>& step)
     try {
         step();
         return true;
+    } catch (const WorkStopped&) {
+        // A stopped work is no error: nothing is reported.
     } catch (const std::exception& e) {
         reportError(e);
     } catch (...) {

@@ -22,7 +22,8 @@ using ErrorReporter = std::function<void(const std::exception&)>;
 void setErrorReporter(ErrorReporter reporter);
 void reportError(const std::exception& error);
 
-// Runs `step`, sending any error it raises to reportError(). True when it ran to its end.
+// Runs `step`, sending any error it raises to reportError() (a WorkStopped, no
+// error, is not reported). True when it ran to its end.
 bool guarded(const std::function<void()>& step);
 
 } // namespace qolt::app

@@ -6,6 +6,7 @@
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/ServerProbe.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 using namespace qolt::fb;
@@ -82,6 +84,17 @@ int closedPort()
 {
     Listener l(1);
     return l.port(); // closed when `l` goes
+}
+
+// A database on a server at the loopback's `port`, given `seconds` to answer.
+ConnectionParams loopbackServer(int port, int seconds)
+{
+    ConnectionParams params;
+    params.database = QStringLiteral("127.0.0.1/%1:/srv/qolt/QOLT2016.FDB").arg(port);
+    params.user = QStringLiteral("SYSDBA");
+    params.password = QStringLiteral("x");
+    params.connectTimeoutSeconds = seconds;
+    return params;
 }
 
 } // namespace
@@ -151,11 +164,7 @@ TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
 TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
 {
     const auto messageOf = [](int port) {
-        ConnectionParams params;
-        params.database = QStringLiteral("127.0.0.1/%1:/srv/qolt/QOLT2016.FDB").arg(port);
-        params.user = QStringLiteral("SYSDBA");
-        params.password = QStringLiteral("x");
-        params.connectTimeoutSeconds = 1;
+        const ConnectionParams params = loopbackServer(port, 1);
         Connection conn;
         try {
             conn.open(params);
@@ -181,4 +190,47 @@ TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
                         "a host that drops packets cannot be stood in for";
     const QString droppedMessage = messageOf(full.port());
     EXPECT_TRUE(droppedMessage.contains(expected)) << droppedMessage.toStdString();
+}
+
+// A cancel from another thread cuts the wait for a server short, whether the
+// attachment waits for the server's answer (a silent listener) or the probe
+// waits for the host (a host that drops the packets): the open ends at once
+// with OpenCancelled, not when its 30 seconds are up.
+TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
+{
+    const auto cancelledAfter = [](int port, qint64* elapsedMs) {
+        const ConnectionParams params = loopbackServer(port, 30);
+        Connection conn;
+        QElapsedTimer timer;
+        timer.start();
+        std::thread canceller([&conn] {
+            QThread::msleep(500);
+            conn.cancelOperation();
+        });
+        bool cancelled = false;
+        try {
+            conn.open(params);
+        } catch (const OpenCancelled&) {
+            cancelled = true;
+        } catch (const FbError& e) {
+            ADD_FAILURE() << "not taken for a cancel: " << e.what();
+        }
+        *elapsedMs = timer.elapsed();
+        canceller.join();
+        EXPECT_FALSE(conn.isOpen());
+        return cancelled;
+    };
+    qint64 elapsed = 0;
+    Listener silent(8);
+    ASSERT_NE(silent.port(), 0);
+    EXPECT_TRUE(cancelledAfter(silent.port(), &elapsed));
+    EXPECT_LT(elapsed, 10000) << "a silent server waited out";
+
+    Listener full(0);
+    ASSERT_NE(full.port(), 0);
+    if (!full.fillQueue())
+        GTEST_SKIP() << "the system here completes connections beyond a listener's queue; "
+                        "a host that drops packets cannot be stood in for";
+    EXPECT_TRUE(cancelledAfter(full.port(), &elapsed));
+    EXPECT_LT(elapsed, 10000) << "a host that drops the packets waited out";
 }

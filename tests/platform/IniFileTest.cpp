@@ -152,6 +152,50 @@ TEST(IniFile, EncodingsOfTheFile)
     }
 }
 
+// Without a byte-order mark the bytes decide: valid UTF-8 holding a character
+// beyond ASCII (a Linux editor's file) is UTF-8; anything else is CP1252.
+TEST(IniFile, AFileWithoutAByteOrderMarkIsUtf8WhenItsBytesAreUtf8)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const struct {
+        const char* name;
+        QByteArray path; // the bytes of the value of Caminho_Base_Dados
+        const char* read;
+    } cases[] = {
+        {"UTF-8, two-byte characters", "/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/", "/dados/São Tomé/QOLT_8/"},
+        {"UTF-8, three-byte character", "/dados/\xE2\x82\xAC/", "/dados/€/"},
+        {"UTF-8 at the very end", "/dados/Tom\xC3\xA9", "/dados/Tomé"},
+        {"Windows-1252 accents", "/dados/S\xE3o Tom\xE9/QOLT_8/", "/dados/São Tomé/QOLT_8/"},
+        {"Windows-1252 pair of accents", "/dados/\xC3\xC9/", "/dados/ÃÉ/"},
+        {"a UTF-8 sequence cut at the end", "/dados/Tom\xC3", "/dados/TomÃ"},
+        {"an overlong form of '/'", "/dados/\xC0\xAF/", "/dados/À¯/"},
+        {"an encoded surrogate", "/dados/\xED\xA0\x80/", "/dados/í\xC2\xA0€/"},
+        {"ASCII only", "/dados/Sao Tome/", "/dados/Sao Tome/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(path, "[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=" + c.path + "\r\n");
+        EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u(c.read));
+    }
+
+    // Written back in UTF-8, without a byte-order mark, every other byte kept;
+    // a character Windows-1252 lacks is no longer refused.
+    const QByteArray original = "[QOLT]\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\nAno=2015\n";
+    writeRaw(path, original);
+    IniFile ini(path);
+    ini.writeString("QOLT", "Ano", "2016");
+    ini.writeString("QOLT", "Cidade", u("Łomża"));
+    EXPECT_EQ(readAll(path), "[QOLT]\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\nAno=2016\n"
+                             "Cidade=\xC5\x81om\xC5\xBC" "a\n");
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
+
+    // An ASCII file stays Windows-1252: an accent is written in one byte.
+    writeRaw(path, "[QOLT]\r\nAno=2016\r\n");
+    IniFile(path).writeString("QOLT", "Cidade", u("São Tomé"));
+    EXPECT_EQ(readAll(path), "[QOLT]\r\nAno=2016\r\nCidade=S\xE3o Tom\xE9\r\n");
+}
+
 TEST(IniFile, ReadOncePerStateOfTheFile)
 {
     QTemporaryDir tmp;

@@ -256,7 +256,7 @@ TEST_F(ConfigTest, MissingFileLeavesThePathsWithoutTheirKeys)
             ADD_FAILURE() << "a path was made up for " << code;
         } catch (const ConfigurationError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8("QOLT.INI não foi encontrado"))) << e.what();
-            EXPECT_TRUE(e.message().contains(program)) << e.what();
+            EXPECT_TRUE(e.message().contains("\"" + program + "QOLT.INI\"")) << e.what();
             EXPECT_FALSE(e.message().contains("Caminho_Base_Dados")) << e.what();
         }
     }

@@ -13,10 +13,18 @@
 #include "platform/system/AppLifecycle.h"
 #include "ShellTestUtil.h"
 
+#include "app/errors/AppException.h"
+#include "fixtures/FixtureTemplate.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
 
 using namespace qolt;
 using namespace qolt::app;
@@ -24,6 +32,51 @@ using namespace qolt::app;
 namespace {
 
 constexpr const char* kRootVariable = "QOLT_PROGRAM_END_ROOT";
+constexpr const char* kLeaveVariable = "QOLT_PROGRAM_LEAVE_ROOT";
+
+QString utf8Text(const char* s) { return QString::fromUtf8(s); }
+
+struct ChildResult {
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QString output;
+};
+
+// Runs the one disabled test `filter` of this program as a child on `root`.
+ChildResult runChild(const char* variable, const QString& root, const QString& filter)
+{
+    QProcess child;
+    QProcessEnvironment env = childTestEnvironment();
+    env.insert(QString::fromLatin1(variable), root);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    ChildResult r;
+    if (!child.waitForStarted(10000))
+        return r;
+    r.ended = child.waitForFinished(240000);
+    if (!r.ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    r.status = child.exitStatus();
+    r.code = child.exitCode();
+    r.output = QString::fromUtf8(child.readAll());
+    return r;
+}
+
+// The boxes the child reports, one "BOX: " line each, its line breaks escaped.
+QStringList boxesIn(const QString& output)
+{
+    QStringList boxes;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("BOX: ")))
+            boxes << line.mid(5).replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return boxes;
+}
 
 } // namespace
 
@@ -36,27 +89,13 @@ TEST(ProgramEnd, StartingWithoutTheEventLoopEndsCleanly)
     IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
     markSourcesOfFundsUpdated(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
 
-    QProcess child;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert(QString::fromLatin1(kRootVariable), root);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ProgramEnd.DISABLED_StartsAndReturnsWithoutTheLoop")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool ended = child.waitForFinished(240000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
+    const ChildResult r =
+        runChild(kRootVariable, root, QStringLiteral("ProgramEnd.DISABLED_StartsAndReturnsWithoutTheLoop"));
+    ASSERT_TRUE(r.ended) << r.output.toStdString();
     // It ran its test to the end, then left without a crash.
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << r.output.toStdString();
+    EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
+    EXPECT_EQ(r.code, 0) << r.output.toStdString();
 }
 
 // Run only as the child above: starts the program on the installation it is
@@ -75,4 +114,95 @@ TEST(ProgramEnd, DISABLED_StartsAndReturnsWithoutTheLoop)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Conexao.connected());
     delete window;
+}
+
+// The exercise's database missing, cut short or damaged (a wrong
+// Caminho_Base_Dados is the commonest mistake of an installation) while the
+// previous exercise's attaches: the user is told once, in Portuguese, which
+// file it is; "Sair" and "Sim" then end the program with status 0, every
+// connection released while the database client library is still loaded.
+TEST(ProgramEnd, LeavingAfterTheExercisesDatabaseFailedEndsCleanly)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString templateRoot = tmp.path() + QStringLiteral("/template/");
+    fixtures::DemoExercise::createThrowaway(templateRoot);
+    markSourcesOfFundsUpdated(templateRoot + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
+
+    const QString notFound = utf8Text("O banco de dados \"%1\" não foi encontrado.\nVerifique as chaves Caminho_Base_Dados e Ano "
+                               "do arquivo de configuração QOLT.INI.");
+    const QString unreadable = utf8Text("O banco de dados \"%1\" não pôde ser aberto: o arquivo está incompleto ou danificado, "
+                                 "ou não há permissão para lê-lo.\nRestaure uma cópia de segurança do banco de dados "
+                                 "ou verifique as permissões do arquivo.");
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> spoil;
+        const QString& text;
+    } cases[] = {
+        {"missing", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, notFound},
+        {"cut short after its first pages",
+         [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 16384)); }, unreadable},
+        {"empty", [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 0)); }, unreadable},
+        {"header overwritten",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write(QByteArray(64, '\0')), 64);
+         },
+         unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = tmp.path() + QStringLiteral("/") + QString::fromLatin1(c.name).replace(' ', '_') + "/";
+        fixtures::FixtureTemplate::copyTree(templateRoot, root);
+        fixtures::DemoExercise::writeConfiguration(root, 2016, root + QStringLiteral("KARU/KARU2016.db"));
+        const QString database = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+        c.spoil(database);
+
+        const ChildResult r = runChild(kLeaveVariable, root, QStringLiteral("ProgramEnd.DISABLED_LeavesBySair"));
+        ASSERT_TRUE(r.ended) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << r.output.toStdString();
+        EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
+        EXPECT_EQ(r.code, 0) << r.output.toStdString();
+        // One box for the fault, naming the file as the configuration names it,
+        // then the question of "Sair".
+        const QStringList boxes = boxesIn(r.output);
+        ASSERT_EQ(boxes.size(), 2) << r.output.toStdString();
+        EXPECT_EQ(boxes[0], utf8Text("O seguinte erro ocorreu...\rErro:") + c.text.arg(database)) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[1], utf8Text("Deseja Finalizar o Módulo VUK/QX?"));
+        EXPECT_TRUE(r.output.contains(QStringLiteral("PREVIOUS EXERCISE ATTACHED"))) << r.output.toStdString();
+    }
+}
+
+// Run only as the child above: the program as main() runs it, on the
+// installation it is given; once its window is shown, "Sair" answered "Sim".
+TEST(ProgramEnd, DISABLED_LeavesBySair)
+{
+    const QString root = qEnvironmentVariable(kLeaveVariable);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by ProgramEnd.LeavingAfterTheExercisesDatabaseFailedEndsCleanly";
+    setProgramFolderOverride(root);
+    setProgramFileOverride(root + QStringLiteral("vukqx"));
+    installErrorTranslation();
+    ScriptedDialogService dialogs;
+
+    QTimer leave;
+    leave.setInterval(20);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        TFrmPrincipalvukqx* w = FrmPrincipalvukqx;
+        if (!w || !w->isVisible())
+            return;
+        leave.stop();
+        if (w->ConexaoAnt.connected())
+            std::cout << "PREVIOUS EXERCISE ATTACHED" << std::endl;
+        dialogs.answerNext(Yes);
+        w->SpeedButton1->click();
+    });
+    leave.start();
+    EXPECT_EQ(runProgram(), 0);
+    for (const QString& text : dialogs.texts()) {
+        QString line = text;
+        std::cout << "BOX: " << line.replace('\r', QLatin1String("\\r")).replace('\n', QLatin1String("\\n")).toStdString()
+                  << std::endl;
+    }
 }

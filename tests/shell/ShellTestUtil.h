@@ -3,10 +3,19 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/ini/IniFile.h"
 #include "platform/sql/Transaction.h"
 
 #include <QString>
+#include <mutex>
 #include <ostream>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Marks the one-time update of the sources of funds as done in the exercise
 // database `database`, so that its question stays away at start-up.
@@ -20,3 +29,66 @@ inline void markSourcesOfFundsUpdated(const QString& database)
     st.execute();
     tr.commit();
 }
+
+// Points the installation in `root` at a database server on the loopback's
+// port `port` (its databases under /srv/qolt, the data folders still those of
+// `root`), which has `seconds` to complete a connection.
+inline void useDatabaseServer(const QString& root, int port, int seconds)
+{
+    qolt::IniFile ini(root + "QOLT.INI");
+    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(port));
+    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
+    ini.writeString("QOLT", "Tempo_Limite_Conexao", QString::number(seconds));
+}
+
+// A database server on the loopback that takes every connection and never
+// says a word; it counts the connections it took.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(m_fd, nullptr, nullptr);
+                if (client < 0)
+                    return; // the listener was shut down
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_clients.push_back(client);
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_clients)
+            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    int connections()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_clients.size());
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<int> m_clients;
+};

@@ -19,6 +19,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
+#include "platform/text/Cp1252.h"
 #include "ShellTestUtil.h"
 #include "support/HeldDatabases.h"
 #include "support/NoiseBytes.h"
@@ -34,14 +35,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <functional>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace qolt;
 using namespace qolt::app;
@@ -210,60 +205,6 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
     EXPECT_EQ(w->cbent->currentIndex(), 1);
 }
 
-namespace {
-
-// A database server on the loopback that takes every connection and never
-// says a word; it counts the connections it took.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int client = ::accept(m_fd, nullptr, nullptr);
-                if (client < 0)
-                    return; // the listener was shut down
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_clients.push_back(client);
-            }
-        });
-    }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::shutdown(m_fd, SHUT_RDWR);
-        if (m_thread.joinable())
-            m_thread.join();
-        for (int fd : m_clients)
-            ::close(fd);
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    int connections()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return int(m_clients.size());
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<int> m_clients;
-};
-
-} // namespace
 
 // The exercise's server takes the connection and never answers: the user is
 // told once that it did not answer; neither the previous exercise (on the same
@@ -273,11 +214,7 @@ TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
 {
     SilentServer server;
     ASSERT_NE(server.port(), 0);
-    IniFile ini(root + "QOLT.INI");
-    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(server.port()));
-    ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
-    ini.writeString("QOLT", "Tempo_Limite_Conexao", "1");
+    useDatabaseServer(root, server.port(), 1);
 
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
@@ -339,12 +276,96 @@ TEST_F(StartupTest, MissingExerciseDatabaseLeavesTheWindowWithoutData)
     ASSERT_TRUE(QFile::remove(database(2016)));
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
-    // Reported when the data module connects and again when the window is shown.
-    EXPECT_EQ(dialogs.shown().size(), 2);
-    for (const auto& s : dialogs.shown())
-        EXPECT_EQ(s.request.caption, "Erro");
+    // Reported once, when the data module connects, naming the file; the
+    // window does not try it again when it is shown.
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().front().contains(u("O banco de dados \"") + database(2016) + u("\" não foi encontrado.")))
+        << dialogs.texts().front().toStdString();
     EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_TRUE(w->ConexaoAnt.connected());
     EXPECT_EQ(w->cbent->count(), 0);
+}
+
+// A configuration file that is missing, unreadable or lacks a key the paths
+// are built from: one box, naming the file, however many steps of the start
+// would meet the same fault.
+TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
+{
+    const QString ini = root + "QOLT.INI";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        QString expected;
+    } cases[] = {
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(ini)); },
+         u("O arquivo de configuração QOLT.INI não foi encontrado: ele foi procurado em \"") + ini + u("\".")},
+        {"saved in UTF-16",
+         [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             const QString text = QStringLiteral("[QOLT]\r\nAno=2016\r\n");
+             f.write("\xFF\xFE");
+             f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+         },
+         u("O arquivo de configuração \"") + ini + u("\" está gravado em UTF-16; grave-o em ANSI (Windows-1252) ou UTF-8.")},
+        {"without Ano", [&] { IniFile(ini).deleteKey("QOLT", "Ano"); },
+         u("A chave Ano da seção [QOLT] do arquivo de configuração \"") + ini + u("\" não está informada.")},
+        {"without Caminho_Base_Dados", [&] { IniFile(ini).deleteKey("QOLT", "Caminho_Base_Dados"); },
+         u("A chave Caminho_Base_Dados da seção [QOLT] do arquivo de configuração \"") + ini
+             + u("\" não está informada.")},
+    };
+    const QByteArray original = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(original);
+        }
+        c.spoil();
+        delete FrmPrincipalvukqx;
+        resetTermination();
+        dialogs.clear();
+        TFrmPrincipalvukqx* w = startProgram();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.texts().value(0).endsWith(c.expected)) << dialogs.texts().value(0).toStdString();
+        EXPECT_FALSE(w->Conexao.connected());
+        EXPECT_FALSE(w->ConexaoAnt.connected());
+    }
+}
+
+// A configuration file saved by a Linux editor (UTF-8 without a byte-order
+// mark) that names a folder with accents: the program finds its databases and
+// the court's tables there.
+TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
+{
+    const QString accented = tmp.path() + u("/São Tomé das Águas/");
+    fixtures::FixtureTemplate::copyTree(root, accented);
+    fixtures::DemoExercise::writeConfiguration(accented, 2016, accented + "KARU/KARU2016.db");
+    const QString ini = accented + "QOLT.INI";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray utf8 = cp1252::decode(f.readAll()).toUtf8();
+    f.close();
+    ASSERT_TRUE(utf8.contains("S\xC3\xA3o Tom\xC3\xA9 das \xC3\x81guas"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(utf8), utf8.size());
+    f.close();
+    setProgramFolderOverride(accented);
+    setProgramFileOverride(accented + "vukqx");
+
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_FALSE(terminationRequested());
+    EXPECT_TRUE(w->Conexao.connected());
+    EXPECT_TRUE(w->ConexaoAnt.connected());
+    EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+    EXPECT_EQ(entityItems(*w), kDemoEntities);
 }
 
 TEST_F(StartupTest, FundCodeIsLookedUpAsABoundValue)

@@ -1,7 +1,8 @@
 // The program, started on a demo installation as a child process, ends when the
 // system asks it to (SIGTERM, SIGINT, SIGHUP) as "Sair" answered Yes would: at once,
 // with exit status 0, its databases left closed - at rest in the main window as
-// well as while the first-start question is open.
+// well as while the first-start question is open, and at once while it waits
+// for a database server that does not answer.
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
@@ -28,6 +29,22 @@ namespace {
 QString builtVukqx()
 {
     return QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath("vukqx");
+}
+
+// Installs the program in `root` and starts it there on the offscreen
+// platform, as from a terminal: a hang-up is not ignored, whatever this test's
+// own start did. False when it could not be installed or started.
+bool startInstalled(QProcess& program, const QString& root)
+{
+    if (!QFile::copy(builtVukqx(), root + "vukqx"))
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+    program.start(root + "vukqx", {});
+    return program.waitForStarted(10000);
 }
 
 // True once process `pid` holds the file `path` open.
@@ -66,17 +83,9 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         const QString database = root + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
         if (!c.questionOpen)
             markSourcesOfFundsUpdated(database);
-        ASSERT_TRUE(QFile::copy(builtVukqx(), root + "vukqx"));
 
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
-        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
-        program.start(root + "vukqx", {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(startInstalled(program, root));
 
         // Started once it works on the exercise database.
         QElapsedTimer wait;
@@ -102,4 +111,49 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         fb::Connection again;
         EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(database)));
     }
+}
+
+// The exercise's database server takes the connection and never answers, and
+// the connection waits up to 30 seconds: a SIGTERM during that wait ends the
+// program at once, with status 0, without waiting the time out (nor waiting
+// again for the previous exercise).
+TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
+{
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
+    constexpr int kWaitSeconds = 30;
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/demo/";
+    fixtures::DemoExercise::createThrowaway(root);
+    IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
+    useDatabaseServer(root, server.port(), kWaitSeconds);
+
+    QProcess program;
+    ASSERT_TRUE(startInstalled(program, root));
+
+    // Waiting once the server took the probe's connection and the attachment's.
+    QElapsedTimer wait;
+    wait.start();
+    while (server.connections() < 2 && program.state() == QProcess::Running && wait.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_EQ(server.connections(), 2) << "the program never waited for the server";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+
+    QElapsedTimer afterSignal;
+    afterSignal.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(3 * kWaitSeconds * 1000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running long after the signal";
+    // The wait ends about a second after the signal (when the program's loop
+    // has not taken it in); a bound well short of one full wait.
+    EXPECT_LT(afterSignal.elapsed(), kWaitSeconds * 1000 / 3) << "the program waited out the server";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(server.connections(), 2) << "the server was asked again after the signal";
 }
