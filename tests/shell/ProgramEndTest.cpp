@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "fixtures/DemoExercise.h"
+#include "platform/firebird/DatabaseFileError.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/AppLifecycle.h"
@@ -129,11 +130,12 @@ TEST(ProgramEnd, LeavingAfterTheExercisesDatabaseFailedEndsCleanly)
     fixtures::DemoExercise::createThrowaway(templateRoot);
     markSourcesOfFundsUpdated(templateRoot + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
 
-    const QString notFound = utf8Text("O banco de dados \"%1\" não foi encontrado.\nVerifique as chaves Caminho_Base_Dados e Ano "
-                               "do arquivo de configuração QOLT.INI.");
-    const QString unreadable = utf8Text("O banco de dados \"%1\" não pôde ser aberto: o arquivo está incompleto ou danificado, "
-                                 "ou não há permissão para lê-lo.\nRestaure uma cópia de segurança do banco de dados "
-                                 "ou verifique as permissões do arquivo.");
+    // A missing file is told after the error handler's prefix; a file the
+    // engine names a fault of is told as that fault's own text.
+    const QString notFound = utf8Text("O seguinte erro ocorreu...\rErro:O banco de dados \"%1\" não foi encontrado.\n"
+                                      "Verifique as chaves Caminho_Base_Dados e Ano do arquivo de configuração QOLT.INI.");
+    const QString damaged = fb::databaseFileMessage(fb::DatabaseFileFault::Damaged, QStringLiteral("%1"));
+    const QString notADatabase = fb::databaseFileMessage(fb::DatabaseFileFault::NotADatabase, QStringLiteral("%1"));
     const struct {
         const char* name;
         std::function<void(const QString& file)> spoil;
@@ -141,15 +143,15 @@ TEST(ProgramEnd, LeavingAfterTheExercisesDatabaseFailedEndsCleanly)
     } cases[] = {
         {"missing", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, notFound},
         {"cut short after its first pages",
-         [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 16384)); }, unreadable},
-        {"empty", [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 0)); }, unreadable},
+         [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 16384)); }, damaged},
+        {"empty", [](const QString& file) { ASSERT_TRUE(QFile::resize(file, 0)); }, damaged},
         {"header overwritten",
          [](const QString& file) {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              ASSERT_EQ(f.write(QByteArray(64, '\0')), 64);
          },
-         unreadable},
+         notADatabase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +170,7 @@ TEST(ProgramEnd, LeavingAfterTheExercisesDatabaseFailedEndsCleanly)
         // then the question of "Sair".
         const QStringList boxes = boxesIn(r.output);
         ASSERT_EQ(boxes.size(), 2) << r.output.toStdString();
-        EXPECT_EQ(boxes[0], utf8Text("O seguinte erro ocorreu...\rErro:") + c.text.arg(database)) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0], c.text.arg(database)) << boxes[0].toStdString();
         EXPECT_EQ(boxes[1], utf8Text("Deseja Finalizar o Módulo VUK/QX?"));
         EXPECT_TRUE(r.output.contains(QStringLiteral("PREVIOUS EXERCISE ATTACHED"))) << r.output.toStdString();
     }
