@@ -213,7 +213,7 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
     QWidget elsewhere;   // another window the user turns to
     elsewhere.resize(100, 50);
     elsewhere.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere, test::kWindowSystemWaitMs));
     ASSERT_TRUE(test::activateAndWait(&window));
     ASSERT_TRUE(edit->AutoHideCalendar());
     auto openCalendar = [&] {

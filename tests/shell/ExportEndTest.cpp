@@ -13,6 +13,7 @@
 #include "fixtures/DemoData.h"
 #include "support/SmallDisk.h"
 #include "support/WiredDemoProgram.h"
+#include "support/WindowFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -132,9 +133,7 @@ protected:
 // Waits for the box to be on the screen and active, as a user's key or click would.
 void activate(QMessageBox& box)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    box.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(test::activateAndWait(&box));
 }
 
 // Escape and the close button at the choice of the net current revenue leave
