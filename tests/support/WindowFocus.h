@@ -38,8 +38,10 @@ inline bool waitForFocusWindow(QWidget* widget, int timeoutMs = kWindowSystemWai
 // time). Elsewhere nothing.
 inline void askWindowManagerToActivate(QWindow* window)
 {
+    // The offscreen platform may offer the X11 interface too, without a
+    // connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() || !window)
         return;
     xcb_connection_t* c = x11->connection();
     const char name[] = "_NET_ACTIVE_WINDOW";
