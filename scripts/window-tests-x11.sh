@@ -7,15 +7,32 @@
 #   bash scripts/window-tests-x11.sh [build-folder]
 #
 # The programs are those ctest runs under a QApplication, listed by the build in
-# <build>/tests/window-test-programs.txt. Each program's tests are split into
-# QOLT_TEST_SHARDS parts (GoogleTest's own partition, as ctest does); the parts
-# are taken in turn by QOLT_X_DISPLAYS workers (3 by default), one display each.
+# <build>/tests/window-test-programs.txt. The run is sized to the machine's
+# processors (nproc), as the CI's two cores or a shared desktop's eight:
+#   QOLT_X_DISPLAYS  the displays, one worker each (default: one for every two
+#                    processors, 1 to 3); each display's X server and window
+#                    manager take their share of the processors beside the test.
+#   QOLT_TEST_SHARDS the parts each program's tests are split into (GoogleTest's
+#                    own partition, as ctest does; default: one per display, so
+#                    that one display runs each program in one process).
+#   QOLT_X_PART_TIMEOUT the seconds a part may take before it counts as hung
+#                    (default: 2400 for a whole program, shared among its
+#                    parts, more on fewer than 8 processors).
 # A failing part prints its output; the status is 1 when any part failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
-displays=${QOLT_X_DISPLAYS:-3}
-shards=${QOLT_TEST_SHARDS:-3}
+cores=$(nproc)
+auto_displays=$((cores / 2))
+((auto_displays >= 1)) || auto_displays=1
+((auto_displays <= 3)) || auto_displays=3
+displays=${QOLT_X_DISPLAYS:-$auto_displays}
+shards=${QOLT_TEST_SHARDS:-$displays}
+# The time a program takes grows as the processors get fewer; a part's share
+# of it shrinks with the parts.
+slow=$(((8 + cores - 1) / cores))
+((slow >= 1)) || slow=1
+part_timeout=${QOLT_X_PART_TIMEOUT:-$((2400 * slow / shards + 300))}
 list="$build/tests/window-test-programs.txt"
 [ -f "$list" ] || { echo "window-tests-x11.sh: $list is missing (build with -DQOLT_BUILD_TESTS=ON)" >&2; exit 2; }
 
@@ -68,7 +85,7 @@ worker() {
     Xvfb -displayfd "$ready" -screen 0 1366x768x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     local xvfb=$!
     local display=""
-    if await_line "$ready" 30; then display=$REPLY; fi
+    if await_line "$ready" 120; then display=$REPLY; fi
     if [ -z "$display" ]; then
         echo "window-tests-x11.sh: Xvfb did not start (worker $id):" >&2
         cat "$dir/xvfb.log" >&2
@@ -82,7 +99,7 @@ worker() {
     # openbox runs its start-up command once it manages the screen.
     openbox --sm-disable --startup "sh -c 'echo up > $dir/ready'" >"$dir/openbox.log" 2>&1 &
     local wm=$!
-    if ! await_line "$ready" 30; then
+    if ! await_line "$ready" 120; then
         echo "window-tests-x11.sh: openbox did not start on $DISPLAY:" >&2
         cat "$dir/openbox.log" >&2
         kill "$wm" "$xvfb" 2>/dev/null; wait "$wm" "$xvfb" 2>/dev/null || true
@@ -95,7 +112,7 @@ worker() {
         read -r program shard <<<"$part"
         name=$(basename "$program")
         if ! (cd "$build/tests" && QT_QPA_PLATFORM=xcb GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-                timeout 900 "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1; then
+                timeout "$part_timeout" "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1; then
             {
                 echo "---- $name part $shard on $DISPLAY failed:"
                 grep -v '^QStandardPaths\|^qt\.qpa\.xcb' "$dir/$name.$shard.log" | tail -n 80
@@ -124,4 +141,4 @@ if cat "$work"/result.* | grep -q FAILED; then
     exit 1
 fi
 [ "$status" = 0 ] || exit 1
-echo "Window tests on X (xcb, Xvfb 1366x768 + openbox, $displays displays): all $(wc -l <"$work/queue") parts passed."
+echo "Window tests on X (xcb, Xvfb 1366x768 + openbox, $displays displays, $cores processors): all $(wc -l <"$work/queue") parts passed."

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -264,14 +265,34 @@ TFrmDateEdCal::TFrmDateEdCal(DateEdCalKind kind)
     paintMonthPanel(false);
 
     // Losing the activation (another window, another program) closes it when
-    // the edit asks for that.
+    // the edit asks for that. The window system reports no active window of
+    // the program for a moment whenever the activation moves between two of
+    // its windows and the next one's arrives late, as on a busy desktop: the
+    // calendar then waits for the activation to settle, and closes only when it
+    // went elsewhere.
+    m_deactivated = new QTimer(this);
+    m_deactivated->setSingleShot(true);
+    m_deactivated->setInterval(kActivationSettleMs);
+    connect(m_deactivated, &QTimer::timeout, this, [this] {
+        if (isVisible() && QGuiApplication::focusWindow() != windowHandle())
+            lostActivation();
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* active) {
         paintMonthPanel(active && active == windowHandle());
+        m_deactivated->stop();
         if (!isVisible() || active == windowHandle())
             return;
-        if (!m_edit || m_edit->AutoHideCalendar())
-            hide();  // the other window keeps the activation
+        if (active)
+            lostActivation();
+        else
+            m_deactivated->start();
     });
+}
+
+void TFrmDateEdCal::lostActivation()
+{
+    if (!m_edit || m_edit->AutoHideCalendar())
+        hide();  // the other window keeps the activation
 }
 
 QPoint TFrmDateEdCal::placement(const QPoint& origin, const QSize& edit, const QSize& desktop)
@@ -310,6 +331,7 @@ QDate TFrmDateEdCal::movedMonths(const QDate& date, int months)
 void TFrmDateEdCal::open(DateEditBase* edit, const QDate& start, bool blocking)
 {
     hide();
+    m_deactivated->stop();
     m_edit = edit;
     m_active = start;
     fill();

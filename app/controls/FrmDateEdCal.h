@@ -16,6 +16,7 @@
 class QFrame;
 class QLabel;
 class QToolButton;
+class QTimer;
 
 namespace qolt {
 
@@ -74,6 +75,10 @@ class TFrmDateEdCal : public QWidget {
 public:
     static constexpr int kWidth = 179;
     static constexpr int kHeight = 131;
+    // How long the activation may pass through no window of the program on its
+    // way between two of them (the window manager answers later on a busy
+    // desktop) before it counts as gone to another program.
+    static constexpr int kActivationSettleMs = 1500;
 
     // The form of a kind of edit, created at its first use and kept.
     static TFrmDateEdCal* form(DateEdCalKind kind);
@@ -134,8 +139,13 @@ private:
     // Dragging: the press point, then each move shifts the window.
     void dragStart(const QPoint& global);
     void dragTo(const QPoint& global);
+    // The activation went to another window: closes when the edit asks for it.
+    void lostActivation();
 
     QPointer<DateEditBase> m_edit;
+    // Runs lostActivation() when no window of the program has regained the
+    // activation within kActivationSettleMs of losing it.
+    QTimer* m_deactivated = nullptr;
     QDate m_active;
     QDate m_first;
     QPoint m_selected{0, 1};

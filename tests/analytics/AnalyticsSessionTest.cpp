@@ -185,7 +185,10 @@ TEST(AnalyticsSession, AnEndpointThatNeverAnswersDoesNotHoldTheEndUp)
     EXPECT_FALSE(run.analytics->shutdown()); // the hits had to be cut short
     const qint64 elapsed = timer.elapsed();
     EXPECT_GE(elapsed, UsageAnalytics::kExitWaitMs - 50);
-    EXPECT_LT(elapsed, UsageAnalytics::kExitWaitMs + 1000);
+    // Well short of the transfer's own time-out, which an end held by the
+    // silent endpoint would wait for; the margin is for a busy machine.
+    static_assert(UsageAnalytics::kExitWaitMs + 2500 < HitWorkerPool::kTransferTimeoutMs);
+    EXPECT_LT(elapsed, UsageAnalytics::kExitWaitMs + 2500);
     EXPECT_TRUE(run.analytics->workers().idle());
     // A hit made after the end never runs.
     run.analytics->GoogleAnalytics()->PageView(QStringLiteral("x"), QString());

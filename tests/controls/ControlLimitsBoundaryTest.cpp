@@ -10,6 +10,7 @@
 #include "app/controls/EFocCol.h"
 #include "app/controls/EGauge.h"
 #include "app/controls/EHintBal.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -182,8 +183,7 @@ TEST(FocusColorBoundary, OnlyANonZeroSkipTagEqualToTheControlsTagLeavesItAlone)
     lay->addWidget(other);
     lay->addWidget(edit);
     form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::activateAndWait(&form));
     TEvFocusColor focus{&form};
     focus.setColor(QColor(0xC0, 0xDC, 0xC0));
     const QColor original = edit->palette().color(QPalette::Base);

@@ -209,10 +209,9 @@ TEST_F(DateCalendar, EnterOrADoubleClickGiveTheDateEscapeAndTheCloseButtonDoNot)
         }
         EXPECT_FALSE(cal->isVisible());
         EXPECT_EQ(edit->DateValue(), c.result);
-        // The edit's window takes the activation back (asked again by the test
-        // when the window manager turns the program's request down), the
-        // focus in the edit.
-        ASSERT_TRUE(test::waitForFocusWindow(&window, 1000) || test::activateAndWait(&window));
+        // The edit's window takes the activation back by itself (nothing here
+        // asks for it), the focus in the edit.
+        ASSERT_TRUE(test::waitForFocusWindow(&window));
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->selectedText(), edit->text());
         EXPECT_EQ(edit->text(), c.result.toString("dd/MM/yyyy"));
@@ -233,7 +232,7 @@ TEST_F(DateCalendar, OneBorderlessFormOfItsSizeOpensUnderTheEditOrAboveAndLeftAt
     EXPECT_EQ(cal->StrGrid->size(), QSize(7 * 25, 7 * 15));
     EXPECT_EQ(CalendarGrid::cellRect(3, 2), QRect(75, 30, 25, 15));
     // Activated: the month panel in its active colour.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == cal->windowHandle(); }));
+    ASSERT_TRUE(test::waitForFocusWindow(cal));
     EXPECT_EQ(cal->PanMonth->palette().color(QPalette::Window), QColor(0x2B, 0x44, 0x53));
     // The plain edit's calendar holds its window; the data-aware one's does not.
     EXPECT_EQ(cal->windowModality(), Qt::WindowModal);
@@ -249,7 +248,7 @@ TEST_F(DateCalendar, OneBorderlessFormOfItsSizeOpensUnderTheEditOrAboveAndLeftAt
     const QPoint corner(1366 - window.width() - 5, 768 - window.height() - 20);
     window.move(corner);
     // A window manager moves it when it answers.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner; }, test::kWindowSystemWaitMs));
     origin = edit->mapToGlobal(QPoint(0, 0));
     ASSERT_GT(origin.x() + 179, 1366);
     ASSERT_GT(origin.y() + 131, 768);

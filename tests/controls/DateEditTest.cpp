@@ -213,7 +213,10 @@ TEST_F(DateEditWidgetTest, TheCalendarHidesWhenItLosesActivationOnlyWhenAskedTo)
     QWidget elsewhere;   // another window the user turns to
     elsewhere.resize(100, 50);
     elsewhere.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    // A window manager may give the new window the activation once it maps it:
+    // that change is awaited before the edit's window takes the activation,
+    // else it could come after the calendar opens and close it.
+    ASSERT_TRUE(test::activateAndWait(&elsewhere));
     ASSERT_TRUE(test::activateAndWait(&window));
     ASSERT_TRUE(edit->AutoHideCalendar());
     auto openCalendar = [&] {

@@ -223,7 +223,7 @@ TEST_F(Quadro02, TickingACheckBoxDoesNotDispatch)
 {
     TFrmAnexos012_2016 window(db());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWindowSystemWaitMs));
     QTreeWidgetItem* quadro02 = window.lstMensais->topLevelItem(1);
     QWidget* viewport = window.lstMensais->viewport();
 

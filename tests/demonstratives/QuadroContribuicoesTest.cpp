@@ -379,7 +379,7 @@ TEST_F(Contribuicoes, PrincipalTabHasTheLabelledRatesAndDateEdits)
     QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
     TFrmQuadroContribuicoes f(q);
     f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, test::kWindowSystemWaitMs));
     ASSERT_EQ(f.abas->tabText(0), QStringLiteral("Principal"));
     QWidget* principal = f.abas->widget(0);
     // Labelled edits under "Alíquotas de Contribuição", no grid of field names.
@@ -465,7 +465,7 @@ TEST_F(Contribuicoes, CellsAndEditsTakeAmountsInTheBrazilianForm)
     QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
     TFrmQuadroContribuicoes f(q);
     f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, test::kWindowSystemWaitMs));
     f.BtnAlterar->click();
     ASSERT_TRUE(f.editando());
     QTableWidget* a = f.grid(1);
@@ -676,7 +676,7 @@ TEST_F(Contribuicoes, DatesPickedInTheCalendarAreStoredAndPrinted)
         const QDate day = cal->cellDate(4, 2);
         QTest::mouseDClick(cal->StrGrid, Qt::LeftButton, Qt::NoModifier, CalendarGrid::cellRect(4, 2).center());
         EXPECT_FALSE(cal->isVisible());
-        ASSERT_TRUE(test::waitForFocusWindow(&f, 1000) || test::activateAndWait(&f));
+        ASSERT_TRUE(test::waitForFocusWindow(&f));
         EXPECT_TRUE(d->hasFocus());
         EXPECT_EQ(d->text(), day.toString("dd/MM/yyyy"));
         picked.insert(QString::fromLatin1(field), day);

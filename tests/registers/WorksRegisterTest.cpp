@@ -673,7 +673,7 @@ TEST_F(WorksRegisterTest, APickedDateAndDigitsTypedAfterAClickInTheMiddleAreSave
             QTest::keyClick(cal->StrGrid, Qt::Key_Return);
         }
         EXPECT_FALSE(cal->isVisible());
-        ASSERT_TRUE(test::waitForFocusWindow(&f, 1000) || test::activateAndWait(&f));
+        ASSERT_TRUE(test::waitForFocusWindow(&f));
         EXPECT_TRUE(start->hasFocus());
         EXPECT_EQ(start->text(), picked.toString("dd/MM/yyyy"));
         dialogs.clear();

@@ -14,6 +14,7 @@
 #include "support/NoiseBytes.h"
 #include "support/SmallDisk.h"
 #include "support/WiredDemoProgram.h"
+#include "support/WindowFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,9 +135,7 @@ protected:
 // Waits for the box to be on the screen and active, as a user's key or click would.
 void activate(QMessageBox& box)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    box.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(test::activateAndWait(&box));
 }
 
 // Escape and the close button at the choice of the net current revenue leave

@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, TheEntityAndBimesterListsDropDownWhole)
         // Opened by a click, as the user does (the click gives the box the focus).
         QTest::mouseClick(list, Qt::LeftButton);
         QAbstractItemView* view = list->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window(), test::kWindowSystemWaitMs));
         for (int r = 0; r < list->count(); ++r) {
             const QRect item = view->visualRect(view->model()->index(r, 0));
             EXPECT_TRUE(item.top() >= 0 && item.bottom() <= view->viewport()->rect().bottom())

@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/RenderedReport.h"
 #include "registers/WorksRegister.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,7 +74,7 @@ TEST_F(WindowGeometryTest, TheMaximisedMainWindowStaysMaximisedWithTheGeneratorP
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), kScreen);
     app::TFrmPrincipalvukqx& w = *window;
     w.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, test::kWindowSystemWaitMs));
     EXPECT_TRUE(offScreen(w).isEmpty()) << offScreen(w).toStdString();
 
     w.SmGeraTXT->click();
@@ -96,14 +97,14 @@ TEST_F(WindowGeometryTest, EveryTopLevelWindowFitsTheScreen)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), kScreen);
     window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), test::kWindowSystemWaitMs));
     app::FormRegistry registry;
     app::registerApplicationForms(registry);
     QStringList problems;
     int checked = 0;
     auto check = [&](QWidget& w, const QString& name) {
         w.show();
-        if (!QTest::qWaitForWindowExposed(&w)) {
+        if (!QTest::qWaitForWindowExposed(&w, test::kWindowSystemWaitMs)) {
             problems << name + QStringLiteral(": not shown");
             return;
         }
@@ -163,7 +164,7 @@ TEST_F(WindowGeometryTest, TheContractRegistersGridShowsItsRows)
     auto* form = qobject_cast<registers::WorksRegister*>(d.get());
     ASSERT_TRUE(form);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, test::kWindowSystemWaitMs));
     EXPECT_TRUE(offScreen(*form).isEmpty()) << offScreen(*form).toStdString();
     QTableView& grid = form->grid();
     ASSERT_GE(grid.model()->rowCount(), 4);

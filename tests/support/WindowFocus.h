@@ -18,8 +18,15 @@
 
 namespace qolt::test {
 
+// The bound of every wait for the window system's answer (a window shown,
+// activated, focused or moved). On an idle desktop the answer comes within a
+// few milliseconds; on a machine whose processors other work keeps busy, the
+// X server, the window manager and the test take turns with that work and
+// it can take seconds. The bound is reached only when the answer never comes.
+inline constexpr int kWindowSystemWaitMs = 30000;
+
 // True once `widget`'s window is the application's focus window.
-inline bool waitForFocusWindow(QWidget* widget, int timeoutMs = 5000)
+inline bool waitForFocusWindow(QWidget* widget, int timeoutMs = kWindowSystemWaitMs)
 {
     QWidget* top = widget->window();
     return QTest::qWaitForWindowExposed(top, timeoutMs)
@@ -31,8 +38,10 @@ inline bool waitForFocusWindow(QWidget* widget, int timeoutMs = 5000)
 // time). Elsewhere nothing.
 inline void askWindowManagerToActivate(QWindow* window)
 {
+    // The offscreen platform may offer the X11 interface too, without a
+    // connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() || !window)
         return;
     xcb_connection_t* c = x11->connection();
     const char name[] = "_NET_ACTIVE_WINDOW";
@@ -54,13 +63,15 @@ inline void askWindowManagerToActivate(QWindow* window)
     xcb_flush(c);
 }
 
-// Asks for `widget`'s window to be activated and waits until it has the focus.
+// Activates `widget`'s window as the user's click on it does and waits until
+// it has the focus: the program's own request and, on X, the window manager
+// asked on the user's behalf at once (the program's request alone may be
+// turned down, see above), so no wait is spent on a request that is not
+// answered.
 inline bool activateAndWait(QWidget* widget)
 {
     QWidget* top = widget->window();
     top->activateWindow();
-    if (waitForFocusWindow(top, 1000))
-        return true;
     askWindowManagerToActivate(top->windowHandle());
     return waitForFocusWindow(top);
 }

@@ -6,6 +6,7 @@
 #include "platform/system/Clock.h"
 #include "xml_export/UXML_PPA.h"
 #include "xml_export/forms/UGeraXML.h"
+#include "support/WindowFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -308,7 +309,7 @@ TEST_F(XmlRun, WindowFeedsTheRun)
     TFrmGeraXML form(db.backend);
     // A window of fixed size: the window manager adds no resize border.
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kWindowSystemWaitMs));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_EQ(form.size(), form.minimumSize());
     form.hide();
@@ -408,7 +409,7 @@ TEST_F(XmlRun, ClosingTheWindowDuringARunAsksWhetherToStopIt)
         dialogs.clear();
         TFrmGeraXML form(db.backend);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kWindowSystemWaitMs));
         form.edtLocal->setText(folder);
         form.CkPPA->setChecked(true);
         int records = 0;
