@@ -10,7 +10,51 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef QOLT_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
 namespace qolt {
+
+namespace {
+
+// On X: tells Qt that `window` holds the input focus when the X server says so
+// and Qt counts another window focused. That happens when the calendar closes
+// after the window manager failed to give it the focus it was asked for (as on
+// a busy desktop): the server's focus never left the edit's window, so no
+// focus event comes when the calendar is hidden, the window manager ignores the
+// request to activate the window it already counts focused, and Qt keeps the
+// hidden calendar as its focus window and sends it the keys typed next. The
+// event is the one the server sends a window that gains the focus.
+void takeServerFocus(QWindow* window)
+{
+#ifdef QOLT_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() || !window
+        || QGuiApplication::focusWindow() == window)
+        return;
+    xcb_connection_t* c = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool onWindow = focus && focus->focus == id;
+    free(focus);
+    if (!onWindow)
+        return;  // the focus moves, and the server tells Qt where to
+    xcb_focus_in_event_t event{};
+    event.response_type = XCB_FOCUS_IN;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = id;
+    event.mode = XCB_NOTIFY_MODE_NORMAL;
+    // No mask: to the client that created the window, this program.
+    xcb_send_event(c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace
 
 namespace datetext {
 
@@ -353,8 +397,10 @@ void DateEditBase::calendarClosed()
     // activateWindow(): until the window system reports the calendar's
     // hiding, Qt counts the window active through the calendar that stood
     // over it, and would ask for nothing.
-    if (QWindow* handle = window() ? window()->windowHandle() : nullptr)
+    if (QWindow* handle = window() ? window()->windowHandle() : nullptr) {
         handle->requestActivate();
+        takeServerFocus(handle);
+    }
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }
