@@ -238,22 +238,32 @@ TEST_F(DateCalendar, OneBorderlessFormOfItsSizeOpensUnderTheEditOrAboveAndLeftAt
     EXPECT_EQ(cal->windowModality(), Qt::WindowModal);
 
     // Under the edit, from its left edge.
+    // A window manager may report a new window's place only once it has
+    // managed it: the place is awaited, not read at once.
     QPoint origin = edit->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(cal->pos(), QPoint(origin.x() - 2, origin.y() + edit->height() - 3));
+    const QPoint under(origin.x() - 2, origin.y() + edit->height() - 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cal->pos() == under; }, test::kWindowSystemWaitMs));
+    EXPECT_EQ(cal->pos(), under);
     cal->cancel();
 
     // Near the bottom-right corner of the 1366x768 screen: above the edit and
     // right-aligned with it.
-    window.resize(160, window.height());
-    const QPoint corner(1366 - window.width() - 5, 768 - window.height() - 20);
-    window.move(corner);
+    // Resized and moved in one request: a window manager answering a resize
+    // alone with the old position could otherwise undo a move sent just after.
+    const QSize narrow(160, window.height());
+    const QPoint frameOffset = window.geometry().topLeft() - window.pos();
+    const QPoint corner(1366 - narrow.width() - 5, 768 - narrow.height() - 20);
+    window.setGeometry(QRect(corner + frameOffset, narrow));
     // A window manager moves it when it answers.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner; }, test::kWindowSystemWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == corner && window.size() == narrow; },
+                                test::kWindowSystemWaitMs));
     origin = edit->mapToGlobal(QPoint(0, 0));
     ASSERT_GT(origin.x() + 179, 1366);
     ASSERT_GT(origin.y() + 131, 768);
     ASSERT_EQ(openAt(edit, QDate(2016, 5, 10)), cal);  // the same form, kept
-    EXPECT_EQ(cal->pos(), QPoint(origin.x() + edit->width() - 179 - 2, origin.y() - 131 - 2));
+    const QPoint above(origin.x() + edit->width() - 179 - 2, origin.y() - 131 - 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cal->pos() == above; }, test::kWindowSystemWaitMs));
+    EXPECT_EQ(cal->pos(), above);
     EXPECT_EQ(TFrmDateEdCal::placement({1300, 700}, {120, 21}, {1366, 768}), QPoint(1300 + 120 - 181, 700 - 133));
     EXPECT_EQ(TFrmDateEdCal::placement({1187, 637}, {120, 21}, {1366, 768}), QPoint(1185, 655));
 
