@@ -440,8 +440,9 @@ TEST(CourtDbFailure, EachResultCodeIsToldAsItselfNamingTheFile)
         EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.userSees))) << e.message().toStdString();
         if (c.kind != CourtFailure::Other) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(file))) << e.message().toStdString();
-            if (*c.databaseText)
+            if (*c.databaseText) {
                 EXPECT_FALSE(e.message().contains(QLatin1String(c.databaseText))) << e.message().toStdString();
+            }
             EXPECT_FALSE(e.message().contains(QLatin1String("Unable"))) << e.message().toStdString();
         }
     }

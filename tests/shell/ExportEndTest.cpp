@@ -351,8 +351,9 @@ TEST_F(ExportEnd, ACourtDatabaseThatIsNoneDamagedOrReadOnlyIsToldNamingTheFile)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(out.write(c.bytes), c.bytes.size());
         }
-        if (c.readOnlyDisk)
+        if (c.readOnlyDisk) {
             ASSERT_TRUE(disk.makeReadOnly());
+        }
         courtdb::gravarCaminhoKaru(root, QStringLiteral("2016"), fixtures::DemoData::Cnpj, file);
         const QByteArray before = fileHash(file);
         run({QStringLiteral("Imp5"), QStringLiteral("Imp6")});
