@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -203,9 +204,15 @@ TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
         Connection conn;
         QElapsedTimer timer;
         timer.start();
-        std::thread canceller([&conn] {
-            QThread::msleep(500);
-            conn.cancelOperation();
+        // A cancel asked before the open has begun to wait finds nothing to
+        // cut: on a busy machine the open may start late, so the cancel is
+        // asked again until the open has ended.
+        std::atomic<bool> opening{true};
+        std::thread canceller([&conn, &opening] {
+            while (opening.load()) {
+                conn.cancelOperation();
+                QThread::msleep(50);
+            }
         });
         bool cancelled = false;
         try {
@@ -216,6 +223,7 @@ TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
             ADD_FAILURE() << "not taken for a cancel: " << e.what();
         }
         *elapsedMs = timer.elapsed();
+        opening.store(false);
         canceller.join();
         EXPECT_FALSE(conn.isOpen());
         return cancelled;
