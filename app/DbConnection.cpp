@@ -23,9 +23,9 @@ bool onServer(const QString& pathText)
 }
 
 // The user's text for a database file that could not be opened where the
-// engine's codes name no fault of the file itself (missing, or cut short or
-// damaged in a way the engine does not say), naming the file as the
-// configuration makes it; empty for any other failure, told as itself.
+// engine's codes name no fault of the file itself (fb::databaseFileFault):
+// a missing file, or another I/O error; naming the file as the configuration
+// makes it; empty for any other failure, told as itself.
 QString unopenedDatabaseText(const QString& database, const fb::FbError& e)
 {
     using namespace fb::gds;
@@ -39,12 +39,12 @@ QString unopenedDatabaseText(const QString& database, const fb::FbError& e)
                               "abri-lo.\n")
                    .arg(database)
             + advice;
-    for (const long code : {IoError, BadDbFormat, BugCheck, DbCorrupt, WrongPageType, Corrupt})
-        if (e.hasCode(code))
-            return QStringLiteral("O banco de dados \"%1\" não pôde ser aberto: o arquivo está incompleto ou "
-                                  "danificado, ou não há permissão para lê-lo.\nRestaure uma cópia de segurança "
-                                  "do banco de dados ou verifique as permissões do arquivo.")
-                .arg(database);
+    // An I/O error the engine's codes name no fault of (fb::databaseFileFault).
+    if (e.hasCode(IoError))
+        return QStringLiteral("O banco de dados \"%1\" não pôde ser aberto: o arquivo está incompleto ou "
+                              "danificado, ou não há permissão para lê-lo.\nRestaure uma cópia de segurança do "
+                              "banco de dados ou verifique as permissões do arquivo.")
+            .arg(database);
     return {};
 }
 

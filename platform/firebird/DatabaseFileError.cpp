@@ -10,7 +10,8 @@ DatabaseFileFault databaseFileFault(const FbError& e)
         return DatabaseFileFault::InUseByAnotherCopy;
     if (e.hasCode(gds::BadDbFormat))
         return DatabaseFileFault::NotADatabase;
-    if (e.hasCode(gds::DbCorrupt) || e.hasCode(gds::Corrupt))
+    if (e.hasCode(gds::DbCorrupt) || e.hasCode(gds::Corrupt) || e.hasCode(gds::BugCheck)
+        || e.hasCode(gds::WrongPageType))
         return DatabaseFileFault::Damaged;
     // At attachment the engine refuses read-write access to a file it could
     // open for reading only.
