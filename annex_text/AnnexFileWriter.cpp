@@ -170,7 +170,7 @@ bool AnnexFileWriter::writeBytes(QFileDevice& device, const QByteArray& bytes)
 
 bool isAnnexTemporaryName(const QString& fileName)
 {
-    // The annex files ("A13_20163.TXT", "DPF316S.TXT", "A42316.TXT",
+    // The annex files ("A13_20163.TXT", "DPF0316S.TXT", "A420316.TXT",
     // "OBRAS.TXT", "ANEXO29.TXT") and their logs, each with ".tmp" after it.
     static const QRegularExpression name(QStringLiteral(
         "^(?:(?:A1R|A1D|A13|A14|A21|A25|PES)_\\d{5,6}|DPF\\d{3,4}S|A42\\d{3,4}|OBRAS|ANEXO\\d{2})\\.TXT\\.tmp$"

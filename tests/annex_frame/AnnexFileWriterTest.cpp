@@ -437,12 +437,18 @@ TEST_F(AnnexFileWriterTest, FullDiskIsSaidAsSuch)
 // writes its first file into the folder; only this writer's names are.
 TEST_F(AnnexFileWriterTest, TemporaryFilesOfAKilledRunGoAtTheNextRun)
 {
+    // The DPF and A42 names carry three or four digits (the run's own have
+    // four: bimester and year); two or five are none of this writer's.
     const QStringList stale{"A14_20163.TXT.tmp", "log_erro_A14_20163.dat.tmp", "A1R_201606.TXT.tmp",
                             "PES_20163.TXT.tmp", "DPF316S.TXT.tmp", "A42316.TXT.tmp", "OBRAS.TXT.tmp",
-                            "log_erro_OBRAS.dat.tmp", "ANEXO29.TXT.tmp"};
+                            "log_erro_OBRAS.dat.tmp", "ANEXO29.TXT.tmp", "DPF0316S.TXT.tmp",
+                            "log_erro_DPF0316S.dat.tmp", "log_erro_DPF316S.dat.tmp", "A420316.TXT.tmp",
+                            "log_erro_A420316.dat.tmp", "log_erro_A42316.dat.tmp"};
     const QStringList others{"A14_20163.TXT", "log_erro_A14_20163.dat", "a14_20163.txt.tmp", "NOTAS.tmp",
                              "A14_20163.TXT.tmp.bak", "log_erro_PPA.dat.tmp", "PPA.XML.tmp", "A14_2016.TXT.tmp",
-                             "ANEXO29.TXT.tmp2", "xA13_20161.TXT.tmp"};
+                             "ANEXO29.TXT.tmp2", "xA13_20161.TXT.tmp", "DPF16S.TXT.tmp", "log_erro_DPF16S.dat.tmp",
+                             "log_erro_DPF03161S.dat.tmp", "log_erro_DPF0316.dat.tmp", "log_erro_A4216.dat.tmp",
+                             "log_erro_A4203161.dat.tmp"};
     for (const QString& name : stale + others)
         writeFile(path(name), "x");
     for (const QString& name : stale)
