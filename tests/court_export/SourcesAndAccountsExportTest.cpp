@@ -172,6 +172,54 @@ TEST_F(SourcesAndAccounts, SourcesQuestionAndOtherBimesters)
     EXPECT_EQ(steps, 2);
 }
 
+// Both exports' question names whose rows replace the bimester's: the entity
+// or fund with the name the run read, or the code alone when the run has no
+// name for it (none of the register's, or only blanks); the consolidated run
+// names no one entity.
+TEST_F(SourcesAndAccounts, WholeBimesterQuestionNamesTheEntityOrFundWithOrWithoutAName)
+{
+    ASSERT_TRUE(ExportarFontes(run));
+    ASSERT_TRUE(ExportarAnexo26(run));
+    const struct {
+        const char* name;
+        const char* empresa;
+        const char* fundo;
+        const char* nomeOrgao;
+        const char* whose;
+    } cases[] = {
+        {"entity with its name", "1", "", "PREFEITURA MUNICIPAL", "pelas da Entidade 0001 - PREFEITURA MUNICIPAL"},
+        {"entity without a name", "1", "", "", "pelas da Entidade 0001"},
+        {"entity whose name is blanks", "2", "", "   ", "pelas da Entidade 0002"},
+        {"fund with its name", "0", "02", "FUNDO MUNICIPAL DE SAÚDE", "pelas do Fundo 02 - FUNDO MUNICIPAL DE SAÚDE"},
+        {"fund without a name", "0", "02", "", "pelas do Fundo 02"},
+        {"consolidated without a name", "0", "", "", "pelas de todas as entidades (0000 - CONSOLIDADO)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.empresa = QString::fromLatin1(c.empresa);
+        run.fundo = QString::fromLatin1(c.fundo);
+        run.nomeOrgao = QString::fromUtf8(c.nomeOrgao);
+        dialogs.clear();
+        dialogs.answerNext(No);
+        EXPECT_FALSE(ExportarFontes(run));
+        dialogs.answerNext(No);
+        EXPECT_FALSE(ExportarAnexo26(run));
+        const QString whose = QString::fromUtf8(c.whose);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Existem valores informados na tabela de Fonte de Recurso do Karu para o "
+                                              "Bimestre 03!!!\rTodas as fontes de recurso do Bimestre 03 no Karu, de "
+                                              "qualquer entidade ou fundo, serão substituídas ")
+                                   + whose + QStringLiteral(".\rDeseja substituir?"),
+                               QStringLiteral("Existem valores informados no Anexo 26 do Karu para o Bimestre 03!!!\r"
+                                              "Todas as contas bancárias do Bimestre 03 no Karu, de qualquer entidade "
+                                              "ou fundo, serão substituídas ")
+                                   + whose + QStringLiteral(".\rDeseja substituir?")}));
+    }
+    EXPECT_EQ(sources().size(), 4);
+    EXPECT_EQ(accounts().size(), 2);
+    EXPECT_EQ(steps, 2);
+}
+
 // A source's description as the WIN1252 register stores it, with a tab, DEL and
 // each byte CP1252 leaves undefined: the court database gets a blank for each.
 TEST_F(SourcesAndAccounts, SourceDescriptionKeepsOnlyWhatTheCourtReads)
