@@ -1,4 +1,6 @@
 #include "platform/money/Decimal.h"
+
+#include <QString>
 #include <gtest/gtest.h>
 
 using qolt::Decimal;
@@ -51,4 +53,16 @@ TEST(Decimal, BrazilianDisplay)
     EXPECT_EQ(Decimal::parse("-1234567.891").toBrazilian(), "-1.234.567,89");
     EXPECT_EQ(Decimal::parse("0.5").toBrazilian(), "0,50");
     EXPECT_EQ(Decimal::parse("999.999").toBrazilian(), "1.000,00");
+    // An amount that rounds to zero shows no sign, whichever side it comes
+    // from; half a centavo below zero rounds away from it and keeps its sign.
+    const struct {
+        const char* value;
+        int decimals;
+        const char* shown;
+    } nearZero[] = {
+        {"-0.004", 2, "0,00"}, {"-0.0049999", 2, "0,00"}, {"-0.005", 2, "-0,01"}, {"0.004", 2, "0,00"},
+        {"-0.4", 0, "0"},      {"-0.5", 0, "-1"},
+    };
+    for (const auto& c : nearZero)
+        EXPECT_EQ(Decimal::parse(c.value).toBrazilian(c.decimals), QString::fromLatin1(c.shown)) << c.value;
 }
