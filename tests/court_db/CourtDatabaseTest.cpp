@@ -402,9 +402,10 @@ TEST_F(CourtDb, FullDiskLockAndMissingTableAreToldAsSuchNamingTheFile)
     }
 }
 
-// A file that is no database, a damaged database and one that cannot be
-// written are told in Portuguese, naming the file and what to do, whether the
-// driver passed SQLite's result code on or only its text.
+// A file that is no database, a damaged database, one that cannot be written
+// and one another program holds locked are told in Portuguese, naming the file
+// and what to do, whether the driver passed SQLite's result code on (primary or
+// extended) or only its text.
 TEST(CourtDbFailure, EachResultCodeIsToldAsItselfNamingTheFile)
 {
     using qolt::courtdb::CourtFailure;
@@ -430,6 +431,11 @@ TEST(CourtDbFailure, EachResultCodeIsToldAsItselfNamingTheFile)
          "somente para leitura"},
         {"full", "13", "database or disk is full", CourtFailure::DiskFull, "está cheio"},
         {"locked", "5", "database is locked", CourtFailure::Locked, "Outro programa está usando"},
+        {"busy, code only", "5", "", CourtFailure::Locked, "Outro programa está usando"},
+        {"table locked, code only", "6", "", CourtFailure::Locked, "Outro programa está usando"},
+        {"table locked, extended code only", "262", "", CourtFailure::Locked, "Outro programa está usando"},
+        {"a code beside the lock's", "7", "out of memory", CourtFailure::Other, "out of memory"},
+        {"an extended code whose low byte is no lock's", "1544", "", CourtFailure::ReadOnly, "somente para leitura"},
         {"anything else", "1", "near \"SELEC\": syntax error", CourtFailure::Other, "syntax error"},
     };
     for (const auto& c : cases) {

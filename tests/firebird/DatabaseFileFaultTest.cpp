@@ -7,6 +7,7 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <cerrno>
 #include <functional>
 #include <iostream>
 
@@ -145,6 +146,8 @@ TEST(DatabaseFileFault, CodesAndTheirArgumentsDecide)
         {"open on a read-only disk", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EROFS),
          DatabaseFileFault::ReadOnly},
         {"open refused", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EACCES), DatabaseFileFault::NoAccess},
+        {"open not permitted", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EPERM),
+         DatabaseFileFault::NoAccess},
         {"open of a missing file", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENOENT),
          DatabaseFileFault::None},
         {"a refused login", error({gds::LoginRefused}, {}, 0), DatabaseFileFault::None},
