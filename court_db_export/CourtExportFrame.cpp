@@ -4,10 +4,111 @@
 #include "platform/files/LocalPath.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/WaitWindow.h"
+#include "platform/text/Cp1252.h"
 
 #include <QFileInfo>
+#include <QMetaType>
+#include <QStringList>
 
 namespace qolt::courtdb {
+
+namespace {
+
+QVariantList courtValues(QVariantList values)
+{
+    for (QVariant& v : values)
+        v = courtValue(v);
+    return values;
+}
+
+// The court database as the frame's targets apply their rows: a target is
+// opened empty and only ever appended to, so every value its statements bind
+// is a value written, and each is made one the court reads.
+class TargetBackend final : public sql::Backend {
+public:
+    explicit TargetBackend(CourtDatabase& db) : m_db(db) {}
+
+    std::unique_ptr<sql::Cursor> select(const QString& sql, const QVariantList& params) override
+    {
+        return m_db.select(sql, params);
+    }
+    qint64 execute(const QString& sql, const QVariantList& params) override
+    {
+        return m_db.execute(sql, courtValues(params));
+    }
+    void cancelOperation() noexcept override { m_db.cancelOperation(); }
+    bool inTransaction() const override { return m_db.inTransaction(); }
+    void begin(sql::TransactionMode mode) override { m_db.begin(mode); }
+    void commit() override { m_db.commit(); }
+    void rollback() override { m_db.rollback(); }
+    void afterCommit(std::function<void()> action) override { m_db.afterCommit(std::move(action)); }
+
+private:
+    CourtDatabase& m_db;
+};
+
+// "a, b" and "?, ?" of the columns of `values`, and the values made the court's.
+struct Assignments {
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+};
+
+Assignments assignmentsOf(const QList<ColumnValue>& values)
+{
+    Assignments out;
+    for (const ColumnValue& v : values) {
+        out.columns << v.column;
+        out.marks << QStringLiteral("?");
+        out.values << courtValue(v.value);
+    }
+    return out;
+}
+
+QString insertStatement(const QString& table, const Assignments& a)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, a.columns.join(QStringLiteral(", ")), a.marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QVariant courtValue(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    unsigned faults = cp1252::NoFault;
+    const QString text = cp1252::printable(value.toString(), QLatin1Char(' '), &faults);
+    return faults == cp1252::NoFault ? value : QVariant(text);
+}
+
+void CourtWriter::insert(const QString& table, const QList<ColumnValue>& values)
+{
+    const Assignments a = assignmentsOf(values);
+    m_db.execute(insertStatement(table, a), a.values);
+}
+
+QVariant CourtWriter::insertReturningId(const QString& table, const QList<ColumnValue>& values)
+{
+    const Assignments a = assignmentsOf(values);
+    return m_db.insertReturningId(insertStatement(table, a), a.values);
+}
+
+qint64 CourtWriter::update(const QString& table, const QList<ColumnValue>& values, const QString& where,
+                           const QVariantList& keys)
+{
+    const Assignments a = assignmentsOf(values);
+    QStringList sets;
+    for (const QString& column : a.columns)
+        sets << column + QStringLiteral(" = ?");
+    return m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where),
+                        a.values + keys);
+}
+
+qint64 CourtWriter::remove(const QString& table, const QString& where, const QVariantList& keys)
+{
+    return m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), keys);
+}
 
 void DatapacketSource::save(ClientDataSet&, const QString& fullName)
 {
@@ -64,6 +165,7 @@ CourtExportFrame::CourtExportFrame(const ExportRun& run, const QString& annex)
 {
     if (!m_run.court)
         throw CourtDbError(QStringLiteral("Conexão com o banco do Karu não informada."));
+    m_targetBackend = std::make_unique<TargetBackend>(*m_run.court);
 }
 
 CourtExportFrame::~CourtExportFrame()
@@ -83,6 +185,16 @@ CourtExportFrame::~CourtExportFrame()
     }
 }
 
+CourtRows CourtExportFrame::selectRows(const QString& sql, const QVariantList& params)
+{
+    return m_run.court->selectRows(sql, params);
+}
+
+QVariant CourtExportFrame::selectValue(const QString& sql, const QVariantList& params)
+{
+    return m_run.court->selectValue(sql, params);
+}
+
 void CourtExportFrame::openCourtDatabase()
 {
     m_run.court->close();
@@ -92,7 +204,7 @@ void CourtExportFrame::openCourtDatabase()
 bool CourtExportFrame::bimesterExists(const QString& table, const QString& keyColumn)
 {
     // Table and column names are the export's own constants; the key is bound.
-    const QVariant n = court().selectValue(
+    const QVariant n = selectValue(
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, keyColumn), {m_bimReferencia});
     return n.toLongLong() > 0;
 }
@@ -193,7 +305,7 @@ bool CourtExportFrame::readDatapacket(ClientDataSet& cds, const DatapacketSpec& 
 QList<int> CourtExportFrame::fieldList(const QString& table, const QString& column)
 {
     const CourtRows rows =
-        court().selectRows(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2 ASC").arg(table, column));
+        selectRows(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2 ASC").arg(table, column));
     QList<int> fields;
     fields.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r)
@@ -208,7 +320,7 @@ ClientDataSet& CourtExportFrame::target(const QString& table, const QString& key
 {
     m_started = true;
     auto cds = std::make_unique<ClientDataSet>(table);
-    cds->setBackend(&court());
+    cds->setBackend(m_targetBackend.get());
     // Only the columns are wanted: the rows come from the export.
     cds->setCommandText(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
     cds->setUpdateTableName(table);
@@ -229,9 +341,9 @@ void CourtExportFrame::appendRow(ClientDataSet& target, int campo, const QString
         target.fieldByName(fieldColumn).setAsInteger(campo);
 }
 
-void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>& writeInside)
+void CourtExportFrame::replaceBimester(const std::function<void(CourtWriter&)>& writeInside)
 {
-    CourtDatabase& db = court();
+    CourtDatabase& db = *m_run.court;
     m_refused.clear();
     for (Target& t : m_targets) {
         t.data->checkBrowseMode();
@@ -244,23 +356,31 @@ void CourtExportFrame::replaceBimester(const std::function<void(CourtDatabase&)>
 
     // The targets' applies take part in this one transaction; a refusal or an
     // error leaves it uncommitted, and the scope rolls it back.
-    sql::Transaction tx(db);
-    for (const Target& t : m_targets)
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.keyColumn), {m_bimReferencia});
-    for (Target& t : m_targets) {
-        if (t.data->applyUpdates(-1) > 0) {
-            // A full disk or a lock is no refusal of the row: it is said as itself.
-            const CourtDbError& failure = db.lastFailure();
-            if (failure.kind() != CourtFailure::Other && failure.message() == m_refused)
-                throw failure;
-            throw CourtDbError(QStringLiteral("O banco do Karu recusou uma linha do Anexo %1; "
-                                              "os valores do bimestre %2 não foram alterados.\r\n%3")
-                                   .arg(m_annex, m_bimReferencia.right(2), m_refused),
-                               m_refused);
+    write([&](CourtWriter& writer) {
+        for (const Target& t : m_targets)
+            writer.remove(t.table, t.keyColumn + QStringLiteral(" = ?"), {m_bimReferencia});
+        for (Target& t : m_targets) {
+            if (t.data->applyUpdates(-1) > 0) {
+                // A full disk or a lock is no refusal of the row: it is said as itself.
+                const CourtDbError& failure = db.lastFailure();
+                if (failure.kind() != CourtFailure::Other && failure.message() == m_refused)
+                    throw failure;
+                throw CourtDbError(QStringLiteral("O banco do Karu recusou uma linha do Anexo %1; "
+                                                  "os valores do bimestre %2 não foram alterados.\r\n%3")
+                                       .arg(m_annex, m_bimReferencia.right(2), m_refused),
+                                   m_refused);
+            }
         }
-    }
-    if (writeInside)
-        writeInside(db);
+        if (writeInside)
+            writeInside(writer);
+    });
+}
+
+void CourtExportFrame::write(const std::function<void(CourtWriter&)>& work)
+{
+    sql::Transaction tx(*m_run.court);
+    CourtWriter writer(*m_run.court);
+    work(writer);
     tx.commit();
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,6 +90,45 @@ void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns);
 // text its exact value.
 Decimal amountOrZero(const Field& field);
 
+// A column of a court table and the value an export writes into it.
+struct ColumnValue {
+    QString column;
+    QVariant value;
+};
+
+// A value as the court database receives it. The court's program reads its
+// database in CP1252: a text has every character it cannot read made a blank
+// (a control character, the tab, CR, LF and NUL among them, DEL, and one the
+// code page has no byte for, such as an undefined byte 0x81 read back as its C1
+// control), as the annex files write it; a number, an amount, a date and NULL
+// are kept as they are.
+QVariant courtValue(const QVariant& value);
+
+// The court database as an export writes rows into it, inside the frame's
+// transaction (CourtExportFrame::replaceBimester and write). Every value written
+// passes through courtValue(); the keys that select the rows to change are
+// bound as they are, to find the rows as the database holds them. Table names,
+// column names and conditions are the export's own constants.
+class CourtWriter {
+public:
+    explicit CourtWriter(CourtDatabase& db) : m_db(db) {}
+
+    // Adds one row to `table` with `values`.
+    void insert(const QString& table, const QList<ColumnValue>& values);
+    // The same, returning the key the database gave the row (its counter);
+    // CourtDbError when it adds no row or gives no key.
+    QVariant insertReturningId(const QString& table, const QList<ColumnValue>& values);
+    // Sets `values` in the rows of `table` that `where` selects ("campo = ?"),
+    // its "?" bound to `keys`. Returns the number of rows changed.
+    qint64 update(const QString& table, const QList<ColumnValue>& values, const QString& where,
+                  const QVariantList& keys);
+    // Deletes the rows of `table` that `where` selects, its "?" bound to `keys`.
+    qint64 remove(const QString& table, const QString& where, const QVariantList& keys);
+
+private:
+    CourtDatabase& m_db;
+};
+
 // The steps every court database export shares, for one annex. Use:
 //
 //   CourtExportFrame frame(run, "05");
@@ -106,6 +146,11 @@ Decimal amountOrZero(const Field& field);
 // of every target table and writes the new ones in one transaction of the
 // court database: a failure anywhere leaves the bimester as it was, and a row
 // the court database refuses is raised as CourtDbError, never passed over.
+// The frame reads the court database for the export (selectRows, selectValue)
+// and is its only way to write there: the targets' rows and what an export
+// writes through the CourtWriter it is handed. Every value written so passes
+// through courtValue(), so that no export can leave a text in the court
+// database that the court's program cannot read.
 // The destructor frees the wait window, closes the datasets and, once the
 // work has started (wait window shown), closes the connection unless
 // keepConnectionOpen() was asked.
@@ -120,7 +165,10 @@ public:
     const QString& annex() const { return m_annex; }
     const QString& bimReferencia() const { return m_bimReferencia; }
     const ExportRun& run() const { return m_run; }
-    CourtDatabase& court() { return *m_run.court; }
+
+    // Reads of the court database (the run's connection).
+    CourtRows selectRows(const QString& sql, const QVariantList& params = {});
+    QVariant selectValue(const QString& sql, const QVariantList& params = {});
 
     // Sets the connection afresh on the run's path; CourtDbError when the
     // database cannot be opened (nothing is created).
@@ -178,7 +226,11 @@ public:
     // need the court's own identifiers of rows just written). Any failure
     // rolls back and raises; a refused row raises CourtDbError with the
     // court's reason.
-    void replaceBimester(const std::function<void(CourtDatabase&)>& writeInside = {});
+    void replaceBimester(const std::function<void(CourtWriter&)>& writeInside = {});
+    // Runs `work` in one transaction of the court database, committed when it
+    // returns (for an export that changes rows in place rather than replacing
+    // the bimester); an error rolls back and raises.
+    void write(const std::function<void(CourtWriter&)>& work);
 
     // The normal end: steps the run's progress once.
     void finish();
@@ -203,6 +255,9 @@ private:
     QString m_refused;  // the court's reason for the first refused row
     bool m_waitShown = false;
     std::vector<std::unique_ptr<ClientDataSet>> m_packets;
+    // What the targets apply their rows through: the run's connection, with
+    // every value written made one the court reads (it outlives the targets).
+    std::unique_ptr<sql::Backend> m_targetBackend;
     std::vector<Target> m_targets;
 };
 

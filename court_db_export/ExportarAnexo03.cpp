@@ -2,7 +2,6 @@
 
 #include "platform/dialogs/DialogService.h"
 #include "platform/money/Decimal.h"
-#include "platform/sql/Transaction.h"
 
 #include <QHash>
 #include <QSet>
@@ -84,16 +83,16 @@ struct StoredKey {
 };
 using ExistingRows = QHash<QString, QHash<QString, StoredKey>>;
 
-ExistingRows existingRows(CourtDatabase& court, const QString& bimRef, const Anexo03Source& source)
+ExistingRows existingRows(CourtExportFrame& frame, const QString& bimRef, const Anexo03Source& source)
 {
     QSet<QString> wanted;
     for (const Pass& p : source.passes)
         wanted.insert(p.anomes);
     const CourtRows rows =
         source.perBimester
-            ? court.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento WHERE bimreferencia = ?"),
+            ? frame.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento WHERE bimreferencia = ?"),
                                {bimRef})
-            : court.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento"));
+            : frame.selectRows(QStringLiteral("SELECT campo, anomes FROM tabanexo03movimento"));
     ExistingRows out;
     const int campoCol = rows.indexOf(QStringLiteral("campo"));
     const int anomesCol = rows.indexOf(QStringLiteral("anomes"));
@@ -107,9 +106,9 @@ ExistingRows existingRows(CourtDatabase& court, const QString& bimRef, const Ane
     return out;
 }
 
-QStringList exportedFields(CourtDatabase& court)
+QStringList exportedFields(CourtExportFrame& frame)
 {
-    const CourtRows rows = court.selectRows(
+    const CourtRows rows = frame.selectRows(
         QStringLiteral("SELECT campo FROM tabanexo03campos WHERE ESFERA <> 'E' ORDER BY CAMPO ASC"));
     QStringList fields;
     for (int r = 0; r < rows.size(); ++r)
@@ -127,14 +126,13 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
     }
 
     frame.openCourtDatabase();
-    CourtDatabase& court = frame.court();
     const QString bimRef = frame.bimReferencia();
-    const ExistingRows existing = existingRows(court, bimRef, source);
+    const ExistingRows existing = existingRows(frame, bimRef, source);
     if (!existing.isEmpty() && !frame.askReplace(anexo03ReplaceQuestion(run.bimester)))
         return false;
 
     frame.showWaitWindow();
-    const QStringList fields = exportedFields(court);
+    const QStringList fields = exportedFields(frame);
     // Without the field list the passes would write nothing and the run would
     // report an export that did not happen.
     if (fields.isEmpty())
@@ -145,34 +143,35 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
     for (const QString& campo : fields)
         lines << anexo03LineOf(campo);
 
-    sql::Transaction tx(court);
-    for (const Pass& pass : source.passes) {
-        const QHash<QString, StoredKey> rowsOfPass = existing.value(pass.anomes);
-        for (int i = 0; i < fields.size(); ++i) {
-            Decimal valor;
-            if (lines.at(i) && packet.findKey({*lines.at(i)}))
-                valor = amountOrZero(packet.fieldByName(pass.valueColumn));
-            const QVariant v = QVariant::fromValue(valor);
-            const auto stored = rowsOfPass.constFind(fields.at(i));
-            if (stored != rowsOfPass.constEnd() && !source.perBimester) {
-                // Every row of the month is the month's, whichever bimester stored it.
-                court.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = ? WHERE campo = ? AND anomes = ?"),
-                              {v, stored->campo, stored->anomes});
-            } else if (stored != rowsOfPass.constEnd()) {
-                court.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = ? "
-                                             "WHERE campo = ? AND anomes = ? AND bimreferencia = ?"),
-                              {v, stored->campo, stored->anomes, bimRef});
-            } else if (!source.perBimester) {
-                court.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, anomes, valor) VALUES (?, ?, ?)"),
-                              {fields.at(i), pass.anomes, v});
-            } else {
-                court.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, bimreferencia, anomes, valor) "
-                                             "VALUES (?, ?, ?, ?)"),
-                              {fields.at(i), bimRef, pass.anomes, v});
+    const QString valor = QStringLiteral("valor");
+    frame.write([&](CourtWriter& court) {
+        for (const Pass& pass : source.passes) {
+            const QHash<QString, StoredKey> rowsOfPass = existing.value(pass.anomes);
+            for (int i = 0; i < fields.size(); ++i) {
+                Decimal amount;
+                if (lines.at(i) && packet.findKey({*lines.at(i)}))
+                    amount = amountOrZero(packet.fieldByName(pass.valueColumn));
+                const QVariant v = QVariant::fromValue(amount);
+                const auto stored = rowsOfPass.constFind(fields.at(i));
+                if (stored != rowsOfPass.constEnd() && !source.perBimester) {
+                    // Every row of the month is the month's, whichever bimester stored it.
+                    court.update(kMovement, {{valor, v}}, QStringLiteral("campo = ? AND anomes = ?"),
+                                 {stored->campo, stored->anomes});
+                } else if (stored != rowsOfPass.constEnd()) {
+                    court.update(kMovement, {{valor, v}},
+                                 QStringLiteral("campo = ? AND anomes = ? AND bimreferencia = ?"),
+                                 {stored->campo, stored->anomes, bimRef});
+                } else if (!source.perBimester) {
+                    court.insert(kMovement, {{QStringLiteral("campo"), fields.at(i)},
+                                             {QStringLiteral("anomes"), pass.anomes}, {valor, v}});
+                } else {
+                    court.insert(kMovement, {{QStringLiteral("campo"), fields.at(i)},
+                                             {QStringLiteral("bimreferencia"), bimRef},
+                                             {QStringLiteral("anomes"), pass.anomes}, {valor, v}});
+                }
             }
         }
-    }
-    tx.commit();
+    });
     frame.finish();
     return true;
 }

@@ -53,7 +53,6 @@ bool ExportarAnexo26(const ExportRun& run)
     frame.showWaitWindow(QStringLiteral("Exportando Anx.26 para o KARU(COLETA)..."));
 
     // The court's bank and person of every account, before anything changes.
-    CourtDatabase& court = frame.court();
     QList<Account> accounts;
     for (int r = 0; r < rows.size(); ++r) {
         Account a;
@@ -64,14 +63,14 @@ bool ExportarAnexo26(const ExportRun& run)
         a.conta = rows.text(r, QStringLiteral("CONTA_CORRENTE"));
         const QVariant descricao = rows.value(r, QStringLiteral("DESCRICAO_CONTA"));
         a.descricao = descricao.isNull() ? QString() : descricao.toString();
-        a.idBanco = court.selectValue(QStringLiteral("SELECT idbanco FROM banco WHERE codfebraban = ?"), {banco});
+        a.idBanco = frame.selectValue(QStringLiteral("SELECT idbanco FROM banco WHERE codfebraban = ?"), {banco});
         if (!a.idBanco.isValid()) {
             warn(QStringLiteral("O banco %1 da conta %2 não está cadastrado no KARU.\r"
                                 "Cadastre o banco no KARU e depois exporte esse Anexo26 novamente.")
                      .arg(banco, a.conta));
             return false;
         }
-        a.idPessoa = court.selectValue(QStringLiteral("SELECT idpessoa FROM pessoa WHERE numerodocumentoidentificador = ?"),
+        a.idPessoa = frame.selectValue(QStringLiteral("SELECT idpessoa FROM pessoa WHERE numerodocumentoidentificador = ?"),
                                        {digitsOf(rows.text(r, QStringLiteral("CPF")))});
         if (!a.idPessoa.isValid()) {
             warn(QStringLiteral("Primeiramente informe o CPF do Tesoureiro da Entidade.\r"
@@ -83,18 +82,21 @@ bool ExportarAnexo26(const ExportRun& run)
     }
 
     const QString bim = frame.bimReferencia();
-    frame.replaceBimester([&](CourtDatabase& db) {
+    frame.replaceBimester([&](CourtWriter& court) {
         // The responsible rows first: none may be left pointing at a deleted account.
-        db.execute(QStringLiteral("DELETE FROM TABANEXO26contaresponsavel WHERE bimestre_referencia = ?"), {bim});
-        db.execute(QStringLiteral("DELETE FROM TABANEXO26contabancaria WHERE Bimestre_Referencia = ?"), {bim});
+        court.remove(QStringLiteral("TABANEXO26contaresponsavel"), QStringLiteral("bimestre_referencia = ?"), {bim});
+        court.remove(QStringLiteral("TABANEXO26contabancaria"), QStringLiteral("Bimestre_Referencia = ?"), {bim});
         for (const Account& a : accounts) {
-            const QVariant id = db.insertReturningId(
-                QStringLiteral("INSERT INTO TABANEXO26contabancaria (bimestre_referencia, Banco_idBanco, "
-                               "numero_agencia, conta_corrente, descricao_conta) VALUES (?, ?, ?, ?, ?)"),
-                {bim, a.idBanco, a.agencia, a.conta, a.descricao});
-            db.execute(QStringLiteral("INSERT INTO TABANEXO26contaresponsavel (idanexo26contabancaria, "
-                                      "pessoa_idpessoa, bimestre_referencia) VALUES (?, ?, ?)"),
-                       {id, a.idPessoa, bim});
+            const QVariant id = court.insertReturningId(QStringLiteral("TABANEXO26contabancaria"),
+                                                        {{QStringLiteral("bimestre_referencia"), bim},
+                                                         {QStringLiteral("Banco_idBanco"), a.idBanco},
+                                                         {QStringLiteral("numero_agencia"), a.agencia},
+                                                         {QStringLiteral("conta_corrente"), a.conta},
+                                                         {QStringLiteral("descricao_conta"), a.descricao}});
+            court.insert(QStringLiteral("TABANEXO26contaresponsavel"),
+                         {{QStringLiteral("idanexo26contabancaria"), id},
+                          {QStringLiteral("pessoa_idpessoa"), a.idPessoa},
+                          {QStringLiteral("bimestre_referencia"), bim}});
         }
     });
     frame.keepConnectionOpen();

@@ -1,7 +1,6 @@
 #include "court_db_export/ExportarFontes.h"
 
 #include "court_db_export/AccountingRows.h"
-#include "platform/text/Cp1252.h"
 
 #include <QMap>
 
@@ -84,7 +83,7 @@ bool ExportarFontes(const ExportRun& run)
     const QString query = sourcesQuery(run, params);
     const AccountingRows rows = AccountingRows::read(*run.accounting, query, params);
 
-    const QVariant existing = frame.court().selectValue(
+    const QVariant existing = frame.selectValue(
         QStringLiteral("SELECT COUNT(*) FROM FontesGovernoMunicipal A INNER JOIN Fontes B "
                        "ON B.FontesGovernoMunicipal_idFontesGovernoMunicipal = A.idFontesGovernoMunicipal "
                        "WHERE B.BimReferencia = ?"),
@@ -112,34 +111,32 @@ bool ExportarFontes(const ExportRun& run)
             it = sources.insert(code, {rows.text(r, QStringLiteral("FRI")), rows.text(r, QStringLiteral("FRG")),
                                        rows.text(r, QStringLiteral("FRC")), QString()});
         }
-        // The court's program reads its database in CP1252: a control character
-        // (the tab, DEL) or one the code page has no byte for (an undefined
-        // byte such as 0x81 read back) is stored as a blank, as the annex
-        // files write it.
         const QVariant nome = rows.value(r, QStringLiteral("NOME"));
-        it->descricao = nome.isNull() ? QString() : cp1252::printable(nome.toString());
+        it->descricao = nome.isNull() ? QString() : nome.toString();
     }
 
     const QString bim = frame.bimReferencia();
-    frame.replaceBimester([&](CourtDatabase& db) {
+    frame.replaceBimester([&](CourtWriter& court) {
         // The sources of the bimester first, then the rows that name them.
-        db.execute(QStringLiteral("DELETE FROM FontesGovernoMunicipal WHERE idFontesGovernoMunicipal IN "
-                                  "(SELECT FontesGovernoMunicipal_idFontesGovernoMunicipal FROM Fontes "
-                                  "WHERE BimReferencia = ?)"),
-                   {bim});
-        db.execute(QStringLiteral("DELETE FROM Fontes WHERE BimReferencia = ?"), {bim});
+        court.remove(QStringLiteral("FontesGovernoMunicipal"),
+                     QStringLiteral("idFontesGovernoMunicipal IN (SELECT "
+                                    "FontesGovernoMunicipal_idFontesGovernoMunicipal FROM Fontes "
+                                    "WHERE BimReferencia = ?)"),
+                     {bim});
+        court.remove(QStringLiteral("Fontes"), QStringLiteral("BimReferencia = ?"), {bim});
         for (const QString& code : order) {
             const Source& s = sources.value(code);
-            const QVariant id = db.insertReturningId(
-                QStringLiteral("INSERT INTO FontesGovernoMunicipal (NumeroDocumentoIdentificacao, "
-                               "FontesGovMunGrupoDestRecursosidFontesGovMunGrupoDestRecursos, "
-                               "FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos, "
-                               "FontesGovMun_DetalhamentoDestinacoesRecurso, codigo, descricao) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {s.induso, s.grupo, s.codigo, kDetalhamento, code, s.descricao});
-            db.execute(QStringLiteral("INSERT INTO Fontes (FontesGovernoMunicipal_idFontesGovernoMunicipal, "
-                                      "BimReferencia) VALUES (?, ?)"),
-                       {id, bim});
+            const QVariant id = court.insertReturningId(
+                QStringLiteral("FontesGovernoMunicipal"),
+                {{QStringLiteral("NumeroDocumentoIdentificacao"), s.induso},
+                 {QStringLiteral("FontesGovMunGrupoDestRecursosidFontesGovMunGrupoDestRecursos"), s.grupo},
+                 {QStringLiteral("FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos"), s.codigo},
+                 {QStringLiteral("FontesGovMun_DetalhamentoDestinacoesRecurso"), kDetalhamento},
+                 {QStringLiteral("codigo"), code},
+                 {QStringLiteral("descricao"), s.descricao}});
+            court.insert(QStringLiteral("Fontes"),
+                         {{QStringLiteral("FontesGovernoMunicipal_idFontesGovernoMunicipal"), id},
+                          {QStringLiteral("BimReferencia"), bim}});
         }
     });
     frame.keepConnectionOpen();

@@ -126,14 +126,16 @@ QString codigo(const Field& field)
     return codigo(field.asString());
 }
 
-// A name as the document carries it: a line break becomes a blank, so the
-// name stays on its element's line. The other characters the court cannot
-// read are blanked, and logged with their place, as the document is written.
+// A name as the document carries it: a line break (CR LF) becomes two
+// blanks, so the name stays on its element's line. A lone CR or LF and the
+// other characters the court cannot read are blanked, and logged with their
+// place, as the document is written.
 QString nome(QString text)
 {
-    for (QChar& c : text)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
+    for (qsizetype i = text.indexOf(QStringLiteral("\r\n")); i >= 0; i = text.indexOf(QStringLiteral("\r\n"), i + 2)) {
+        text[i] = QLatin1Char(' ');
+        text[i + 1] = QLatin1Char(' ');
+    }
     return text;
 }
 

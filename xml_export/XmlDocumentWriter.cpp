@@ -93,10 +93,10 @@ QString XmlDocumentWriter::escapedText(const QString& text)
     };
     if (std::all_of(text.cbegin(), text.cend(), plain))
         return text;
+    const QString value = submissionValue(text);
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    out.reserve(value.size());
+    for (const QChar c : value) {
         switch (c.unicode()) {
         case '<':
             out += QStringLiteral("&lt;");
@@ -111,17 +111,14 @@ QString XmlDocumentWriter::escapedText(const QString& text)
                 out += c;
             break;
         case '\r':
-            // A CR that does not begin a CR LF is a blank; one that does is kept as a reference.
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                out += QStringLiteral("&#xd;");
-            else
-                out += QLatin1Char(' ');
+            // Only a CR of a CR LF pair is left: kept as a reference.
+            out += QStringLiteral("&#xd;");
             break;
         default:
             out += c;
         }
     }
-    return withXmlCharactersOnly(out);
+    return out;
 }
 
 // A text may hold line breaks: each piece is a line of the file, as the

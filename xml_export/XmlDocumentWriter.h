@@ -3,10 +3,11 @@
 // hold as a tree: elements go straight into the file's bytes (ISO-8859-1, CR
 // LF, every line adjusted as SalvarXML adjusts it), laid out exactly as the
 // document tree writes itself (two blanks of indent per level, a leaf on one
-// line, an empty leaf "<tag/>") and with its texts escaped and cleaned as the
-// tree's text is on saving (a CR not before an LF a blank, "&" "&amp;", "<"
-// "&lt;", ">" after "]]" "&gt;", a CR "&#xd;", characters XML does not allow
-// or the court cannot read blanks, see withXmlCharactersOnly). So a document made here has the bytes the tree would have had.
+// line, an empty leaf "<tag/>") and with its texts cleaned and escaped as the
+// tree's text is on saving (a CR or LF not of a CR LF pair and the characters
+// XML does not allow or the court cannot read blanks, see submissionValue;
+// "&" "&amp;", "<" "&lt;", ">" after "]]" "&gt;", the CR of a pair "&#xd;").
+// So a document made here has the bytes the tree would have had.
 //
 // Elements stand in the order they are written; the caller writes them in
 // the order of its schema.

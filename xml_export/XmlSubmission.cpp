@@ -20,17 +20,15 @@ namespace {
 // The new log of a call is written under the log's name with this suffix.
 const QString kNewLogSuffix = QStringLiteral(".tmp");
 
-// `text` with every CR that does not begin a CR LF made a blank; true when it changed.
-bool blankLoneCarriageReturns(QString& text)
+// Whether text[i] is a CR or an LF that is not one of a CR LF pair.
+bool isLoneLineBreak(const QString& text, qsizetype i)
 {
-    bool changed = false;
-    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
-        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            continue;
-        text[i] = QLatin1Char(' ');
-        changed = true;
-    }
-    return changed;
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r'))
+        return i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n');
+    if (c == QLatin1Char('\n'))
+        return i == 0 || text.at(i - 1) != QLatin1Char('\r');
+    return false;
 }
 
 // The element's place in the document, "remessa/programa[2]/acao[1]/nomeAcao":
@@ -53,30 +51,34 @@ QString placeOf(const QDomElement& element)
     return place;
 }
 
-// In every text and attribute value under `node`: a lone CR typed into a value
-// would reach the reader as a line break of its own (or as nothing), joining or
-// splitting words; it is written as a blank, as the other control characters
-// are. Each value that holds a character the document cannot carry as it
-// stands is passed to `foreign` with its place, once.
+// Every text and attribute value under `node` made as the document carries it
+// (submissionValue): a lone CR or LF is written as a blank, as the other
+// control characters are, before the tree writes it (a CR as a reference, an
+// LF as a line of the file). Each value that holds a character the document
+// cannot carry as it stands is passed to `foreign` with its place, once.
 template <typename Foreign>
 void mendValues(const QDomNode& node, const Foreign& foreign)
 {
+    // `value` made as the document carries it, through `set` where that
+    // changes it; true when it holds a character to log.
+    const auto mend = [](const QString& value, const auto& set) {
+        if (!holdsForeignCharacter(value))
+            return false;
+        const QString carried = submissionValue(value);
+        if (carried != value)
+            set(carried);
+        return true;
+    };
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isCharacterData()) {
             QDomCharacterData data = child.toCharacterData();
-            QString text = data.data();
-            if (blankLoneCarriageReturns(text))
-                data.setData(text);
-            if (holdsForeignCharacter(text))
+            if (mend(data.data(), [&data](const QString& v) { data.setData(v); }))
                 foreign(placeOf(node.toElement()));
         } else if (child.isElement()) {
             const QDomNamedNodeMap attributes = child.attributes();
             for (int i = 0; i < attributes.count(); ++i) {
                 QDomAttr attribute = attributes.item(i).toAttr();
-                QString value = attribute.value();
-                if (blankLoneCarriageReturns(value))
-                    attribute.setValue(value);
-                if (holdsForeignCharacter(value))
+                if (mend(attribute.value(), [&attribute](const QString& v) { attribute.setValue(v); }))
                     foreign(placeOf(child.toElement()) + QStringLiteral("/@") + attribute.name());
             }
             mendValues(child, foreign);
@@ -108,9 +110,9 @@ bool cannotCarryInSubmission(char16_t u)
 
 bool holdsForeignCharacter(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u > 0xFF || cannotCarryInSubmission(u))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u > 0xFF || cannotCarryInSubmission(u) || isLoneLineBreak(text, i))
             return true;
     }
     return false;
@@ -130,6 +132,14 @@ QString withXmlCharactersOnly(QString text)
             c[i] = QLatin1Char(' ');
     }
     return text;
+}
+
+QString submissionValue(QString value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (isLoneLineBreak(value, i))
+            value[i] = QLatin1Char(' ');
+    return withXmlCharactersOnly(std::move(value));
 }
 
 void checkWellFormed(const QByteArray& bytes, const QString& fileName)

@@ -84,9 +84,8 @@ QString sistemaGerador();
 QString cpfGestor(const QString& cpf);
 
 // Whether a value holds a character the document cannot carry as it stands:
-// one made a blank when the document is written (see withXmlCharactersOnly)
-// or one beyond ISO-8859-1, the declared encoding (written as a character
-// reference).
+// one made a blank when the document is written (see submissionValue) or one
+// beyond ISO-8859-1, the declared encoding (written as a character reference).
 bool holdsForeignCharacter(const QString& text);
 
 // The text with every character replaced by a blank that XML 1.0 does not
@@ -95,8 +94,16 @@ bool holdsForeignCharacter(const QString& text);
 // writes it as a byte: the tab, DEL and the C1 controls (an undefined byte of
 // the code page, 0x81, 0x8D, 0x8F, 0x90, 0x9D, reads back as one). Values typed
 // or pasted with form feeds and the like must not make the document
-// unreadable. Line breaks stay.
+// unreadable. Line breaks stay (the whole document's text holds its own).
 QString withXmlCharactersOnly(QString text);
+
+// A value as a document carries it: every character withXmlCharactersOnly
+// blanks, and every CR or LF that is not one of a CR LF pair, made a blank. A
+// lone CR or LF (pasted from another system) reads back as a line break of its
+// own, or as one the court's reader does not show, splitting or joining the
+// words around it. A CR LF pair, the line break of a text typed on several
+// lines, stays.
+QString submissionValue(QString value);
 
 // Parses the bytes of a document back; raises ESalvarXMLError, naming
 // `fileName`, the line and the parser's complaint, when they are not a

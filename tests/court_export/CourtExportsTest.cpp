@@ -463,7 +463,8 @@ TEST_F(CourtExports, Anexo07NumbersTheLinesAndCodesThePower)
     EXPECT_EQ(rows.value(5), (QStringList{"5", "Instituto", "11.0000", "16.0000"}));
     EXPECT_EQ(rows.value(6), (QStringList{"NULL", "Outro", "NULL", "5.0000"}));
     EXPECT_EQ(rows.value(7), (QStringList{"5", "Outro intra", "11.0000", "16.0000"}));
-    EXPECT_EQ(rows.value(8), (QStringList{"2", "Câmara\r\nMunicipal", "0.2500", "-4.7500"}));
+    // A line break the court's program cannot read in a name: a blank for each character.
+    EXPECT_EQ(rows.value(8), (QStringList{"2", "Câmara  Municipal", "0.2500", "-4.7500"}));
 }
 
 TEST(Anexo07CodigoPoder, TruthTable)

@@ -353,7 +353,7 @@ TEST_F(Anexo05Export, FrameWritesSeveralTablesInOneTransaction)
         frame.appendRow(sources, 0, QString());
         sources.fieldByName(QStringLiteral("FontesGovernoMunicipal_idFontesGovernoMunicipal")).setAsInteger(5);
         sources.post();
-        frame.replaceBimester([failInside](CourtDatabase&) {
+        frame.replaceBimester([failInside](CourtWriter&) {
             if (failInside)
                 throw CourtDbError(QStringLiteral("falha"));
         });

@@ -368,6 +368,29 @@ TEST_F(LdoGenerator, CharactersTheCourtCannotReadBecomeBlanksAndAreLogged)
     EXPECT_EQ(ctx.ERROS, 1);
 }
 
+// A CR or an LF alone in a risk's measure: a blank in the document, and the
+// value logged once with its place; a CR LF pair stays and is not logged.
+TEST_F(LdoGenerator, LoneLineBreaksBecomeBlanksAndAreLogged)
+{
+    xmltest::Undo undo(db);
+    undo.add(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = 'Reserva de contingência' WHERE COD = 11"));
+    undo.add(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = 'Limitação de empenho e movimentação financeira' "
+                            "WHERE COD = 10"));
+    db.run(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = ? WHERE COD = 11"),
+           {QStringLiteral("Reserva\rde\ncontingência")});
+    db.run(QStringLiteral("UPDATE LDO_RISCOS SET DESC2 = ? WHERE COD = 10"),
+           {QStringLiteral("Limitação de empenho\r\ne movimentação financeira")});
+    ASSERT_TRUE(generate());
+    const QStringList measures = texts(QStringLiteral("descricaoProvidencia"));
+    EXPECT_TRUE(measures.contains(QStringLiteral("Reserva de contingência"))) << qPrintable(measures.join('|'));
+    EXPECT_TRUE(measures.contains(QStringLiteral("Limitação de empenho\r\ne movimentação financeira")))
+        << qPrintable(measures.join('|'));
+    const QStringList lines = log().filter(QStringLiteral("CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE"));
+    ASSERT_EQ(lines.size(), 1) << qPrintable(log().join('\n'));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("/descricaoProvidencia  "))) << qPrintable(lines[0]);
+    EXPECT_EQ(ctx.ERROS, 1);
+}
+
 // Indicators and actions of the plan law only, whatever the programme's code holds.
 TEST_F(LdoGenerator, ProgrammesOfThePlanLaw)
 {

@@ -301,6 +301,12 @@ TEST_F(LoaDocument, NamesWithControlCharactersOrAmpersandsAreWrittenReadably)
         {QStringLiteral("SAÚDE\r\nDA\x01" "FAMÍLIA\t") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90)
              + QChar(0x9D) + QStringLiteral("\x7F" "X"),
          "SAÚDE  DA FAMÍLIA       X", "<nomePrograma>SAÚDE  DA FAMÍLIA       X</nomePrograma>", 3},
+        // A CR and an LF alone: each a blank, and the name logged. A CR LF
+        // pair alone: two blanks, so that the name keeps its line, unlogged.
+        {QStringLiteral("SAÚDE\rDA\nFAMÍLIA"), "SAÚDE DA FAMÍLIA",
+         "<nomePrograma>SAÚDE DA FAMÍLIA</nomePrograma>", 3},
+        {QStringLiteral("SAÚDE\r\nDA FAMÍLIA"), "SAÚDE  DA FAMÍLIA",
+         "<nomePrograma>SAÚDE  DA FAMÍLIA</nomePrograma>", 0},
         {QStringLiteral("SAÚDE & FAMÍLIA"), "SAÚDE & FAMÍLIA", "<nomePrograma>SAÚDE &amp; FAMÍLIA</nomePrograma>", 0},
     };
     for (const auto& c : cases) {

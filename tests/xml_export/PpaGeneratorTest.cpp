@@ -28,6 +28,16 @@ protected:
         undo.add(QStringLiteral("UPDATE PPA_ACOES SET FUNCAO = '26' WHERE PROJATIV = '1001'"));
     }
 
+    // Programme 0004 gets this name and objective until `undo` ends, and the document is written.
+    void generateWithProgramme(xmltest::Undo& undo, const QString& nome, const QString& objetivo)
+    {
+        db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
+               {nome, objetivo});
+        undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
+                                "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
+        GerarXMLPPA(ctx);
+    }
+
     // Texts of every element with the tag, in document order.
     QStringList texts(const QString& tag) const
     {
@@ -368,13 +378,10 @@ TEST_F(PpaGenerator, EntityRowMissing)
 TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
 {
     xmltest::Undo undo(db);
-    db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
-           {QStringLiteral("MOBILIDADE\fURBANA") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D)
-                + QStringLiteral("X"),
-            QStringLiteral("Pavimentar\x01" "as\rvias\x1B" "urbanas\tsem\x0B" "calçamento\x7F.")});
-    undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
-                            "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
-    GerarXMLPPA(ctx);
+    generateWithProgramme(undo,
+                          QStringLiteral("MOBILIDADE\fURBANA") + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90)
+                              + QChar(0x9D) + QStringLiteral("X"),
+                          QStringLiteral("Pavimentar\x01" "as\rvias\x1B" "urbanas\tsem\x0B" "calçamento\x7F."));
     ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
     EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("MOBILIDADE URBANA     X"));
     EXPECT_EQ(texts(QStringLiteral("objetivo")).last(), QStringLiteral("Pavimentar as vias urbanas sem calçamento ."));
@@ -390,6 +397,26 @@ TEST_F(PpaGenerator, ControlCharactersInTextsBecomeBlanks)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("]/objetivo  "))) << qPrintable(lines[1]);
     EXPECT_TRUE(lines[2].contains(QStringLiteral("]/metas  "))) << qPrintable(lines[2]);
     EXPECT_TRUE(lines[3].contains(QStringLiteral("/acao/objetivo  "))) << qPrintable(lines[3]);
+    EXPECT_EQ(ctx.ERROS, 1);
+}
+
+// A CR or an LF pasted alone into a text (from another system) would read
+// back as a line break of its own, or one the court's reader does not show:
+// each is written as a blank and the value logged with its place. A CR LF
+// pair, a text typed on two lines, stays and is not logged.
+TEST_F(PpaGenerator, LoneLineBreaksBecomeBlanksAndAreLogged)
+{
+    xmltest::Undo undo(db);
+    generateWithProgramme(undo, QStringLiteral("MOBILIDADE\rURBANA\nX"),
+                          QStringLiteral("Pavimentar as vias\r\nurbanas."));
+    ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
+    EXPECT_EQ(texts(QStringLiteral("nomePrograma")).last(), QStringLiteral("MOBILIDADE URBANA X"));
+    EXPECT_EQ(texts(QStringLiteral("objetivo")).last(), QStringLiteral("Pavimentar as vias\r\nurbanas."));
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 1) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/nomePrograma  Descrição do Erro: Informação do Registro Inválida  "
+                                                 "(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  ")))
+        << qPrintable(lines[0]);
     EXPECT_EQ(ctx.ERROS, 1);
 }
 
@@ -420,11 +447,7 @@ TEST_F(PpaGenerator, CharactersIso88591LacksStayReadableAndAreLogged)
 TEST_F(PpaGenerator, AmpersandsInTextsAreWrittenAsReferences)
 {
     xmltest::Undo undo(db);
-    db.run(QStringLiteral("UPDATE TABPROGRAMA SET NOME = ?, OBJETIVO = ? WHERE PROGRAMA = '0004'"),
-           {QStringLiteral("ESPORTE & LAZER"), QStringLiteral("Quadras &amp; praças")});
-    undo.add(QStringLiteral("UPDATE TABPROGRAMA SET NOME = 'MOBILIDADE URBANA', "
-                            "OBJETIVO = 'Pavimentar as vias urbanas sem calçamento.' WHERE PROGRAMA = '0004'"));
-    GerarXMLPPA(ctx);
+    generateWithProgramme(undo, QStringLiteral("ESPORTE & LAZER"), QStringLiteral("Quadras &amp; praças"));
     ASSERT_EQ(xmltest::validatePpa(outPath("PPA.XML")), QString());
     EXPECT_TRUE(bytes().contains("<nomePrograma>ESPORTE &amp; LAZER</nomePrograma>")) << bytes().toStdString();
     EXPECT_TRUE(bytes().contains("<objetivo>Quadras &amp;amp; pra\xe7" "as</objetivo>")) << bytes().toStdString();
@@ -436,26 +459,43 @@ TEST_F(PpaGenerator, AmpersandsInTextsAreWrittenAsReferences)
 
 TEST(XmlCharacters, OnlyThoseXmlAllowsAndTheCourtReadsAreKept)
 {
+    const QString c1 = QString(QChar(0x80)) + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D)
+                     + QChar(0x9F);
     const struct {
         QString in;
-        QString out;
+        QString out;   // in the document's whole text (its own line breaks stay)
+        QString value; // a value as the document carries it
+        bool logged;   // the value is logged with its place
     } cases[] = {
-        {QStringLiteral("a\fb"), QStringLiteral("a b")},
-        {QString(QChar(0)) + QStringLiteral("x") + QChar(0x1F), QStringLiteral(" x ")},
-        {QStringLiteral("\x01\x08\x0B\x0E"), QStringLiteral("    ")},
-        {QStringLiteral("\t\n\r"), QStringLiteral(" \n\r")},  // line breaks stay, the tab does not
-        {QStringLiteral("ção ~\x7F"), QStringLiteral("ção ~ ")},
+        {QStringLiteral("a\fb"), QStringLiteral("a b"), QStringLiteral("a b"), true},
+        {QString(QChar(0)) + QStringLiteral("x") + QChar(0x1F), QStringLiteral(" x "), QStringLiteral(" x "), true},
+        {QStringLiteral("\x01\x08\x0B\x0E"), QStringLiteral("    "), QStringLiteral("    "), true},
+        // Line breaks stay in the whole text, the tab does not; in a value a
+        // CR or LF not of a CR LF pair is a blank too.
+        {QStringLiteral("\t\n\r"), QStringLiteral(" \n\r"), QStringLiteral("   "), true},
+        {QStringLiteral("a\rb"), QStringLiteral("a\rb"), QStringLiteral("a b"), true},
+        {QStringLiteral("a\nb"), QStringLiteral("a\nb"), QStringLiteral("a b"), true},
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\r\nb"), QStringLiteral("a\r\nb"), false},
+        {QStringLiteral("\n\r\r\n\r"), QStringLiteral("\n\r\r\n\r"), QStringLiteral("  \r\n "), true},
+        {QStringLiteral("ção ~\x7F"), QStringLiteral("ção ~ "), QStringLiteral("ção ~ "), true},
         // The C1 controls, among them the undefined bytes of CP1252 read back;
         // the first and last characters of ISO-8859-1's upper half stay.
-        {QString(QChar(0x80)) + QChar(0x81) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D) + QChar(0x9F)
-             + QChar(0xA0) + QChar(0xFF),
-         QStringLiteral("       ") + QChar(0xA0) + QChar(0xFF)},
-        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("  ") + QChar(0xFFFD)},
-        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral(" a ")}, // halves alone
-        {QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600")},              // a whole pair
+        {c1 + QChar(0xA0) + QChar(0xFF), QStringLiteral("       ") + QChar(0xA0) + QChar(0xFF),
+         QStringLiteral("       ") + QChar(0xA0) + QChar(0xFF), true},
+        {QString::fromUtf8("ÿ ção"), QString::fromUtf8("ÿ ção"), QString::fromUtf8("ÿ ção"), false},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("  ") + QChar(0xFFFD),
+         QStringLiteral("  ") + QChar(0xFFFD), true},
+        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral(" a "), QStringLiteral(" a "),
+         true},                                                                                      // halves alone
+        {QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F600"),
+         true},                                                                                      // a whole pair
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(withXmlCharactersOnly(c.in), c.out) << qPrintable(c.in.toUtf8().toHex());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toUtf8().toHex().toStdString());
+        EXPECT_EQ(withXmlCharactersOnly(c.in), c.out);
+        EXPECT_EQ(submissionValue(c.in), c.value);
+        EXPECT_EQ(holdsForeignCharacter(c.in), c.logged);
+    }
 }
 
 // A document that does not parse back is an error of the run: nothing is

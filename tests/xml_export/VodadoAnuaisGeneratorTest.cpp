@@ -244,6 +244,24 @@ TEST_F(VodadoAnuais, BudgetLinesThatReachNoAmountAreLogged)
     EXPECT_EQ(despesasA02().size(), 5);
 }
 
+// A CR or an LF alone in a value (economic categories pasted with one): a
+// blank in the document, and the value logged once with its place.
+TEST_F(VodadoAnuais, LoneLineBreaksBecomeBlanksAndAreLogged)
+{
+    generateWith({}, {{"3", "3.3.90.30\r", fixtures::money("10.00")}, {"4", "4.4.90\n51", fixtures::money("20.00")}});
+    EXPECT_EQ(despesasA02(), (QStringList{"339030 =10", "4490 51=20"}));
+    EXPECT_EQ(xmltest::latin1Lines(out.filePath(QStringLiteral("log_erro_Vodado_Anuais.dat"))),
+              (QStringList{
+                  QStringLiteral("Registro: remessa/anexo02/anexoDados02/despesasA02/despesaA02[1]/codigoDespesa  "
+                                 "Descrição do Erro: Informação do Registro Inválida  "
+                                 "(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  "),
+                  QStringLiteral("Registro: remessa/anexo02/anexoDados02/despesasA02/despesaA02[2]/codigoDespesa  "
+                                 "Descrição do Erro: Informação do Registro Inválida  "
+                                 "(Campo: CARACTERE FORA DO ISO-8859-1 OU DE CONTROLE)  "),
+              }));
+    EXPECT_EQ(ctx.ERROS, 1);
+}
+
 TEST_F(VodadoAnuais, TheWindowsHiddenBoxRunsTheGenerator)
 {
     ScriptedDialogService dialogs; // installed while it lives

@@ -56,7 +56,7 @@ TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
     const struct {
         const char* text; // UTF-8
         const char* line; // the leaf's line(s) in the file
-        bool lineFeed;    // holds a CR that is not before an LF (the tree's saving blanks it)
+        bool lineFeed;    // holds a CR or LF not of a CR LF pair (the tree's saving blanks it)
     } cases[] = {
         {"PREFEITURA", "      <nome>PREFEITURA</nome>\r\n", false},
         {"", "      <nome/>\r\n", false},
@@ -78,11 +78,18 @@ TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
         {"\x01", "      <nome> </nome>\r\n", false},
         {"x]]>y]>z", "      <nome>x]]&gt;y]>z</nome>\r\n", false},
         {"linha\r\noutra", "      <nome>linha&#xd;\r\noutra</nome>\r\n", false},
-        {"linha\noutra", "      <nome>linha\r\noutra</nome>\r\n", false},
+        {"linha\noutra", "      <nome>linha outra</nome>\r\n", true},
         {"sem\rpar", "      <nome>sem par</nome>\r\n", true},
+        {"\n\r\r\n\r", "      <nome>  &#xd;\r\n </nome>\r\n", true},
         {"tab\tfeed\x0c" "fim", "      <nome>tab feed fim</nome>\r\n", false},
         // DEL and C1 controls (an undefined CP1252 byte, 0x81 or 0x9D, read back).
         {"a\x7f" "b\xc2\x81" "c\xc2\x9d", "      <nome>a b c </nome>\r\n", false},
+        // Each as the only character of its text that is not written as it stands:
+        // DEL, the first and the last C1 control; and the last of ISO-8859-1, kept.
+        {"a\x7f" "b", "      <nome>a b</nome>\r\n", false},
+        {"a\xc2\x80" "b", "      <nome>a b</nome>\r\n", false},
+        {"a\xc2\x9f" "b", "      <nome>a b</nome>\r\n", false},
+        {"a\xc3\xbf" "b", "      <nome>a\xff" "b</nome>\r\n", false},
         {"1,5 e 2,a", "      <nome>1.5 e 2,a</nome>\r\n", false},
         {"a xmlns=\"\" b", "      <nome>a b</nome>\r\n", false},
         {"S\xc3\xa3o \xe2\x82\xac", "      <nome>S\xe3o &#8364;</nome>\r\n", false},
