@@ -264,15 +264,24 @@ void GeneratedFilesList::openLogOf(int row)
             QStringLiteral("O arquivo %1 foi gerado sem problemas: o seu log não tem nenhuma ocorrência.").arg(r.name),
             DialogIcon::Information);
     } else if (logExists) {
-        // A desktop without a program for the log's type opens nothing: say
-        // where the log is, so the user can open it another way.
+        // The window goes on while the desktop's launcher runs. A double click
+        // on the same log meanwhile starts no second launcher: the first one's
+        // answer is awaited.
         const QString log = LocalPath::resolve(logText);
-        if (!DialogService::instance().openDocument(log))
-            DialogService::instance().inform(
-                QStringLiteral("Erro"),
-                QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n%1")
-                    .arg(QDir::toNativeSeparators(log)),
-                DialogIcon::Warning);
+        if (m_opening.contains(log))
+            return;
+        m_opening.insert(log);
+        DialogService::instance().startOpeningDocument(log, this, [this, log](bool opened) {
+            m_opening.remove(log);
+            // A desktop without a program for the log's type opens nothing:
+            // say where the log is, so the user can open it another way.
+            if (!opened)
+                DialogService::instance().inform(
+                    QStringLiteral("Erro"),
+                    QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n%1")
+                        .arg(QDir::toNativeSeparators(log)),
+                    DialogIcon::Warning);
+        });
     } else
         DialogService::instance().inform(QStringLiteral("Erro"), QStringLiteral("Arquivo de Log não Encontrado!"),
                                          DialogIcon::Warning);

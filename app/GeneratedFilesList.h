@@ -4,6 +4,8 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 class QTreeView;
@@ -78,10 +80,12 @@ public:
     // Empties the list (the run does it before its first file).
     void clear();
 
-    // Opens the log of `row`; says that the file has no problems when it was
-    // written without any (its log empty or absent), shows "Arquivo de Log não
-    // Encontrado!" when another file's log does not exist. Out-of-range rows
-    // do nothing.
+    // Opens the log of `row` with the desktop's program and returns while it
+    // starts; when no program took it, a message gives the log's full path.
+    // While the log's opening runs, a second request for it does nothing.
+    // Says that the file has no problems when it was written without any (its
+    // log empty or absent), shows "Arquivo de Log não Encontrado!" when
+    // another file's log does not exist. Out-of-range rows do nothing.
     void openLogOf(int row);
 
 public slots:
@@ -97,6 +101,7 @@ private:
     GeneratedFilesModel* m_model;
     QTreeView* m_view;
     GeneratedFilesLegend* m_legend;
+    QSet<QString> m_opening; // logs whose opening has not answered yet
 };
 
 } // namespace qolt

@@ -35,7 +35,15 @@ int main(int argc, char** argv)
     const QString folder = QDir(QString::fromLocal8Bit(folderArg)).absolutePath();
     try {
         if (bimestre == 0 || !QFileInfo::exists(folder + QStringLiteral("/QOLT.INI"))) {
-            qolt::fixtures::DemoExercise::create(folder);
+            // A line per stage, shown at once even when the output is a pipe:
+            // the whole takes a minute or more on a busy machine.
+            std::printf("Making the demo exercise in %s\n", qPrintable(folder));
+            std::fflush(stdout);
+            qolt::fixtures::DemoExercise::create(folder, qolt::fb::Connection::Writes::Forced,
+                                                 [](const QString& what) {
+                                                     std::printf("  %s ...\n", qPrintable(what));
+                                                     std::fflush(stdout);
+                                                 });
             std::printf("Demo exercise made in %s\n", qPrintable(folder));
         }
         if (bimestre > 0) {

@@ -13,6 +13,8 @@
 #include "platform/system/WaitWindow.h"
 #include "run/AnnexCatalogue.h"
 
+#include <utility>
+
 namespace qolt {
 
 const char* const GenerationRun::kDesenvolvedora = "DUNMARCH SOCIEDADE CIVIL LTDA - SOFTWARE";
@@ -169,6 +171,11 @@ public:
         return m_stop.requested() ? QString() : m_inner.chooseOpenFile(title, start, filter);
     }
     bool openDocument(const QString& localPath) override { return m_inner.openDocument(localPath); }
+    void startOpeningDocument(const QString& localPath, QObject* context,
+                              std::function<void(bool opened)> done) override
+    {
+        m_inner.startOpeningDocument(localPath, context, std::move(done));
+    }
 
 private:
     DialogService& m_inner;

@@ -48,6 +48,11 @@ DialogButton closingAnswer(const MessageRequest& request)
     return firstButton(request.buttons);
 }
 
+void DialogService::startOpeningDocument(const QString& localPath, QObject*, std::function<void(bool opened)> done)
+{
+    done(openDocument(localPath));
+}
+
 void DialogService::inform(const QString& caption, const QString& text, DialogIcon icon)
 {
     message({caption, text, icon, Ok, Ok});

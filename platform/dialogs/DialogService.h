@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace qolt {
 
 enum class DialogIcon { None, Information, Warning, Error, Question };
@@ -51,6 +55,12 @@ public:
     virtual QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) = 0;
     // Opens a document with the desktop's default handler; false when it could not.
     virtual bool openDocument(const QString& localPath) = 0;
+    // The same without waiting: returns once the opening has started and
+    // tells `done` whether the document was opened, on `context`'s thread and
+    // never once `context` is destroyed. By default it opens the document
+    // with openDocument() and tells `done` before it returns.
+    virtual void startOpeningDocument(const QString& localPath, QObject* context,
+                                      std::function<void(bool opened)> done);
 
     // Conveniences over message().
     void inform(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Information);

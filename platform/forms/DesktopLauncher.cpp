@@ -4,22 +4,30 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace qolt {
 
-bool openWithDesktop(const QString& localPath, std::chrono::milliseconds patience)
+void startOpeningWithDesktop(const QString& localPath, QObject* context, std::function<void(bool opened)> done,
+                             std::chrono::milliseconds patience)
 {
     const QString file = QFileInfo(localPath).absoluteFilePath();
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (launcher.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (launcher.isEmpty()) {
+        done(QDesktopServices::openUrl(QUrl::fromLocalFile(file)));
+        return;
+    }
 
-    // Owned by the application, not by this call: a launcher that outlives the
-    // wait must not be killed when the call returns.
+    // Owned by the application, not by the caller: a launcher that outlives
+    // the caller or the patience must not be killed with it.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(launcher);
     process->setArguments({file});
@@ -27,39 +35,47 @@ bool openWithDesktop(const QString& localPath, std::chrono::milliseconds patienc
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
 
-    enum class Result { Waiting, Opened, Failed };
-    auto result = std::make_shared<Result>(Result::Waiting);
-    QEventLoop loop;
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, result, &loop](int exitCode, QProcess::ExitStatus status) {
-                         if (*result == Result::Waiting) {
-                             *result = status == QProcess::NormalExit && exitCode == 0 ? Result::Opened
-                                                                                         : Result::Failed;
-                             loop.quit();
-                         }
-                         process->deleteLater();
+    // The first of the launcher's end, its failure to start and the end of
+    // the patience answers; the others are not heard.
+    auto answer = [pending = std::make_shared<bool>(true), done = std::move(done)](bool opened) {
+        if (!std::exchange(*pending, false))
+            return;
+        done(opened);
+    };
+    // The process removes itself whatever became of the caller; the answer
+    // goes through `context`, so it is dropped once the caller is gone.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, context,
+                     [answer](int exitCode, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && exitCode == 0);
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, result, &loop](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         if (*result == Result::Waiting) {
-                             *result = Result::Failed;
-                             loop.quit();
-                         }
-                         process->deleteLater();
-                     });
-    QTimer::singleShot(patience, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, context, [answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answer(false);
+    });
+    // Still running after the patience: the program it started holds it.
+    QTimer::singleShot(patience, context, [answer] { answer(true); });
     process->start();
-    if (*result == Result::Waiting)
+}
+
+bool openWithDesktop(const QString& localPath, std::chrono::milliseconds patience)
+{
+    QEventLoop loop;
+    std::optional<bool> opened;
+    startOpeningWithDesktop(
+        localPath, &loop,
+        [&opened, &loop](bool o) {
+            opened = o;
+            loop.quit();
+        },
+        patience);
+    if (!opened)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (*result == Result::Waiting) {
-        // Still running: the program it started holds it. The loop is gone,
-        // so the handlers above must not touch it any more.
-        *result = Result::Opened;
-        return true;
-    }
-    return *result == Result::Opened;
+    return opened.value_or(false);
 }
 
 } // namespace qolt

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace qolt {
 
 namespace {
@@ -107,6 +109,12 @@ QString WidgetDialogService::chooseOpenFile(const QString& title, const QString&
 bool WidgetDialogService::openDocument(const QString& localPath)
 {
     return openWithDesktop(localPath);
+}
+
+void WidgetDialogService::startOpeningDocument(const QString& localPath, QObject* context,
+                                               std::function<void(bool opened)> done)
+{
+    startOpeningWithDesktop(localPath, context, std::move(done));
 }
 
 } // namespace qolt

@@ -10,6 +10,8 @@ public:
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     QString chooseOpenFile(const QString& title, const QString& startFolder, const QString& filter) override;
     bool openDocument(const QString& localPath) override;
+    void startOpeningDocument(const QString& localPath, QObject* context,
+                              std::function<void(bool opened)> done) override;
 };
 
 } // namespace qolt

@@ -7,15 +7,28 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/forms/WidgetDialogService.h"
 
+#include "support/WindowFocus.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include <sys/stat.h>
 
 using namespace qolt;
 using namespace std::chrono_literals;
@@ -49,6 +62,43 @@ protected:
         f.close();
         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    // The launcher's body that waits for the test: it reads its exit status
+    // from a fifo, once the test has written it there (release()).
+    QByteArray waitingForRelease()
+    {
+        const QString fifo = QDir(work.path()).filePath(QStringLiteral("release"));
+        if (!QFile::exists(fifo)) {
+            EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        return "read code < '" + QFile::encodeName(fifo) + "'\nexit \"$code\"";
+    }
+    // Lets the launcher waiting in waitingForRelease() end with `exitCode`
+    // (the fifo's opening waits for the launcher to open it).
+    void release(int exitCode)
+    {
+        QFile fifo(QDir(work.path()).filePath(QStringLiteral("release")));
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write(QByteArray::number(exitCode) + '\n');
+    }
+    // The launchers running on the document (children of the application).
+    QList<QProcess*> launchersOfDocument() const
+    {
+        QList<QProcess*> running;
+        for (QProcess* p : QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+            if (p->state() != QProcess::NotRunning && p->arguments() == QStringList{document})
+                running << p;
+        return running;
+    }
+    // Waits until `launcher` has ended and its end has been heard (those who
+    // heard it were connected before the wait); bounded for a machine that
+    // stalls, not a time waited.
+    static void awaitEnd(const QPointer<QProcess>& launcher)
+    {
+        if (!launcher || launcher->state() == QProcess::NotRunning)
+            return;
+        QSignalSpy ended(launcher.data(), &QProcess::finished);
+        ASSERT_TRUE(ended.wait(60000));
+    }
     QString given() const { return QDir(work.path()).filePath(QStringLiteral("given")); }
     QByteArray givenFile() const
     {
@@ -73,10 +123,26 @@ public:
         ScriptedDialogService::openDocument(localPath);
         return m_desktop.openDocument(localPath);
     }
+    void startOpeningDocument(const QString& localPath, QObject* context,
+                              std::function<void(bool opened)> done) override
+    {
+        ScriptedDialogService::openDocument(localPath);
+        m_desktop.startOpeningDocument(localPath, context, std::move(done));
+    }
 
 private:
     WidgetDialogService m_desktop;
 };
+
+// A user's double click at `pos` of `widget`: press, release, the second
+// press (a double click) and its release.
+void doubleClick(QWidget* widget, QPoint pos)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
 
 } // namespace
 
@@ -125,8 +191,9 @@ TEST_F(LauncherOnPath, ALauncherStillRunningAfterThePatienceHasOpenedTheFile)
     EXPECT_GT(ticks, 0);
 }
 
-// A double click on a file written with errors, on a desktop without a
-// program for text files: the user is told where the log is.
+// A double click on a row, the desktop's launcher answering as it does: the
+// user is told where the log of a file written with errors is when no program
+// opened it, and a clean file whose log is empty is not opened at all.
 TEST_F(LauncherOnPath, ALogNoProgramOpenedIsNamedWithItsPlace)
 {
     OpeningOnTheDesktop dialogs;
@@ -136,28 +203,120 @@ TEST_F(LauncherOnPath, ALogNoProgramOpenedIsNamedWithItsPlace)
     writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
     writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
     writer.FECHA_ARQ();
-    list.lstArqs()->selectionModel()->setCurrentIndex(list.model()->index(0, 0),
-                                                      QItemSelectionModel::ClearAndSelect
-                                                          | QItemSelectionModel::Rows);
+    writer.CRIAR_ARQ(QStringLiteral("DPF1216S"));
+    writer.FECHA_ARQ();
+    // An empty log beside the clean file, as an older run may leave one.
+    const QString emptyLog = QDir(work.path()).filePath(QStringLiteral("log_erro_DPF1216S.dat"));
+    ASSERT_TRUE(QFile(emptyLog).open(QIODevice::WriteOnly));
     const QString log = QDir::toNativeSeparators(document);
 
     const struct {
         const char* name;
+        int row;
         QByteArray body;
-        bool told;
-    } cases[] = {{"no program for text files", "exit 3", true}, {"an editor took it", "exit 0", false}};
+        QStringList opened;
+        QString told; // empty: nothing
+    } cases[] = {
+        {"no program for text files", 0, "exit 3", {document},
+         QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n") + log},
+        {"an editor took it", 0, "exit 0", {document}, {}},
+        {"a clean file whose log is empty", 1, "exit 3", {},
+         QStringLiteral("O arquivo DPF1216S.TXT foi gerado sem problemas: o seu log não tem nenhuma ocorrência.")},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
         writeLauncher(c.body);
+        list.lstArqs()->selectionModel()->setCurrentIndex(list.model()->index(c.row, 0),
+                                                          QItemSelectionModel::ClearAndSelect
+                                                              | QItemSelectionModel::Rows);
         list.lstArqsDblClick();
-        EXPECT_EQ(dialogs.openedDocuments(), QStringList{document});
-        if (!c.told) {
+        for (QProcess* launcher : launchersOfDocument())
+            awaitEnd(launcher);
+        EXPECT_EQ(dialogs.openedDocuments(), c.opened);
+        if (c.told.isEmpty()) {
             EXPECT_TRUE(dialogs.shown().isEmpty());
             continue;
         }
         ASSERT_EQ(dialogs.shown().size(), 1);
-        EXPECT_EQ(dialogs.shown()[0].request.text,
-                  QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n") + log);
+        EXPECT_EQ(dialogs.shown()[0].request.text, c.told);
     }
+}
+
+// While the launcher runs the window takes the user's clicks: a second double
+// click on the same log starts no second launcher, and the launcher's failure,
+// when it comes, names the log's full path once. Once it has ended, a double
+// click starts it again.
+TEST_F(LauncherOnPath, TheWindowGoesOnWhileTheLauncherRuns)
+{
+    OpeningOnTheDesktop dialogs;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new GeneratedFilesList(&window);
+    layout->addWidget(list);
+    AnnexFileWriter writer(list);
+    writer.setOutputFolder(work.path() + QLatin1Char('/'));
+    writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
+    writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
+    writer.FECHA_ARQ();
+    window.resize(700, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWindowSystemWaitMs));
+    QTreeView* view = list->lstArqs();
+    const QPoint onRow = view->visualRect(list->model()->index(0, 0)).center();
+    writeLauncher(waitingForRelease());
+
+    doubleClick(view->viewport(), onRow);
+    const QList<QProcess*> running = launchersOfDocument();
+    ASSERT_EQ(running.size(), 1);
+    const QPointer<QProcess> launcher = running[0];
+    EXPECT_EQ(dialogs.openedDocuments(), QStringList{document});
+
+    doubleClick(view->viewport(), onRow);
+    EXPECT_EQ(dialogs.openedDocuments(), QStringList{document});
+    EXPECT_EQ(launchersOfDocument().size(), 1);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    release(3);
+    awaitEnd(launcher);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].request.caption, QStringLiteral("Erro"));
+    EXPECT_EQ(dialogs.shown()[0].request.text,
+              QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n")
+                  + QDir::toNativeSeparators(document));
+
+    dialogs.clear();
+    doubleClick(view->viewport(), onRow);
+    EXPECT_EQ(dialogs.openedDocuments(), QStringList{document});
+    const QList<QProcess*> again = launchersOfDocument();
+    ASSERT_EQ(again.size(), 1);
+    release(0);
+    awaitEnd(again[0]);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// The window closed while the launcher runs: the launcher ends on its own,
+// and its failure is not told to a list that is gone.
+TEST_F(LauncherOnPath, ClosingTheWindowWhileTheLauncherRuns)
+{
+    OpeningOnTheDesktop dialogs;
+    auto* list = new GeneratedFilesList;
+    {
+        AnnexFileWriter writer(list);
+        writer.setOutputFolder(work.path() + QLatin1Char('/'));
+        writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
+        writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
+        writer.FECHA_ARQ();
+    }
+    writeLauncher(waitingForRelease());
+    list->openLogOf(0);
+    const QList<QProcess*> running = launchersOfDocument();
+    ASSERT_EQ(running.size(), 1);
+    const QPointer<QProcess> launcher = running[0];
+
+    delete list;
+    release(3);
+    awaitEnd(launcher);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(givenFile(), QFile::encodeName(document));
 }
