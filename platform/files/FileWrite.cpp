@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -16,7 +17,19 @@ namespace qolt {
 
 namespace {
 const QString kDiskFull = QStringLiteral("disco cheio");
+
+// Whether the system refused `device` for want of space. Qt marks a refusal
+// for a full disk (ENOSPC) as a resource error when it writes; a refusal for
+// an exhausted quota (EDQUOT), and either one when a file is created, is a
+// plain write or open error that carries only the system's text of its cause.
+bool refusedForSpace(const QFileDevice& device)
+{
+    if (device.error() == QFileDevice::ResourceError)
+        return true;
+    const QString text = device.errorString();
+    return text == qt_error_string(ENOSPC) || text == qt_error_string(EDQUOT);
 }
+} // namespace
 
 bool writeWhole(QFileDevice& device, const QByteArray& bytes)
 {
@@ -45,8 +58,7 @@ bool flushWhole(QFileDevice& device)
 
 QString writeFailureReason(const QFileDevice& device)
 {
-    // Qt marks a write refused for want of space (ENOSPC) as a resource error.
-    if (device.error() == QFileDevice::ResourceError)
+    if (refusedForSpace(device))
         return kDiskFull;
     return device.errorString();
 }
@@ -90,7 +102,9 @@ QString folderRefusalReason(const QString& filePath)
 QString openFailureReason(const QFileDevice& device)
 {
     const QString reason = folderRefusalReason(device.fileName());
-    return reason.isEmpty() ? device.errorString() : reason;
+    if (!reason.isEmpty())
+        return reason;
+    return refusedForSpace(device) ? kDiskFull : device.errorString();
 }
 
 } // namespace qolt

@@ -32,7 +32,8 @@ QString writeFailureReason(int errorNumber);
 QString folderRefusalReason(const QString& filePath);
 
 // Why `device` (a file) could not be opened for writing: its folder's state as
-// folderRefusalReason() says it, else the system's text.
+// folderRefusalReason() says it, else "disco cheio" for a full disk or an
+// exhausted quota, else the system's text.
 QString openFailureReason(const QFileDevice& device);
 
 } // namespace qolt

@@ -177,8 +177,16 @@ TEST_F(Anexo42Test, TheOfficerOfEachFieldComesFromTheFirstSourceThatHasIt)
         const char* cargo;
     };
     const Case cases[] = {
-        // The entity's ordering period holding today.
+        // The entity's ordering period holding today: on its first day, within it and on
+        // its last day (1 July to 31 December 2016).
         {"period", "1", QDate(2016, 7, 5), {}, "13579246828", "LÚCIA HELENA DE SOUZA", "PREFEITA EM EXERCÍCIO"},
+        {"period's first day", "1", QDate(2016, 7, 1), {}, "13579246828", "LÚCIA HELENA DE SOUZA",
+         "PREFEITA EM EXERCÍCIO"},
+        {"period's last day", "1", QDate(2016, 12, 31), {}, "13579246828", "LÚCIA HELENA DE SOUZA",
+         "PREFEITA EM EXERCÍCIO"},
+        // The day after it no period holds: the entity's officer.
+        {"day after the period", "1", QDate(2017, 1, 1), {}, "12345678909", "JOSÉ ANTÔNIO PEREIRA",
+         "PREFEITO MUNICIPAL"},
         // No period: the budget unit's officer has none (01.001), so the entity's.
         {"entity", "1", QDate(2017, 1, 10), {}, "12345678909", "JOSÉ ANTÔNIO PEREIRA", "PREFEITO MUNICIPAL"},
         // Field by field: the period without CPF takes the budget unit's.

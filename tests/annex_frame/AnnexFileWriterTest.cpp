@@ -471,6 +471,7 @@ TEST_F(AnnexFileWriterTest, TemporaryFilesOfAKilledRunGoAtTheNextRun)
 TEST_F(AnnexFileWriterTest, AFolderThatTakesNoFileIsSaidAsSuchNamingIt)
 {
     writeFile(path("ARQUIVO"), "not a folder");
+    writeFile(path("DADOS.ZIP"), "an archive, not a folder");
     test::SmallDisk disk(1024);
     const bool readOnlyDisk = disk.mounted() && disk.makeReadOnly();
     QTemporaryDir closed;
@@ -486,6 +487,8 @@ TEST_F(AnnexFileWriterTest, AFolderThatTakesNoFileIsSaidAsSuchNamingIt)
          QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(path("ARQUIVO")), true},
         {"a folder below a file", path("ARQUIVO/SUB") + '/',
          QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(path("ARQUIVO")), true},
+        {"a folder two levels below a file", path("DADOS.ZIP/2016/BIM3") + '/',
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(path("DADOS.ZIP")), true},
         {"a missing folder", path("FALTA") + '/', QStringLiteral("a pasta \"%1\" não existe").arg(path("FALTA")), true},
         {"a read-only disk", disk.path(QString()),
          QStringLiteral("a pasta \"%1\" está num disco somente para leitura").arg(QDir(disk.path(QString())).absolutePath()),

@@ -8,7 +8,8 @@
 // the plan (2014 to 2017 in the demo law) and in the years beside it; the
 // account classes beside the two that Quadro 03 treats apart, and its date;
 // Modelo 23's payments and cancellations on and the day before the chosen date; the
-// account prefixes of Quadro 04's blocks and the accounts beside them; the
+// account prefixes of Quadro 04's blocks and the accounts beside them, and the
+// payments of its payables on the exercise's last day and the day after; the
 // revenue codes each side of the lists of Quadro 07's blocks A and B and the
 // last day of its exercise; Quadro 06's database figures at the edges of
 // their functional codes and dates. The suite has its own copy of the demo
@@ -377,6 +378,54 @@ TEST_F(QuadroBoundaries, Quadro04BlocksTakeTheirPrefixAndNothingBeside)
     EXPECT_EQ(accounts(q.cdsOObrigacoes), QStringList{"2189.1.01"});
 
     fixtures::execute(conn, QStringLiteral("DELETE FROM EXTRA WHERE EXTRA > 900"));
+}
+
+// Payables of 2013 carried over, one unprocessed (line 90) and one processed
+// (line 91), each paid on the exercise's last day and again on the first day
+// of the next: the payment of 31 December is written off, that of 1 January
+// is not.
+TEST_F(QuadroBoundaries, Quadro04PaymentsOfPayablesUpToTheExercisesLastDay)
+{
+    fb::Connection& conn = s_db->connection();
+    fixtures::execute(conn, QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, "
+                                           "ANO_RESTO, CODLO_ANT) VALUES (901, 9001, 90, ?, 101, 'OR', 1000.00, 2013, "
+                                           "'09.001')"),
+                      {QDate(2013, 5, 10)});
+    fixtures::execute(conn, QStringLiteral("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, CODIF, TPEM, VADEM, "
+                                           "ANO_RESTO, CODLO_ANT) VALUES (902, 9002, 91, ?, 101, 'OR', 2000.00, 2013, "
+                                           "'09.002')"),
+                      {QDate(2013, 5, 10)});
+    fixtures::execute(conn, QStringLiteral("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, COMP) VALUES "
+                                           "(901, 901, 1, ?, 'S')"),
+                      {QDate(2016, 12, 31)});
+    fixtures::execute(conn, QStringLiteral("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, COMP) VALUES "
+                                           "(902, 902, 1, ?, 'S')"),
+                      {QDate(2017, 1, 1)});
+    for (const char* payment : {"(901, 901, 100.00)", "(902, 901, 400.00)", "(901, 902, 20.00)", "(902, 902, 80.00)"})
+        fixtures::execute(conn, QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ORDPG, PKEMP, VALOR) VALUES ")
+                                    + QLatin1String(payment));
+
+    Quadro04Report q(db());
+    q.open(QStringLiteral("2016"));
+    QStringList rows;  // "year unit: initial / registered / written off / final"
+    for (q.cdsRPagar.first(); !q.cdsRPagar.eof(); q.cdsRPagar.next()) {
+        if (q.cdsRPagar.fieldByName(QStringLiteral("ANO")).asInteger() != 2013)
+            continue;
+        auto amount = [&q](const char* f) {
+            return report::toDecimal(q.cdsRPagar.fieldByName(QString::fromLatin1(f)).value())
+                .value_or(Decimal())
+                .toString(2);
+        };
+        rows << QStringLiteral("2013 ") + q.cdsRPagar.fieldByName(QStringLiteral("CODLO")).asString().trimmed()
+                    + QStringLiteral(": ") + amount("INICIAL") + QStringLiteral(" / ") + amount("INCRICAO")
+                    + QStringLiteral(" / ") + amount("BAIXA") + QStringLiteral(" / ") + amount("ATUAL");
+    }
+    EXPECT_EQ(rows, (QStringList{"2013 09.001: 1000.00 / 0.00 / 100.00 / 900.00",
+                                 "2013 09.002: 2000.00 / 0.00 / 20.00 / 1980.00"}));
+
+    fixtures::execute(conn, QStringLiteral("DELETE FROM RATEIO_PAGAMENTO WHERE ORDPG IN (901, 902)"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM ORDPAG WHERE ORDPG IN (901, 902)"));
+    fixtures::execute(conn, QStringLiteral("DELETE FROM DESPES WHERE PKEMP IN (901, 902)"));
 }
 
 // Revenue lines whose codes stand on and beside the limits of block A's

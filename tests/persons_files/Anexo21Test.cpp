@@ -283,6 +283,32 @@ TEST_F(Anexo21Test, LedgerAccountKeepsItsDigitsWhateverItHoldsInside)
     EXPECT_FALSE(logText().contains(QStringLiteral("Balco 0")));
 }
 
+TEST_F(Anexo21Test, ReceiversDocumentKeepsOnlyItsDigits)
+{
+    // Whatever the receiver's CPF or CNPJ is typed with (points, slash, dash,
+    // blanks), its digits alone are written, left-aligned in the 14 places.
+    const struct {
+        const char* name;
+        QString insmf;
+        QString doc;
+    } cases[] = {
+        {"masked CNPJ", QStringLiteral("04.252.011/0001-10"), QStringLiteral("04252011000110")},
+        {"CNPJ typed with blanks", QStringLiteral("04 252 011 0001 10"), QStringLiteral("04252011000110")},
+        {"CPF typed with blanks and a dash", QStringLiteral("529 982 247 - 25"), QStringLiteral("52998224725   ")},
+        {"bare CPF", QStringLiteral("52998224725"), QStringLiteral("52998224725   ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The supplier of CV 02's commitment.
+        exec(QStringLiteral("UPDATE DESFOR SET INSMF = ? WHERE CODIF = 2"), {c.insmf});
+        const QStringList r1 = records(generate(RunFilter::entity(QStringLiteral("1"))), QLatin1Char('1'));
+        ASSERT_EQ(r1.size(), 3);
+        EXPECT_EQ(r1[2].mid(7, 10).trimmed(), QStringLiteral("CV 02/2016"));
+        EXPECT_EQ(r1[2].mid(17, 14), c.doc);
+        EXPECT_EQ(r1[2].size(), 435);
+    }
+}
+
 TEST_F(Anexo21Test, BimesterWithoutAgreementsGivesHeaderAndTrailer)
 {
     const QStringList l = lines(generate(RunFilter::entity(QStringLiteral("0")), QStringLiteral("01")));

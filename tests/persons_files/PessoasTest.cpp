@@ -72,7 +72,8 @@ TEST_F(PessoasTest, BlockedSupplierIsLeftOutAndNoOtherMark)
     // 'B' is the only blocked mark: NULL, 'N' and any other letter are listed.
     // A supplier blocked in the exercise during the bimester or after it is
     // still listed (the bimester's commitments may name it); one blocked
-    // before the bimester, or in an earlier exercise, or without a date, is not.
+    // before the bimester, or in another exercise (whatever its month), or
+    // without a date, is not.
     struct Case {
         const char* name;
         QVariant mark;
@@ -87,6 +88,9 @@ TEST_F(PessoasTest, BlockedSupplierIsLeftOutAndNoOtherMark)
         {"blocked after the bimester", QStringLiteral("B"), QDate(2016, 9, 15), "03", true},
         {"blocked in the last exercise", QStringLiteral("B"), QDate(2015, 12, 31), "01", false},
         {"blocked in the next exercise", QStringLiteral("B"), QDate(2017, 1, 2), "06", false},
+        // Its month is not before the bimester's first: only the exercise leaves it out.
+        {"blocked in the next exercise in a later month", QStringLiteral("B"), QDate(2017, 9, 15), "03", false},
+        {"blocked in the last exercise in a later month", QStringLiteral("B"), QDate(2015, 9, 15), "03", false},
         {"blocked without a date", QStringLiteral("B"), QDate(), "01", false},
         {"NULL", QVariant(), QDate(2016, 6, 1), "03", true},
         {"not blocked", QStringLiteral("N"), QDate(2016, 6, 1), "03", true},

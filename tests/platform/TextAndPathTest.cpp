@@ -1,12 +1,19 @@
 #include "platform/files/LocalPath.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace qolt;
 
@@ -156,6 +163,89 @@ TEST(LocalPath, ReplaceFileTakesTheNameOfAnExistingFileOrChangesNothing)
                                         &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(read(QStringLiteral("Z.XML")), QByteArray("y"));
+}
+
+namespace {
+
+// Sets or clears the immutable attribute of `path` (which root may set on most
+// local file systems): the system then refuses to rename the file (EPERM).
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+// A rename the system refuses for want of permission, whether it says so as
+// "permission denied" (EACCES: a folder the user may not write) or as "not
+// permitted" (EPERM: a file the system keeps as it is), is told as such; a
+// folder standing at the new name is told as itself.
+TEST(LocalPath, ReplaceFileRefusedForWantOfPermissionSaysSo)
+{
+    const QString noPermission = QStringLiteral("sem permissão na pasta ou arquivo em uso");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const auto write = [&](const QString& name) {
+        QFile f(tmp.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+
+    {
+        SCOPED_TRACE("a file the system keeps as it is (EPERM)");
+        write(QStringLiteral("FIXO.XML"));
+        const QString fixo = tmp.filePath(QStringLiteral("FIXO.XML"));
+        if (setImmutable(fixo, true)) {
+            QString why;
+            EXPECT_FALSE(LocalPath::replaceFile(fixo, tmp.filePath(QStringLiteral("_IMPORTADO_FIXO.XML")), &why));
+            EXPECT_EQ(why, noPermission);
+            EXPECT_TRUE(setImmutable(fixo, false));
+        } else {
+            std::cout << "[  SKIPPED ] the immutable attribute cannot be set here\n";
+        }
+    }
+    {
+        SCOPED_TRACE("a folder the user may not write (EACCES)");
+        QTemporaryDir closed;
+        ASSERT_TRUE(closed.isValid());
+        const QString from = QDir(closed.path()).filePath(QStringLiteral("X.XML"));
+        {
+            QFile f(from);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            // Root writes where the modes say no: the modes apply to this thread here.
+            test::HonouringFileModes modes;
+            if (modes.active()) {
+                QString why;
+                EXPECT_FALSE(LocalPath::replaceFile(from, QDir(closed.path()).filePath(QStringLiteral("Y.XML")), &why));
+                EXPECT_EQ(why, noPermission);
+            } else {
+                std::cout << "[  SKIPPED ] file modes cannot be made to apply here\n";
+            }
+        }
+        QFile::setPermissions(closed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    {
+        SCOPED_TRACE("a folder at the new name");
+        write(QStringLiteral("W.XML"));
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("PASTA.XML")));
+        QString why;
+        EXPECT_FALSE(LocalPath::replaceFile(tmp.filePath(QStringLiteral("W.XML")), tmp.filePath(QStringLiteral("PASTA.XML")),
+                                            &why));
+        EXPECT_EQ(why, QStringLiteral("o novo nome é o de uma pasta"));
+    }
 }
 
 TEST(LocalPath, MapsDriveLetters)

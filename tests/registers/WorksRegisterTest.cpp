@@ -353,6 +353,30 @@ TEST_F(WorksRegisterTest, OpeningAndSavingLeaveTheSchemaAsItIs)
     EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
 }
 
+// A table that already holds a row with code 0 (stored before the table had
+// its code generator, or typed into it by hand): a new row still takes the
+// database's code and is saved, and the row with code 0 stays as it was.
+TEST_F(WorksRegisterTest, ARowStoredWithCodeZeroLeavesNewRowsToBeSaved)
+{
+    exec(QStringLiteral("UPDATE VUKQX_ADITOBRA SET CODIGO = 0 WHERE CODIGO = 3"));
+    const QStringList stored = storedRows("VUKQX_ADITOBRA");
+    ASSERT_TRUE(stored.first().startsWith(QStringLiteral("0|"))) << stored.first().toStdString();
+
+    WorksRegister& f = open("TFrmAditObra");
+    EXPECT_TRUE(codes().contains(QStringLiteral("0")));
+    click(f.btnIncluir());
+    for (const WorksRequired& r : f.spec().required)
+        fill(r.field);
+    dialogs.clear();
+    f.confirmarClick();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Registro Gravado com Sucesso!!!")});
+    EXPECT_FALSE(f.editing());
+    EXPECT_EQ(codes().first(), QStringLiteral("11"));
+    EXPECT_EQ(storedRows("VUKQX_ADITOBRA").mid(0, stored.size()), stored);
+    EXPECT_EQ(rows("VUKQX_ADITOBRA"), stored.size() + 1);
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('|').toStdString();
+}
+
 // A database whose works tables lack the code generator and insert trigger
 // that the accounting system installs.
 class WorksRegisterWithoutCodeGeneratorsTest : public WorksRegisterTest {

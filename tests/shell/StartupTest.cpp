@@ -19,6 +19,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
+#include "platform/system/RunningWork.h"
 #include "platform/text/Cp1252.h"
 #include "ShellTestUtil.h"
 #include "support/HeldDatabases.h"
@@ -31,11 +32,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 
 using namespace qolt;
@@ -227,6 +232,39 @@ TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
     // The host's probe and the exercise's attachment, once each: the server
     // was not asked again.
     EXPECT_EQ(server.connections(), 2);
+}
+
+// The exercise's server takes the connection and never answers, and a stop
+// request ends that wait (as the system's request to end does when the
+// message loop cannot take it in): start-up ends there, and no box says
+// anything - a stop is no error, least of all an "Erro desconhecido".
+TEST_F(StartupTest, AStopThatEndsTheWaitForAServerShowsNoBox)
+{
+    constexpr int kWaitSeconds = 30;
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    useDatabaseServer(root, server.port(), kWaitSeconds);
+
+    // Once the server holds the probe's connection and the attachment's, the
+    // attachment waits: the stop is asked then, and again until start-up ends.
+    std::atomic<bool> starting{true};
+    std::thread stopper([&] {
+        while (starting.load()) {
+            if (server.connections() >= 2)
+                RunningWork::requestStop(true);
+            QThread::msleep(20);
+        }
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TFrmPrincipalvukqx* w = startProgram();
+    starting.store(false);
+    stopper.join();
+
+    EXPECT_EQ(w, nullptr);
+    EXPECT_LT(elapsed.elapsed(), kWaitSeconds * 1000 / 2) << "the server was waited out";
+    EXPECT_EQ(dialogs.texts(), QStringList()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(server.connections(), 2) << "the server was asked again after the stop";
 }
 
 // A login the server refuses is no missing exercise: it is reported as itself.
