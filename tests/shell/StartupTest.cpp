@@ -648,3 +648,27 @@ TEST_F(StartupTest, ADamagedExerciseDatabaseIsToldNamingTheFile)
         EXPECT_FALSE(w->Conexao.connected());
     }
 }
+
+// The exercise's server refuses the connection (nothing listens on its port):
+// told once, in Portuguese, naming the host and the port, with none of the
+// engine's English; neither exercise is tried again.
+TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
+{
+    ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    useDatabaseServer(root, closed.port(), 5);
+    ErrorTranslationInstalled translation;
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const QString told = dialogs.texts().front();
+    EXPECT_TRUE(told.contains(u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão: nenhum "
+                                "servidor de banco de dados atende nessa porta.")
+                                  .arg(closed.port())))
+        << told.toStdString();
+    for (const char* english : {"Unable to complete", "Failed to establish", "refused", "SetupServer"})
+        EXPECT_FALSE(told.contains(QLatin1String(english))) << told.toStdString();
+    EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_FALSE(w->ConexaoAnt.connected());
+    EXPECT_FALSE(terminationRequested());
+}
