@@ -111,6 +111,13 @@ struct Config {
             throw ConfigurationError(QStringLiteral("A chave %1 da seção [%2] do arquivo de configuração \"%3\" "
                                                     "não está informada.")
                                          .arg(QString::fromLatin1(key), kSection, fileName));
+        // No path holds a NUL: the file's fault, not that of a folder or a
+        // database the path would name.
+        if (value.contains(QChar(u'\0')))
+            throw ConfigurationError(QStringLiteral("A chave %1 da seção [%2] do arquivo de configuração \"%3\" "
+                                                    "contém um caractere nulo (byte 0), com que nenhum caminho "
+                                                    "pode ser montado. Corrija o valor da chave.")
+                                         .arg(QString::fromLatin1(key), kSection, fileName));
         return value;
     }
     const QString& exercise() const { return required(ano, "Ano"); }
@@ -311,6 +318,19 @@ QString RetornaCaminho(const QString& code)
     const Config c(IniFile(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("QOLT.INI")));
     const QString upper = code.toUpper();
     return c.s.isEmpty() ? localPath(c, upper) : serverPath(c, upper);
+}
+
+void checkDatabaseFolder()
+{
+    const Config c(IniFile(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("QOLT.INI")));
+    if (!c.s.isEmpty())
+        return;
+    const QString& folder = c.database();
+    if (!LocalPath::dirExists(folder))
+        throw ConfigurationError(QStringLiteral("A pasta \"%1\", da chave Caminho_Base_Dados da seção [%2] do arquivo "
+                                                "de configuração \"%3\", não existe. Corrija a chave ou restaure a "
+                                                "pasta com os bancos de dados.")
+                                     .arg(folder, kSection, c.fileName));
 }
 
 QString LeVariavelAmbiente(const QString& name)

@@ -19,9 +19,9 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// A key the configuration needs is missing or empty; the message names the
-// key, its section and the file (or says that the file itself is missing and
-// where it was looked for).
+// A key the configuration needs is missing or empty, holds a NUL, or names a
+// folder that does not exist; the message names the key, its section and the
+// file (or says that the file itself is missing and where it was looked for).
 class ConfigurationError : public std::runtime_error {
 public:
     explicit ConfigurationError(const QString& message);
@@ -68,8 +68,14 @@ QString RetornaPastaIni(const QString& fileName = QStringLiteral("QOLT.INI"));
 // year meets a non-integer `Ano` (or prefix number), FolderError when an
 // "ensured" folder cannot be made, and ConfigurationError when a key the code's
 // path is built from (Ano, Caminho_Base_Dados, Diretorio_Servidor) is missing or
-// empty: no path is then made up from the rest, and no folder is created.
+// empty, or holds a NUL: no path is then made up from the rest, and no folder is created.
 QString RetornaCaminho(const QString& code);
+
+// In the local form (no Servidor), ConfigurationError naming the key, the
+// folder and the file when the folder Caminho_Base_Dados names does not exist:
+// the databases and the court's tables are looked for under it. Nothing in the
+// server form, where that folder is the server's.
+void checkDatabaseFolder();
 
 // Value of an environment variable; empty when unset or empty.
 QString LeVariavelAmbiente(const QString& name);

@@ -34,6 +34,9 @@ void AppSession::prepareConexao(DbConnection& connection)
     m_configuredYear = settings.ano;
     if (!m_cadcli.found)
         m_exercise.year = yearOf(settings.ano);
+    // A folder of the databases that does not exist is the configuration's
+    // fault, told as such, not as a database missing from it.
+    checkDatabaseFolder();
     m_exercise.databasePath = settings.databasePath();
     applyLogin(connection, settings, m_exercise.databasePath);
 }

@@ -29,7 +29,8 @@ public:
     // in the configuration folder (RetornaPastaIni) and opens folder "BA" +
     // "QOLT" + (year - 1) + ".FDB". The two files are one unless the
     // configuration is kept per user. A year that is not a number raises the
-    // conversion error for the previous exercise.
+    // conversion error for the previous exercise; a folder of the databases
+    // (local form) that does not exist, ConfigurationError for the exercise.
     void prepareConexao(DbConnection& connection);
     void prepareConexaoAnt(DbConnection& connection);
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -25,6 +26,10 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 std::function<void()> g_endProgram;
+// Set once the message loop's watch stands; until then nothing has been opened
+// or written, and a request ends the program at once (status 0).
+std::atomic<bool> g_loopWatches{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read inside a signal handler");
 // Posted by the signal handler (sem_post is async-signal-safe) for the
 // watcher thread, and by the message loop once it has taken the request in.
 sem_t g_signalled;
@@ -39,6 +44,8 @@ void notifyLoop()
 
 void onSignal(int)
 {
+    if (!g_loopWatches.load())
+        ::_exit(0);
     const int saved = errno;
     notifyLoop();
     ::sem_post(&g_signalled);
@@ -90,12 +97,38 @@ void closeOpenMessages()
 
 } // namespace
 
+void takeOverSystemTermination()
+{
+    static bool taken = false;
+    if (taken)
+        return;
+    taken = true;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the terminal closed, the session logged out) ends the program
+    // the same way, unless it was started to outlive one (nohup).
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
+}
+
 void installSystemTermination(std::function<void()> endProgram)
 {
     if (g_pipe[0] >= 0)
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
+        // No watch can stand: the system's own handling, as without a take-over.
+        for (const int request : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction current {};
+            if (::sigaction(request, nullptr, &current) == 0 && current.sa_handler == onSignal)
+                ::signal(request, SIG_DFL);
+        }
         return;
+    }
     g_endProgram = std::move(endProgram);
     ::sem_init(&g_signalled, 0, 0);
     ::sem_init(&g_seenByLoop, 0, 0);
@@ -111,17 +144,10 @@ void installSystemTermination(std::function<void()> endProgram)
             g_endProgram();
     });
 
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    // A hang-up (the terminal closed, the session logged out) ends the program
-    // the same way, unless it was started to outlive one (nohup).
-    struct sigaction hangUp {};
-    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
-        ::sigaction(SIGHUP, &action, nullptr);
+    // From here on a request reaches the loop (a request that came before,
+    // the program ended at once).
+    g_loopWatches.store(true);
+    takeOverSystemTermination();
     // The embedded engine installs its own handlers for both signals when it
     // starts; its shutdown on them is refused and handed to the loop instead.
     fb::ClientLibrary::setSignalHandler([] {

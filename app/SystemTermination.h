@@ -8,10 +8,18 @@
 
 namespace qolt::app {
 
-// Installs the handlers for SIGTERM, SIGHUP (unless it is ignored, as under
-// nohup) and SIGINT (ours and, once the Firebird client library is loaded, the
-// refusal of the embedded engine's own shutdown on SIGTERM and SIGINT). `endProgram` runs in the message loop, never inside the
-// signal handler. Call once, after the application object exists.
+// Takes SIGTERM, SIGHUP (unless it is ignored, as under nohup) and SIGINT over
+// before anything else runs (main() calls it first, before the application
+// object exists): until installSystemTermination() has made the message loop
+// watch for them, such a request ends the program at once with status 0, as
+// nothing has been opened or written yet.
+void takeOverSystemTermination();
+
+// Makes the message loop watch for those requests (taking the signals over when
+// that was not done): from then on `endProgram` runs in the message loop, never
+// inside the signal handler; also the refusal of the embedded engine's own
+// shutdown on SIGTERM and SIGINT, once the Firebird client library is loaded,
+// is handed to it. Call once, after the application object exists.
 void installSystemTermination(std::function<void()> endProgram);
 
 // What the program does on such a request: closes the main window without its

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/files/FileRead.h"
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
@@ -182,7 +183,7 @@ void DatapacketStore::takeIn(const QString& arquivo)
         return;
     QFile file(LocalPath::resolve(arquivo));
     if (!file.open(QIODevice::ReadOnly))
-        throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, file.errorString()));
+        throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, readFailureReason(file)));
     const QByteArray bytes = file.readAll();
     file.close();
     store(key, bytes);

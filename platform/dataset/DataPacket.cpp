@@ -18,6 +18,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/FieldValue.h"
 #include "platform/dataset/PacketScanner.h"
+#include "platform/files/FileRead.h"
 #include "platform/files/WholeFile.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -86,13 +87,13 @@ public:
     {
         const QByteArray out = m_file.read(max);
         if (out.isEmpty() && m_file.error() != QFileDevice::NoError)
-            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), m_file.errorString());
+            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), readFailureReason(m_file));
         return out;
     }
     void rewind() override
     {
         if (!m_file.seek(0))
-            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), m_file.errorString());
+            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), readFailureReason(m_file));
     }
 
 private:
@@ -827,7 +828,7 @@ void ClientDataSet::loadFromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        raiseDatabaseError(dberr::CannotOpenFile, path, f.errorString());
+        raiseDatabaseError(dberr::CannotOpenFile, path, readFailureReason(f));
     BytesOfFile bytes(f);
     try {
         DataPacketIO::load(*this, bytes);

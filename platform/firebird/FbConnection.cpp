@@ -182,9 +182,9 @@ void Connection::open(const ConnectionParams& params)
         params.connectTimeoutSeconds > 0 ? serverOf(params.database) : std::nullopt;
     const int port = server ? serverPort(server->service) : 0;
     const Opening opening(*this, server ? port : 0);
+    ProbeResult probe = ProbeResult::Answered;
     if (server && port > 0) {
-        const ProbeResult probe =
-            probeServer(server->host, port, params.connectTimeoutSeconds * 1000, &m_openCancelled);
+        probe = probeServer(server->host, port, params.connectTimeoutSeconds * 1000, &m_openCancelled);
         if (probe == ProbeResult::Cancelled || m_openCancelled.load())
             throw openCancelled(*server, port);
         if (probe == ProbeResult::NoAnswer)
@@ -204,6 +204,15 @@ void Connection::open(const ConnectionParams& params)
         if (server && timer.elapsed() >= params.connectTimeoutSeconds * 1000 - 250
             && (error.hasCode(kConnectRejected) || error.hasCode(kNetworkError)))
             throw noAnswer(*server, port, params.connectTimeoutSeconds);
+        // The host said that nothing listens on the port: told naming both,
+        // the engine's codes kept for whoever tells the faults apart.
+        if (server && probe == ProbeResult::Refused && error.hasCode(kNetworkError))
+            throw FbError(QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) recusou a conexão: nenhum "
+                                         "servidor de banco de dados atende nessa porta. Verifique se o servidor "
+                                         "está em execução e se o servidor e a porta informados estão certos.")
+                              .arg(server->host)
+                              .arg(port),
+                          0, error.gdsCodes(), error.sqlCode());
         throw error;
     }
     m_db = db;

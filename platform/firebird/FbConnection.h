@@ -41,7 +41,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Throws FbError (also when the client library is missing).
+    // Throws FbError (also when the client library is missing); a server's
+    // host that refused the connection to its port is told in Portuguese,
+    // naming the host and the port (the engine's codes kept).
     void open(const ConnectionParams& params);
     // Rolls back an open transaction, releases every statement and detaches.
     void close();

@@ -3,13 +3,13 @@
 #include "platform/files/LocalPath.h"
 #include "platform/text/Cp1252.h"
 
+#include "platform/files/FileRead.h"
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
 #include <algorithm>
 #include <QHash>
 #include <QMutex>
-#include <QStringDecoder>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -143,22 +143,89 @@ QByteArray encodeLine(IniFile::Encoding encoding, const QString& text)
     return encoding == IniFile::Encoding::Utf8 ? text.toUtf8() : cp1252::encode(text);
 }
 
-// True when `bytes` hold at least one byte beyond ASCII and are valid UTF-8
-// throughout (no stray continuation byte, no overlong form, no surrogate).
-bool isUtf8BeyondAscii(const QByteArray& bytes)
+// How the bytes of one line fit UTF-8.
+enum class Utf8Fit {
+    Ascii,    // no byte beyond ASCII
+    Valid,    // valid UTF-8 with at least one character beyond ASCII
+    CutAtEnd, // valid but for its last character, cut short by the end of the bytes
+    Invalid,  // a stray continuation byte, an overlong form, a surrogate, a cut character
+};
+
+Utf8Fit utf8Fit(const char* data, qsizetype size)
 {
-    const bool beyondAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char ch) { return uchar(ch) >= 0x80; });
-    if (!beyondAscii)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
+    bool beyondAscii = false;
+    for (qsizetype i = 0; i < size;) {
+        const uchar lead = uchar(data[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        // The continuation bytes a lead byte asks for, and the range of the
+        // first one (narrower where an overlong form or a surrogate would begin).
+        int more = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            more = 1;
+        else if (lead == 0xE0)
+            more = 2, low = 0xA0;
+        else if (lead == 0xED)
+            more = 2, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF)
+            more = 2;
+        else if (lead == 0xF0)
+            more = 3, low = 0x90;
+        else if (lead == 0xF4)
+            more = 3, high = 0x8F;
+        else if (lead >= 0xF1 && lead <= 0xF3)
+            more = 3;
+        else
+            return Utf8Fit::Invalid;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k == size)
+                return Utf8Fit::CutAtEnd;
+            const uchar b = uchar(data[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                return Utf8Fit::Invalid;
+        }
+        i += more + 1;
+    }
+    return beyondAscii ? Utf8Fit::Valid : Utf8Fit::Ascii;
 }
 
+// UTF-16 without a byte-order mark: in text of Latin letters every other byte
+// is NUL (the odd ones little-endian, the even ones big-endian) and the others
+// are not. A stray NUL, or a file of NULs alone, is no such text.
+bool looksLikeUtf16(const QByteArray& bytes)
+{
+    const qsizetype pairs = bytes.size() / 2;
+    if (pairs == 0)
+        return false;
+    qsizetype nulAt[2] = {0, 0};
+    for (qsizetype i = 0; i < pairs * 2; ++i)
+        if (bytes[i] == '\0')
+            ++nulAt[i % 2];
+    const auto most = [pairs](qsizetype n) { return n * 2 > pairs; };
+    return most(nulAt[0]) != most(nulAt[1]);
+}
+
+// One line of the file: where its text ends and where the next line begins.
+struct LineSpan {
+    qsizetype begin, end, next;
+};
+
 // The file's lines, each with its own bytes and line end (CR LF, LF or a lone CR).
+// Without a byte-order mark the file is UTF-8 when one of its lines is valid
+// UTF-8 holding a character beyond ASCII (as Linux editors save it: Windows-1252
+// text with accents is almost never valid UTF-8), else Windows-1252. A line of
+// a UTF-8 file that is not UTF-8 is read as Windows-1252 (a line typed in a
+// Windows-1252 editor, a stray byte in a comment), or, when the end of the file
+// cuts its last character short, as UTF-8 with U+FFFD for that character; its
+// bytes are then those of its text in UTF-8, so that a write leaves the whole
+// file in one encoding.
 IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || looksLikeUtf16(bytes))
         throw IniFileError(QStringLiteral("O arquivo de configuração \"%1\" está gravado em UTF-16; "
                                           "grave-o em ANSI (Windows-1252) ou UTF-8.")
                                .arg(path));
@@ -168,30 +235,42 @@ IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
         c.encoding = IniFile::Encoding::Utf8;
         c.head = kUtf8Bom;
         at = kUtf8Bom.size();
-    } else if (isUtf8BeyondAscii(bytes)) {
-        // Saved by an editor that writes UTF-8 without the mark (the usual
-        // one on Linux): Windows-1252 text with accents is almost never valid
-        // UTF-8, so such a file is taken, and written back, as UTF-8.
-        c.encoding = IniFile::Encoding::Utf8;
     }
-    bool lineEndSeen = false;
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
+    QList<LineSpan> spans;
+    QList<Utf8Fit> fits;
     while (at < size) {
         const qsizetype end = std::find_if(data + at, data + size, [](char ch) { return ch == '\r' || ch == '\n'; })
                             - data;
         qsizetype next = end;
         if (next < size)
             next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
-        IniFile::Line line;
-        line.text = decodeLine(c.encoding, bytes.mid(at, end - at));
-        line.bytes = bytes.mid(at, next - at);
-        if (!lineEndSeen && next > end) {
+        Utf8Fit fit = utf8Fit(data + at, end - at);
+        // Only the file's end cuts a character: one cut by a line end is no UTF-8.
+        if (fit == Utf8Fit::CutAtEnd && end < size)
+            fit = Utf8Fit::Invalid;
+        spans.append({at, end, next});
+        fits.append(fit);
+        if (spans.size() == 1 && next > end) // new lines take the first line's end
             c.lineEnd = bytes.mid(end, next - end);
-            lineEndSeen = true;
+        at = next;
+    }
+    if (fits.contains(Utf8Fit::Valid))
+        c.encoding = IniFile::Encoding::Utf8;
+    c.lines.reserve(spans.size());
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const LineSpan& s = spans[i];
+        IniFile::Line line;
+        line.bytes = bytes.mid(s.begin, s.next - s.begin);
+        const QByteArray text = bytes.mid(s.begin, s.end - s.begin);
+        if (c.encoding == IniFile::Encoding::Cp1252 || fits[i] == Utf8Fit::Ascii || fits[i] == Utf8Fit::Valid) {
+            line.text = decodeLine(c.encoding, text);
+        } else {
+            line.text = fits[i] == Utf8Fit::Invalid ? cp1252::decode(text) : QString::fromUtf8(text);
+            line.bytes = line.text.toUtf8() + bytes.mid(s.end, s.next - s.end);
         }
         c.lines.append(line);
-        at = next;
     }
     return c;
 }
@@ -250,11 +329,11 @@ IniFile::Content IniFile::readContent() const
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, f.errorString()));
+                               .arg(m_path, readFailureReason(f)));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, f.errorString()));
+                               .arg(m_path, readFailureReason(f)));
     const Content content = decodeContent(m_path, bytes);
     ++g_decodes;
     // Kept only when the file did not change while it was read.

@@ -12,19 +12,23 @@ namespace qolt {
 // characters; blanks around a value and one pair of enclosing quotes are
 // dropped), section names that hold blanks, dots and '/', CP1252 text with
 // CR LF lines (a file that begins with the UTF-8 byte-order mark is read as
-// UTF-8, and so is one without the mark whose bytes are valid UTF-8 with at
-// least one character beyond ASCII, as Linux editors save it). The file is read and decoded once per state of the file on disk (the
+// UTF-8, and so is one without the mark of which a line is valid UTF-8 with at
+// least one character beyond ASCII, as Linux editors save it; a line of such a
+// file that is no UTF-8 is read as CP1252, or as UTF-8 with U+FFFD for a
+// character the end of the file cuts short). The file is read and decoded once per state of the file on disk (the
 // lines are kept, shared by every IniFile of that path, until the file changes).
 //
 // Every write rewrites the whole file at once, only ever starting from the
 // lines it could read, in the encoding the file was read in: the byte-order
 // mark stays (and none is added to a UTF-8 file without one), every line the write did not touch keeps its bytes and its line
-// end, and a value the file's encoding cannot hold is refused (IniFileError),
+// end (but a line of a UTF-8 file that was no UTF-8: it is written in UTF-8,
+// so the file is in one encoding), and a value the file's encoding cannot hold is refused (IniFileError),
 // as are a section or key name the file would not give back as written.
 //
-// A file that exists but cannot be read (or is UTF-16, or is no regular file:
-// a pipe would block the reader) is an error for readers and writers alike
-// (IniFileError); a missing file reads as empty and is written in CP1252.
+// A file that exists but cannot be read (or is UTF-16, with or without a
+// byte-order mark, or is no regular file: a pipe would block the reader) is an
+// error for readers and writers alike (IniFileError), and is never rewritten;
+// a missing file reads as empty and is written in CP1252.
 
 // The configuration file could not be read or written; the message names it.
 class IniFileError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
+#include "support/SmallDisk.h"
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -139,6 +141,47 @@ TEST(DataPacket, FileRoundTripAndUnsavedChangesAreSavedAsData)
         FAIL();
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível abrir o arquivo"))) << e.message().toStdString();
+    }
+}
+
+// A packet file that cannot be read is told in Portuguese, naming it and why:
+// missing, a folder in its place, not readable by this user.
+TEST(DataPacket, AFileThatCannotBeReadIsToldInPortugueseWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString unreadable = dir.filePath("RREO_ANEXO05.XML");
+    {
+        ClientDataSet ds;
+        ds.addField("ORDEM", FieldKind::Integer);
+        ds.createDataSet();
+        ds.saveToFile(unreadable);
+    }
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::WriteOwner));
+    const QString folder = dir.filePath("PASTA.XML");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"missing", dir.filePath("NAO_EXISTE.XML"), "o arquivo não existe"},
+        {"a folder in its place", folder, "é uma pasta, não um arquivo"},
+        {"not readable by this user", unreadable, "não há permissão para ler o arquivo"},
+    };
+    test::HonouringFileModes modes;
+    if (!modes.active())
+        GTEST_SKIP() << "file modes cannot be made to apply here";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientDataSet back;
+        try {
+            back.loadFromFile(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                       .arg(c.path, QString::fromUtf8(c.reason)));
+        }
+        EXPECT_FALSE(back.isActive());
     }
 }
 

@@ -453,6 +453,37 @@ TEST_F(Store, MainWindowAndDataModuleWorkOnTheSessionsOneStore)
     EXPECT_TRUE(window.session().datapackets().XML_DB_EXISTE(data(QStringLiteral("Outro.xml"))));
 }
 
+// A packet on disk this user may not read: the store tells it in Portuguese,
+// naming the file, and takes nothing in; the file stays as it was.
+TEST_F(Store, AnUnreadablePacketIsToldInPortugueseNamingIt)
+{
+    ClientDataSet source;
+    codes(source, {QStringLiteral("1")});
+    writeFile(QStringLiteral("RREO_ANEXO05.XML"), source.saveToBytes());
+    const QString file = data(QStringLiteral("RREO_ANEXO05.XML"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+    {
+        test::HonouringFileModes modes;
+        if (!modes.active())
+            GTEST_SKIP() << "file modes cannot be made to apply here";
+        ScriptedDialogService dialogs;
+        InstalaAppException();
+        try {
+            store.XML_DB_EXISTE(file);
+            ADD_FAILURE() << "an unreadable packet was taken in";
+        } catch (const DatapacketStoreError& e) {
+            const auto box = TfrmAppException::messageFor(e);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->text.endsWith(
+                QStringLiteral("Não foi possível abrir o arquivo \"%1\": não há permissão para ler o arquivo").arg(file)))
+                << box->text.toStdString();
+        }
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(files(), QStringList{QStringLiteral("RREO_ANEXO05.XML")});
+    EXPECT_FALSE(db.connection().inTransaction());
+}
+
 TEST_F(Store, ACorruptPacketIsReportedWithItsName)
 {
     writeFile(QStringLiteral("RREO_ANEXO05.XML"), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));

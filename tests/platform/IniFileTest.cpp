@@ -1,6 +1,8 @@
 // The configuration file: read failures are errors for readers and writers, values
-// cannot add lines, a byte-order mark is skipped, UTF-16 is refused, and the file
-// is read once per state on disk. Writes keep what it holds: its encoding and
+// cannot add lines, a byte-order mark is skipped, UTF-16 is refused (with or
+// without its mark), a line of a UTF-8 file that is no UTF-8 is read in its own
+// encoding, and the file is read once per state on disk. Writes keep what it
+// holds: its encoding (one for the whole file) and
 // byte-order mark, every line they do not touch byte for byte, and nothing at
 // all when a value or a name cannot be written; the in-place rewrite never
 // leaves the file cut; a pipe in the file's place is refused, not waited on.
@@ -11,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -152,6 +155,36 @@ TEST(IniFile, EncodingsOfTheFile)
     }
 }
 
+// UTF-16 without a byte-order mark (either byte order, an accent among the
+// letters) is refused as one with the mark is, and left as it is; a NUL inside
+// a value of an 8-bit file, or a file of NULs alone, is no UTF-16.
+TEST(IniFile, Utf16WithoutAByteOrderMarkIsRefusedAndLeftUntouched)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const QString text = u("[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=/dados/São Tomé/\r\n");
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        QByteArray bytes;
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray{} + lo + hi : QByteArray{} + hi + lo;
+        }
+        writeRaw(path, bytes);
+        const QString message = errorOf([&] { IniFile(path).readString("QOLT", "Caminho_Base_Dados"); });
+        EXPECT_EQ(message, u("O arquivo de configuração \"") + path
+                               + u("\" está gravado em UTF-16; grave-o em ANSI (Windows-1252) ou UTF-8."));
+        EXPECT_NE(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), "<no error>");
+        EXPECT_NE(errorOf([&] { IniFile(path).writeString("KARU2016 1", "Caminho", "/k.db"); }), "<no error>");
+        EXPECT_EQ(readAll(path), bytes);
+    }
+
+    writeRaw(path, QByteArray("[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=/dados/") + '\0' + "/\r\n");
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), QString::fromUtf16(u"/dados/\0/", 9));
+    writeRaw(path, QByteArray(64, '\0'));
+    EXPECT_EQ(errorOf([&] { IniFile(path).readString("QOLT", "Ano"); }), "<no error>");
+}
+
 // Without a byte-order mark the bytes decide: valid UTF-8 holding a character
 // beyond ASCII (a Linux editor's file) is UTF-8; anything else is CP1252.
 TEST(IniFile, AFileWithoutAByteOrderMarkIsUtf8WhenItsBytesAreUtf8)
@@ -190,10 +223,79 @@ TEST(IniFile, AFileWithoutAByteOrderMarkIsUtf8WhenItsBytesAreUtf8)
                              "Cidade=\xC5\x81om\xC5\xBC" "a\n");
     EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
 
+    // A Windows-1252 file that ends in an accented letter (no line end): the
+    // last byte is no UTF-8 character cut short, whichever letter it is.
+    const struct {
+        const char* name;
+        QByteArray last;
+        const char* read;
+    } lastLetters[] = {
+        {"é, as a three-byte UTF-8 lead", "\xE9", "é"},
+        {"Ó, as a two-byte UTF-8 lead", "\xD3", "Ó"},
+        {"ô, as a four-byte UTF-8 lead", "\xF4", "ô"},
+    };
+    for (const auto& c : lastLetters) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "[QOLT]\r\nAno=2016\r\nCaminho_Base_Dados=/dados/Tom" + c.last;
+        writeRaw(path, bytes);
+        EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/Tom") + u(c.read));
+        IniFile(path).writeString("QOLT", "Ano", "2017");
+        EXPECT_EQ(readAll(path), "[QOLT]\r\nAno=2017\r\nCaminho_Base_Dados=/dados/Tom" + c.last);
+    }
+
     // An ASCII file stays Windows-1252: an accent is written in one byte.
     writeRaw(path, "[QOLT]\r\nAno=2016\r\n");
     IniFile(path).writeString("QOLT", "Cidade", u("São Tomé"));
     EXPECT_EQ(readAll(path), "[QOLT]\r\nAno=2016\r\nCidade=S\xE3o Tom\xE9\r\n");
+}
+
+// A UTF-8 file of which one line is no UTF-8 (a Windows-1252 byte in a
+// comment or a value, a character the end of the file cuts short, with or
+// without the byte-order mark): every other line is read as UTF-8, that line
+// as Windows-1252 (or as UTF-8 with U+FFFD for the cut character); a write
+// leaves the whole file in UTF-8, every other line byte for byte.
+TEST(IniFileWrite, AUtf8FileWithOneLineInAnotherEncodingIsReadRightAndWrittenInUtf8)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const QByteArray head = "[QOLT]\r\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\r\n";
+    const struct {
+        const char* name;
+        QByteArray before, after;   // around "Ano=2015\r\n"
+        const char* key;            // the key of the line in the other encoding, and its value
+        const char* value;
+        QByteArray beforeWritten, afterWritten; // once a write has been made
+    } cases[] = {
+        {"a Windows-1252 byte in a comment", head + "; revisto em mar\xE7o\r\n", "", nullptr, nullptr,
+         head + "; revisto em mar\xC3\xA7o\r\n", ""},
+        {"a Windows-1252 value", head + "Cidade=S\xE3o Tom\xE9\r\n", "", "Cidade", "São Tomé",
+         head + "Cidade=S\xC3\xA3o Tom\xC3\xA9\r\n", ""},
+        {"a character cut at the end of the file", head, "Obs=Jo\xC3", "Obs", "Jo\xEF\xBF\xBD", head,
+         "Obs=Jo\xEF\xBF\xBD\r\n"},
+        {"a Windows-1252 line in a file with the byte-order mark, its accent before the line end",
+         "\xEF\xBB\xBF" + head + "Prefeito=Jos\xE9\r\n", "", "Prefeito", "José",
+         "\xEF\xBB\xBF" + head + "Prefeito=Jos\xC3\xA9\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(path, c.before + "Ano=2015\r\n" + c.after);
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
+        EXPECT_EQ(ini.readString("QOLT", "Ano"), "2015");
+        if (c.key)
+            EXPECT_EQ(ini.readString("QOLT", c.key), u(c.value));
+
+        ini.writeString("QOLT", "Ano", "2016");
+        ini.writeString("QOLT", "Estado", u("Pará"));
+        const QByteArray written = readAll(path);
+        EXPECT_EQ(written, c.beforeWritten + "Ano=2016\r\n" + c.afterWritten + "Estado=Par\xC3\xA1\r\n");
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString text = utf8.decode(written);
+        EXPECT_FALSE(utf8.hasError()) << "not in one encoding: " << written.toStdString();
+        EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
+        if (c.key)
+            EXPECT_EQ(IniFile(path).readString("QOLT", c.key), u(c.value));
+    }
 }
 
 TEST(IniFile, ReadOncePerStateOfTheFile)

@@ -42,6 +42,39 @@ inline void useDatabaseServer(const QString& root, int port, int seconds)
     ini.writeString("QOLT", "Tempo_Limite_Conexao", QString::number(seconds));
 }
 
+// Binds the TCP socket `fd` to a free port of the loopback: that port, or 0
+// when it could not be bound.
+inline int bindToLoopback(int fd)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return 0;
+    return ntohs(addr.sin_port);
+}
+
+// A port of the loopback on which nothing listens, held for as long as it
+// lives (bound, never listening): a connection to it is refused.
+class ClosedPort {
+public:
+    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), m_port(bindToLoopback(m_fd)) {}
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port;
+};
+
 // A database server on the loopback that takes every connection and never
 // says a word; it counts the connections it took.
 class SilentServer {
@@ -49,14 +82,10 @@ public:
     SilentServer()
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 16) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        const int port = bindToLoopback(m_fd);
+        if (port == 0 || ::listen(m_fd, 16) != 0)
             return;
-        m_port = ntohs(addr.sin_port);
+        m_port = port;
         m_thread = std::thread([this] {
             for (;;) {
                 const int client = ::accept(m_fd, nullptr, nullptr);

@@ -24,6 +24,7 @@
 #include "ShellTestUtil.h"
 #include "support/HeldDatabases.h"
 #include "support/NoiseBytes.h"
+#include "support/SmallDisk.h"
 #include "platform/sql/Transaction.h"
 #include "registers/ButtonDrivenRegister.h"
 #include "registers/RegisterGrid.h"
@@ -34,12 +35,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 
@@ -324,19 +327,34 @@ TEST_F(StartupTest, MissingExerciseDatabaseLeavesTheWindowWithoutData)
     EXPECT_EQ(w->cbent->count(), 0);
 }
 
-// A configuration file that is missing, unreadable or lacks a key the paths
-// are built from: one box, naming the file, however many steps of the start
-// would meet the same fault.
+// A configuration file that is missing, unreadable, in UTF-16 (with or without
+// the byte-order mark), lacks a key the paths are built from, holds a NUL in
+// one, or names a folder of the databases that does not exist: one box, naming
+// the file, however many steps of the start would meet the same fault; the
+// window stays without data, and the file as it was.
 TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
 {
     const QString ini = root + "QOLT.INI";
+    const auto rewrite = [&](const QByteArray& bytes) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const auto contents = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     const struct {
         const char* name;
         std::function<void()> spoil;
         QString expected;
+        bool unreadable = false; // read with the file modes honoured
     } cases[] = {
         {"missing", [&] { ASSERT_TRUE(QFile::remove(ini)); },
          u("O arquivo de configuração QOLT.INI não foi encontrado: ele foi procurado em \"") + ini + u("\".")},
+        {"not readable by this user", [&] { ASSERT_TRUE(QFile::setPermissions(ini, QFile::WriteOwner)); },
+         u("Não foi possível ler o arquivo de configuração \"") + ini + u("\": não há permissão para ler o arquivo"),
+         true},
         {"saved in UTF-16",
          [&] {
              QFile f(ini);
@@ -346,39 +364,70 @@ TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
              f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
          },
          u("O arquivo de configuração \"") + ini + u("\" está gravado em UTF-16; grave-o em ANSI (Windows-1252) ou UTF-8.")},
+        {"saved in UTF-16 without a byte-order mark",
+         [&] {
+             const QString text = cp1252::decode(contents());
+             rewrite(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+         },
+         u("O arquivo de configuração \"") + ini + u("\" está gravado em UTF-16; grave-o em ANSI (Windows-1252) ou UTF-8.")},
+        {"a NUL inside Caminho_Base_Dados",
+         [&] {
+             const QString folder = IniFile(ini).readString("QOLT", "Caminho_Base_Dados");
+             QByteArray bytes = contents();
+             const QByteArray before = "Caminho_Base_Dados=" + folder.toUtf8();
+             ASSERT_TRUE(bytes.contains(before));
+             bytes.replace(before, "Caminho_Base_Dados=" + folder.left(5).toUtf8() + '\0' + folder.mid(5).toUtf8());
+             rewrite(bytes);
+         },
+         u("A chave Caminho_Base_Dados da seção [QOLT] do arquivo de configuração \"") + ini
+             + u("\" contém um caractere nulo (byte 0), com que nenhum caminho pode ser montado. Corrija o valor da "
+                 "chave.")},
+        {"Caminho_Base_Dados naming a folder that does not exist",
+         [&] { IniFile(ini).writeString("QOLT", "Caminho_Base_Dados", root + "QOLT_8/DADOS_X/"); },
+         u("A pasta \"") + root + u("QOLT_8/DADOS_X/\", da chave Caminho_Base_Dados da seção [QOLT] do arquivo de "
+                                    "configuração \"")
+             + ini + u("\", não existe. Corrija a chave ou restaure a pasta com os bancos de dados.")},
         {"without Ano", [&] { IniFile(ini).deleteKey("QOLT", "Ano"); },
          u("A chave Ano da seção [QOLT] do arquivo de configuração \"") + ini + u("\" não está informada.")},
         {"without Caminho_Base_Dados", [&] { IniFile(ini).deleteKey("QOLT", "Caminho_Base_Dados"); },
          u("A chave Caminho_Base_Dados da seção [QOLT] do arquivo de configuração \"") + ini
              + u("\" não está informada.")},
     };
-    const QByteArray original = [&] {
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray original = contents();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            QFile f(ini);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(original);
-        }
+        rewrite(original);
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
         c.spoil();
+        const bool exists = QFile::exists(ini);
+        const QByteArray spoilt = contents();
         delete FrmPrincipalvukqx;
         resetTermination();
         dialogs.clear();
+        std::optional<test::HonouringFileModes> modes;
+        if (c.unreadable) {
+            modes.emplace();
+            if (!modes->active())
+                continue; // file modes cannot be made to apply here
+        }
         TFrmPrincipalvukqx* w = startProgram();
+        modes.reset();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
         EXPECT_TRUE(dialogs.texts().value(0).endsWith(c.expected)) << dialogs.texts().value(0).toStdString();
+        EXPECT_FALSE(terminationRequested());
         EXPECT_FALSE(w->Conexao.connected());
         EXPECT_FALSE(w->ConexaoAnt.connected());
+        EXPECT_EQ(QFile::exists(ini), exists);
+        EXPECT_EQ(contents(), spoilt);
     }
+    EXPECT_FALSE(QFileInfo::exists(root + "QOLT_8/DADOS_X")) << "the missing folder was made";
 }
 
 // A configuration file saved by a Linux editor (UTF-8 without a byte-order
-// mark) that names a folder with accents: the program finds its databases and
-// the court's tables there.
+// mark) that names a folder with accents, alone or with one line in another
+// encoding (a Windows-1252 byte in a comment, a character cut at the end of
+// the file): the program finds its databases and the court's tables there.
 TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
 {
     const QString accented = tmp.path() + u("/São Tomé das Águas/");
@@ -390,20 +439,35 @@ TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
     const QByteArray utf8 = cp1252::decode(f.readAll()).toUtf8();
     f.close();
     ASSERT_TRUE(utf8.contains("S\xC3\xA3o Tom\xC3\xA9 das \xC3\x81guas"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(utf8), utf8.size());
-    f.close();
     setProgramFolderOverride(accented);
     setProgramFileOverride(accented + "vukqx");
 
-    TFrmPrincipalvukqx* w = startProgram();
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(dialogs.texts(), QStringList());
-    EXPECT_FALSE(terminationRequested());
-    EXPECT_TRUE(w->Conexao.connected());
-    EXPECT_TRUE(w->ConexaoAnt.connected());
-    EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-    EXPECT_EQ(entityItems(*w), kDemoEntities);
+    const struct {
+        const char* name;
+        QByteArray tail;
+    } cases[] = {
+        {"UTF-8 throughout", ""},
+        {"a Windows-1252 byte in a comment", "; revisto em mar\xE7o\r\n"},
+        {"a character cut at the end of the file", "; revisto por Jo\xC3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(utf8 + c.tail), utf8.size() + c.tail.size());
+        f.close();
+        delete FrmPrincipalvukqx;
+        resetTermination();
+        dialogs.clear();
+
+        TFrmPrincipalvukqx* w = startProgram();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(dialogs.texts(), QStringList());
+        EXPECT_FALSE(terminationRequested());
+        EXPECT_TRUE(w->Conexao.connected());
+        EXPECT_TRUE(w->ConexaoAnt.connected());
+        EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+        EXPECT_EQ(entityItems(*w), kDemoEntities);
+    }
 }
 
 TEST_F(StartupTest, FundCodeIsLookedUpAsABoundValue)
@@ -621,4 +685,28 @@ TEST_F(StartupTest, ADamagedExerciseDatabaseIsToldNamingTheFile)
         }
         EXPECT_FALSE(w->Conexao.connected());
     }
+}
+
+// The exercise's server refuses the connection (nothing listens on its port):
+// told once, in Portuguese, naming the host and the port, with none of the
+// engine's English; neither exercise is tried again.
+TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
+{
+    ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    useDatabaseServer(root, closed.port(), 5);
+    ErrorTranslationInstalled translation;
+    TFrmPrincipalvukqx* w = startProgram();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const QString told = dialogs.texts().front();
+    EXPECT_TRUE(told.contains(u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão: nenhum "
+                                "servidor de banco de dados atende nessa porta.")
+                                  .arg(closed.port())))
+        << told.toStdString();
+    for (const char* english : {"Unable to complete", "Failed to establish", "refused", "SetupServer"})
+        EXPECT_FALSE(told.contains(QLatin1String(english))) << told.toStdString();
+    EXPECT_FALSE(w->Conexao.connected());
+    EXPECT_FALSE(w->ConexaoAnt.connected());
+    EXPECT_FALSE(terminationRequested());
 }

@@ -2,7 +2,8 @@
 // system asks it to (SIGTERM, SIGINT, SIGHUP) as "Sair" answered Yes would: at once,
 // with exit status 0, its databases left closed - at rest in the main window as
 // well as while the first-start question is open, and at once while it waits
-// for a database server that does not answer.
+// for a database server that does not answer; and in its first moments, while
+// it makes its application object.
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
@@ -58,6 +59,18 @@ bool holdsOpen(qint64 pid, const QString& path)
     return false;
 }
 
+// Sends `signal` to `program` and waits up to `waitMs` for its end (then kills
+// it): true when it ended by itself.
+bool endedAfter(QProcess& program, int signal, int waitMs = 30000)
+{
+    ::kill(pid_t(program.processId()), signal);
+    if (program.waitForFinished(waitMs))
+        return true;
+    program.kill();
+    program.waitForFinished();
+    return false;
+}
+
 } // namespace
 
 TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
@@ -97,19 +110,55 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         ASSERT_TRUE(holdsOpen(program.processId(), database)) << "the program never opened its database";
         QThread::msleep(1500); // let it reach its window or question
 
-        ::kill(pid_t(program.processId()), c.signal);
-        const bool ended = program.waitForFinished(30000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished();
-        }
-        EXPECT_TRUE(ended) << "still running 30 s after the signal";
+        EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
 
         // The database is left whole and closed: it opens again at once.
         fb::Connection again;
         EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(database)));
+    }
+}
+
+// The first moments: the program is still making its application object, held
+// there by a display that takes the connection and never answers (an X server
+// on the loopback that says nothing). SIGTERM, SIGINT or SIGHUP then ends it at
+// once with status 0: nothing has been opened or written yet.
+TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
+{
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // X display n listens on TCP port 6000 + n.
+        SilentServer display;
+        ASSERT_GT(display.port(), 6000);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", QStringLiteral("127.0.0.1:%1").arg(display.port() - 6000));
+        env.remove("WAYLAND_DISPLAY");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+        program.start(builtVukqx(), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+
+        // Inside its application object once it has reached the display.
+        QElapsedTimer wait;
+        wait.start();
+        while (display.connections() == 0 && program.state() == QProcess::Running && wait.elapsed() < 60000)
+            QThread::msleep(10);
+        ASSERT_EQ(display.connections(), 1) << "the program never reached its display";
+        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+
+        EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
     }
 }
 
@@ -143,13 +192,7 @@ TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
 
     QElapsedTimer afterSignal;
     afterSignal.start();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    const bool ended = program.waitForFinished(3 * kWaitSeconds * 1000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "still running long after the signal";
+    ASSERT_TRUE(endedAfter(program, SIGTERM, 3 * kWaitSeconds * 1000)) << "still running long after the signal";
     // The wait ends about a second after the signal (when the program's loop
     // has not taken it in); a bound well short of one full wait.
     EXPECT_LT(afterSignal.elapsed(), kWaitSeconds * 1000 / 3) << "the program waited out the server";
