@@ -10,6 +10,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/files/LocalPath.h"
+#include "platform/firebird/DatabaseFileError.h"
 #include "platform/firebird/FbError.h"
 #include "platform/system/BuildInfo.h"
 #include "platform/system/RunningWork.h"
@@ -35,6 +36,14 @@ namespace qolt::app {
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// What a start-up without the previous exercise means, whatever kept it away.
+const char* const kSemExercicioAnterior = "algumas importações não poderão ser efetuadas!!!";
+
+QString naoExisteExercicioAnterior()
+{
+    return u("Não existe base do Exercício Anterior, ") + u(kSemExercicioAnterior);
+}
 
 // The message shown when the database client library cannot be loaded.
 QString missingClientLibraryText()
@@ -235,15 +244,16 @@ void TFrmPrincipalvukqx::FormShow()
             if (e.hasCode(fb::gds::LoginRefused))
                 throw;
             // Nor is a previous exercise that another copy of the program
-            // holds: that is said, and start-up goes on without it.
-            if (ConexaoAnt.inUseByAnotherCopy())
-                reportError(e);
+            // holds: that is said, with what it means, and start-up goes on
+            // without it.
+            const auto* held = dynamic_cast<const fb::DatabaseFileError*>(&e);
+            if (held && ConexaoAnt.inUseByAnotherCopy())
+                reportError(fb::DatabaseFileError(*held, u("Sem a base do Exercício Anterior, ")
+                                                             + u(kSemExercicioAnterior)));
             else
-                DialogService::instance().showMessage(
-                    u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
+                DialogService::instance().showMessage(naoExisteExercicioAnterior());
         } catch (const std::exception&) {
-            DialogService::instance().showMessage(
-                u("Não existe base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!"));
+            DialogService::instance().showMessage(naoExisteExercicioAnterior());
         }
         if (terminationRequested())
             return;

@@ -87,9 +87,8 @@ const struct {
 // "1.1 + ... + 1.4" and "2.1 + ... + 2.9". The packet's lines of 1.1 and 1.2
 // already hold the two lines printed under each (the module writes a line's
 // total on the line itself, as it does for line 68 of block C), so those are
-// not added again. Row 10 (1.3) is added apart: see montar.
-const int kDespesasD[] = {2, 6, 11};
-constexpr int kDiferencaNegativaD = 10;
+// not added again.
+const int kDespesasD[] = {2, 6, 10, 11};
 const int kDeducoesD[] = {13, 14, 15, 16, 17, 18, 19, 20, 21};
 
 QList<Quadro06Linha> block(const char* const* names, int count)
@@ -321,21 +320,21 @@ void Quadro06Report::montar(ClientDataSet& packet, const Quadro06Figuras& figura
     m_d[4].valor = figuras.restosInfantil;
     m_d[8].valor = figuras.restosFundamental;
     m_d[20].valor = figuras.convenios;
+    // A gain on the FUNDEB transfer is deducted at 2.2; a loss (the
+    // municipality's own tax money applied in education through the fund) is
+    // an expense at 1.3. Each row holds the amount it adds to its total, so
+    // the loss stands there without its sign, as the gain does at 2.2; block
+    // B's summary prints R itself, with its sign.
     if (m_r > Decimal()) {
         m_d[9].valor = Decimal();
         m_d[13].valor = m_r;
     } else {
-        m_d[9].valor = m_r;
+        m_d[9].valor = Decimal() - m_r;
         m_d[13].valor = Decimal();
     }
     Decimal s1, s2;
     for (int codigo : kDespesasD)
         s1 += m_d[codigo - 1].valor;
-    // 1.3 is a loss on the FUNDEB transfer: the municipality's own tax money
-    // applied in education through the fund. It is printed with its sign (a
-    // negative difference) and its amount raises the expenses, as a gain at
-    // 2.2 is deducted from them.
-    s1 -= m_d[kDiferencaNegativaD - 1].valor;
     for (int codigo : kDeducoesD)
         s2 += m_d[codigo - 1].valor;
     m_d[0].valor = s1;

@@ -1,5 +1,6 @@
 #include "demonstratives/Quadro07Filtros.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/LocalPath.h"
 
 namespace qolt::demonstratives {
@@ -61,7 +62,7 @@ void Quadro07Filtros::salvar(const QString& caminho) const
         cds.post();
     }
     cds.mergeChangeLog();
-    cds.saveToFile(LocalPath::resolve(caminho));
+    cds.saveToFile(LocalPath::resolve(caminho), FolderKind::Data);
 }
 
 void Quadro07Filtros::padroes(sql::Backend& db)

@@ -30,7 +30,8 @@ public:
 
     // Reads the file; throws the dataset's error when it cannot be read.
     void carregar(const QString& caminho);
-    // Writes the file; throws the dataset's error when it cannot be written.
+    // Writes the file; throws the dataset's error when it cannot be written
+    // (a folder that takes no file told as the data folder).
     void salvar(const QString& caminho) const;
     // FILTROS_PADROES: every item's filters replaced by the defaults found in
     // TABCATEC (a default the table lacks is skipped).

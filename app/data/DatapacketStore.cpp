@@ -8,6 +8,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +32,13 @@ QString stampKey(const QString& key)
     return Prefix + key;
 }
 
+// "time size digest"; a row kept before digests has no third part.
 QByteArray stampBytes(const DatapacketStore::FileStamp& stamp)
 {
-    return QByteArray::number(stamp.modified) + ' ' + QByteArray::number(stamp.size);
+    QByteArray out = QByteArray::number(stamp.modified) + ' ' + QByteArray::number(stamp.size);
+    if (!stamp.digest.isEmpty())
+        out += ' ' + stamp.digest;
+    return out;
 }
 
 std::optional<DatapacketStore::FileStamp> stampFromBytes(const QByteArray& bytes)
@@ -41,14 +46,43 @@ std::optional<DatapacketStore::FileStamp> stampFromBytes(const QByteArray& bytes
     const QList<QByteArray> parts = bytes.split(' ');
     bool okTime = false, okSize = false;
     DatapacketStore::FileStamp stamp;
-    if (parts.size() == 2) {
+    if (parts.size() == 2 || parts.size() == 3) {
         stamp.modified = parts.at(0).toLongLong(&okTime);
         stamp.size = parts.at(1).toLongLong(&okSize);
+        stamp.digest = parts.value(2);
     }
     if (!okTime || !okSize)
         return std::nullopt;
     return stamp;
 }
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Deletes the row `name` in the running transaction.
+void deleteRow(fb::Connection& conn, const QString& name)
+{
+    fb::Statement st(conn, QStringLiteral("delete") + ByName);
+    st.bind(QStringLiteral("NOME"), name);
+    st.execute();
+}
+
+// The file's time and size, without its digest.
+DatapacketStore::FileStamp timeAndSizeOf(const QString& arquivo)
+{
+    const QFileInfo info(LocalPath::resolve(arquivo));
+    return {info.lastModified().toMSecsSinceEpoch(), info.size(), {}};
+}
+}
+
+bool DatapacketStore::FileStamp::sameVersion(const FileStamp& onDisk) const
+{
+    // Without a digest on either side (a version kept before digests, a file
+    // that could not be read) the time and the size decide alone, as before.
+    return modified == onDisk.modified && size == onDisk.size
+        && (digest.isEmpty() || onDisk.digest.isEmpty() || digest == onDisk.digest);
 }
 
 DatapacketStore::DatapacketStore(fb::Connection& connection)
@@ -68,8 +102,11 @@ QString DatapacketStore::importedName(const QString& arquivo)
 
 DatapacketStore::FileStamp DatapacketStore::stampOf(const QString& arquivo)
 {
-    const QFileInfo info(LocalPath::resolve(arquivo));
-    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+    FileStamp stamp = timeAndSizeOf(arquivo);
+    QFile file(LocalPath::resolve(arquivo));
+    if (file.open(QIODevice::ReadOnly))
+        stamp.digest = digestOf(file.readAll());
+    return stamp;
 }
 
 void DatapacketStore::putRow(const QString& name, const QByteArray& content)
@@ -88,9 +125,7 @@ void DatapacketStore::store(const QString& key, const QByteArray& content)
         putRow(key, content);
         // What is stored now replaces the version a failed rename left: the
         // rename after the commit keeps it again if it fails again.
-        fb::Statement forget(m_conn, QStringLiteral("delete") + ByName);
-        forget.bind(QStringLiteral("NOME"), stampKey(key));
-        forget.execute();
+        deleteRow(m_conn, stampKey(key));
         tr.commit();
     } catch (const std::exception& e) {
         tr.rollback();
@@ -136,7 +171,7 @@ void DatapacketStore::keepUnrenamed(const QString& arquivo, const FileStamp& sta
 
 bool DatapacketStore::keptUnchanged(const QString& key, const FileStamp& onDisk)
 {
-    if (m_kept.value(key) == onDisk)
+    if (const auto known = m_kept.constFind(key); known != m_kept.cend() && known->sameVersion(onDisk))
         return true;
     std::optional<FileStamp> kept;
     {
@@ -149,9 +184,10 @@ bool DatapacketStore::keptUnchanged(const QString& key, const FileStamp& onDisk)
         st.close();
         tr.commit();
     }
-    if (!kept || !(*kept == onDisk))
+    if (!kept || !kept->sameVersion(onDisk))
         return false;
-    m_kept.insert(key, onDisk);
+    // A version kept without a digest is this file: its digest serves from now on.
+    m_kept.insert(key, kept->digest.isEmpty() ? onDisk : *kept);
     return true;
 }
 
@@ -175,17 +211,22 @@ void DatapacketStore::takeIn(const QString& arquivo)
 {
     if (!LocalPath::fileExists(arquivo))
         return;
-    // The version is read before the bytes: a file changed in between is
-    // taken in again at the next access.
-    const FileStamp stamp = stampOf(arquivo);
+    // The time and size are read before the bytes, the digest is of the bytes
+    // read: a file changed in between is taken in again at the next access.
+    FileStamp stamp = timeAndSizeOf(arquivo);
+    QFile file(LocalPath::resolve(arquivo));
+    const bool readable = file.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    if (readable) {
+        bytes = file.readAll();
+        file.close();
+        stamp.digest = digestOf(bytes);
+    }
     const QString key = keyOf(arquivo);
     if (keptUnchanged(key, stamp))
         return;
-    QFile file(LocalPath::resolve(arquivo));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!readable)
         throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, readFailureReason(file)));
-    const QByteArray bytes = file.readAll();
-    file.close();
     store(key, bytes);
     renameOnceCommitted(arquivo, stamp);
 }
@@ -247,16 +288,19 @@ void DatapacketStore::SAVE_XML_DB_VAZIO(ClientDataSet& cds, const QString& arqui
 
 bool DatapacketStore::XML_DB_DELETE(const QString& arquivo)
 {
+    // The version kept of a file left under its own name goes with the
+    // datapacket: a file still on disk is taken in again at the next access.
+    const QString key = keyOf(arquivo);
     try {
         sql::Transaction tr(m_conn);
-        fb::Statement st(m_conn, QStringLiteral("delete") + ByName);
-        st.bind(QStringLiteral("NOME"), keyOf(arquivo));
-        st.execute();
+        deleteRow(m_conn, key);
+        deleteRow(m_conn, stampKey(key));
         tr.commit();
-        return true;
     } catch (const std::exception&) {
         return false;
     }
+    m_kept.remove(key);
+    return true;
 }
 
 } // namespace qolt

@@ -39,11 +39,14 @@ private:
 //
 // A file that cannot take its imported name (a folder the user may read but
 // not write, a file another program holds) stays under its own name: the
-// store remembers its modification time and size, in memory and in a row of
-// its own beside the datapacket ("_IMPORTADO_" + the key), and takes it in
-// again only once the file itself has changed, so it is never taken in over
-// what was saved since. The user is told once per folder, through the dialog
-// service, and every access goes on.
+// store remembers its modification time, size and a digest of its bytes, in
+// memory and in a row of its own beside the datapacket ("_IMPORTADO_" + the
+// key), and takes it in again only once the file itself has changed (a copy
+// that keeps the time and the length but not the bytes is a change), so it is
+// never taken in over what was saved since. The user is told once per folder,
+// through the dialog service, and every access goes on. Deleting the
+// datapacket deletes that row too: a file still on disk is then taken in at
+// the next access.
 //
 // Every write takes part in the caller's running transaction (which the caller
 // ends; the file is renamed only after its commit) or runs in a transaction of
@@ -65,8 +68,9 @@ public:
     void SAVE_XML_DB(ClientDataSet& cds, const QString& arquivo);
     // The same, also for an empty dataset (stored with its field definitions).
     void SAVE_XML_DB_VAZIO(ClientDataSet& cds, const QString& arquivo);
-    // Removes the name from the store; true also when it was not stored, false
-    // on any error (not shown).
+    // Removes the name from the store, with the version kept of a file left
+    // under its own name; true also when it was not stored, false on any
+    // error (not shown).
     bool XML_DB_DELETE(const QString& arquivo);
 
     // The store's key of a file name: its name part in upper case.
@@ -75,12 +79,17 @@ public:
     static QString importedName(const QString& arquivo);
 
     // What tells one version of a file from another: its modification time
-    // (milliseconds since the epoch) and its size.
+    // (milliseconds since the epoch), its size and the SHA-256 digest of its
+    // bytes (hexadecimal; empty when the bytes could not be read, or for a
+    // version kept before digests were: then the time and size decide).
     struct FileStamp {
         qint64 modified = 0;
         qint64 size = -1;
-        bool operator==(const FileStamp&) const = default;
+        QByteArray digest;
+        // True when `onDisk` is this version, as far as both tell.
+        bool sameVersion(const FileStamp& onDisk) const;
     };
+    // The version of the file on disk now.
     static FileStamp stampOf(const QString& arquivo);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dataset/DataErrors.h"
+#include "platform/files/FileWrite.h"
 #include "platform/money/Decimal.h"
 #include "platform/sql/SqlBackend.h"
 #include <QByteArray>
@@ -241,7 +242,9 @@ public:
     // Saved: field definitions and current rows (the change log is merged in
     // the packet, not written), UTF-8 with an XML declaration.
     QByteArray saveToBytes() const;
-    void saveToFile(const QString& path) const;
+    // Written whole or not at all; a folder that takes no file is told with
+    // what can be done about it, which depends on the kind of folder.
+    void saveToFile(const QString& path, FolderKind folder = FolderKind::Output) const;
     // Loads field definitions and rows (an unmerged change log in the packet,
     // marked by RowState, becomes this dataset's change log); opens the dataset.
     void loadFromBytes(const QByteArray& packet);

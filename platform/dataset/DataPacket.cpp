@@ -815,12 +815,12 @@ void ClientDataSet::loadFromBytes(const QByteArray& packet)
     DataPacketIO::load(*this, bytes);
 }
 
-void ClientDataSet::saveToFile(const QString& path) const
+void ClientDataSet::saveToFile(const QString& path, FolderKind folder) const
 {
     const QByteArray bytes = saveToBytes();
     // Written beside and renamed over: a failed save leaves the old file whole.
     QString reason;
-    if (!WholeFile::save(path, bytes, &reason))
+    if (!WholeFile::save(path, bytes, &reason, WholeFile::InPlace::Never, folder))
         raiseDatabaseError(dberr::CannotOpenFile, path, reason);
 }
 

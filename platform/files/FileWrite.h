@@ -24,16 +24,22 @@ QString writeFailureReason(const QFileDevice& device);
 // The same for an errno value of a failed system call.
 QString writeFailureReason(int errorNumber);
 
+// The folder a file is written to, which decides what the user can do when it
+// takes no file: an output folder is one the user chose for the files, so
+// another one can be chosen and the files generated again; the data folder is
+// the exercise's own, beside its database, so it must be mended in place.
+enum class FolderKind { Output, Data };
+
 // Why no file can be created at `filePath` for the state of its folder, in
 // Portuguese, naming the folder and what to do: the folder does not exist, is
 // a file, is on a read-only disk, or takes no writes from this user. Empty
 // when the folder shows none of these (the caller then gives the system's text).
 // Looks only; creates nothing.
-QString folderRefusalReason(const QString& filePath);
+QString folderRefusalReason(const QString& filePath, FolderKind kind = FolderKind::Output);
 
 // Why `device` (a file) could not be opened for writing: its folder's state as
 // folderRefusalReason() says it, else "disco cheio" for a full disk or an
 // exhausted quota, else the system's text.
-QString openFailureReason(const QFileDevice& device);
+QString openFailureReason(const QFileDevice& device, FolderKind kind = FolderKind::Output);
 
 } // namespace qolt

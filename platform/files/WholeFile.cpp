@@ -58,7 +58,7 @@ bool readAllOf(int fd, QByteArray* out)
 
 } // namespace
 
-bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* error, InPlace inPlace)
+bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* error, InPlace inPlace, FolderKind folder)
 {
     QSaveFile f(path);
     // Unbuffered: a write the disk cuts short is seen at once, with its cause.
@@ -66,7 +66,7 @@ bool WholeFile::save(const QString& path, const QByteArray& bytes, QString* erro
         if (inPlace == InPlace::WhenNoNewFileFits && QFileInfo(path).isFile())
             return rewriteInPlace(path, bytes, error);
         if (error)
-            *error = openFailureReason(f);
+            *error = openFailureReason(f, folder);
         return false;
     }
     if (!writeWhole(f, bytes) || !flushWhole(f) || f.error() != QFileDevice::NoError) {

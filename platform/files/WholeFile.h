@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/FileWrite.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,8 +25,9 @@ public:
     // `error` (when given): "disco cheio" for a full disk, the folder's state
     // in Portuguese when the folder takes no file (folderRefusalReason), the
     // system's text otherwise.
+    // `folder` says which remedy a folder that takes no file is told with.
     static bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr,
-                     InPlace inPlace = InPlace::Never);
+                     InPlace inPlace = InPlace::Never, FolderKind folder = FolderKind::Output);
 
     // Rewrites the existing regular file `path` in place, as described for
     // InPlace::WhenNoNewFileFits. (save() calls it when no temporary file can

@@ -73,4 +73,13 @@ DatabaseFileError::DatabaseFileError(const FbError& cause, DatabaseFileFault fau
     setDetail(cause.firstArguments(), cause.osError());
 }
 
+DatabaseFileError::DatabaseFileError(const DatabaseFileError& told, const QString& consequence)
+    : FbError(told.message() + QLatin1Char(' ') + consequence, told.gdsCode(), told.gdsCodes(), told.sqlCode())
+    , m_fault(told.m_fault)
+    , m_path(told.m_path)
+    , m_engineText(told.m_engineText)
+{
+    setDetail(told.firstArguments(), told.osError());
+}
+
 } // namespace qolt::fb

@@ -30,6 +30,9 @@ QString databaseFileMessage(DatabaseFileFault fault, const QString& path);
 class DatabaseFileError : public FbError {
 public:
     DatabaseFileError(const FbError& cause, DatabaseFileFault fault, const QString& path);
+    // The same error told with what it means for the work that goes on
+    // without the file: `consequence` follows the fault's text.
+    DatabaseFileError(const DatabaseFileError& told, const QString& consequence);
     DatabaseFileFault fault() const { return m_fault; }
     const QString& path() const { return m_path; }
     const QString& engineText() const { return m_engineText; }

@@ -78,6 +78,13 @@ QString valueAfter(const QStringList& texts, const QString& name)
     return texts.value(texts.indexOf(name) + 1);
 }
 
+// A printed amount ("-1.234,56") as a decimal.
+Decimal printedAmount(const QString& text)
+{
+    QString plain = text;
+    return Decimal::parse(plain.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
 } // namespace
 
 // Quadro 07 on the demo: the default categories are there to restore, and the
@@ -176,9 +183,10 @@ TEST(DemoExerciseDemonstratives, OneAnexo08PacketServesTheExportAndQuadro06)
 
 // Block D of Quadro 06 on the demo's 6th-bimester packet with line 62 (the
 // FUNDEB transfers received) moved about line 54 (the revenue destined to the
-// FUNDEB), 3.400.000,00. A gain is deducted at 2.2; a loss stands at 1.3
-// with its sign and its amount counts among the expenses of row 1, so it
-// raises the total for limit purposes instead of cancelling out with 2.2.
+// FUNDEB), 3.400.000,00. A gain is deducted at 2.2; a loss stands at 1.3 as
+// the amount it adds to the expenses of row 1 (printed without a sign, as the
+// gain at 2.2 is), so the printed 1.1 + 1.2 + 1.3 + 1.4 add up to row 1 and the
+// loss raises the total for limit purposes instead of cancelling out with 2.2.
 TEST(DemoExerciseDemonstratives, Quadro06CountsAFundebLossAmongTheExpenses)
 {
     demonstratives_test::DemoInstallation demo;
@@ -197,15 +205,16 @@ TEST(DemoExerciseDemonstratives, Quadro06CountsAFundebLossAmongTheExpenses)
         const char* row14;   // 2.2. Diferença positiva
         const char* row22;   // 3. TOTAL ... PARA FINS DE LIMITE
         const char* row24;   // 5. PERCENTUAL
+        const char* result;  // block B's summary: line 62 - line 54, with its sign
     } cases[] = {
         // The demo's own gain of 450.000,00.
-        {"3850000.00", "4.710.000,00", "0,00", "537.000,00", "450.000,00", "4.173.000,00", "21,38"},
+        {"3850000.00", "4.710.000,00", "0,00", "537.000,00", "450.000,00", "4.173.000,00", "21,38", "450.000,00"},
         // The same 450.000,00 as a loss.
-        {"2950000.00", "5.160.000,00", "-450.000,00", "87.000,00", "0,00", "5.073.000,00", "26,00"},
+        {"2950000.00", "5.160.000,00", "450.000,00", "87.000,00", "0,00", "5.073.000,00", "26,00", "-450.000,00"},
         // Either side of a nil result.
-        {"3400000.01", "4.710.000,00", "0,00", "87.000,01", "0,01", "4.622.999,99", "23,69"},
-        {"3400000.00", "4.710.000,00", "0,00", "87.000,00", "0,00", "4.623.000,00", "23,69"},
-        {"3399999.99", "4.710.000,01", "-0,01", "87.000,00", "0,00", "4.623.000,01", "23,69"},
+        {"3400000.01", "4.710.000,00", "0,00", "87.000,01", "0,01", "4.622.999,99", "23,69", "0,01"},
+        {"3400000.00", "4.710.000,00", "0,00", "87.000,00", "0,00", "4.623.000,00", "23,69", "0,00"},
+        {"3399999.99", "4.710.000,01", "0,01", "87.000,00", "0,00", "4.623.000,01", "23,69", "-0,01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line62);
@@ -234,5 +243,15 @@ TEST(DemoExerciseDemonstratives, Quadro06CountsAFundebLossAmongTheExpenses)
                   QString::fromLatin1(c.row22));
         EXPECT_EQ(valueAfter(texts, QStringLiteral("5. PERCENTUAL APLICADO NA MDE ((3/4) x 100)")),
                   QString::fromLatin1(c.row24));
+        EXPECT_EQ(valueAfter(texts, QStringLiteral("Resultado Líquido da Transferência do FUNDEB")),
+                  QString::fromLatin1(c.result));
+        // The face adds up: the printed 1.1 + 1.2 + 1.3 + 1.4 are the printed row 1.
+        Decimal parts;
+        for (const char* part : {"1.1 Educação Infantil", "1.2. Ensino Fundamental",
+                                 "1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)", "1.4. Outros (especificar)"})
+            parts += printedAmount(valueAfter(texts, QString::fromUtf8(part)));
+        EXPECT_EQ(parts.toString(2),
+                  printedAmount(valueAfter(texts, QStringLiteral("1. DESPESAS COM AÇÕES TÍPICAS DE MDE (1.1 + ... + 1.4)")))
+                      .toString(2));
     }
 }

@@ -118,7 +118,8 @@ TEST_F(Quadro06, RowsComputedFromThePacket)
 TEST_F(Quadro06, NegativeFundebResultAndZeroBases)
 {
     // Line 62 below line 54, no tax revenue and no FUNDEB revenue: the
-    // negative result goes to row 10, the percentages are 0,00.
+    // amount of the negative result goes to row 10 (block B's summary keeps
+    // its sign), the percentages are 0,00.
     Resolution012Demo::writeRreoAnexo08(data.path(), 6, 1,
                                         {{54, QStringLiteral("DESTINADAS"), QStringLiteral("1000.00")},
                                          {62, QStringLiteral("RECEBIDAS"), QStringLiteral("750.25")},
@@ -127,7 +128,8 @@ TEST_F(Quadro06, NegativeFundebResultAndZeroBases)
     ASSERT_EQ(reports.count(), 1);
     const QStringList texts = reports.last().allTexts();
     auto after = [&texts](const QString& name) { return texts.value(texts.indexOf(name) + 1); };
-    EXPECT_EQ(after(QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")), "-249,75");
+    EXPECT_EQ(after(QStringLiteral("Resultado Líquido da Transferência do FUNDEB")), "-249,75");
+    EXPECT_EQ(after(QStringLiteral("1.3. Diferença Negativa do FUNDEB (Item 3 do QUADRO B)")), "249,75");
     EXPECT_EQ(after(QStringLiteral("2.2. Diferença positiva do FUNDEB (Item 3 do QUADRO B)")), "0,00");
     // Row 1 is 1.1 + ... + 1.4, the loss at 1.3 counted by its amount; row 22
     // adds the payables paid in the exercise (1.500,50 and 8.000,00) and

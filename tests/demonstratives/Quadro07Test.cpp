@@ -1,5 +1,6 @@
 #include "DemonstrativesTestSupport.h"
 #include "support/PdfTools.h"
+#include "support/SmallDisk.h"
 #include "demonstratives/forms/FrmAnexos012_2016.h"
 #include "demonstratives/forms/FrmQuadro7.h"
 #include "demonstratives/Quadro07Report.h"
@@ -9,7 +10,9 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/system/WaitWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -337,6 +340,54 @@ TEST_F(Quadro07, UnreadableFilterFileFallsBackToTheDefaults)
             + QStringLiteral("\r\rO Seguinte erro ocorreu: \r\r")));
         EXPECT_EQ(q.filtros().categorias(6), QStringList{"3.3.90.39.50"});
     });
+}
+
+// "Voltar" with a data folder that takes no file: the box names the data
+// folder and what to do about it there, not the output folder's remedy, and
+// the page changes all the same.
+TEST_F(Quadro07, AFilterFileTheDataFolderTakesNotIsToldNamingTheDataFolder)
+{
+    const QString folder = QFileInfo(filterFile()).absolutePath();
+    const struct {
+        const char* name;
+        bool missing;  // else read-only
+        QString said;
+    } cases[] = {
+        {"a missing data folder", true,
+         QStringLiteral("a pasta de dados \"%1\" não existe: crie a pasta (ou confira o caminho dos dados em "
+                        "QOLT.INI) e tente de novo.")
+             .arg(folder)},
+        {"a data folder this user may not write", false,
+         QStringLiteral("não há permissão para gravar na pasta de dados \"%1\": permita a este usuário gravar nela e "
+                        "tente de novo.")
+             .arg(folder)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.missing)
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        test::HonouringFileModes modes;
+        if (!c.missing && !modes.active())
+            continue; // file modes do not bind here (root without the capability call)
+        dialogs.clear();
+        withWindow([&](TFrmQuadro7& q) {
+            openItem(q, 0);
+            q.RzBitBtn1->click();
+            ASSERT_EQ(dialogs.shown().size(), 1);
+            const QString told = dialogs.shown()[0].request.text;
+            EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Error);
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("Não foi possível salvar o arquivo que contém os filtros das categorais: \r\r")))
+                << told.toStdString();
+            EXPECT_TRUE(told.endsWith(c.said)) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("escolha outra pasta"))) << told.toStdString();
+            EXPECT_EQ(q.paginas->currentIndex(), 0);
+        });
+        EXPECT_FALSE(QFile::exists(filterFile()));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(Quadro07, ResultTextsAndAZeroBase)

@@ -145,7 +145,7 @@ TEST_F(QuadroBoundaries, Quadro06FundebResultOnEitherSideOfZero)
         const char* row10;
         const char* row14;
     } cases[] = {
-        {"99.99", "-0.01", "0.00"},
+        {"99.99", "0.01", "0.00"},
         {"100.00", "0.00", "0.00"},
         {"100.01", "0.00", "0.01"},
     };

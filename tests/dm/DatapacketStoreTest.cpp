@@ -13,8 +13,10 @@
 #include "platform/sql/Transaction.h"
 #include "support/SmallDisk.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -240,6 +242,157 @@ TEST_F(Store, AFileThatCannotTakeItsImportedNameIsTakenInOnceAndSaidOnce)
         }
         QFile::setPermissions(here.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// A file left under its own name is told from the version kept by its bytes
+// as well: other bytes under the same time and length (a copy that keeps
+// times, an edit that keeps the length) are a new version, taken in by this
+// session and by a later one alike; the file saved over is not taken in, nor
+// is it when only its time is put back.
+TEST_F(Store, AFileLeftUnderItsNameIsToldFromTheKeptVersionByItsBytesToo)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    const QByteArray first = cds.saveToBytes();
+    codes(cds, {QStringLiteral("2")});
+    const QByteArray other = cds.saveToBytes();
+    ASSERT_EQ(first.size(), other.size());
+    ClientDataSet saved;
+    codes(saved, {QStringLiteral("7"), QStringLiteral("8")});
+
+    const struct {
+        const char* name;
+        bool otherBytes;
+        qint64 timeShift;   // milliseconds
+        const char* loaded; // first code loaded: "7" the saved figures, "1"/"2" the file's
+    } cases[] = {
+        {"the same bytes, time and length", false, 0, "7"},
+        {"other bytes, the same time and length", true, 0, "2"},
+        {"the same bytes, another time", false, 2000, "1"},
+        {"other bytes, another time", true, 2000, "2"},
+    };
+    ScriptedDialogService dialogs;
+    int n = 0;
+    for (const bool laterSession : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (laterSession ? ", a later session" : ", this session"));
+            const QString name = QStringLiteral("K%1.XML").arg(++n);
+            // The imported name is taken by a folder: the file cannot be renamed.
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_") + name));
+            writeFile(name, first);
+            ASSERT_TRUE(store.XML_DB_EXISTE(data(name)));
+            store.SAVE_XML_DB(saved, data(name));
+            ASSERT_TRUE(rows().contains(QStringLiteral("_IMPORTADO_") + name));
+
+            const QDateTime time = QFileInfo(data(name)).lastModified();
+            {
+                QFile f(data(name));
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+                f.write(c.otherBytes ? other : first);
+                ASSERT_TRUE(f.flush());
+                ASSERT_TRUE(f.setFileTime(time.addMSecs(c.timeShift), QFileDevice::FileModificationTime));
+            }
+            ASSERT_EQ(QFileInfo(data(name)).lastModified(), time.addMSecs(c.timeShift));
+
+            DatapacketStore later(db.connection());
+            DatapacketStore& reader = laterSession ? later : store;
+            ClientDataSet loaded;
+            reader.LOAD_XML_DB(loaded, data(name));
+            ASSERT_TRUE(loaded.isActive());
+            EXPECT_EQ(loaded.fieldByName(QStringLiteral("codigo")).asString(), QString::fromLatin1(c.loaded));
+        }
+    }
+}
+
+// A version kept before digests were kept ("time size") is compared by its
+// time and size alone: the file it stands for is not taken in over what was
+// saved since.
+TEST_F(Store, AVersionKeptWithoutADigestIsComparedByTimeAndSize)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("V.XML"), cds.saveToBytes());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_V.XML")));
+    const QFileInfo info(data(QStringLiteral("V.XML")));
+    ClientDataSet saved;
+    codes(saved, {QStringLiteral("7"), QStringLiteral("8")});
+    {
+        sql::Transaction tr(db.connection());
+        for (const auto& [name, content] :
+             {std::pair{QStringLiteral("V.XML"), saved.saveToBytes()},
+              std::pair{QStringLiteral("_IMPORTADO_V.XML"),
+                        QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' '
+                            + QByteArray::number(info.size())}}) {
+            fb::Statement st(db.connection(),
+                             QStringLiteral("insert into XMLFORFILES (NOMEARQUIVO, ARQUIVO) values (:NOME, :ARQUIVO)"));
+            st.bind(QStringLiteral("NOME"), name);
+            st.bind(QStringLiteral("ARQUIVO"), content);
+            st.execute();
+        }
+        tr.commit();
+    }
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("V.XML")));
+    EXPECT_EQ(loaded.recordCount(), 2);
+    EXPECT_EQ(loaded.fieldByName(QStringLiteral("codigo")).asString(), QStringLiteral("7"));
+}
+
+// A file left under its own name that can no longer be read (its mode
+// changed, its time and size not) is the version kept, as before digests:
+// every access goes on with what was saved since.
+TEST_F(Store, AKeptFileThatCannotBeReadIsComparedByTimeAndSize)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("U.XML"), cds.saveToBytes());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_U.XML")));
+    ScriptedDialogService dialogs;
+    ASSERT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("U.XML"))));
+    codes(cds, {QStringLiteral("7"), QStringLiteral("8")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("U.XML")));
+    ASSERT_TRUE(QFile::setPermissions(data(QStringLiteral("U.XML")), QFile::WriteOwner));
+    test::HonouringFileModes modes;
+    ASSERT_TRUE(modes.active());
+    for (const bool laterSession : {false, true}) {
+        SCOPED_TRACE(laterSession ? "a later session" : "this session");
+        DatapacketStore later(db.connection());
+        DatapacketStore& reader = laterSession ? later : store;
+        ClientDataSet loaded;
+        EXPECT_NO_THROW(reader.LOAD_XML_DB(loaded, data(QStringLiteral("U.XML"))));
+        EXPECT_EQ(loaded.isActive() ? loaded.recordCount() : -1, 2);
+    }
+    QFile::setPermissions(data(QStringLiteral("U.XML")), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Deleting a datapacket deletes the version kept of its file left under its
+// own name: the file still on disk is taken in again at the next access, by
+// this session and by a later one, and is then kept again.
+TEST_F(Store, DeletingAPacketLetsItsFileStillOnDiskBeTakenInAgain)
+{
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1"), QStringLiteral("2")});
+    writeFile(QStringLiteral("D.XML"), cds.saveToBytes());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_D.XML")));
+    ScriptedDialogService dialogs;
+    const QStringList both{QStringLiteral("D.XML"), QStringLiteral("_IMPORTADO_D.XML")};
+    ASSERT_TRUE(store.XML_DB_EXISTE(data(QStringLiteral("D.XML"))));
+    ASSERT_EQ(rows().keys(), both);
+    for (const bool laterSession : {false, true}) {
+        SCOPED_TRACE(laterSession ? "a later session" : "this session");
+        EXPECT_TRUE(store.XML_DB_DELETE(data(QStringLiteral("d.xml"))));
+        EXPECT_TRUE(rows().isEmpty());
+        DatapacketStore later(db.connection());
+        DatapacketStore& reader = laterSession ? later : store;
+        EXPECT_TRUE(reader.XML_DB_EXISTE(data(QStringLiteral("D.XML"))));
+        ClientDataSet loaded;
+        reader.LOAD_XML_DB(loaded, data(QStringLiteral("D.XML")));
+        EXPECT_EQ(loaded.isActive() ? loaded.recordCount() : -1, 2);
+        EXPECT_EQ(rows().keys(), both);
+    }
+    // A packet that never had a file kept: its delete leaves the others' rows.
+    store.SAVE_XML_DB(cds, data(QStringLiteral("E.XML")));
+    EXPECT_TRUE(store.XML_DB_DELETE(data(QStringLiteral("E.XML"))));
+    EXPECT_EQ(rows().keys(), both);
 }
 
 TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)

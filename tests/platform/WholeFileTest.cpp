@@ -323,3 +323,85 @@ TEST(WholeFile, AFolderThatTakesNoFileIsNamedInTheReason)
         EXPECT_TRUE(error.startsWith(c.reason)) << error.toStdString();
     }
 }
+
+// A datapacket of the data folder whose folder takes no file: the reason names
+// the data folder and what can be done there (the exercise's own folder cannot
+// be swapped for another, as an output folder can); the same folder as an
+// output folder keeps the output folder's remedy.
+TEST(WholeFile, TheDataFolderIsToldWithWhatCanBeDoneInIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notAFolder = dir.filePath(QStringLiteral("ARQ2016"));
+    writeFileBytes(notAFolder, "a file");
+    const QString missing = dir.filePath(QStringLiteral("FALTA"));
+    const QString closed = dir.filePath(QStringLiteral("FECHADA"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("FECHADA")));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+    test::HonouringFileModes modes;
+    test::SmallDisk disk(1024);
+    const bool readOnly = disk.mounted() && disk.makeReadOnly();
+    const QString readOnlyFolder = QFileInfo(disk.path(QStringLiteral("Q.XML"))).absolutePath();
+    const struct {
+        const char* name;
+        QString path;
+        QString data;
+        QString output;
+        bool possible;
+    } cases[] = {
+        {"a file in place of the folder", notAFolder + QStringLiteral("/Q.XML"),
+         QStringLiteral("a pasta de dados \"%1\" não pode existir: \"%1\" é um arquivo, não uma pasta. Remova ou "
+                        "renomeie o arquivo (ou confira o caminho dos dados em QOLT.INI) e tente de novo.")
+             .arg(notAFolder),
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta: escolha outra pasta para os arquivos e gere de novo.")
+             .arg(notAFolder),
+         true},
+        {"a file in place of a folder above it", notAFolder + QStringLiteral("/SUB/Q.XML"),
+         QStringLiteral("a pasta de dados \"%1/SUB\" não pode existir: \"%1\" é um arquivo, não uma pasta. Remova ou "
+                        "renomeie o arquivo (ou confira o caminho dos dados em QOLT.INI) e tente de novo.")
+             .arg(notAFolder),
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta: escolha outra pasta para os arquivos e gere de novo.")
+             .arg(notAFolder),
+         true},
+        {"a missing folder", missing + QStringLiteral("/Q.XML"),
+         QStringLiteral("a pasta de dados \"%1\" não existe: crie a pasta (ou confira o caminho dos dados em "
+                        "QOLT.INI) e tente de novo.")
+             .arg(missing),
+         QStringLiteral("a pasta \"%1\" não existe: escolha outra pasta para os arquivos e gere de novo.").arg(missing),
+         true},
+        {"a folder this user may not write", closed + QStringLiteral("/Q.XML"),
+         QStringLiteral("não há permissão para gravar na pasta de dados \"%1\": permita a este usuário gravar nela e "
+                        "tente de novo.")
+             .arg(closed),
+         QStringLiteral("não há permissão para gravar na pasta \"%1\": escolha outra pasta para os arquivos e gere de "
+                        "novo.")
+             .arg(closed),
+         modes.active()},
+        {"a read-only disk", disk.path(QStringLiteral("Q.XML")),
+         QStringLiteral("a pasta de dados \"%1\" está num disco somente para leitura: permita a gravação no disco (ou "
+                        "na pasta compartilhada) e tente de novo.")
+             .arg(readOnlyFolder),
+         QStringLiteral("a pasta \"%1\" está num disco somente para leitura: escolha outra pasta para os arquivos e "
+                        "gere de novo.")
+             .arg(readOnlyFolder),
+         readOnly},
+    };
+    ClientDataSet cds;
+    cds.addField(QStringLiteral("CODIGO"), sql::FieldKind::Integer);
+    cds.createDataSet();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.possible)
+            continue; // a file system cannot be mounted, or file modes do not bind (needs root)
+        try {
+            cds.saveToFile(c.path, FolderKind::Data);
+            ADD_FAILURE() << "saved";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(c.path, c.data));
+        }
+        QString error;
+        EXPECT_FALSE(WholeFile::save(c.path, "<Q/>", &error));
+        EXPECT_EQ(error, c.output);
+    }
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -632,17 +632,23 @@ TEST_F(StartupTest, ASecondCopyOfTheProgramIsToldOnceAsSuch)
 }
 
 // Another process holding only the previous exercise: said as such in place
-// of "Não existe base do Exercício Anterior", and start-up goes on.
+// of "Não existe base do Exercício Anterior", followed by what that message
+// says it means, and start-up goes on.
 TEST_F(StartupTest, APreviousExerciseAnotherCopyHoldsIsNotTakenForAMissingOne)
 {
     test::HeldDatabases other({database(2015)});
     ASSERT_TRUE(other.holding()) << other.output().toStdString();
+    ErrorTranslationInstalled translation;
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_TRUE(dialogs.texts().front().contains(
-        u("O banco de dados \"%1\" já está aberto por outra cópia deste programa").arg(database(2015))))
-        << dialogs.texts().front().toStdString();
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    const MessageRequest& box = dialogs.shown()[0].request;
+    EXPECT_EQ(box.caption, u("Atenção"));
+    EXPECT_EQ(box.icon, DialogIcon::Error);
+    EXPECT_EQ(box.text, u("O banco de dados \"%1\" já está aberto por outra cópia deste programa nesta instalação "
+                          "(ou por outro módulo do QOLT aberto nela). Feche a outra cópia e abra o programa de novo. "
+                          "Sem a base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!")
+                            .arg(database(2015)));
     EXPECT_TRUE(w->Conexao.connected());
     EXPECT_FALSE(w->ConexaoAnt.connected());
     EXPECT_EQ(entityItems(*w), kDemoEntities);
