@@ -69,7 +69,7 @@ private:
 
 } // namespace
 
-int runProgram()
+int runProgram(const std::function<int(TFrmPrincipalvukqx&)>& loop)
 {
     installSystemTermination(endAtSystemRequest);
     // Ends with the run, before main() returns: hits still on their way get a
@@ -82,7 +82,7 @@ int runProgram()
     // program to end during start-up.
     if (!end.window)
         return terminationExitCode();
-    const int code = QApplication::exec();
+    const int code = loop ? loop(*end.window) : QApplication::exec();
     return terminationRequested() ? terminationExitCode() : code;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The program's start: main window, data module, first show.
+#include <functional>
 #include <memory>
 
 namespace qolt::app {
@@ -15,8 +16,11 @@ class TFrmPrincipalvukqx;
 // reported and the window stays without data.
 TFrmPrincipalvukqx* startProgram(std::shared_ptr<AppSession> session = {});
 
-// startProgram() and the message loop; the program's exit code. Every
-// connection is released before it returns, whatever failed at start.
-int runProgram();
+// The program's run: the system's stop requests handled, usage analytics
+// started, startProgram(), then `loop` on the window shown (the message loop,
+// QApplication::exec(), when none is given); the program's exit code (the
+// loop's). Every connection is released before it returns, whatever failed at
+// start.
+int runProgram(const std::function<int(TFrmPrincipalvukqx&)>& loop = {});
 
 } // namespace qolt::app

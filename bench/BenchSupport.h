@@ -159,8 +159,11 @@ inline Run coldRun(fb::Connection& conn, const fb::ConnectionParams& params, con
 // their bytes written again the way the annex writer puts a file in place: a
 // new file under a temporary name opened unbuffered, the bytes in 64 KiB
 // writes, closed, then renamed over the file of the same name (a step that
-// logged nothing removes the old log instead). So the floor pays for creating
-// and renaming its files as the step does, and for nothing else.
+// logged nothing removes the old log instead). Each file's copy has a name of
+// its own in `folder`, "FLOOR_" and the file's name, so that it replaces only
+// its own earlier copy, as the step replaces only its own file: a floor never
+// pays for deleting another file's copy. So the floor pays for creating and
+// renaming its files as the step does, and for nothing else.
 inline Run timeWrite(const QString& generated, const QString& folder)
 {
     const QFileInfo info(generated);
@@ -172,8 +175,8 @@ inline Run timeWrite(const QString& generated, const QString& folder)
     const QByteArray text = contents(generated);
     const bool logged = QFileInfo::exists(info.dir().filePath(logName));
     const QByteArray log = logged ? contents(info.dir().filePath(logName)) : QByteArray();
-    const QString target = folder + QStringLiteral("/FLOOR.TXT");
-    const QString targetLog = folder + QStringLiteral("/log_erro_FLOOR.dat");
+    const QString target = folder + QStringLiteral("/FLOOR_") + info.fileName();
+    const QString targetLog = folder + QStringLiteral("/FLOOR_") + logName;
     const auto putInPlace = [](const QByteArray& bytes, const QString& path) {
         QFile out(path + QStringLiteral(".tmp"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))

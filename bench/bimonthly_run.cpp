@@ -471,8 +471,9 @@ int main(int argc, char** argv)
                 for (auto& f : *floors)
                     f->sample();
         }
-        QFile::remove(dir.filePath(QStringLiteral("FLOOR.TXT")));
-        QFile::remove(dir.filePath(QStringLiteral("log_erro_FLOOR.dat")));
+        // The floors' copies go with their scenario.
+        for (const QString& copy : QDir(dir.path()).entryList({QStringLiteral("FLOOR_*")}, QDir::Files))
+            QFile::remove(dir.filePath(copy));
         std::printf("  run, %d rounds: %s ms; median %s ms (cpu %lld ms)\n", kRounds, qPrintable(samplesText(wholeUs)),
                     qPrintable(msText(median(wholeUs))), median(wholeCpuMs));
 

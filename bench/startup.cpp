@@ -5,8 +5,11 @@
 // Makes the demo installation once, then starts fresh processes of this
 // program, one per sample, each timed from its start (the parent's clock,
 // before the process exists) to the lines it prints as its window comes up:
-//  - the program: the main window started as the program starts it (both
-//    exercises attached, the municipality read, the entity list filled);
+//  - the program: started as its main() starts it (the application object,
+//    the translations, the handling of the system's stop requests, usage
+//    analytics, then the main window: both exercises attached, the
+//    municipality read, the entity list filled), its message loop replaced by
+//    the wait below;
 //  - the floor: a plain program that creates the same application, attaches
 //    the same two databases with the embedded engine, reads one row of each
 //    and shows an empty main window as the program shows its own (the
@@ -24,8 +27,11 @@
 #include "app/AppConfig.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "app/errors/AppException.h"
+#include "app/errors/QoltApplication.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "platform/dialogs/QtTranslations.h"
 #include "platform/firebird/EngineIcuLookup.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
@@ -185,22 +191,29 @@ bool awaitOnScreen(QWidget& window)
     return true;
 }
 
-int childProgram(const QString& root)
+// The program as main() starts it (its application object, its translations,
+// then runProgram(): the system's stop requests, usage analytics, the main
+// window), the message loop replaced by the wait for the window on the screen.
+int childProgram(int argc, char** argv, const QString& root)
 {
+    QoltApplication app(argc, argv);
+    installErrorTranslation();
+    installQtTranslations();
     app::setProgramFolderOverride(root);
     app::setProgramFileOverride(root + QStringLiteral("vukqx"));
-    app::TFrmPrincipalvukqx* window = app::startProgram();
-    if (!window)
-        return 2;
-    std::printf("shown refused=%d\n", platform::icuLookupCounts().refused);
-    std::fflush(stdout);
-    const bool onScreen = awaitOnScreen(*window);
-    delete window;
-    return onScreen ? 0 : 3;
+    bool started = false;
+    const int code = app::runProgram([&started](app::TFrmPrincipalvukqx& window) {
+        started = true;
+        std::printf("shown refused=%d\n", platform::icuLookupCounts().refused);
+        std::fflush(stdout);
+        return awaitOnScreen(window) ? 0 : 3;
+    });
+    return started ? code : 2;
 }
 
-int childFloor(const QString& root)
+int childFloor(int argc, char** argv, const QString& root)
 {
+    QoltApplication app(argc, argv);
     // Both attachments live as long as the window and are detached before
     // main returns, while the client library is still loaded.
     fb::Connection connections[2];
@@ -348,9 +361,8 @@ std::vector<qint64> times(const std::vector<Sample>& samples, qint64 Sample::*fi
 int main(int argc, char** argv)
 {
     if (argc == 3 && (std::strcmp(argv[1], "--program") == 0 || std::strcmp(argv[1], "--floor") == 0)) {
-        QApplication app(argc, argv);
         const QString root = QString::fromLocal8Bit(argv[2]);
-        return std::strcmp(argv[1], "--program") == 0 ? childProgram(root) : childFloor(root);
+        return std::strcmp(argv[1], "--program") == 0 ? childProgram(argc, argv, root) : childFloor(argc, argv, root);
     }
 
     QCoreApplication app(argc, argv);

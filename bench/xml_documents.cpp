@@ -1,11 +1,15 @@
 // Times the four XML documents (PPA, LDO, LOA and the annual accounts) over
 // the demo exercise grown by a multi-year plan of `programmes` programmes,
 // each with ten actions, two indicators and a hundred budget lines, against
-// the floor of the same work: (a) the statements the generator ran (recorded
-// with their parameters) prepared and fetched once, every column of every row,
-// in one read-only transaction, and (b) the document's and its log's bytes
-// written and put in place as the annex writer does. Generator and floor are
-// each timed three times and the best of each is printed.
+// the floor of the same work: (a) statements prepared and fetched once, every
+// column of every row, in one read-only transaction, and (b) the document's
+// and its log's bytes written and put in place as the annex writer does.
+// Generator and floor are each timed three times and the best of each is
+// printed. The PPA's floor fetches the rows its document needs by statements
+// of its own, each the cheapest that gives them (see kPpaFloor), so that a
+// statement of the generator that does more than its rows need shows in the
+// ratio; the other documents' floors fetch the statements their generator ran
+// (recorded with their parameters).
 //
 // The memory a generator grows is measured in a fresh process (this program
 // run again as a child on the same database), so that neither the exercise's
@@ -30,6 +34,7 @@
 #include "xml_export/UXML_LOA.h"
 #include "xml_export/UXML_PPA.h"
 #include "xml_export/UXML_Vodado_Anuais.h"
+#include "xml_export/XmlSubmission.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -45,16 +50,64 @@ using fixtures::RecordingBackend;
 
 namespace {
 
+// The rows of the PPA document, each kind fetched once by the plainest
+// statement that gives it, in no particular order: the entity row of the
+// header, the plan law's dates, the plan's programmes with their register
+// rows, the distinct pairs of programme and entity of the two budget tables,
+// the entities, the exercise year, the indicators and the actions with what
+// they show of their lookups (the programme's objective, which every action
+// repeats, comes with the programmes). The rows of one entity and programme
+// are made by pairing these in memory.
+const QStringList kPpaFloor = {
+    QString::fromLatin1(xmlexport::kEntitySql),
+    QStringLiteral("SELECT DTAPROV, ANOFIM FROM PPA_CADASTRO WHERE TIPO_LANC = 'NV' AND MODULO = 'PPA'"),
+    QStringLiteral("SELECT A.PROGRAMA, C.NOME, C.PUBLICO, C.CLASSIF,"
+                   " CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)),"
+                   " CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024))"
+                   " FROM PPA_PROGRAMA A INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S'"),
+    QStringLiteral("SELECT PROGRAMA, EMPRESA FROM DESORC UNION SELECT PROGRAMA, EMPRESA FROM DESDIS"),
+    QStringLiteral("SELECT EMPRESA, CODAUDESP, NOME FROM TABEMPRESA"),
+    QStringLiteral("SELECT MEXER FROM CADCLI"),
+    QStringLiteral("SELECT C.PROGRAMA, A.DESCRICAO, D.DESCRICAO, A.ANO1, A.ANO2, A.ANO3, A.ANO4, B.ANOINI"
+                   " FROM PPA_METAS A INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI"
+                   " INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG"
+                   " INNER JOIN PPA_CADUNIMEDIDA D ON D.CODIGO = A.CODCADUNIMEDIDA WHERE B.MODULO = 'PPA'"),
+    QStringLiteral("SELECT C.PROGRAMA, A.EMPRESA, A.PROJATIV, D.NOME, D.INDICADOR, D.TIPO, M.DESCRICAO,"
+                   " A.PODER, A.ORGAO, A.UNIDADE, U.UNIDADE, U.NOME, O.NOME, A.FUNCAO, A.SUBFUNCAO,"
+                   " A.META1, A.META2, A.META3, A.META4, B.ANOINI, B.ANOFIM"
+                   " FROM PPA_ACOES A INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = A.EMPRESA"
+                   " INNER JOIN PPA_CADASTRO B ON B.CODLEI = A.CODLEI"
+                   " INNER JOIN PPA_PROGRAMA C ON C.CODPROG = A.CODPROG"
+                   " INNER JOIN TABPROJATIV D ON D.PROJATIV = A.PROJATIV"
+                   " LEFT JOIN PPA_CADUNIMEDIDA M ON M.CODIGO = D.CODCADUNIMEDIDA"
+                   " LEFT JOIN TABUNIDADE U ON U.PODER = A.PODER AND U.ORGAO = A.ORGAO AND U.UNIDADE = A.UNIDADE"
+                   " INNER JOIN TABORGAO O ON O.PODER = A.PODER AND O.ORGAO = A.ORGAO"
+                   " INNER JOIN TABPROGRAMA P ON P.PROGRAMA = C.PROGRAMA WHERE B.MODULO = 'PPA'"),
+};
+
 struct Document {
     const char* name; // the document's file
     void (*generate)(xmlexport::XmlGenContext&);
+    const QStringList* floor; // the floor's own statements; null: those the generator ran
 };
 const Document kDocuments[] = {
-    {"PPA.XML", xmlexport::GerarXMLPPA},
-    {"LDO.XML", xmlexport::GerarXMLLDO},
-    {"LOA.XML", xmlexport::GerarXMLLOA},
-    {"Vodado_Anuais.XML", xmlexport::GerarXMLVodadoAnuais},
+    {"PPA.XML", xmlexport::GerarXMLPPA, &kPpaFloor},
+    {"LDO.XML", xmlexport::GerarXMLLDO, nullptr},
+    {"LOA.XML", xmlexport::GerarXMLLOA, nullptr},
+    {"Vodado_Anuais.XML", xmlexport::GerarXMLVodadoAnuais, nullptr},
 };
+
+// The statements the floor of `doc` fetches: its own, or the generator's as recorded.
+QList<RecordingBackend::Statement> floorStatements(const Document& doc,
+                                                   const QList<RecordingBackend::Statement>& recorded)
+{
+    if (!doc.floor)
+        return recorded;
+    QList<RecordingBackend::Statement> own;
+    for (const QString& sql : *doc.floor)
+        own.append({sql, {}});
+    return own;
+}
 
 // A run of the generator window's context for exercise 2016 into `folder`.
 xmlexport::XmlGenContext contextFor(sql::Backend& db, const QString& folder)
@@ -89,7 +142,7 @@ Run timeDocument(const Document& doc, fb::Connection& conn, const QString& folde
     return r;
 }
 
-// Floor (a): the statements prepared anew and fetched in one read-only transaction.
+// Floor (a): the floor's statements prepared anew and fetched in one read-only transaction.
 Run replay(fb::Connection& conn, const QList<RecordingBackend::Statement>& statements)
 {
     fb::FbBackend db(conn);
@@ -120,7 +173,7 @@ void keep(const QString& folder, const Document& doc, int programmes)
     }
 }
 
-// The recorded statements handed to the child that fetches them cold, in a file beside the database.
+// The floor's statements handed to the child that fetches them cold, in a file beside the database.
 QString statementsFile(const QString& database)
 {
     return database + QStringLiteral(".statements");
@@ -156,8 +209,10 @@ void compareDocument(const Document& doc, fixtures::FixtureDatabase& fx, int pro
     QList<RecordingBackend::Statement> statements;
     for (int round = 0; round < 3; ++round) {
         keepBest(gen, timeDocument(doc, fx.connection(), out.path(), round == 0 ? &statements : nullptr), round);
-        if (round == 0)
+        if (round == 0) {
             keep(out.path(), doc, programmes);
+            statements = floorStatements(doc, statements);
+        }
         keepBest(fetch, replay(fx.connection(), statements), round);
         keepBest(write, timeWrite(out.filePath(QLatin1String(doc.name)), out.path()), round);
     }

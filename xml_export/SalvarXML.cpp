@@ -11,7 +11,17 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"IS
 // Appends the ISO-8859-1 bytes of `text`; characters beyond it as decimal character references.
 void appendLatin1WithReferences(QByteArray& bytes, const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Most texts are all ISO-8859-1: one byte per character, written in one
+    // go up to the first character that is not.
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
+    const QChar* in = text.constData();
+    qsizetype plain = 0;
+    for (; plain < text.size() && in[plain].unicode() < 0x100; ++plain)
+        out[plain] = static_cast<char>(in[plain].unicode());
+    bytes.truncate(start + plain);
+    for (qsizetype i = plain; i < text.size(); ++i) {
         const QChar c = text.at(i);
         char32_t code = c.unicode();
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -56,9 +66,14 @@ QString AjustarLinhaXML(QString line)
     return line;
 }
 
+void AcrescentarTextoXML(QByteArray& bytes, const QString& text)
+{
+    appendLatin1WithReferences(bytes, AjustarLinhaXML(text));
+}
+
 void AcrescentarLinhaXML(QByteArray& bytes, const QString& line)
 {
-    appendLatin1WithReferences(bytes, AjustarLinhaXML(line));
+    AcrescentarTextoXML(bytes, line);
     bytes += "\r\n";
 }
 

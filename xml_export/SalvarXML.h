@@ -27,6 +27,10 @@ QString AjustarLinhaXML(QString line);
 // Appends one line of the document as it goes into the file: adjusted,
 // encoded, ended by CR LF. The line holds no line break.
 void AcrescentarLinhaXML(QByteArray& bytes, const QString& line);
+// The same for a piece of a line, without the CR LF: the bytes of a line are
+// those of its pieces when no adjustment spans two of them (a piece that is
+// the whole text of an element, or markup without commas, blanks or "<?xml").
+void AcrescentarTextoXML(QByteArray& bytes, const QString& text);
 
 // The bytes of the file for the document's lines, or for its whole text.
 QByteArray ConteudoArquivoXML(const QStringList& lines);

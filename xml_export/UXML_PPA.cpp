@@ -4,6 +4,8 @@
 #include "xml_export/XmlDocumentWriter.h"
 
 #include <QHash>
+#include <QStringTokenizer>
+#include <QStringView>
 
 #include <map>
 #include <string_view>
@@ -22,32 +24,32 @@ const QString ListaSubfuncoes = QStringLiteral(
 
 namespace {
 
-// Programmes of the plan budgeted by an entity in `budgetTable` (budget lines or
-// budget-distribution lines), one row per entity and programme.
-QString programSelect(const char* budgetTable)
-{
-    return QStringLiteral(
-               "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
-               "(SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
-               "(SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z"
-               " WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
-               "CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
-               "CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
-               "CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
-               "WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
-               "WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
-               "WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
-               "ELSE 'OPERAÇÃO ESPECIAL' END AS TIPOPROG, "
-               "'FISCAL' AS ESFERA "
-               "FROM PPA_PROGRAMA A INNER JOIN %1 B ON A.PROGRAMA = B.PROGRAMA "
-               "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
-               "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S'")
-        .arg(QLatin1String(budgetTable));
-}
-
-// The union removes duplicate rows; ordered by programme code, then entity code.
-const QString kProgramSql =
-    programSelect("DESORC") + QStringLiteral(" UNION ") + programSelect("DESDIS") + QStringLiteral(" ORDER BY 3, 1");
+// The programmes of the plan with the entities that budget them (in budget
+// lines or budget-distribution lines), one row per distinct row of these
+// columns: a programme budgeted by two entities gives two rows. Each budget
+// table gives only its distinct pairs of programme and entity, so that a
+// programme's many lines do not each make a wide row of the join for DISTINCT
+// to sort away; the rows are those of every line joined. Ordered by programme
+// code, then entity code.
+const QString kProgramSql = QStringLiteral(
+    "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
+    "(SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
+    "(SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z"
+    " WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTFIM, "
+    "CAST(SUBSTRING(C.OBJETIVO FROM 1 FOR 1024) AS VARCHAR(1024)) AS OBJETIVO, "
+    "CAST(SUBSTRING(A.JUSTIF FROM 1 FOR 1024) AS VARCHAR(1024)) AS JUSTIF, "
+    "CASE WHEN C.CLASSIF = '1' THEN 'FINALÍSTICO' "
+    "WHEN C.CLASSIF = '2' THEN 'APOIO ADMINISTRATIVO' "
+    "WHEN C.CLASSIF = '4' THEN 'GESTÃO DE POLÍTICAS PÚBLICAS' "
+    "WHEN C.CLASSIF = '5' THEN 'SERVIÇOS AO ESTADO' "
+    "ELSE 'OPERAÇÃO ESPECIAL' END AS TIPOPROG, "
+    "'FISCAL' AS ESFERA "
+    "FROM PPA_PROGRAMA A "
+    "INNER JOIN (SELECT PROGRAMA, EMPRESA FROM DESORC UNION SELECT PROGRAMA, EMPRESA FROM DESDIS) B"
+    " ON A.PROGRAMA = B.PROGRAMA "
+    "INNER JOIN TABEMPRESA ENT ON ENT.EMPRESA = B.EMPRESA "
+    "INNER JOIN TABPROGRAMA C ON C.PROGRAMA = A.PROGRAMA WHERE A.PPA = 'S' "
+    "ORDER BY 3, 1");
 
 // The indicators of every programme of the plan law, ordered by programme and,
 // within one, by description; PROGRAMA_CHAVE hands each to its programme.
@@ -104,6 +106,11 @@ const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 
 } // namespace
 
+const QString& programRowsSql()
+{
+    return kProgramSql;
+}
+
 QString programKey(const QString& code)
 {
     QString key = code;
@@ -127,11 +134,11 @@ QString planYearColumn(const char* prefix)
 
 bool codigoNaLista(const QString& code, const QString& list)
 {
-    const QString wanted = code.trimmed();
+    const QStringView wanted = QStringView(code).trimmed();
     if (wanted.isEmpty())
         return false;
-    const QStringList entries = list.split(QLatin1Char(';'));
-    for (const QString& entry : entries)
+    // Each entry looked at where it stands in the list: every action checks two codes.
+    for (const QStringView entry : QStringView(list).tokenize(u';'))
         if (entry.trimmed() == wanted)
             return true;
     return false;

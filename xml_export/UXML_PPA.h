@@ -19,6 +19,10 @@ extern const QString ListaSubfuncoes;
 // code ("2", "12") is not an entry; an empty code never is.
 bool codigoNaLista(const QString& code, const QString& list);
 
+// The statement of the programme rows: one per programme of the plan and
+// entity that budgets it, ordered by programme code, then entity code.
+const QString& programRowsSql();
+
 // A programme's code as the database compares it: trailing blanks do not count.
 QString programKey(const QString& code);
 

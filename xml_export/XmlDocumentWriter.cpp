@@ -13,9 +13,19 @@ XmlDocumentWriter::XmlDocumentWriter()
     line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
 }
 
+// Tags are the schema's names: ASCII letters, nothing a line's adjustment
+// touches, so their bytes go straight into the file.
+void XmlDocumentWriter::markup(const char* before, const char* tag, const char* after)
+{
+    m_bytes.append(depth() * 2, ' ');
+    m_bytes += before;
+    m_bytes += tag;
+    m_bytes += after;
+}
+
 void XmlDocumentWriter::open(const char* tag)
 {
-    line(QString(depth() * 2, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'));
+    markup("<", tag, ">\r\n");
     m_open.append(tag);
     // Its number among the elements of its tag its parent holds.
     // A parent's counts are made when its first child element opens: most
@@ -37,18 +47,29 @@ void XmlDocumentWriter::close()
 {
     m_frames.pop_back();
     const char* tag = m_open.takeLast();
-    line(QString(depth() * 2, QLatin1Char(' ')) + QStringLiteral("</") + QLatin1String(tag) + QLatin1Char('>'));
+    markup("</", tag, ">\r\n");
 }
 
 void XmlDocumentWriter::leaf(const char* tag, const QString& text)
 {
-    const QString indent(depth() * 2, QLatin1Char(' '));
     if (text.isEmpty()) {
-        line(indent + QLatin1Char('<') + QLatin1String(tag) + QStringLiteral("/>"));
+        markup("<", tag, "/>\r\n");
         return;
     }
-    line(indent + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>') + escapedText(text) + QStringLiteral("</")
-         + QLatin1String(tag) + QLatin1Char('>'));
+    const QString escaped = escapedText(text);
+    if (escaped.contains(QLatin1Char('\n'))) {
+        // A text of several lines: each piece is a line of the file.
+        line(QString(depth() * 2, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>')
+             + escaped + QStringLiteral("</") + QLatin1String(tag) + QLatin1Char('>'));
+    } else {
+        // One line: no adjustment spans the text and its tags, which start
+        // and end with "<" and ">".
+        markup("<", tag, ">");
+        AcrescentarTextoXML(m_bytes, escaped);
+        m_bytes += "</";
+        m_bytes += tag;
+        m_bytes += ">\r\n";
+    }
     if (holdsForeignCharacter(text)) {
         std::vector<Step> place;
         for (const Frame& frame : m_frames)

@@ -62,6 +62,8 @@ private:
         std::shared_ptr<TagCounts> children; // null until a child element opens
     };
     void line(const QString& text);
+    // The indent of the current depth, `before`, the tag and `after`.
+    void markup(const char* before, const char* tag, const char* after);
 
     QByteArray m_bytes;
     QList<const char*> m_open;
