@@ -12,10 +12,16 @@
 // by bare name is answered here: the name of a loaded ICU library (Qt's) is
 // passed on to the loader, which finds it among the loaded objects without
 // opening a file; a name the loader's cache (/etc/ld.so.cache, read once)
-// lists is passed on too, as an installed ICU of another version; any other
-// ICU name of a family already loaded is refused at once, as the loader would
+// lists is passed on too, as an installed ICU of another version, and so is
+// a name found in a folder the loader searches for the object that asked (its
+// RPATH, LD_LIBRARY_PATH, its RUNPATH, the system folders: the list the loader
+// itself gives through dlinfo, each folder's names read once); any other ICU
+// name of a family already loaded is refused at once, as the loader would
 // refuse it after its walk. A process with no ICU loaded, or whose loader
-// cache cannot be read, gets the loader's own answer to every ICU name.
+// cache cannot be read, gets the loader's own answer to every ICU name, and
+// so does a request whose folders cannot all be read (a folder that cannot be
+// listed, a relative one, or one holding the subfolders the loader also
+// searches: "glibc-hwcaps", "tls", a processor's name).
 //
 // The engine's own modules by path. The engine's module loader asks for its
 // plugins and its character sets by a path without prefix and suffix
@@ -32,15 +38,20 @@
 // no "lib<name>.so" beside it, goes to the loader as it is.
 //
 // A refused request returns null with an error for dlerror(), as the loader's
-// own failure would: this file's dlerror answers with it.
+// own failure would: this file's dlerror answers with it. The loader's dlopen
+// and dlerror are looked up before any library's initialiser runs (the
+// program's .preinit_array): a lookup is a dlsym, which clears the loader's
+// pending error, so a lookup made by the first dlerror() would lose the error
+// that call is asked for.
 //
 // The caller's own search path. The loader resolves a bare name, and
 // "$ORIGIN" in a path, from the object that called dlopen, which it knows by
 // the call's return address: a library with the RUNPATH "$ORIGIN" opens its
 // neighbour by name. So the request is passed on by a jump, never a call: the
-// program's dlopen is a few instructions of assembly that ask routeDlopen()
-// where the request goes and jump there with the caller's return address
-// still in place, whatever the compiler's optimisation.
+// program's dlopen is a few instructions of assembly that ask
+// qolt_route_dlopen() where the request goes (giving it that return address,
+// whose object's search path the ICU answer follows) and jump there with the
+// caller's return address still in place, whatever the compiler's optimisation.
 
 #include "platform/firebird/EngineIcuLookup.h"
 
@@ -50,9 +61,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -113,31 +127,83 @@ const std::optional<std::vector<std::string>>& installedIcuNames()
     return names;
 }
 
-// Whether `folder` holds files named `name` and `libName`, from the folder's
-// names read when it is first asked about (sorted; empty when unreadable).
-void folderHolds(const std::string& folder, const std::string& name, const std::string& libName, bool* holdsName,
-                 bool* holdsLibName)
+// The names in a folder, read when it is first asked about (sorted). A folder
+// that does not exist holds none; one that exists but cannot be listed is not
+// `listed`: the loader may still open files in it by name.
+struct Listing {
+    std::string folder;
+    bool listed = false;
+    std::vector<std::string> names;
+};
+
+const Listing& folderListing(const std::string& folder)
 {
-    struct Listing {
-        std::string folder;
-        std::vector<std::string> names;
-    };
     static std::mutex mutex;
-    static std::vector<Listing> listings;
+    static std::deque<Listing> listings; // never moved: the references given out stay valid
     const std::lock_guard<std::mutex> lock(mutex);
     auto it = std::find_if(listings.begin(), listings.end(), [&](const Listing& l) { return l.folder == folder; });
-    if (it == listings.end()) {
-        Listing listing{folder, {}};
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (const dirent* entry = readdir(dir))
-                listing.names.emplace_back(entry->d_name);
-            closedir(dir);
-        }
-        std::sort(listing.names.begin(), listing.names.end());
-        it = listings.insert(listings.end(), std::move(listing));
+    if (it != listings.end())
+        return *it;
+    Listing listing{folder, false, {}};
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            listing.names.emplace_back(entry->d_name);
+        closedir(dir);
+        listing.listed = true;
+    } else {
+        listing.listed = errno == ENOENT || errno == ENOTDIR;
     }
-    *holdsName = std::binary_search(it->names.begin(), it->names.end(), name);
-    *holdsLibName = std::binary_search(it->names.begin(), it->names.end(), libName);
+    std::sort(listing.names.begin(), listing.names.end());
+    return listings.emplace_back(std::move(listing));
+}
+
+bool listingHolds(const Listing& listing, const std::string& name)
+{
+    return std::binary_search(listing.names.begin(), listing.names.end(), name);
+}
+
+// Whether the loader, searching `folder` for a bare name, may find `name`
+// there: the folder holds it, or its names do not tell: it is relative (the
+// loader reads it from the working folder of the moment), cannot be listed, or
+// holds a subfolder the loader also searches ("glibc-hwcaps/<level>", and the
+// legacy "tls" and processor subfolders of x86-64).
+bool folderMayHold(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder[0] != '/')
+        return true;
+    const Listing& listing = folderListing(folder);
+    if (!listing.listed || listingHolds(listing, name))
+        return true;
+    for (const char* subfolder : {"glibc-hwcaps", "tls", "x86_64", "haswell", "xeon_phi", "avx512_1"}) {
+        if (listingHolds(listing, subfolder))
+            return true;
+    }
+    return false;
+}
+
+// The folders the loader searches for a bare name asked for by the object
+// that holds `caller`, in its order (that object's RPATH or its loaders',
+// LD_LIBRARY_PATH, its RUNPATH, the system folders), as the loader lists them;
+// none when no loaded object holds `caller` or the loader gives no list.
+std::optional<std::vector<std::string>> loaderSearchFolders(const void* caller)
+{
+    Dl_info info{};
+    void* object = nullptr;
+    if (!caller || dladdr1(caller, &info, &object, RTLD_DL_LINKMAP) == 0 || !object)
+        return std::nullopt;
+    Dl_serinfo size{};
+    if (dlinfo(object, RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo))
+        return std::nullopt;
+    std::vector<std::max_align_t> buffer((size.dls_size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    auto* list = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    list->dls_size = size.dls_size;
+    list->dls_cnt = size.dls_cnt;
+    if (dlinfo(object, RTLD_DI_SERINFO, list) != 0)
+        return std::nullopt;
+    std::vector<std::string> folders;
+    for (unsigned int i = 0; i < list->dls_cnt; ++i)
+        folders.emplace_back(list->dls_serpath[i].dls_name);
+    return folders;
 }
 
 using DlopenFn = void* (*)(const char*, int);
@@ -154,6 +220,18 @@ DlerrorFn realDlerror()
     static const DlerrorFn real = reinterpret_cast<DlerrorFn>(dlsym(RTLD_NEXT, "dlerror"));
     return real;
 }
+
+// Both looked up before the first request: run from the program's
+// .preinit_array, ahead of every library's initialiser, while no error is
+// pending that their dlsym could clear.
+void lookUpTheLoadersFunctions(int, char**, char**)
+{
+    realDlopen();
+    realDlerror();
+}
+
+__attribute__((used, section(".preinit_array"))) void (*const g_lookUpTheLoadersFunctions)(int, char**, char**) =
+    lookUpTheLoadersFunctions;
 
 // The error of this thread's last refused request, until dlerror() gives it
 // or a later request passed on to the loader replaces it.
@@ -230,7 +308,8 @@ std::optional<std::vector<std::string>> icuNamesInLoaderCache(const std::string&
 }
 
 IcuLookupDecision decideIcuLookup(const char* file, const std::vector<std::string>& loaded,
-                                  const std::optional<std::vector<std::string>>& installed)
+                                  const std::optional<std::vector<std::string>>& installed,
+                                  const std::optional<std::vector<std::string>>& searchFolders)
 {
     if (!file || std::strchr(file, '/'))
         return IcuLookupDecision::AskTheLoader;
@@ -244,14 +323,31 @@ IcuLookupDecision decideIcuLookup(const char* file, const std::vector<std::strin
         if (name.compare(0, std::strlen(family), family) == 0)
             familyLoaded = true;
     }
-    if (!familyLoaded || !installed || std::binary_search(installed->begin(), installed->end(), std::string(file)))
+    const std::string name(file);
+    if (!familyLoaded || !installed || std::binary_search(installed->begin(), installed->end(), name)
+        || !searchFolders)
         return IcuLookupDecision::AskTheLoader;
+    for (const std::string& folder : *searchFolders) {
+        if (folderMayHold(folder, name))
+            return IcuLookupDecision::AskTheLoader;
+    }
     return IcuLookupDecision::Refuse;
+}
+
+IcuLookupDecision decideIcuLookup(const char* file, const void* caller)
+{
+    // The caller's search folders are asked of the loader only for a name
+    // that would otherwise be refused.
+    const IcuLookupDecision withoutFolders =
+        decideIcuLookup(file, loadedIcuNames(), installedIcuNames(), std::vector<std::string>{});
+    if (withoutFolders != IcuLookupDecision::Refuse)
+        return withoutFolders;
+    return decideIcuLookup(file, loadedIcuNames(), installedIcuNames(), loaderSearchFolders(caller));
 }
 
 IcuLookupDecision decideIcuLookup(const char* file)
 {
-    return decideIcuLookup(file, loadedIcuNames(), installedIcuNames());
+    return decideIcuLookup(file, reinterpret_cast<const void*>(&icuLookupCounts));
 }
 
 IcuLookupCounts icuLookupCounts()
@@ -278,10 +374,10 @@ EngineModuleDecision decideEngineModuleLookup(const char* file, const char* root
     const char* name = std::strrchr(file, '/') + 1;
     if (!*name || std::strncmp(name, "lib", 3) == 0 || std::strstr(name, ".so"))
         return EngineModuleDecision::AskTheLoader;
-    bool holdsName = false;
-    bool holdsLibName = false;
-    folderHolds(std::string(file, name - 1), name, "lib" + std::string(name) + ".so", &holdsName, &holdsLibName);
-    return holdsLibName && !holdsName ? EngineModuleDecision::Refuse : EngineModuleDecision::AskTheLoader;
+    const Listing& listing = folderListing(std::string(file, name - 1));
+    return listingHolds(listing, "lib" + std::string(name) + ".so") && !listingHolds(listing, name)
+        ? EngineModuleDecision::Refuse
+        : EngineModuleDecision::AskTheLoader;
 }
 
 int engineModuleLookupsRefused()
@@ -292,11 +388,13 @@ int engineModuleLookupsRefused()
 } // namespace qolt::platform
 
 // Where a dlopen request goes: the loader's dlopen, or refuseDlopen(). Called
-// by the program's dlopen below with the request's own arguments.
-extern "C" __attribute__((visibility("hidden"), used)) DlopenFn qolt_route_dlopen(const char* file, int)
+// by the program's dlopen below with the request's own arguments and the
+// address it returns to, in the object that asked.
+extern "C" __attribute__((visibility("hidden"), used)) DlopenFn qolt_route_dlopen(const char* file, int,
+                                                                                   const void* caller)
 {
     using qolt::platform::IcuLookupDecision;
-    switch (qolt::platform::decideIcuLookup(file)) {
+    switch (qolt::platform::decideIcuLookup(file, caller)) {
     case IcuLookupDecision::Refuse:
         g_refused.fetch_add(1, std::memory_order_relaxed);
         return refuseDlopen;
@@ -320,8 +418,9 @@ extern "C" __attribute__((visibility("hidden"), used)) DlopenFn qolt_route_dlope
 }
 
 // The program's dlopen: keeps its two arguments across the call to
-// qolt_route_dlopen() and jumps to the function it returns, so that the
-// function it reaches sees the caller's return address, not this file's.
+// qolt_route_dlopen() (its third argument the return address) and jumps to
+// the function it returns, so that the function it reaches sees the caller's
+// return address, not this file's.
 #if defined(__x86_64__)
 asm(R"(
     .text
@@ -331,6 +430,7 @@ asm(R"(
 dlopen:
     .cfi_startproc
     endbr64
+    movq (%rsp), %rdx
     pushq %rdi
     .cfi_adjust_cfa_offset 8
     pushq %rsi

@@ -13,19 +13,26 @@
 namespace qolt::platform {
 
 enum class IcuLookupDecision {
-    AskTheLoader,  // not an ICU name, a path, no ICU of that family loaded, or one the machine has
+    AskTheLoader,  // not an ICU name, a path, no ICU of that family loaded, or one the loader may find
     AlreadyLoaded, // the name of a loaded ICU library: the loader finds it at once
-    Refuse,        // another version of a loaded ICU library, not on the machine: refused without a search
+    Refuse,        // another version of a loaded ICU library the loader would not find: refused without a search
 };
 
-// The answer to a request for `file` in this process: from the ICU libraries
-// loaded and the ICU names of the loader's cache, each read once.
+// The answer to a request for `file` made by the object that holds the
+// address `caller`, in this process: from the ICU libraries loaded and the ICU
+// names of the loader's cache, each read once, and the folders the loader
+// searches for that object (each folder's names read once).
+IcuLookupDecision decideIcuLookup(const char* file, const void* caller);
+
+// The same answer for a request made by the program itself.
 IcuLookupDecision decideIcuLookup(const char* file);
 
-// The same answer given the names of the ICU libraries loaded and those of
-// the loader's cache (none when the cache could not be read, sorted).
+// The same answer given the names of the ICU libraries loaded, those of the
+// loader's cache (none when the cache could not be read, sorted) and the
+// folders the loader searches for the caller (none when not known).
 IcuLookupDecision decideIcuLookup(const char* file, const std::vector<std::string>& loaded,
-                                  const std::optional<std::vector<std::string>>& installed);
+                                  const std::optional<std::vector<std::string>>& installed,
+                                  const std::optional<std::vector<std::string>>& searchFolders);
 
 // The ICU library names ("libicuuc.so.72", ...) a loader cache file of glibc
 // lists, sorted; none when the file cannot be read or is not such a cache.

@@ -139,6 +139,7 @@ TEST(EngineIcuLookup, AnInstalledIcuOfAnotherVersionIsLeftToTheLoader)
     const std::vector<std::string> installed = {"libicudata.so.72", "libicui18n.so.67", "libicui18n.so.72",
                                                 "libicuuc.so.67", "libicuuc.so.72"};
     const std::vector<std::string> none;
+    const std::vector<std::string> noFolders;
     struct Case {
         const char* name;
         const std::vector<std::string>& loaded;
@@ -161,9 +162,63 @@ TEST(EngineIcuLookup, AnInstalledIcuOfAnotherVersionIsLeftToTheLoader)
         {"libicuuc.so.72", none, installed, IcuLookupDecision::AskTheLoader},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decideIcuLookup(c.name, c.loaded, c.installed), c.expected)
+        EXPECT_EQ(decideIcuLookup(c.name, c.loaded, c.installed, noFolders), c.expected)
             << c.name << " loaded " << c.loaded.size() << " installed "
             << (c.installed ? int(c.installed->size()) : -1);
+}
+
+// A name the loader's cache does not list is still left to the loader when a
+// folder it searches for the caller (LD_LIBRARY_PATH, a RUNPATH, ...) holds
+// it, or may hold it where its names do not tell.
+TEST(EngineIcuLookup, AnIcuInAFolderTheLoaderSearchesIsLeftToTheLoader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string top = QFile::encodeName(dir.path()).toStdString();
+    for (const char* file : {"holds/libicuuc.so.66", "other/libicuuc.so.65", "other/libicuuc.so.660",
+                             "hwcaps/glibc-hwcaps/x86-64-v3/libicuuc.so.66", "tls/tls/libicuuc.so.66",
+                             "platform/x86_64/libicuuc.so.66", "unreadable/libicuuc.so.66"}) {
+        QFile f(dir.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+    // Searchable, not readable (but to root): the loader opens a file in it by name.
+    const QString unreadable = dir.filePath(QStringLiteral("unreadable"));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::ExeOwner));
+
+    const std::vector<std::string> loaded = {"libicudata.so.72", "libicui18n.so.72", "libicuuc.so.72"};
+    const std::vector<std::string> installed = {"libicuuc.so.72"};
+    using Folders = std::optional<std::vector<std::string>>;
+    struct Case {
+        const char* label;
+        Folders folders;
+        IcuLookupDecision expected;
+    };
+    const IcuLookupDecision refuse = IcuLookupDecision::Refuse;
+    const IcuLookupDecision ask = IcuLookupDecision::AskTheLoader;
+    const Case cases[] = {
+        {"none searched", std::vector<std::string>{}, refuse},
+        {"not known", std::nullopt, ask},
+        {"holds it", std::vector<std::string>{top + "/other", top + "/holds"}, ask},
+        {"holds it, written with a slash", std::vector<std::string>{top + "/holds/"}, ask},
+        {"holds other versions", std::vector<std::string>{top + "/other"}, refuse},
+        {"missing", std::vector<std::string>{top + "/missing", top + "/holds/libicuuc.so.66"}, refuse},
+        {"glibc-hwcaps subfolder", std::vector<std::string>{top + "/hwcaps"}, ask},
+        {"tls subfolder", std::vector<std::string>{top + "/tls"}, ask},
+        {"processor subfolder", std::vector<std::string>{top + "/platform"}, ask},
+        {"relative", std::vector<std::string>{"holds"}, ask},
+        {"empty", std::vector<std::string>{""}, ask},
+        {"unreadable", std::vector<std::string>{top + "/unreadable"}, ask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decideIcuLookup("libicuuc.so.66", loaded, installed, c.folders), c.expected) << c.label;
+    // A loaded name, or one the cache lists, whatever the folders.
+    EXPECT_EQ(decideIcuLookup("libicuuc.so.72", loaded, installed, std::vector<std::string>{top + "/other"}),
+              IcuLookupDecision::AlreadyLoaded);
+    EXPECT_EQ(decideIcuLookup("libicuuc.so.65", loaded, std::vector<std::string>{"libicuuc.so.65"},
+                              std::vector<std::string>{top + "/missing"}),
+              ask);
+    QFile::setPermissions(unreadable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(EngineIcuLookup, TheLoadersCacheGivesTheIcuNamesItLists)
