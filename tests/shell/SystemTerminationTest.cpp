@@ -3,7 +3,8 @@
 // with exit status 0, its databases left closed - at rest in the main window as
 // well as while the first-start question is open, and at once while it waits
 // for a database server that does not answer; and in its first moments, while
-// it makes its application object.
+// it makes its application object. The signal comes once the state is
+// reached: the main window, or the question, seen on the screen.
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
@@ -16,11 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 using namespace qolt;
 
@@ -32,15 +39,111 @@ QString builtVukqx()
     return QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath("vukqx");
 }
 
-// Installs the program in `root` and starts it there on the offscreen
-// platform, as from a terminal: a hang-up is not ignored, whatever this test's
-// own start did. False when it could not be installed or started.
-bool startInstalled(QProcess& program, const QString& root)
+// An X server of the test's own (Xvfb, without a window manager) and the
+// windows shown on it. The server is stopped when the object goes.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        // Xvfb writes the display number it took to its output once it
+        // accepts connections.
+        m_server.setStandardErrorFile(m_log.filePath(QStringLiteral("xvfb.log")));
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset"});
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(60000))
+            number += m_server.readAllStandardOutput();
+        if (!number.endsWith('\n'))
+            return;
+        m_display = QStringLiteral(":%1").arg(number.trimmed().toInt());
+        m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_name = atom("_NET_WM_NAME");
+        m_utf8 = atom("UTF8_STRING");
+    }
+    ~OwnXServer()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_server.terminate();
+        if (!m_server.waitForFinished(30000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // The display to start a program on (empty when the server did not
+    // start), and what the server said when it did not.
+    QString display() const { return m_root ? m_display : QString(); }
+    QString log() const
+    {
+        QFile f(m_log.filePath(QStringLiteral("xvfb.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    // The titles of the top-level windows on the screen now.
+    QStringList shownTitles()
+    {
+        QStringList titles;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return titles;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            const auto attributesAsked = xcb_get_window_attributes(m_connection, children[i]);
+            const auto titleAsked = xcb_get_property(m_connection, 0, children[i], m_name, m_utf8, 0, 1024);
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(m_connection, attributesAsked, nullptr);
+            xcb_get_property_reply_t* title = xcb_get_property_reply(m_connection, titleAsked, nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && title)
+                titles << QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title)),
+                                            xcb_get_property_value_length(title));
+            std::free(attributes);
+            std::free(title);
+        }
+        std::free(tree);
+        return titles;
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    QTemporaryDir m_log;
+    QProcess m_server;
+    QString m_display;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_name = XCB_ATOM_NONE;
+    xcb_atom_t m_utf8 = XCB_ATOM_NONE;
+};
+
+// Installs the program in `root` and starts it there, as from a terminal: a
+// hang-up is not ignored, whatever this test's own start did. On the display
+// `display` of the xcb platform when one is given, else on the offscreen
+// platform. False when it could not be installed or started.
+bool startInstalled(QProcess& program, const QString& root, const QString& display = QString())
 {
     if (!QFile::copy(builtVukqx(), root + "vukqx"))
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        env.remove("WAYLAND_DISPLAY");
+    }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
@@ -97,8 +200,12 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         if (!c.questionOpen)
             markSourcesOfFundsUpdated(database);
 
+        // On an X server of the test's own, where the window the program has
+        // reached is seen before the signal is sent.
+        OwnXServer x;
+        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << x.log().toStdString();
         QProcess program;
-        ASSERT_TRUE(startInstalled(program, root));
+        ASSERT_TRUE(startInstalled(program, root, x.display()));
 
         // Started once it works on the exercise database.
         QElapsedTimer wait;
@@ -108,7 +215,21 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
             QThread::msleep(50);
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
         ASSERT_TRUE(holdsOpen(program.processId(), database)) << "the program never opened its database";
-        QThread::msleep(1500); // let it reach its window or question
+
+        // Then it reaches its main window or its question: the main window
+        // comes on the screen once the start-up steps (the question among
+        // them) are done, so the question is shown alone.
+        const QString awaited = c.questionOpen ? QStringLiteral("Fontes de Recursos do KARU")
+                                               : QStringLiteral("QOLT 8.0 - MODULO VUK - QX");
+        const auto reached = [&] {
+            const QStringList shown = x.shownTitles();
+            return shown.size() == 1 && shown.first().contains(awaited);
+        };
+        while (!reached() && program.state() == QProcess::Running && wait.elapsed() < 120000)
+            QThread::msleep(20);
+        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+        ASSERT_TRUE(reached()) << "the program never showed \"" << awaited.toStdString() << "\" alone; shown: \""
+                               << x.shownTitles().join("\", \"").toStdString() << "\"";
 
         EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
