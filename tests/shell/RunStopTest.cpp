@@ -29,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -442,7 +441,7 @@ ChildRun runAndSignal(const QString& root, const QString& out, const QString& bo
     QElapsedTimer wait;
     wait.start();
     while (!ready() && program.state() == QProcess::Running && wait.elapsed() < 180000)
-        QThread::msleep(5);
+        program.waitForFinished(5); // a child that ends is seen at once
     if (program.state() == QProcess::Running && ready()) {
         ::kill(pid_t(program.processId()), signal);
         result.signalled = true;

@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -143,6 +142,13 @@ bool startInstalled(QProcess& program, const QString& root, const QString& displ
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display);
         env.remove("WAYLAND_DISPLAY");
+        // In a build with AddressSanitizer: libxkbcommon-x11 copies the
+        // keyboard's names from the server's reply with strndup and their
+        // counted length, and the strict string check, which looks for a
+        // terminating NUL there, takes that for an overflow; the program's
+        // own strings keep the check in every other test.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -212,7 +218,7 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         wait.start();
         while (!holdsOpen(program.processId(), database) && program.state() == QProcess::Running
                && wait.elapsed() < 120000)
-            QThread::msleep(50);
+            program.waitForFinished(50); // a child that ends is seen at once
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
         ASSERT_TRUE(holdsOpen(program.processId(), database)) << "the program never opened its database";
 
@@ -226,7 +232,7 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
             return shown.size() == 1 && shown.first().contains(awaited);
         };
         while (!reached() && program.state() == QProcess::Running && wait.elapsed() < 120000)
-            QThread::msleep(20);
+            program.waitForFinished(20); // a child that ends is seen at once
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
         ASSERT_TRUE(reached()) << "the program never showed \"" << awaited.toStdString() << "\" alone; shown: \""
                                << x.shownTitles().join("\", \"").toStdString() << "\"";
@@ -273,7 +279,7 @@ TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
         QElapsedTimer wait;
         wait.start();
         while (display.connections() == 0 && program.state() == QProcess::Running && wait.elapsed() < 60000)
-            QThread::msleep(10);
+            program.waitForFinished(10); // a child that ends is seen at once
         ASSERT_EQ(display.connections(), 1) << "the program never reached its display";
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 
@@ -307,7 +313,7 @@ TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
     QElapsedTimer wait;
     wait.start();
     while (server.connections() < 2 && program.state() == QProcess::Running && wait.elapsed() < 60000)
-        QThread::msleep(20);
+        program.waitForFinished(20); // a child that ends is seen at once
     ASSERT_EQ(server.connections(), 2) << "the program never waited for the server";
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 
