@@ -7,6 +7,8 @@
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
+#include <QByteArrayView>
+#include <QStringDecoder>
 #include <algorithm>
 #include <QHash>
 #include <QMutex>
@@ -153,44 +155,19 @@ enum class Utf8Fit {
 
 Utf8Fit utf8Fit(const char* data, qsizetype size)
 {
-    bool beyondAscii = false;
-    for (qsizetype i = 0; i < size;) {
-        const uchar lead = uchar(data[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        beyondAscii = true;
-        // The continuation bytes a lead byte asks for, and the range of the
-        // first one (narrower where an overlong form or a surrogate would begin).
-        int more = 0;
-        uchar low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            more = 1;
-        else if (lead == 0xE0)
-            more = 2, low = 0xA0;
-        else if (lead == 0xED)
-            more = 2, high = 0x9F;
-        else if (lead >= 0xE1 && lead <= 0xEF)
-            more = 2;
-        else if (lead == 0xF0)
-            more = 3, low = 0x90;
-        else if (lead == 0xF4)
-            more = 3, high = 0x8F;
-        else if (lead >= 0xF1 && lead <= 0xF3)
-            more = 3;
-        else
-            return Utf8Fit::Invalid;
-        for (int k = 1; k <= more; ++k) {
-            if (i + k == size)
-                return Utf8Fit::CutAtEnd;
-            const uchar b = uchar(data[i + k]);
-            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
-                return Utf8Fit::Invalid;
-        }
-        i += more + 1;
-    }
-    return beyondAscii ? Utf8Fit::Valid : Utf8Fit::Ascii;
+    const QByteArrayView bytes(data, size);
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char ch) { return uchar(ch) < 0x80; }))
+        return Utf8Fit::Ascii;
+    // Qt's decoder refuses what UTF-8 refuses (a stray continuation byte, an
+    // overlong form, a surrogate); read whole, it also refuses a character
+    // cut by the end, which a decoder waiting for more bytes keeps instead.
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = whole.decode(bytes);
+    if (!whole.hasError())
+        return Utf8Fit::Valid;
+    QStringDecoder waiting(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString head = waiting.decode(bytes);
+    return waiting.hasError() ? Utf8Fit::Invalid : Utf8Fit::CutAtEnd;
 }
 
 // UTF-16 without a byte-order mark: in text of Latin letters every other byte
