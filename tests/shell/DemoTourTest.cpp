@@ -191,6 +191,18 @@ protected:
                       {"TABANEXO26contabancaria", "bimestre_referencia"},
                       {"TABANEXO26contaresponsavel", "bimestre_referencia"}};
         QStringList out;
+        // The organs of Anexo 07 as the court database holds them: a control
+        // character the court's program cannot read would show as \xNN.
+        const courtdb::CourtRows organs =
+            db.selectRows(QStringLiteral("SELECT DISTINCT orgao FROM TABANEXO07MOVIMENTO ORDER BY orgao"));
+        for (int i = 0; i < organs.size(); ++i) {
+            QString shown;
+            for (const QChar c : organs.value(i, 0).toString())
+                shown += c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                    ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper()
+                    : QString(c);
+            out << QStringLiteral("karu: TABANEXO07MOVIMENTO orgao = ") + shown;
+        }
         for (const auto& t : tables) {
             // Our own constant names: nothing of the demo reaches the statement's text.
             const QString sql = QStringLiteral("SELECT %2, COUNT(*) FROM %1 GROUP BY %2 ORDER BY %2")
