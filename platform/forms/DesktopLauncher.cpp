@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -16,6 +18,46 @@
 
 namespace qolt {
 
+namespace {
+
+// The launchers the application's end let go: kept within reach, never
+// destroyed, the programs they run ending on their own.
+QList<QProcess*>& launchersLetGo()
+{
+    static auto* const letGo = new QList<QProcess*>;
+    return *letGo;
+}
+
+// The parent of the running launchers, a child of the application. When the
+// application ends, a launcher still running is let go before the rest is
+// destroyed: destroying a running QProcess kills its program (with a warning),
+// and the program the launcher started, or the launcher itself waiting for
+// it, must outlive this program.
+class LauncherKeeper : public QObject {
+public:
+    using QObject::QObject;
+    ~LauncherKeeper() override
+    {
+        for (QProcess* launcher : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+            if (launcher->state() == QProcess::NotRunning)
+                continue;
+            QObject::disconnect(launcher, nullptr, nullptr, nullptr);
+            launcher->setParent(nullptr);
+            launchersLetGo().append(launcher);
+        }
+    }
+};
+
+QObject* launcherKeeper()
+{
+    static QPointer<QObject> keeper;
+    if (!keeper)
+        keeper = new LauncherKeeper(QCoreApplication::instance());
+    return keeper;
+}
+
+} // namespace
+
 void startOpeningWithDesktop(const QString& localPath, QObject* context, std::function<void(bool opened)> done,
                              std::chrono::milliseconds patience)
 {
@@ -26,9 +68,9 @@ void startOpeningWithDesktop(const QString& localPath, QObject* context, std::fu
         return;
     }
 
-    // Owned by the application, not by the caller: a launcher that outlives
-    // the caller or the patience must not be killed with it.
-    auto* process = new QProcess(QCoreApplication::instance());
+    // Not owned by the caller: a launcher that outlives the caller, the
+    // patience or the application must not be killed with it.
+    auto* process = new QProcess(launcherKeeper());
     process->setProgram(launcher);
     process->setArguments({file});
     process->setStandardInputFile(QProcess::nullDevice());

@@ -20,7 +20,8 @@ namespace qolt {
 // so): the file is taken as opened and the launcher left to end on its own.
 // Without "xdg-open" the desktop's own request decides, and `done` is called
 // before this returns. `done` runs on `context`'s thread, and never once
-// `context` is destroyed (the launcher then ends on its own).
+// `context` is destroyed (the launcher then ends on its own, as does one
+// still running when the application ends).
 void startOpeningWithDesktop(const QString& localPath, QObject* context, std::function<void(bool opened)> done,
                              std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
 

@@ -7,6 +7,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/forms/WidgetDialogService.h"
 
+#include "support/ChildTest.h"
 #include "support/WindowFocus.h"
 
 #include <QCoreApplication>
@@ -26,14 +27,60 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qolt;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The document the program run by
+// LauncherOnPath.ALauncherRunningWhenTheProgramEndsEndsOnItsOwn opens.
+constexpr const char* kDocumentVariable = "QOLT_LAUNCHER_DOCUMENT";
+
+// The launchers running on `document` (the application's descendants).
+QList<QProcess*> launchersOf(const QString& document)
+{
+    QList<QProcess*> running;
+    for (QProcess* p : QCoreApplication::instance()->findChildren<QProcess*>())
+        if (p->state() != QProcess::NotRunning && p->arguments() == QStringList{document})
+            running << p;
+    return running;
+}
+
+// The messages Qt logs while it exists (warnings among them).
+class QtMessagesCaught {
+public:
+    QtMessagesCaught()
+    {
+        s_caught = &m_messages;
+        m_previous = qInstallMessageHandler(&QtMessagesCaught::note);
+    }
+    ~QtMessagesCaught()
+    {
+        qInstallMessageHandler(m_previous);
+        s_caught = nullptr;
+    }
+    QtMessagesCaught(const QtMessagesCaught&) = delete;
+    QtMessagesCaught& operator=(const QtMessagesCaught&) = delete;
+
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (s_caught)
+            *s_caught << message;
+    }
+    static inline QStringList* s_caught = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // A folder put alone on the PATH for the test's length, holding the
 // launcher "xdg-open" as the test writes it (or none).
@@ -55,40 +102,43 @@ protected:
     // The launcher: notes the file it was given, then runs `body`.
     void writeLauncher(const QByteArray& body)
     {
-        const QString path = QDir(bin.path()).filePath(QStringLiteral("xdg-open"));
-        QFile f(path);
+        writeLauncherScript("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(given()) + "'\n" + body + "\n");
+    }
+    // A launcher that cannot start: its interpreter does not exist.
+    void writeLauncherThatCannotStart()
+    {
+        writeLauncherScript("#!" + QFile::encodeName(QDir(work.path()).filePath(QStringLiteral("no-shell")))
+                            + "\nexit 0\n");
+    }
+    void writeLauncherScript(const QByteArray& script)
+    {
+        QFile f(QDir(bin.path()).filePath(QStringLiteral("xdg-open")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(given()) + "'\n" + body + "\n");
+        f.write(script);
         f.close();
         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     // The launcher's body that waits for the test: it reads its exit status
-    // from a fifo, once the test has written it there (release()).
-    QByteArray waitingForRelease()
+    // from a fifo, once the test has written it there (release()), runs
+    // `afterwards` and ends with that status.
+    QByteArray waitingForRelease(const QByteArray& afterwards = {})
     {
-        const QString fifo = QDir(work.path()).filePath(QStringLiteral("release"));
-        if (!QFile::exists(fifo)) {
-            EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (!QFile::exists(fifoPath())) {
+            EXPECT_EQ(::mkfifo(QFile::encodeName(fifoPath()).constData(), 0600), 0);
         }
-        return "read code < '" + QFile::encodeName(fifo) + "'\nexit \"$code\"";
+        return "read code < '" + QFile::encodeName(fifoPath()) + "'\n" + afterwards + "\nexit \"$code\"";
     }
+    QString fifoPath() const { return QDir(work.path()).filePath(QStringLiteral("release")); }
     // Lets the launcher waiting in waitingForRelease() end with `exitCode`
     // (the fifo's opening waits for the launcher to open it).
     void release(int exitCode)
     {
-        QFile fifo(QDir(work.path()).filePath(QStringLiteral("release")));
+        QFile fifo(fifoPath());
         ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
         fifo.write(QByteArray::number(exitCode) + '\n');
     }
-    // The launchers running on the document (children of the application).
-    QList<QProcess*> launchersOfDocument() const
-    {
-        QList<QProcess*> running;
-        for (QProcess* p : QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
-            if (p->state() != QProcess::NotRunning && p->arguments() == QStringList{document})
-                running << p;
-        return running;
-    }
+    // The launchers running on the document.
+    QList<QProcess*> launchersOfDocument() const { return launchersOf(document); }
     // Waits until `launcher` has ended and its end has been heard (those who
     // heard it were connected before the wait); bounded for a machine that
     // stalls, not a time waited.
@@ -98,6 +148,16 @@ protected:
             return;
         QSignalSpy ended(launcher.data(), &QProcess::finished);
         ASSERT_TRUE(ended.wait(60000));
+    }
+    // Lists in `list` the file A13_20163.TXT written with an error: its log
+    // is the document.
+    void listAFileWithErrors(GeneratedFilesList* list)
+    {
+        AnnexFileWriter writer(list);
+        writer.setOutputFolder(work.path() + QLatin1Char('/'));
+        writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
+        writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
+        writer.FECHA_ARQ();
     }
     QString given() const { return QDir(work.path()).filePath(QStringLiteral("given")); }
     QByteArray givenFile() const
@@ -132,6 +192,61 @@ public:
 
 private:
     WidgetDialogService m_desktop;
+};
+
+// The dialog service of the tests, opening documents with the desktop's
+// launcher and a patience of the test's. It notes every answer the launcher
+// gives, and whether the object that asked (`asker`) still existed then: an
+// answer once it is gone is noted and not passed on.
+class OpeningWithPatience : public ScriptedDialogService {
+public:
+    struct Answer {
+        bool opened;
+        bool askerThere;
+        bool operator==(const Answer&) const = default;
+        friend void PrintTo(const Answer& a, std::ostream* os)
+        {
+            *os << (a.opened ? "opened" : "failed") << (a.askerThere ? "" : " to an asker gone");
+        }
+    };
+    explicit OpeningWithPatience(std::chrono::milliseconds patience) : m_patience(patience) {}
+
+    void startOpeningDocument(const QString& localPath, QObject* context,
+                              std::function<void(bool opened)> done) override
+    {
+        ScriptedDialogService::openDocument(localPath);
+        startOpeningWithDesktop(
+            localPath, context,
+            [this, done = std::move(done)](bool opened) {
+                answers << Answer{opened, !asker.isNull()};
+                if (asker)
+                    done(opened);
+            },
+            m_patience);
+    }
+
+    QPointer<QObject> asker;
+    QList<Answer> answers;
+
+private:
+    std::chrono::milliseconds m_patience;
+};
+
+// A timer that ends after the patience of a launcher started before it.
+class PatienceOver {
+public:
+    explicit PatienceOver(std::chrono::milliseconds patience) : m_ended(&m_timer, &QTimer::timeout)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.start(patience * 2);
+    }
+    // Waits for the end (bounded for a machine that stalls).
+    bool await() { return m_ended.count() > 0 || m_ended.wait(60000); }
+
+private:
+    QTimer m_timer;
+    QSignalSpy m_ended;
 };
 
 // A user's double click at `pos` of `widget`: press, release, the second
@@ -189,6 +304,12 @@ TEST_F(LauncherOnPath, ALauncherStillRunningAfterThePatienceHasOpenedTheFile)
     EXPECT_TRUE(openWithDesktop(document, 500ms));
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_GT(ticks, 0);
+    // The launcher, let go by the opening, is ended here rather than left to
+    // outlive the test.
+    for (QProcess* launcher : launchersOfDocument()) {
+        launcher->kill();
+        launcher->waitForFinished(60000);
+    }
 }
 
 // A double click on a row, the desktop's launcher answering as it does: the
@@ -254,11 +375,7 @@ TEST_F(LauncherOnPath, TheWindowGoesOnWhileTheLauncherRuns)
     auto* layout = new QVBoxLayout(&window);
     auto* list = new GeneratedFilesList(&window);
     layout->addWidget(list);
-    AnnexFileWriter writer(list);
-    writer.setOutputFolder(work.path() + QLatin1Char('/'));
-    writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
-    writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
-    writer.FECHA_ARQ();
+    listAFileWithErrors(list);
     window.resize(700, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWindowSystemWaitMs));
@@ -301,13 +418,7 @@ TEST_F(LauncherOnPath, ClosingTheWindowWhileTheLauncherRuns)
 {
     OpeningOnTheDesktop dialogs;
     auto* list = new GeneratedFilesList;
-    {
-        AnnexFileWriter writer(list);
-        writer.setOutputFolder(work.path() + QLatin1Char('/'));
-        writer.CRIAR_ARQ(QStringLiteral("A13_20163"));
-        writer.logErro(QStringLiteral("1"), CampoVazio, QStringLiteral("CONTRATO"));
-        writer.FECHA_ARQ();
-    }
+    listAFileWithErrors(list);
     writeLauncher(waitingForRelease());
     list->openLogOf(0);
     const QList<QProcess*> running = launchersOfDocument();
@@ -319,4 +430,192 @@ TEST_F(LauncherOnPath, ClosingTheWindowWhileTheLauncherRuns)
     awaitEnd(launcher);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(givenFile(), QFile::encodeName(document));
+}
+
+// The launcher answers once: its end, its failure to start or the end of the
+// patience, whichever comes first. A launcher that ended before the patience
+// is over is heard as it ended (the test waits for its end without letting
+// the patience's timer run); one still running after it has opened the file,
+// and its end, success or failure, is not heard again.
+TEST_F(LauncherOnPath, TheLauncherAnswersOnce)
+{
+    constexpr auto patience = 200ms;
+    enum class First { End, Patience };
+    const struct {
+        const char* name;
+        bool starts;
+        QByteArray body; // after noting its file
+        First first;
+        int exitCode; // First::Patience: the status it is let end with
+        QList<bool> heard;
+    } cases[] = {
+        {"ends with success before the patience", true, "exit 0", First::End, 0, {true}},
+        {"ends with a failure before the patience", true, "exit 3", First::End, 0, {false}},
+        {"cannot start", false, {}, First::End, 0, {false}},
+        {"still running after the patience, then fails", true, waitingForRelease(), First::Patience, 3, {true}},
+        {"still running after the patience, then ends well", true, waitingForRelease(), First::Patience, 0, {true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.starts)
+            writeLauncher(c.body);
+        else
+            writeLauncherThatCannotStart();
+        QList<bool> heard;
+        QObject asker;
+        startOpeningWithDesktop(document, &asker, [&heard](bool opened) { heard << opened; }, patience);
+        PatienceOver patienceOver(patience);
+        // A launcher that cannot start may be over already.
+        const QPointer<QProcess> launcher = launchersOfDocument().value(0);
+        if (c.first == First::End) {
+            if (launcher)
+                launcher->waitForFinished(60000);
+            EXPECT_EQ(heard, c.heard);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&heard] { return !heard.isEmpty(); }, 60000));
+            release(c.exitCode);
+            awaitEnd(launcher);
+        }
+        ASSERT_TRUE(patienceOver.await());
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// Once the object that asked is gone, nothing is heard: neither the
+// launcher's end, nor its failure to start, nor the end of the patience.
+TEST_F(LauncherOnPath, NoAnswerOnceTheAskerIsGone)
+{
+    constexpr auto patience = 200ms;
+    const struct {
+        const char* name;
+        bool starts;
+        int exitCode;
+    } cases[] = {
+        {"ends with a failure after the patience", true, 3},
+        {"ends with success after the patience", true, 0},
+        {"cannot start", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.starts)
+            writeLauncher(waitingForRelease());
+        else
+            writeLauncherThatCannotStart();
+        QList<bool> heard;
+        auto* asker = new QObject;
+        startOpeningWithDesktop(document, asker, [&heard](bool opened) { heard << opened; }, patience);
+        PatienceOver patienceOver(patience);
+        const QPointer<QProcess> launcher = launchersOfDocument().value(0);
+        delete asker;
+        if (!c.starts && launcher)
+            launcher->waitForFinished(60000);
+        ASSERT_TRUE(patienceOver.await());
+        if (c.starts) {
+            release(c.exitCode);
+            awaitEnd(launcher);
+        }
+        EXPECT_EQ(heard, QList<bool>{});
+    }
+}
+
+// A log whose launcher is still running after the patience has been opened:
+// its later end, a failure included, shows no box.
+TEST_F(LauncherOnPath, ALogOpenedPastThePatienceIsNeverToldAsFailed)
+{
+    constexpr auto patience = 200ms;
+    OpeningWithPatience dialogs(patience);
+    GeneratedFilesList list;
+    dialogs.asker = &list;
+    listAFileWithErrors(&list);
+    writeLauncher(waitingForRelease());
+    for (const int exitCode : {3, 0}) {
+        SCOPED_TRACE(exitCode);
+        dialogs.clear();
+        dialogs.answers.clear();
+        list.openLogOf(0);
+        const QList<QProcess*> running = launchersOfDocument();
+        ASSERT_EQ(running.size(), 1);
+        const QPointer<QProcess> launcher = running[0];
+        ASSERT_TRUE(QTest::qWaitFor([&dialogs] { return !dialogs.answers.isEmpty(); }, 60000));
+        release(exitCode);
+        awaitEnd(launcher);
+        EXPECT_EQ(dialogs.answers, (QList<OpeningWithPatience::Answer>{{true, true}}));
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        EXPECT_EQ(dialogs.openedDocuments(), QStringList{document});
+    }
+}
+
+// The list closed while its log's launcher runs: neither the end of the
+// patience nor the launcher's end reaches it, and the launcher, not killed,
+// ends on its own.
+TEST_F(LauncherOnPath, NoAnswerReachesAListThatIsGone)
+{
+    constexpr auto patience = 200ms;
+    QtMessagesCaught qtMessages;
+    OpeningWithPatience dialogs(patience);
+    auto* list = new GeneratedFilesList;
+    dialogs.asker = list;
+    listAFileWithErrors(list);
+    writeLauncher(waitingForRelease());
+    list->openLogOf(0);
+    PatienceOver patienceOver(patience);
+    const QList<QProcess*> running = launchersOfDocument();
+    ASSERT_EQ(running.size(), 1);
+    const QPointer<QProcess> launcher = running[0];
+
+    delete list;
+    ASSERT_TRUE(patienceOver.await());
+    release(3);
+    awaitEnd(launcher);
+    EXPECT_EQ(dialogs.answers, QList<OpeningWithPatience::Answer>{});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(givenFile(), QFile::encodeName(document));
+    EXPECT_EQ(qtMessages.messages().filter(QStringLiteral("QProcess")), QStringList{});
+}
+
+// The program ends while the launcher it started waits: the launcher is not
+// killed, no warning is printed, and it does its work once let go.
+TEST_F(LauncherOnPath, ALauncherRunningWhenTheProgramEndsEndsOnItsOwn)
+{
+    const QString ended = QDir(work.path()).filePath(QStringLiteral("ended"));
+    writeLauncher(waitingForRelease("printf ended > '" + QFile::encodeName(ended) + "'"));
+    const QString test = QStringLiteral("LauncherAtTheProgramsEnd.DISABLED_StartsTheLauncherAndEnds");
+    QProcess program;
+    QProcessEnvironment env = childTestEnvironment(); // the launcher's folder alone on the PATH
+    env.insert(QString::fromLatin1(kDocumentVariable), document);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    ASSERT_TRUE(program.waitForFinished(240000));
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("QProcess"))) << output.toStdString();
+
+    // The fifo opened for reading and writing waits for no reader: a launcher
+    // that was killed fails the test, and does not hang it.
+    const int fifo = ::open(QFile::encodeName(fifoPath()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    EXPECT_EQ(::write(fifo, "0\n", 2), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return QFile::exists(ended); }, 60000));
+    ::close(fifo);
+    EXPECT_EQ(givenFile(), QFile::encodeName(document));
+}
+
+// Run by LauncherOnPath.ALauncherRunningWhenTheProgramEndsEndsOnItsOwn as a
+// program of its own: starts the launcher on the document it is given, and
+// the program ends while the launcher runs.
+TEST(LauncherAtTheProgramsEnd, DISABLED_StartsTheLauncherAndEnds)
+{
+    const QString document = qEnvironmentVariable(kDocumentVariable);
+    if (document.isEmpty())
+        GTEST_SKIP() << "run by LauncherOnPath.ALauncherRunningWhenTheProgramEndsEndsOnItsOwn";
+    QObject asker;
+    startOpeningWithDesktop(document, &asker, [](bool) { ADD_FAILURE() << "an answer"; }, 60s);
+    const QList<QProcess*> running = launchersOf(document);
+    ASSERT_EQ(running.size(), 1);
+    ASSERT_TRUE(running[0]->waitForStarted(60000));
 }

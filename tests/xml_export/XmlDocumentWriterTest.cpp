@@ -90,6 +90,8 @@ TEST(XmlDocumentWriter, WritesWhatTheTreeWrites)
         {"a\xc2\x80" "b", "      <nome>a b</nome>\r\n", false},
         {"a\xc2\x9f" "b", "      <nome>a b</nome>\r\n", false},
         {"a\xc3\xbf" "b", "      <nome>a\xff" "b</nome>\r\n", false},
+        // The first character beyond ISO-8859-1, written as its reference.
+        {"a\xc4\x80" "b", "      <nome>a&#256;b</nome>\r\n", false},
         {"1,5 e 2,a", "      <nome>1.5 e 2,a</nome>\r\n", false},
         {"a xmlns=\"\" b", "      <nome>a b</nome>\r\n", false},
         {"S\xc3\xa3o \xe2\x82\xac", "      <nome>S\xe3o &#8364;</nome>\r\n", false},

@@ -46,6 +46,41 @@ TEST(SalvarXML, LineAdjustments)
         EXPECT_EQ(bytesOf(QString::fromUtf8(c.in)), c.out) << c.in;
 }
 
+// A text is written one byte a character up to its first character beyond
+// ISO-8859-1 (U+00FF the last one written as it stands, U+0100 the first
+// one not); every character from there on as its byte or its reference.
+TEST(SalvarXML, CharactersAtTheEndOfIso88591)
+{
+    struct Case
+    {
+        const char* name;
+        QString in;
+        QByteArray out; // the file's bytes
+    };
+    const Case cases[] = {
+        {"the last one alone", QStringLiteral("\u00FF"), "\xFF\r\n"},
+        {"the last one amid text", QStringLiteral("<n>a\u00FF" "b</n>"), "<n>a\xFF" "b</n>\r\n"},
+        {"the first one beyond alone", QStringLiteral("\u0100"), "&#256;\r\n"},
+        {"the first one beyond amid text", QStringLiteral("<n>a\u0100" "b</n>"), "<n>a&#256;b</n>\r\n"},
+        {"the two side by side", QStringLiteral("<n>\u00FF\u0100\u00FF</n>"), "<n>\xFF&#256;\xFF</n>\r\n"},
+        {"the first one beyond after another", QStringLiteral("<n>\u20AC\u0100</n>"), "<n>&#8364;&#256;</n>\r\n"},
+        {"the next one beyond", QStringLiteral("<n>\u0101</n>"), "<n>&#257;</n>\r\n"},
+        // Windows-1252 has these, ISO-8859-1 does not.
+        {"a letter of Windows-1252", QStringLiteral("<n>\u0152\u0178</n>"), "<n>&#338;&#376;</n>\r\n"},
+        {"a sign of Windows-1252", QStringLiteral("<n>\u20AC</n>"), "<n>&#8364;</n>\r\n"},
+        {"the replacement character", QStringLiteral("<n>\uFFFD</n>"), "<n>&#65533;</n>\r\n"},
+        {"beyond the basic plane", QString::fromUtf8("<n>\xF0\x9D\x84\x9E</n>"), "<n>&#119070;</n>\r\n"},
+        {"a lone half of a pair", QStringLiteral("<n>") + QChar(0xD800) + QStringLiteral("</n>"),
+         "<n>&#65533;</n>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = bytesOf(c.in);
+        EXPECT_EQ(written, c.out);
+        EXPECT_FALSE(written.contains('\0'));
+    }
+}
+
 TEST(SalvarXML, EveryLineEndsInCrLf)
 {
     EXPECT_EQ(bytesOf("<a>\n  <b>1,5</b>\n</a>\n"), QByteArray("<a>\r\n  <b>1.5</b>\r\n</a>\r\n"));
