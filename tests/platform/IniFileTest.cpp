@@ -650,6 +650,9 @@ TEST(IniFileWrite, NamesThatCannotBeReadBackAreRefused)
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
         EXPECT_EQ(readAll(path), original);
     }
+    EXPECT_EQ(errorOf([&] { ini.writeString("KARU2016 1", ";Caminho", "/srv/karu.db"); }),
+              u("A chave \";Caminho\" da seção [KARU2016 1] não pode ser gravada em \"") + path
+                  + u("\": o arquivo, lido de volta, não a traria. Nada foi gravado."));
     // The same write with a sound name is done once, and the next one replaces it.
     ini.writeString("KARU2016 12345", "Caminho", "/a.db");
     ini.writeString("KARU2016 12345", "Caminho", "/b.db");
