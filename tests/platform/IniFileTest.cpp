@@ -367,6 +367,15 @@ TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
         EXPECT_EQ(everyValueBut(path, c.section, c.key), others);
     }
 
+    // A line added after a character cut at the end: the cut line keeps its
+    // bytes and gets a line end, and, no longer cut by the file's end, it is
+    // read as Windows-1252, as the other modules of the system read it.
+    writeRaw(path, cut);
+    IniFile(path).writeString("QOLT", "Estado", u("Pará"));
+    EXPECT_EQ(readAll(path), cut + "\nEstado=Par\xC3\xA1\n");
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Obs"), u("JoÃ"));
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
+
     // A character the line's own encoding lacks is refused, and nothing is written.
     const struct {
         const char* name;
