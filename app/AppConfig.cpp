@@ -333,6 +333,18 @@ void checkDatabaseFolder()
                                      .arg(folder, kSection, c.fileName));
 }
 
+void checkExerciseYear(const QString& iniPathText, const QString& ano)
+{
+    bool number = false;
+    ano.toInt(&number);
+    if (number || ano.trimmed().isEmpty())
+        return;
+    throw ConfigurationError(QStringLiteral("A chave Ano da seção [%1] do arquivo de configuração \"%2\" não é um "
+                                            "número: \"%3\". Informe o exercício com os quatro algarismos do ano, "
+                                            "como 2016.")
+                                 .arg(kSection, IniFile(iniPathText).fileName(), ano));
+}
+
 QString LeVariavelAmbiente(const QString& name)
 {
     return qEnvironmentVariable(name.toLocal8Bit().constData());

@@ -77,6 +77,13 @@ QString RetornaCaminho(const QString& code);
 // server form, where that folder is the server's.
 void checkDatabaseFolder();
 
+// ConfigurationError naming the key, the file `iniPathText` and the value when
+// the key Ano, as read from that file (`ano`), is written but is no number: the
+// exercise's database is named from it as written and the previous exercise's
+// from the number before it, so neither could be found. A blank `ano` is left
+// to the paths built from it, which name the key as not informed.
+void checkExerciseYear(const QString& iniPathText, const QString& ano);
+
 // Value of an environment variable; empty when unset or empty.
 QString LeVariavelAmbiente(const QString& name);
 

@@ -30,14 +30,17 @@ AppSession::~AppSession() = default;
 
 void AppSession::prepareConexao(DbConnection& connection)
 {
-    const ExerciseSettings settings = readExerciseSettings(programFolder() + QStringLiteral("qolt.ini"));
+    const QString iniPath = programFolder() + QStringLiteral("qolt.ini");
+    const ExerciseSettings settings = readExerciseSettings(iniPath);
     m_configuredYear = settings.ano;
     if (!m_cadcli.found)
         m_exercise.year = yearOf(settings.ano);
-    // A folder of the databases that does not exist is the configuration's
-    // fault, told as such, not as a database missing from it.
+    // A folder of the databases that does not exist, or a year that is no
+    // number, is the configuration's fault, told once as such, not as a
+    // database missing from the folder and again as no previous exercise.
     checkDatabaseFolder();
     m_exercise.databasePath = settings.databasePath();
+    checkExerciseYear(iniPath, settings.ano);
     applyLogin(connection, settings, m_exercise.databasePath);
 }
 

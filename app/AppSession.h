@@ -30,7 +30,8 @@ public:
     // "QOLT" + (year - 1) + ".FDB". The two files are one unless the
     // configuration is kept per user. A year that is not a number raises the
     // conversion error for the previous exercise; a folder of the databases
-    // (local form) that does not exist, ConfigurationError for the exercise.
+    // (local form) that does not exist, or a year that is no number,
+    // ConfigurationError for the exercise.
     void prepareConexao(DbConnection& connection);
     void prepareConexaoAnt(DbConnection& connection);
 

@@ -7,6 +7,7 @@
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QByteArrayView>
 #include <QStringDecoder>
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qolt {
 
@@ -40,6 +43,16 @@ bool isComment(const QString& line)
     return t.startsWith(';') || t.isEmpty();
 }
 
+// The value the text after "=" gives: without the blanks around it and without
+// one pair of enclosing quotes (double or single), as Windows' profile functions read it.
+QString valueOf(const QString& written)
+{
+    QString v = written.trimmed();
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 // Splits "key=value"; false for lines without '='.
 bool splitEntry(const QString& line, QString* key, QString* value)
 {
@@ -49,11 +62,17 @@ bool splitEntry(const QString& line, QString* key, QString* value)
     if (eq < 0)
         return false;
     *key = line.left(eq).trimmed();
-    QString v = line.mid(eq + 1).trimmed();
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    *value = v;
+    *value = valueOf(line.mid(eq + 1));
     return true;
+}
+
+// What is written after "=" for `value` so that it reads back whole: the value
+// itself, or, when the reader would drop part of it (blanks at its ends, a
+// pair of quotes around it), the value in one pair of double quotes, which
+// the reader (ours and Windows' alike) takes away again.
+QString writtenValue(const QString& value)
+{
+    return valueOf(value) == value ? value : u'"' + value + u'"';
 }
 
 bool same(const QString& a, const QString& b)
@@ -74,6 +93,18 @@ std::pair<int, int> sectionRange(const QStringList& lines, const QString& sectio
         }
     }
     return {-1, -1};
+}
+
+// The index of the (first) line of `key` in `section`, or -1.
+int keyLine(const QStringList& lines, const QString& section, const QString& key)
+{
+    auto [b, e] = sectionRange(lines, section);
+    for (int i = b; b >= 0 && i < e; ++i) {
+        QString k, v;
+        if (splitEntry(lines[i], &k, &v) && same(k, key))
+            return i;
+    }
+    return -1;
 }
 
 // What identifies one state of a file on disk: a rewrite (ours is a rename
@@ -197,9 +228,9 @@ struct LineSpan {
 // text with accents is almost never valid UTF-8), else Windows-1252. A line of
 // a UTF-8 file that is not UTF-8 is read as Windows-1252 (a line typed in a
 // Windows-1252 editor, a stray byte in a comment), or, when the end of the file
-// cuts its last character short, as UTF-8 with U+FFFD for that character; its
-// bytes are then those of its text in UTF-8, so that a write leaves the whole
-// file in one encoding.
+// cuts its last character short, as UTF-8 with U+FFFD for that character. Each
+// line keeps its bytes and the encoding it was read in, the one a write of it
+// uses again (an ASCII line: the file's).
 IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || looksLikeUtf16(bytes))
@@ -240,13 +271,9 @@ IniFile::Content decodeContent(const QString& path, const QByteArray& bytes)
         const LineSpan& s = spans[i];
         IniFile::Line line;
         line.bytes = bytes.mid(s.begin, s.next - s.begin);
-        const QByteArray text = bytes.mid(s.begin, s.end - s.begin);
-        if (c.encoding == IniFile::Encoding::Cp1252 || fits[i] == Utf8Fit::Ascii || fits[i] == Utf8Fit::Valid) {
-            line.text = decodeLine(c.encoding, text);
-        } else {
-            line.text = fits[i] == Utf8Fit::Invalid ? cp1252::decode(text) : QString::fromUtf8(text);
-            line.bytes = line.text.toUtf8() + bytes.mid(s.end, s.next - s.end);
-        }
+        line.encoding = c.encoding == IniFile::Encoding::Utf8 && fits[i] == Utf8Fit::Invalid ? IniFile::Encoding::Cp1252
+                                                                                            : c.encoding;
+        line.text = decodeLine(line.encoding, bytes.mid(s.begin, s.end - s.begin));
         c.lines.append(line);
     }
     return c;
@@ -271,6 +298,52 @@ bool holdsLineBreak(const QString& text)
 bool readsBackAs(const QString& name, QChar terminator)
 {
     return !name.trimmed().isEmpty() && name.trimmed() == name && !name.contains(terminator);
+}
+
+// The file's bytes: what precedes the lines and every line's bytes, a last
+// line without its line end given one when lines follow it.
+QByteArray composed(const IniFile::Content& content)
+{
+    QByteArray bytes = content.head;
+    for (qsizetype i = 0; i < content.lines.size(); ++i) {
+        const QByteArray& l = content.lines[i].bytes;
+        bytes += l;
+        if (i + 1 < content.lines.size() && !l.endsWith('\n') && !l.endsWith('\r'))
+            bytes += content.lineEnd;
+    }
+    return bytes;
+}
+
+// Why the file `path` could not be saved, when its folder and the file say it:
+// the folder is missing, is on a read-only disk, or takes no new file from this
+// user while the file itself may not be written either (so it could not be
+// rewritten in place). Otherwise `writerReason`, the writer's own (a full disk).
+QString saveRefusal(const QString& path, const QString& writerReason)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("a pasta \"%1\" não existe").arg(folder);
+    // Asked with the rights the program writes with (its effective ones).
+    const auto refusal = [](const QString& name, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
+    };
+    const int folderRefusal = refusal(folder, W_OK | X_OK);
+    if (folderRefusal == EROFS)
+        return QStringLiteral("a pasta \"%1\" está num disco somente para leitura: permita a gravação no disco (ou "
+                              "na pasta compartilhada) e tente de novo.")
+            .arg(folder);
+    if (folderRefusal != EACCES && folderRefusal != EPERM)
+        return writerReason;
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e "
+                              "tente de novo.")
+            .arg(folder);
+    const int fileRefusal = refusal(path, W_OK);
+    if (fileRefusal != EACCES && fileRefusal != EPERM)
+        return writerReason;
+    return QStringLiteral("não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário "
+                          "gravar no arquivo e tente de novo.")
+        .arg(folder);
 }
 
 } // namespace
@@ -329,44 +402,37 @@ QStringList IniFile::readLines() const
 
 IniFile::Line IniFile::Content::newLine(const QString& text) const
 {
-    return {text, encodeLine(encoding, text) + lineEnd};
+    return {text, encodeLine(encoding, text) + lineEnd, encoding};
 }
 
-void IniFile::writeContent(Content content)
+void IniFile::save(const QByteArray& bytes, const Content& asRead)
 {
-    // A last line without its line end gets one when lines follow it.
-    for (qsizetype i = 0; i + 1 < content.lines.size(); ++i) {
-        Line& l = content.lines[i];
-        if (!l.bytes.endsWith('\n') && !l.bytes.endsWith('\r'))
-            l.bytes += content.lineEnd;
-    }
-    QByteArray bytes = content.head;
-    for (const Line& l : content.lines)
-        bytes += l.bytes;
     QString reason;
     // A folder where no new file may be made still lets its existing file be rewritten.
     if (!WholeFile::save(m_path, bytes, &reason, WholeFile::InPlace::WhenNoNewFileFits))
         throw IniFileError(QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, reason));
+                               .arg(m_path, saveRefusal(m_path, reason)));
     FileState state;
     const qint64 writtenAt = nowNs();
     QMutexLocker lock(&g_cacheMutex);
     if (stateOf(m_path, &state))
-        g_cache.insert(m_path, {state, writtenAt, content});
+        g_cache.insert(m_path, {state, writtenAt, asRead});
     else
         g_cache.remove(m_path);
+}
+
+void IniFile::saveEdited(const Content& edited)
+{
+    const QByteArray bytes = composed(edited);
+    save(bytes, decodeContent(m_path, bytes));
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     const QStringList lines = readLines();
-    auto [b, e] = sectionRange(lines, section);
-    for (int i = b; b >= 0 && i < e; ++i) {
-        QString k, v;
-        if (splitEntry(lines[i], &k, &v) && same(k, key))
-            return v;
-    }
-    return defaultValue;
+    QString k, v;
+    const int at = keyLine(lines, section, key);
+    return at >= 0 && splitEntry(lines[at], &k, &v) ? v : defaultValue;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -416,6 +482,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém uma quebra de linha e não pode "
                                           "ser gravado em \"%3\".")
                                .arg(key, section, m_path));
+    // Windows' profile functions, with which the other modules of the system
+    // read the file, end a text at its first NUL.
+    // (The message shows a NUL of a name as the symbol for it: a NUL would end the message too.)
+    const QChar nul(u'\0');
+    if (section.contains(nul) || key.contains(nul) || value.contains(nul))
+        throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém um caractere nulo (byte 0) e não "
+                                          "pode ser gravado em \"%3\": os outros módulos do sistema o leriam só até "
+                                          "ali.")
+                               .arg(QString(key).replace(nul, u'\u2400'), QString(section).replace(nul, u'\u2400'),
+                                    m_path));
     // A section or key the file would give back under another name (or not at
     // all) would be added again at every write.
     if (!readsBackAs(section, QLatin1Char(']')))
@@ -428,57 +504,75 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                                           "conter \"=\".")
                                .arg(key, section, m_path));
     Content content = readContent();
-    if (content.encoding == Encoding::Cp1252 && !cp1252::canEncode(section + key + value))
-        throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém caracteres que o arquivo de "
-                                          "configuração \"%3\", gravado em ANSI (Windows-1252), não comporta: "
-                                          "\"%4\". Nada foi gravado.")
-                               .arg(key, section, m_path, value));
     QList<Line>& lines = content.lines;
     const QStringList texts = linesOf(content);
-    auto [b, e] = sectionRange(texts, section);
-    if (b < 0) {
-        if (!texts.isEmpty() && !texts.back().trimmed().isEmpty())
-            lines << content.newLine(QString());
-        lines << content.newLine('[' + section + ']') << content.newLine(key + '=' + value);
+    // Only the key's own line is written, in the encoding it was read in; a
+    // new line is in the file's encoding.
+    const auto refuseUnless = [&](Encoding encoding, const QString& text) {
+        if (encoding == Encoding::Utf8 || cp1252::canEncode(text))
+            return;
+        const QString where = content.encoding == Encoding::Cp1252
+                                ? QStringLiteral("o arquivo de configuração \"%1\", gravado em ANSI (Windows-1252),")
+                                : QStringLiteral("a linha dessa chave no arquivo de configuração \"%1\", gravada em "
+                                                 "ANSI (Windows-1252),");
+        throw IniFileError(QStringLiteral("O valor de \"%1\" da seção [%2] contém caracteres que %3 não comporta: "
+                                          "\"%4\". Nada foi gravado.")
+                               .arg(key, section, where.arg(m_path), value));
+    };
+    const int at = keyLine(texts, section, key);
+    if (at >= 0) {
+        QString k, v;
+        splitEntry(texts[at], &k, &v);
+        const QString text = k + '=' + writtenValue(value);
+        Line& line = lines[at];
+        refuseUnless(line.encoding, text);
+        // The line keeps its own line end (none when it is the last without one).
+        const qsizetype ending = line.bytes.endsWith("\r\n")                               ? 2
+                               : (line.bytes.endsWith('\n') || line.bytes.endsWith('\r')) ? 1
+                                                                                         : 0;
+        line = {text, encodeLine(line.encoding, text) + line.bytes.right(ending), line.encoding};
     } else {
-        bool done = false;
-        for (int i = b; i < e; ++i) {
-            QString k, v;
-            if (splitEntry(texts[i], &k, &v) && same(k, key)) {
-                Line changed = content.newLine(k + '=' + value);
-                // The line keeps its own line end (none when it is the last without one).
-                const QByteArray& old = lines[i].bytes;
-                const qsizetype ending = old.endsWith("\r\n") ? 2 : (old.endsWith('\n') || old.endsWith('\r')) ? 1 : 0;
-                changed.bytes.chop(content.lineEnd.size());
-                changed.bytes += old.right(ending);
-                lines[i] = changed;
-                done = true;
-                break;
-            }
-        }
-        if (!done) {
-            int at = e;
-            while (at > b && texts[at - 1].trimmed().isEmpty())
-                --at;
-            lines.insert(at, content.newLine(key + '=' + value));
+        const QString text = key + '=' + writtenValue(value);
+        auto [b, e] = sectionRange(texts, section);
+        if (b < 0) {
+            const QString header = '[' + section + ']';
+            refuseUnless(content.encoding, header + text);
+            if (!texts.isEmpty() && !texts.back().trimmed().isEmpty())
+                lines << content.newLine(QString());
+            lines << content.newLine(header) << content.newLine(text);
+        } else {
+            refuseUnless(content.encoding, text);
+            int end = e;
+            while (end > b && texts[end - 1].trimmed().isEmpty())
+                --end;
+            lines.insert(end, content.newLine(text));
         }
     }
-    writeContent(std::move(content));
+    // What a reader of the new file would get: the value as given, or nothing is written.
+    const QByteArray bytes = composed(content);
+    const Content written = decodeContent(m_path, bytes);
+    const QStringList back = linesOf(written);
+    QString k, readBack;
+    const int found = keyLine(back, section, key);
+    if (found < 0 || !splitEntry(back[found], &k, &readBack))
+        throw IniFileError(QStringLiteral("A chave \"%1\" da seção [%2] não pode ser gravada em \"%3\": o arquivo, "
+                                          "lido de volta, não a traria. Nada foi gravado.")
+                               .arg(key, section, m_path));
+    if (readBack != value)
+        throw IniFileError(QStringLiteral("O valor \"%1\" de \"%2\" da seção [%3] não pode ser gravado em \"%4\": "
+                                          "seria lido de volta como \"%5\". Nada foi gravado.")
+                               .arg(value, key, section, m_path, readBack));
+    save(bytes, written);
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
     Content content = readContent();
-    const QStringList texts = linesOf(content);
-    auto [b, e] = sectionRange(texts, section);
-    for (int i = b; b >= 0 && i < e; ++i) {
-        QString k, v;
-        if (splitEntry(texts[i], &k, &v) && same(k, key)) {
-            content.lines.removeAt(i);
-            writeContent(std::move(content));
-            return;
-        }
-    }
+    const int at = keyLine(linesOf(content), section, key);
+    if (at < 0)
+        return;
+    content.lines.removeAt(at);
+    saveEdited(content);
 }
 
 void IniFile::eraseSection(const QString& section)
@@ -488,7 +582,7 @@ void IniFile::eraseSection(const QString& section)
     if (b < 0)
         return;
     content.lines.erase(content.lines.begin() + (b - 1), content.lines.begin() + e);
-    writeContent(std::move(content));
+    saveEdited(content);
 }
 
 } // namespace qolt

@@ -19,11 +19,18 @@ namespace qolt {
 // lines are kept, shared by every IniFile of that path, until the file changes).
 //
 // Every write rewrites the whole file at once, only ever starting from the
-// lines it could read, in the encoding the file was read in: the byte-order
-// mark stays (and none is added to a UTF-8 file without one), every line the write did not touch keeps its bytes and its line
-// end (but a line of a UTF-8 file that was no UTF-8: it is written in UTF-8,
-// so the file is in one encoding), and a value the file's encoding cannot hold is refused (IniFileError),
-// as are a section or key name the file would not give back as written.
+// lines it could read, and changes only the lines it writes: the byte-order
+// mark stays (and none is added to a UTF-8 file without one), every other line
+// keeps its bytes and its line end (a last line without one gets one only when
+// a line is added after it). The line of a key is written in the encoding it
+// was read in (a Windows-1252 line of a UTF-8 file stays Windows-1252, as the
+// other modules of the system read it), a new line in the file's. A value the
+// line's encoding cannot hold is refused (IniFileError), as are a section or
+// key name the file would not give back as written and a value that would read
+// back different: a value with blanks at its ends or enclosed in quotes is
+// written in one pair of double quotes, which the reader takes away again (as
+// Windows' profile functions do); one that still would not read back whole (a
+// NUL, a line break, Windows-1252 bytes that read as UTF-8) is refused.
 //
 // A file that exists but cannot be read (or is UTF-16, with or without a
 // byte-order mark, or is no regular file: a pipe would block the reader) is an
@@ -57,19 +64,23 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
 
-    // Throw IniFileError when the file cannot be read or written, when a
-    // section, key or value holds a line break (it would add lines to the file),
-    // when the file's encoding cannot hold them, and when a section name is
-    // blank, has blanks around it or holds "]" (a key: "=").
+    // Throw IniFileError when the file cannot be read or written (the reason
+    // in Portuguese), when a section, key or value holds a line break (it would
+    // add lines to the file) or a NUL, when the encoding of the line written
+    // cannot hold them, when a section name is blank, has blanks around it or
+    // holds "]" (a key: "="), and when the file would not give the value back
+    // as given.
     void writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
 
     enum class Encoding { Cp1252, Utf8 };
-    // One line: its text and its bytes in the file, line end included.
+    // One line: its text, its bytes in the file (line end included) and the
+    // encoding its text was read in and a write of it uses.
     struct Line {
         QString text;
         QByteArray bytes;
+        Encoding encoding = Encoding::Cp1252;
     };
     // The file as read: what precedes the lines (a byte-order mark), the lines,
     // and the line end of new lines (the file's first one; CR LF when it has none).
@@ -84,7 +95,10 @@ public:
 private:
     Content readContent() const;
     QStringList readLines() const;
-    void writeContent(Content content);
+    // Writes `bytes` as the whole file; `asRead` is what they read as.
+    void save(const QByteArray& bytes, const Content& asRead);
+    // Writes the lines of `edited`.
+    void saveEdited(const Content& edited);
     QString m_path;
 };
 

@@ -12,6 +12,8 @@
 #include "platform/ini/IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -252,49 +254,146 @@ TEST(IniFile, AFileWithoutAByteOrderMarkIsUtf8WhenItsBytesAreUtf8)
 // A UTF-8 file of which one line is no UTF-8 (a Windows-1252 byte in a
 // comment or a value, a character the end of the file cuts short, with or
 // without the byte-order mark): every other line is read as UTF-8, that line
-// as Windows-1252 (or as UTF-8 with U+FFFD for the cut character); a write
-// leaves the whole file in UTF-8, every other line byte for byte.
-TEST(IniFileWrite, AUtf8FileWithOneLineInAnotherEncodingIsReadRightAndWrittenInUtf8)
+// as Windows-1252 (or as UTF-8 with U+FFFD for the cut character).
+TEST(IniFile, AUtf8FileWithOneLineInAnotherEncodingIsReadRight)
 {
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/QOLT.INI";
-    const QByteArray head = "[QOLT]\r\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\r\n";
+    const QByteArray head = "[QOLT]\r\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\r\nAno=2015\r\n";
     const struct {
         const char* name;
-        QByteArray before, after;   // around "Ano=2015\r\n"
-        const char* key;            // the key of the line in the other encoding, and its value
+        QByteArray bytes;
+        const char* key; // the key of the line in the other encoding, and its value
         const char* value;
-        QByteArray beforeWritten, afterWritten; // once a write has been made
     } cases[] = {
-        {"a Windows-1252 byte in a comment", head + "; revisto em mar\xE7o\r\n", "", nullptr, nullptr,
-         head + "; revisto em mar\xC3\xA7o\r\n", ""},
-        {"a Windows-1252 value", head + "Cidade=S\xE3o Tom\xE9\r\n", "", "Cidade", "São Tomé",
-         head + "Cidade=S\xC3\xA3o Tom\xC3\xA9\r\n", ""},
-        {"a character cut at the end of the file", head, "Obs=Jo\xC3", "Obs", "Jo\xEF\xBF\xBD", head,
-         "Obs=Jo\xEF\xBF\xBD\r\n"},
+        {"a Windows-1252 byte in a comment", head + "; revisto em mar\xE7o\r\n", nullptr, nullptr},
+        {"a Windows-1252 value", head + "Cidade=S\xE3o Tom\xE9\r\n", "Cidade", "São Tomé"},
+        {"a character cut at the end of the file", head + "Obs=Jo\xC3", "Obs", "Jo\xEF\xBF\xBD"},
         {"a Windows-1252 line in a file with the byte-order mark, its accent before the line end",
-         "\xEF\xBB\xBF" + head + "Prefeito=Jos\xE9\r\n", "", "Prefeito", "José",
-         "\xEF\xBB\xBF" + head + "Prefeito=Jos\xC3\xA9\r\n", ""},
+         "\xEF\xBB\xBF" + head + "Prefeito=Jos\xE9\r\n", "Prefeito", "José"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeRaw(path, c.before + "Ano=2015\r\n" + c.after);
+        writeRaw(path, c.bytes);
         IniFile ini(path);
         EXPECT_EQ(ini.readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
         EXPECT_EQ(ini.readString("QOLT", "Ano"), "2015");
-        if (c.key)
+        if (c.key) {
             EXPECT_EQ(ini.readString("QOLT", c.key), u(c.value));
+        }
+    }
+}
 
-        ini.writeString("QOLT", "Ano", "2016");
-        ini.writeString("QOLT", "Estado", u("Pará"));
-        const QByteArray written = readAll(path);
-        EXPECT_EQ(written, c.beforeWritten + "Ano=2016\r\n" + c.afterWritten + "Estado=Par\xC3\xA1\r\n");
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        [[maybe_unused]] const QString text = utf8.decode(written);
-        EXPECT_FALSE(utf8.hasError()) << "not in one encoding: " << written.toStdString();
-        EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
-        if (c.key)
-            EXPECT_EQ(IniFile(path).readString("QOLT", c.key), u(c.value));
+namespace {
+
+// Every key of every section with its value, as the file reads, but `key` of `section`.
+QStringList everyValueBut(const QString& path, const QString& exceptSection, const QString& exceptKey)
+{
+    QStringList out;
+    const IniFile ini(path);
+    for (const QString& section : ini.sections())
+        for (const QString& key : ini.keys(section))
+            if (section != exceptSection || key != exceptKey)
+                out << '[' + section + "] " + key + '=' + ini.readString(section, key);
+    return out;
+}
+
+} // namespace
+
+// A save writes the line of its key and nothing else: every other line keeps
+// its bytes and its line end, whatever the encodings of the file's lines. The
+// line written is in the encoding it was in (a Windows-1252 line of a file
+// taken as UTF-8 stays Windows-1252, as the other modules of the system read
+// it); a new line is in the file's encoding. The file then reads back the
+// value saved, and every other key as before.
+TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    // Windows-1252 lines but one a Linux editor added in UTF-8 (the file is taken as UTF-8).
+    const QByteArray mixedHead = "[QOLT]\r\nAno=2015\r\nCaminho_Base_Dados=/dados/S\xE3o Tom\xE9/QOLT_8/\r\n"
+                                 "; revisto em mar\xC3\xA7o\n"
+                                 "Cidade=Bel\xE9m\r\n";
+    const QByteArray mixedKaru = "\r\n[KARU2016 1]\r\nCaminho=/karu/Jos\xE9.db"; // no line end at the end
+    const QByteArray mixed = mixedHead + mixedKaru;
+    const QByteArray cp1252 = "[QOLT]\r\nAno=2015\r\nCaminho_Base_Dados=/dados/S\xE3o Tom\xE9/QOLT_8/\r\n"
+                              "Cidade=Bel\xE9m\n";
+    const QByteArray bomHead = "\xEF\xBB\xBF[QOLT]\r\nAno=2015\r\n";
+    const QByteArray bomTail = "Caminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\r\n";
+    const QByteArray bom = bomHead + "Prefeito=Jos\xE9\r\n" + bomTail;
+    const QByteArray cutHead = "[QOLT]\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\n";
+    const QByteArray cut = cutHead + "Ano=2015\nObs=Jo\xC3";
+    const struct {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    } cases[] = {
+        {"mixed: an ASCII line", mixed, "QOLT", "Ano", "2016",
+         QByteArray(mixed).replace("Ano=2015", "Ano=2016")},
+        {"mixed: an ASCII line takes what Windows-1252 lacks, in UTF-8", mixed, "QOLT", "Ano", "Łódź",
+         QByteArray(mixed).replace("Ano=2015", "Ano=\xC5\x81\xC3\xB3" "d\xC5\xBA")},
+        {"mixed: a Windows-1252 line stays Windows-1252", mixed, "QOLT", "Caminho_Base_Dados", "/dados/Belém/",
+         QByteArray(mixed).replace("/dados/S\xE3o Tom\xE9/QOLT_8/", "/dados/Bel\xE9m/")},
+        {"mixed: the last line, without a line end", mixed, "KARU2016 1", "Caminho", "/karu/João.db",
+         mixedHead + "\r\n[KARU2016 1]\r\nCaminho=/karu/Jo\xE3o.db"},
+        {"mixed: a new key, in UTF-8 before the blank line", mixed, "QOLT", "Estado", "Pará",
+         mixedHead + "Estado=Par\xC3\xA1\r\n" + mixedKaru},
+        {"mixed: a new section, after the last line now ended", mixed, "analytics", "cidade", "Belém",
+         mixed + "\r\n\r\n[analytics]\r\ncidade=Bel\xC3\xA9m\r\n"},
+        {"Windows-1252: a line ended by LF alone", cp1252, "QOLT", "Cidade", "São Tomé",
+         QByteArray(cp1252).replace("Bel\xE9m\n", "S\xE3o Tom\xE9\n")},
+        {"Windows-1252: a new key", cp1252, "QOLT", "Estado", "Pará", cp1252 + "Estado=Par\xE1\r\n"},
+        {"byte-order mark: an ASCII line", bom, "QOLT", "Ano", "2016",
+         QByteArray(bom).replace("Ano=2015", "Ano=2016")},
+        {"byte-order mark: the Windows-1252 line stays Windows-1252", bom, "QOLT", "Prefeito", "João",
+         bomHead + "Prefeito=Jo\xE3o\r\n" + bomTail},
+        {"byte-order mark: a new key, in UTF-8", bom, "QOLT", "Estado", "Pará",
+         bom + "Estado=Par\xC3\xA1\r\n"},
+        {"a character cut at the end: another line", cut, "QOLT", "Ano", "2016",
+         QByteArray(cut).replace("Ano=2015", "Ano=2016")},
+        {"a character cut at the end: its own line, in UTF-8", cut, "QOLT", "Obs", "João",
+         cutHead + "Ano=2015\nObs=Jo\xC3\xA3o"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(path, c.before);
+        const QStringList others = everyValueBut(path, c.section, c.key);
+        IniFile(path).writeString(c.section, c.key, u(c.value));
+        EXPECT_EQ(readAll(path), c.after);
+        EXPECT_EQ(IniFile(path).readString(c.section, c.key), u(c.value));
+        EXPECT_EQ(everyValueBut(path, c.section, c.key), others);
+    }
+
+    // A line added after a character cut at the end: the cut line keeps its
+    // bytes and gets a line end, and, no longer cut by the file's end, it is
+    // read as Windows-1252, as the other modules of the system read it.
+    writeRaw(path, cut);
+    IniFile(path).writeString("QOLT", "Estado", u("Pará"));
+    EXPECT_EQ(readAll(path), cut + "\nEstado=Par\xC3\xA1\n");
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Obs"), u("JoÃ"));
+    EXPECT_EQ(IniFile(path).readString("QOLT", "Caminho_Base_Dados"), u("/dados/São Tomé/QOLT_8/"));
+
+    // A character the line's own encoding lacks is refused, and nothing is written.
+    const struct {
+        const char* name;
+        QByteArray before;
+        const char* key;
+        const char* where;
+    } refused[] = {
+        {"a Windows-1252 line of a file taken as UTF-8", mixed, "Caminho_Base_Dados",
+         "a linha dessa chave no arquivo de configuração \"%1\", gravada em ANSI (Windows-1252),"},
+        {"a Windows-1252 file", cp1252, "Ano", "o arquivo de configuração \"%1\", gravado em ANSI (Windows-1252),"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        writeRaw(path, r.before);
+        EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", r.key, u("/dados/Łódź/")); }),
+                  u("O valor de \"") + r.key + u("\" da seção [QOLT] contém caracteres que ") + u(r.where).arg(path)
+                      + u(" não comporta: \"/dados/Łódź/\". Nada foi gravado."));
+        EXPECT_EQ(readAll(path), r.before);
     }
 }
 
@@ -392,6 +491,144 @@ TEST(IniFileWrite, ACp1252FileRefusesWhatItCannotHold)
                                         "Caminho_Base_Dados=/dados/QOLT_8/\r\nServidor=S\xE3o\r\n"));
 }
 
+// A value reads back as it was saved, here and in the other modules of the
+// system (Windows' profile functions drop the blanks around a value and one
+// pair of quotes around it): a value they would cut is written in one pair of
+// double quotes; a ';', a '#', an '=' or brackets inside a value are plain
+// characters. A value that still would not read back whole is refused, and
+// nothing is written.
+TEST(IniFileWrite, AValueReadsBackAsItWasSaved)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/QOLT.INI";
+    const struct {
+        const char* value;
+        QByteArray written; // after "Caminho=" (Windows-1252)
+    } cases[] = {
+        {"/srv/karu.db", "/srv/karu.db"},
+        {" /srv/karu.db", "\" /srv/karu.db\""},
+        {"/srv/karu.db ", "\"/srv/karu.db \""},
+        {"\t/srv/karu.db\t", "\"\t/srv/karu.db\t\""},
+        {"/srv/karu.db\xC2\xA0", "\"/srv/karu.db\xA0\""}, // a no-break space at the end
+        {"   ", "\"   \""},
+        {"", ""},
+        {"\"/srv/karu.db\"", "\"\"/srv/karu.db\"\""},
+        {"'/srv/karu.db'", "\"'/srv/karu.db'\""},
+        {"\"C:\\KARU\" e \"D:\\KARU\"", "\"\"C:\\KARU\" e \"D:\\KARU\"\""},
+        {"\"", "\""},
+        {"\"\"", "\"\"\"\""},
+        {"'/srv/karu.db\"", "'/srv/karu.db\""}, // two different quotes are no pair
+        {"\"/srv/karu.db", "\"/srv/karu.db"},
+        {";/srv/karu.db", ";/srv/karu.db"},
+        {"/srv/karu.db ; revisão", "/srv/karu.db ; revis\xE3o"},
+        {"#1", "#1"},
+        {"a=b", "a=b"},
+        {"[KARU2016 1]", "[KARU2016 1]"},
+        {"C:\\KARU 2016\\", "C:\\KARU 2016\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeRaw(path, kSettings);
+        const QString value = u(c.value);
+        IniFile(path).writeString("KARU2016 1", "Caminho", value); // a new line
+        EXPECT_EQ(readAll(path), kSettings + "\r\n[KARU2016 1]\r\nCaminho=" + c.written + "\r\n");
+        EXPECT_EQ(IniFile(path).readString("KARU2016 1", "Caminho"), value);
+        IniFile(path).writeString("KARU2016 1", "Caminho", "/antes.db");
+        IniFile(path).writeString("KARU2016 1", "Caminho", value); // the line rewritten
+        EXPECT_EQ(readAll(path), kSettings + "\r\n[KARU2016 1]\r\nCaminho=" + c.written + "\r\n");
+        EXPECT_EQ(IniFile(path).readString("KARU2016 1", "Caminho"), value);
+    }
+
+    const QString nul = u("/srv/") + QChar(u'\0') + u("karu.db");
+    const QString surrogate = u("/srv/") + QChar(0xD800) + u("karu.db"); // half a character
+    const QByteArray utf8 = "[QOLT]\r\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString section, key, value;
+        QString message; // after the file's name
+    } refused[] = {
+        {"a NUL in the value", kSettings, "QOLT", "Servidor", nul,
+         u("O valor de \"Servidor\" da seção [QOLT] contém um caractere nulo (byte 0) e não pode ser gravado em \"%1\": "
+           "os outros módulos do sistema o leriam só até ali.")},
+        {"a NUL in the key", kSettings, "QOLT", u("Servi") + QChar(u'\0') + u("dor"), "x",
+         u("O valor de \"Servi␀dor\" da seção [QOLT] contém um caractere nulo (byte 0) e não pode ser gravado em "
+           "\"%1\": os outros módulos do sistema o leriam só até ali.")},
+        {"a line break", kSettings, "QOLT", "Servidor", "a\r\nb",
+         u("O valor de \"Servidor\" da seção [QOLT] contém uma quebra de linha e não pode ser gravado em \"%1\".")},
+        {"Windows-1252 bytes that read as UTF-8", kSettings, "QOLT", "Servidor", u("SÃ©rgio"),
+         u("O valor \"SÃ©rgio\" de \"Servidor\" da seção [QOLT] não pode ser gravado em \"%1\": seria lido de volta como "
+           "\"Sérgio\". Nada foi gravado.")},
+        {"half a character, in a UTF-8 file", utf8, "QOLT", "Servidor", surrogate,
+         u("O valor \"/srv/?karu.db\" de \"Servidor\" da seção [QOLT] não pode ser gravado em \"%1\": seria lido de "
+           "volta como \"/srv/?karu.db\". Nada foi gravado.")}, // the message, too, has '?' for the half
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        writeRaw(path, r.file);
+        EXPECT_EQ(errorOf([&] { IniFile(path).writeString(r.section, r.key, r.value); }), r.message.arg(path));
+        EXPECT_EQ(readAll(path), r.file);
+    }
+}
+
+// A save the system refuses is told in Portuguese, naming the file and why: no
+// permission to write the file nor to make a new one in its folder, a folder
+// that takes no file while the file is missing, a read-only disk. Root may
+// write anything: the file modes are made to apply to the test's thread by
+// taking root's right to override them out of its effective set.
+TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/conf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/QOLT.INI";
+    const QByteArray folderName = QFile::encodeName(folder);
+    const struct {
+        const char* name;
+        bool fileThere;
+        mode_t fileMode;
+        const char* reason;
+    } cases[] = {
+        {"neither the file nor its folder writable", true, 0444,
+         "não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário gravar no arquivo e "
+         "tente de novo."},
+        {"a folder that takes no file, the file missing", false, 0,
+         "não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e tente de novo."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(folderName.constData(), 0755);
+        QFile::remove(path);
+        if (c.fileThere) {
+            writeRaw(path, kSettings);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
+        }
+        ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
+        test::HonouringFileModes modes;
+        if (!modes.active())
+            GTEST_SKIP() << "file modes cannot be made to apply here";
+        EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }),
+                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + u(c.reason).arg(folder));
+        EXPECT_EQ(QFile::exists(path), c.fileThere);
+        if (c.fileThere) {
+            EXPECT_EQ(readAll(path), kSettings);
+        }
+    }
+    ::chmod(folderName.constData(), 0755);
+
+    test::SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    writeRaw(disk.path("QOLT.INI"), kSettings);
+    ASSERT_TRUE(disk.makeReadOnly());
+    const QString onDisk = QFileInfo(disk.path("QOLT.INI")).absoluteFilePath();
+    EXPECT_EQ(errorOf([&] { IniFile(onDisk).writeString("QOLT", "Ano", "2017"); }),
+              u("Não foi possível gravar o arquivo de configuração \"%1\": a pasta \"%2\" está num disco somente para "
+                "leitura: permita a gravação no disco (ou na pasta compartilhada) e tente de novo.")
+                  .arg(onDisk, QFileInfo(onDisk).absolutePath()));
+    EXPECT_EQ(readAll(onDisk), kSettings);
+}
+
 // A section or key the file would not give back as written would be appended
 // again at every save: such names are refused with a message and nothing is written.
 TEST(IniFileWrite, NamesThatCannotBeReadBackAreRefused)
@@ -413,6 +650,8 @@ TEST(IniFileWrite, NamesThatCannotBeReadBackAreRefused)
         {"KARU2016 1", "Cami=nho"},
         {"KARU2016 1", ""},
         {"KARU2016 1", "Caminho "},
+        {"KARU2016 1", ";Caminho"},  // the line would be a comment
+        {"KARU2016 1", "[Caminho]"}, // the line would be a section
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(std::string("[") + r.section + "] " + r.key);
@@ -420,6 +659,9 @@ TEST(IniFileWrite, NamesThatCannotBeReadBackAreRefused)
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
         EXPECT_EQ(readAll(path), original);
     }
+    EXPECT_EQ(errorOf([&] { ini.writeString("KARU2016 1", ";Caminho", "/srv/karu.db"); }),
+              u("A chave \";Caminho\" da seção [KARU2016 1] não pode ser gravada em \"") + path
+                  + u("\": o arquivo, lido de volta, não a traria. Nada foi gravado."));
     // The same write with a sound name is done once, and the next one replaces it.
     ini.writeString("KARU2016 12345", "Caminho", "/a.db");
     ini.writeString("KARU2016 12345", "Caminho", "/b.db");

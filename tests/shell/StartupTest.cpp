@@ -8,6 +8,7 @@
 #include "app/errors/QoltApplication.h"
 #include "app/ShellQueries.h"
 #include "app/ShellWiring.h"
+#include "court_db_export/KaruPath.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
@@ -329,7 +330,8 @@ TEST_F(StartupTest, MissingExerciseDatabaseLeavesTheWindowWithoutData)
 
 // A configuration file that is missing, unreadable, in UTF-16 (with or without
 // the byte-order mark), lacks a key the paths are built from, holds a NUL in
-// one, or names a folder of the databases that does not exist: one box, naming
+// one, a year that is no number, or names a folder of the databases that does
+// not exist: one box, naming
 // the file, however many steps of the start would meet the same fault; the
 // window stays without data, and the file as it was.
 TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
@@ -387,6 +389,9 @@ TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
          u("A pasta \"") + root + u("QOLT_8/DADOS_X/\", da chave Caminho_Base_Dados da seção [QOLT] do arquivo de "
                                     "configuração \"")
              + ini + u("\", não existe. Corrija a chave ou restaure a pasta com os bancos de dados.")},
+        {"Ano that is not a number", [&] { IniFile(ini).writeString("QOLT", "Ano", "dois mil"); },
+         u("A chave Ano da seção [QOLT] do arquivo de configuração \"") + ini
+             + u("\" não é um número: \"dois mil\". Informe o exercício com os quatro algarismos do ano, como 2016.")},
         {"without Ano", [&] { IniFile(ini).deleteKey("QOLT", "Ano"); },
          u("A chave Ano da seção [QOLT] do arquivo de configuração \"") + ini + u("\" não está informada.")},
         {"without Caminho_Base_Dados", [&] { IniFile(ini).deleteKey("QOLT", "Caminho_Base_Dados"); },
@@ -427,7 +432,11 @@ TEST_F(StartupTest, AFaultOfTheConfigurationFileIsToldOnce)
 // A configuration file saved by a Linux editor (UTF-8 without a byte-order
 // mark) that names a folder with accents, alone or with one line in another
 // encoding (a Windows-1252 byte in a comment, a character cut at the end of
-// the file): the program finds its databases and the court's tables there.
+// the file), or a Windows-1252 file to which a Linux editor added one line in
+// UTF-8: the program finds its databases and the court's tables there. A
+// save of the court database's path writes its own line, in that line's
+// encoding, and leaves every other byte, so the program (and every other
+// module of the system) finds them again.
 TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
 {
     const QString accented = tmp.path() + u("/São Tomé das Águas/");
@@ -436,37 +445,57 @@ TEST_F(StartupTest, AConfigurationFileInUtf8WithoutAMarkNamesFoldersWithAccents)
     const QString ini = accented + "QOLT.INI";
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray utf8 = cp1252::decode(f.readAll()).toUtf8();
+    const QByteArray windows1252 = f.readAll();
+    const QByteArray utf8 = cp1252::decode(windows1252).toUtf8();
     f.close();
+    ASSERT_TRUE(windows1252.contains("S\xE3o Tom\xE9 das \xC1guas"));
     ASSERT_TRUE(utf8.contains("S\xC3\xA3o Tom\xC3\xA9 das \xC3\x81guas"));
     setProgramFolderOverride(accented);
     setProgramFileOverride(accented + "vukqx");
 
+    const QString court = accented + "KARU/KARU2016.db";
+    const QString moved = accented + u("KARU/Cópia/KARU2016.db");
     const struct {
         const char* name;
+        bool inUtf8; // the body of the file, as the fixture wrote it, else in UTF-8
         QByteArray tail;
     } cases[] = {
-        {"UTF-8 throughout", ""},
-        {"a Windows-1252 byte in a comment", "; revisto em mar\xE7o\r\n"},
-        {"a character cut at the end of the file", "; revisto por Jo\xC3"},
+        {"UTF-8 throughout", true, ""},
+        {"a Windows-1252 byte in a comment", true, "; revisto em mar\xE7o\r\n"},
+        {"a character cut at the end of the file", true, "; revisto por Jo\xC3"},
+        {"Windows-1252 but one comment in UTF-8", false, "; revisto em mar\xC3\xA7o\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto encoded = [&](const QString& text) { return c.inUtf8 ? text.toUtf8() : cp1252::encode(text); };
+        const QByteArray before = (c.inUtf8 ? utf8 : windows1252) + c.tail;
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(utf8 + c.tail), utf8.size() + c.tail.size());
+        ASSERT_EQ(f.write(before), before.size());
         f.close();
-        delete FrmPrincipalvukqx;
-        resetTermination();
-        dialogs.clear();
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "after the court database's path was saved" : "as written");
+            delete FrmPrincipalvukqx;
+            resetTermination();
+            dialogs.clear();
 
-        TFrmPrincipalvukqx* w = startProgram();
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(dialogs.texts(), QStringList());
-        EXPECT_FALSE(terminationRequested());
-        EXPECT_TRUE(w->Conexao.connected());
-        EXPECT_TRUE(w->ConexaoAnt.connected());
-        EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-        EXPECT_EQ(entityItems(*w), kDemoEntities);
+            TFrmPrincipalvukqx* w = startProgram();
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(dialogs.texts(), QStringList());
+            EXPECT_FALSE(terminationRequested());
+            EXPECT_TRUE(w->Conexao.connected());
+            EXPECT_TRUE(w->ConexaoAnt.connected());
+            EXPECT_EQ(w->session().exercise().databasePath, accented + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+            EXPECT_EQ(entityItems(*w), kDemoEntities);
+            if (saved)
+                continue;
+            courtdb::gravarCaminhoKaru(RetornaPastaIni("QOLT.INI"), "2016", fixtures::DemoData::Cnpj, moved);
+            ASSERT_TRUE(before.contains("\nCaminho=" + encoded(court) + "\r\n"));
+            EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(),
+                      QByteArray(before).replace("\nCaminho=" + encoded(court) + "\r\n",
+                                                 "\nCaminho=" + encoded(moved) + "\r\n"));
+            f.close();
+            EXPECT_EQ(courtdb::lerCaminhoKaru(RetornaPastaIni("QOLT.INI"), "2016", fixtures::DemoData::Cnpj), moved);
+        }
     }
 }
 
