@@ -486,7 +486,7 @@ TEST_F(Anexo03Export, ACodeThatWouldReadAsAnotherKeepsApartFromIt)
 }
 
 // A court database as an earlier version left it: each field's rows with its
-// code trimmed and then made readable. The export finds them, writes the code
+// code trimmed and then made readable (or trimmed alone, by an older one). The export finds them, writes the code
 // as the list holds it into them and adds none.
 TEST_F(Anexo03Export, RowsAnEarlierVersionStoredAreFoundAndTakeTheCodeNotDuplicated)
 {
@@ -497,6 +497,8 @@ TEST_F(Anexo03Export, RowsAnEarlierVersionStoredAreFoundAndTakeTheCodeNotDuplica
         QString stored;
     } earlier[] = {
         {kTabbed, "1 2"}, {kWithC1, "4 5"}, {kWithDel, "3 "}, {QStringLiteral("\t7"), "7"}, {kOneSoh, "1 "},
+        // Stored trimmed alone, by the versions that wrote texts as they came.
+        {QStringLiteral("\t6") + QChar(0x01), QStringLiteral("6") + QChar(0x01)},
     };
     QStringList added, stored;
     for (const auto& e : earlier) {
