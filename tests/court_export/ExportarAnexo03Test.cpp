@@ -435,7 +435,8 @@ const QString kOneStx = QStringLiteral("1") + QChar(0x02);
 
 // Each press finds the rows the first wrote, every field's rows with its code
 // as the list holds it: a tab, a C1 control and DEL inside, and a tab before a
-// code that trimmed is another field's.
+// code that trimmed is another field's. The list holds one of them twice: its
+// rows are written once.
 TEST_F(Anexo03Export, CodesWithControlsKeepTheRowsOfTheFirstPressOverThreePresses)
 {
     writePrint(allLines());
@@ -446,7 +447,7 @@ TEST_F(Anexo03Export, CodesWithControlsKeepTheRowsOfTheFirstPressOverThreePresse
         SCOPED_TRACE(kind.name);
         QFile::remove(karuPath);
         CourtDatabaseBuilder::create(karuPath);
-        addFields(added);
+        addFields(added + QStringList{kWithDel});
         for (int press = 1; press <= 3; ++press) {
             SCOPED_TRACE(press);
             if (press > 1)
