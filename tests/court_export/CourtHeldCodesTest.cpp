@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace qolt;
 using namespace qolt::courtdb;
@@ -197,6 +198,23 @@ TEST_F(CourtWriterKeys, UpdateAndRemoveSelectTheRowsOfTheirKeyAlone)
         }
         EXPECT_EQ(rows(), expected) << "after the removal";
     }
+}
+
+// An update or a removal without a key would reach every row of the table: it
+// is refused, and the rows stay.
+TEST_F(CourtWriterKeys, NoKeyIsRefusedAndChangesNothing)
+{
+    prepare({QStringLiteral("1"), QStringLiteral("2")});
+    const QMap<QString, QString> before = rows();
+    {
+        CourtDatabase db(path);
+        CourtWriter writer(db);
+        const QString table = QStringLiteral("tabanexo03movimento");
+        EXPECT_THROW(writer.update(table, {{QStringLiteral("valor"), Readable{QStringLiteral("9.00")}}}, {}),
+                     std::invalid_argument);
+        EXPECT_THROW(writer.remove(table, QList<ColumnValue>{}), std::invalid_argument);
+    }
+    EXPECT_EQ(rows(), before);
 }
 
 // Written, a value of the program is made readable; a value the court holds
