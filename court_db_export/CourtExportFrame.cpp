@@ -4,11 +4,8 @@
 #include "platform/files/LocalPath.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/WaitWindow.h"
-#include "platform/text/Cp1252.h"
 
 #include <QFileInfo>
-#include <QMetaType>
-#include <QStringList>
 
 namespace qolt::courtdb {
 
@@ -47,68 +44,7 @@ private:
     CourtDatabase& m_db;
 };
 
-// "a, b" and "?, ?" of the columns of `values`, and the values made the court's.
-struct Assignments {
-    QStringList columns;
-    QStringList marks;
-    QVariantList values;
-};
-
-Assignments assignmentsOf(const QList<ColumnValue>& values)
-{
-    Assignments out;
-    for (const ColumnValue& v : values) {
-        out.columns << v.column;
-        out.marks << QStringLiteral("?");
-        out.values << courtValue(v.value);
-    }
-    return out;
-}
-
-QString insertStatement(const QString& table, const Assignments& a)
-{
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, a.columns.join(QStringLiteral(", ")), a.marks.join(QStringLiteral(", ")));
-}
-
 } // namespace
-
-QVariant courtValue(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return value;
-    unsigned faults = cp1252::NoFault;
-    const QString text = cp1252::printable(value.toString(), QLatin1Char(' '), &faults);
-    return faults == cp1252::NoFault ? value : QVariant(text);
-}
-
-void CourtWriter::insert(const QString& table, const QList<ColumnValue>& values)
-{
-    const Assignments a = assignmentsOf(values);
-    m_db.execute(insertStatement(table, a), a.values);
-}
-
-QVariant CourtWriter::insertReturningId(const QString& table, const QList<ColumnValue>& values)
-{
-    const Assignments a = assignmentsOf(values);
-    return m_db.insertReturningId(insertStatement(table, a), a.values);
-}
-
-qint64 CourtWriter::update(const QString& table, const QList<ColumnValue>& values, const QString& where,
-                           const QVariantList& keys)
-{
-    const Assignments a = assignmentsOf(values);
-    QStringList sets;
-    for (const QString& column : a.columns)
-        sets << column + QStringLiteral(" = ?");
-    return m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where),
-                        a.values + keys);
-}
-
-qint64 CourtWriter::remove(const QString& table, const QString& where, const QVariantList& keys)
-{
-    return m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), keys);
-}
 
 void DatapacketSource::save(ClientDataSet&, const QString& fullName)
 {
@@ -358,7 +294,7 @@ void CourtExportFrame::replaceBimester(const std::function<void(CourtWriter&)>& 
     // error leaves it uncommitted, and the scope rolls it back.
     write([&](CourtWriter& writer) {
         for (const Target& t : m_targets)
-            writer.remove(t.table, t.keyColumn + QStringLiteral(" = ?"), {m_bimReferencia});
+            writer.remove(t.table, {{t.keyColumn, Readable{m_bimReferencia}}});
         for (Target& t : m_targets) {
             if (t.data->applyUpdates(-1) > 0) {
                 // A full disk or a lock is no refusal of the row: it is said as itself.

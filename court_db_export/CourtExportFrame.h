@@ -1,5 +1,6 @@
 #pragma once
 #include "court_db_export/CourtDatabase.h"
+#include "court_db_export/CourtWriter.h"
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QList>
@@ -90,45 +91,6 @@ void setZeros(ClientDataSet& row, const QList<ColumnCopy>& columns);
 // text its exact value.
 Decimal amountOrZero(const Field& field);
 
-// A column of a court table and the value an export writes into it.
-struct ColumnValue {
-    QString column;
-    QVariant value;
-};
-
-// A value as the court database receives it. The court's program reads its
-// database in CP1252: a text has every character it cannot read made a blank
-// (a control character, the tab, CR, LF and NUL among them, DEL, and one the
-// code page has no byte for, such as an undefined byte 0x81 read back as its C1
-// control), as the annex files write it; a number, an amount, a date and NULL
-// are kept as they are.
-QVariant courtValue(const QVariant& value);
-
-// The court database as an export writes rows into it, inside the frame's
-// transaction (CourtExportFrame::replaceBimester and write). Every value written
-// passes through courtValue(); the keys that select the rows to change are
-// bound as they are, to find the rows as the database holds them. Table names,
-// column names and conditions are the export's own constants.
-class CourtWriter {
-public:
-    explicit CourtWriter(CourtDatabase& db) : m_db(db) {}
-
-    // Adds one row to `table` with `values`.
-    void insert(const QString& table, const QList<ColumnValue>& values);
-    // The same, returning the key the database gave the row (its counter);
-    // CourtDbError when it adds no row or gives no key.
-    QVariant insertReturningId(const QString& table, const QList<ColumnValue>& values);
-    // Sets `values` in the rows of `table` that `where` selects ("campo = ?"),
-    // its "?" bound to `keys`. Returns the number of rows changed.
-    qint64 update(const QString& table, const QList<ColumnValue>& values, const QString& where,
-                  const QVariantList& keys);
-    // Deletes the rows of `table` that `where` selects, its "?" bound to `keys`.
-    qint64 remove(const QString& table, const QString& where, const QVariantList& keys);
-
-private:
-    CourtDatabase& m_db;
-};
-
 // The steps every court database export shares, for one annex. Use:
 //
 //   CourtExportFrame frame(run, "05");
@@ -148,9 +110,12 @@ private:
 // the court database refuses is raised as CourtDbError, never passed over.
 // The frame reads the court database for the export (selectRows, selectValue)
 // and is its only way to write there: the targets' rows and what an export
-// writes through the CourtWriter it is handed. Every value written so passes
-// through courtValue(), so that no export can leave a text in the court
-// database that the court's program cannot read.
+// writes through the CourtWriter it is handed. A target's values are all the
+// program's (its datapackets, the bimester) but the court's field numbers,
+// integers that courtValue() leaves as they are: each passes through it, so
+// that no export can leave a text in the court database that the court's
+// program cannot read. What an export writes through the CourtWriter says
+// what it is: the program's, made readable; the court's own, as it holds it.
 // The destructor frees the wait window, closes the datasets and, once the
 // work has started (wait window shown), closes the connection unless
 // keepConnectionOpen() was asked.

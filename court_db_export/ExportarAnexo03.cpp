@@ -1,10 +1,14 @@
 #include "court_db_export/ExportarAnexo03.h"
 
+#include "court_db_export/CourtCodeList.h"
+#include "court_db_export/CourtWriter.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/money/Decimal.h"
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <optional>
 
 namespace qolt::courtdb {
 
@@ -74,14 +78,10 @@ QString twoDigits(int n)
 }
 
 // The rows an export may replace: those whose anomes is one of its passes', of
-// its bimreferencia when it writes per bimester. Keyed by anomes and the
-// trimmed field code; the value holds the code and anomes as the court
-// database stores them, for the update.
-struct StoredKey {
-    QString campo;
-    QString anomes;
-};
-using ExistingRows = QHash<QString, QHash<QString, StoredKey>>;
+// its bimreferencia when it writes per bimester. Keyed by anomes (trimmed), then
+// by the field code as the court database stores it; the value is the anomes
+// as stored, for the update.
+using ExistingRows = QHash<QString, QHash<QString, QString>>;
 
 ExistingRows existingRows(CourtExportFrame& frame, const QString& bimRef, const Anexo03Source& source)
 {
@@ -100,20 +100,34 @@ ExistingRows existingRows(CourtExportFrame& frame, const QString& bimRef, const 
         const QString anomes = rows.value(r, anomesCol).toString().trimmed();
         if (!wanted.contains(anomes))
             continue;
-        const QString stored = rows.value(r, campoCol).toString();
-        out[anomes].insert(stored.trimmed(), {stored, rows.value(r, anomesCol).toString()});
+        out[anomes].insert(rows.value(r, campoCol).toString(), rows.value(r, anomesCol).toString());
     }
     return out;
 }
 
-QStringList exportedFields(CourtExportFrame& frame)
+// The court's fields of the annex, each code as its list holds it (no field
+// has a NULL code; one would be written as an empty code, as ever).
+CourtCodeList exportedFields(CourtExportFrame& frame)
 {
     const CourtRows rows = frame.selectRows(
         QStringLiteral("SELECT campo FROM tabanexo03campos WHERE ESFERA <> 'E' ORDER BY CAMPO ASC"));
     QStringList fields;
     for (int r = 0; r < rows.size(); ++r)
-        fields << rows.value(r, 0).toString().trimmed();
-    return fields;
+        fields << rows.value(r, 0).toString();
+    return CourtCodeList(fields);
+}
+
+// The anomes, as stored, of the pass's row of `field`: the row that holds the
+// code, else the one that holds a former form of it; nothing when the pass has
+// no row of the field.
+std::optional<QString> storedRow(const QHash<QString, QString>& rowsOfPass, const CourtCode& field)
+{
+    auto found = rowsOfPass.constFind(field.code());
+    for (qsizetype i = 0; found == rowsOfPass.constEnd() && i < field.formerForms().size(); ++i)
+        found = rowsOfPass.constFind(field.formerForms().at(i));
+    if (found == rowsOfPass.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
@@ -132,7 +146,7 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
         return false;
 
     frame.showWaitWindow();
-    const QStringList fields = exportedFields(frame);
+    const CourtCodeList fields = exportedFields(frame);
     // Without the field list the passes would write nothing and the run would
     // report an export that did not happen.
     if (fields.isEmpty())
@@ -140,34 +154,34 @@ bool exportAnexo03(const ExportRun& run, const Anexo03Source& source)
 
     // The line of each field, looked up once; the passes read its columns.
     QList<std::optional<int>> lines;
-    for (const QString& campo : fields)
-        lines << anexo03LineOf(campo);
+    for (const CourtCode& field : fields.codes())
+        lines << anexo03LineOf(field.code());
 
+    const QString campo = QStringLiteral("campo");
+    const QString anomes = QStringLiteral("anomes");
+    const QString bimreferencia = QStringLiteral("bimreferencia");
     const QString valor = QStringLiteral("valor");
     frame.write([&](CourtWriter& court) {
         for (const Pass& pass : source.passes) {
-            const QHash<QString, StoredKey> rowsOfPass = existing.value(pass.anomes);
-            for (int i = 0; i < fields.size(); ++i) {
+            const QHash<QString, QString> rowsOfPass = existing.value(pass.anomes);
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                const CourtCode& field = fields.codes().at(i);
                 Decimal amount;
                 if (lines.at(i) && packet.findKey({*lines.at(i)}))
                     amount = amountOrZero(packet.fieldByName(pass.valueColumn));
-                const QVariant v = QVariant::fromValue(amount);
-                const auto stored = rowsOfPass.constFind(fields.at(i));
-                if (stored != rowsOfPass.constEnd() && !source.perBimester) {
-                    // Every row of the month is the month's, whichever bimester stored it.
-                    court.update(kMovement, {{valor, v}}, QStringLiteral("campo = ? AND anomes = ?"),
-                                 {stored->campo, stored->anomes});
-                } else if (stored != rowsOfPass.constEnd()) {
-                    court.update(kMovement, {{valor, v}},
-                                 QStringLiteral("campo = ? AND anomes = ? AND bimreferencia = ?"),
-                                 {stored->campo, stored->anomes, bimRef});
+                const Readable v{QVariant::fromValue(amount)};
+                const std::optional<QString> stored = storedRow(rowsOfPass, field);
+                if (stored) {
+                    // Every row of a previous year's month is the month's, whichever bimester stored it.
+                    QList<ColumnValue> keys{{campo, field}, {anomes, AsHeld{*stored}}};
+                    if (source.perBimester)
+                        keys << ColumnValue(bimreferencia, Readable{bimRef});
+                    court.update(kMovement, {{valor, v}}, keys);
                 } else if (!source.perBimester) {
-                    court.insert(kMovement, {{QStringLiteral("campo"), fields.at(i)},
-                                             {QStringLiteral("anomes"), pass.anomes}, {valor, v}});
+                    court.insert(kMovement, {{campo, field}, {anomes, Readable{pass.anomes}}, {valor, v}});
                 } else {
-                    court.insert(kMovement, {{QStringLiteral("campo"), fields.at(i)},
-                                             {QStringLiteral("bimreferencia"), bimRef},
-                                             {QStringLiteral("anomes"), pass.anomes}, {valor, v}});
+                    court.insert(kMovement, {{campo, field}, {bimreferencia, Readable{bimRef}},
+                                             {anomes, Readable{pass.anomes}}, {valor, v}});
                 }
             }
         }

@@ -35,7 +35,11 @@ bool EscolherRCL(const ExportRun& run);
 // twelve month rows (anomes "MMAAAA", VALOR13..VALOR24) and the forecast row
 // (anomes "PA" + bimester, PREV_ATUAL), all with bimreferencia of the run's
 // bimester. Rows already there for the same field, anomes and bimreferencia
-// are updated in place, the others appended; nothing is deleted. All thirteen
+// are updated in place, the others appended; nothing is deleted. Each field's
+// code is written as the court's list holds it, byte for byte; a row an
+// earlier version stored with the code trimmed or made readable is found by
+// that form and takes the code (CourtCodeList says when such a form is no
+// field's alone and its rows are left as they are). All thirteen
 // passes are written in one transaction: a failure leaves the court database
 // as it was. Without the datapacket the "AVISO" message is shown and nothing
 // is connected. False when nothing was written (no datapacket, the user kept

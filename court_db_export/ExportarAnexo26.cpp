@@ -84,19 +84,21 @@ bool ExportarAnexo26(const ExportRun& run)
     const QString bim = frame.bimReferencia();
     frame.replaceBimester([&](CourtWriter& court) {
         // The responsible rows first: none may be left pointing at a deleted account.
-        court.remove(QStringLiteral("TABANEXO26contaresponsavel"), QStringLiteral("bimestre_referencia = ?"), {bim});
-        court.remove(QStringLiteral("TABANEXO26contabancaria"), QStringLiteral("Bimestre_Referencia = ?"), {bim});
+        court.remove(QStringLiteral("TABANEXO26contaresponsavel"),
+                     {{QStringLiteral("bimestre_referencia"), Readable{bim}}});
+        court.remove(QStringLiteral("TABANEXO26contabancaria"), {{QStringLiteral("Bimestre_Referencia"), Readable{bim}}});
+        // The bank, the person and the account's counter are the court's own keys, written as it gave them.
         for (const Account& a : accounts) {
             const QVariant id = court.insertReturningId(QStringLiteral("TABANEXO26contabancaria"),
-                                                        {{QStringLiteral("bimestre_referencia"), bim},
-                                                         {QStringLiteral("Banco_idBanco"), a.idBanco},
-                                                         {QStringLiteral("numero_agencia"), a.agencia},
-                                                         {QStringLiteral("conta_corrente"), a.conta},
-                                                         {QStringLiteral("descricao_conta"), a.descricao}});
+                                                        {{QStringLiteral("bimestre_referencia"), Readable{bim}},
+                                                         {QStringLiteral("Banco_idBanco"), AsHeld{a.idBanco}},
+                                                         {QStringLiteral("numero_agencia"), Readable{a.agencia}},
+                                                         {QStringLiteral("conta_corrente"), Readable{a.conta}},
+                                                         {QStringLiteral("descricao_conta"), Readable{a.descricao}}});
             court.insert(QStringLiteral("TABANEXO26contaresponsavel"),
-                         {{QStringLiteral("idanexo26contabancaria"), id},
-                          {QStringLiteral("pessoa_idpessoa"), a.idPessoa},
-                          {QStringLiteral("bimestre_referencia"), bim}});
+                         {{QStringLiteral("idanexo26contabancaria"), AsHeld{id}},
+                          {QStringLiteral("pessoa_idpessoa"), AsHeld{a.idPessoa}},
+                          {QStringLiteral("bimestre_referencia"), Readable{bim}}});
         }
     });
     frame.keepConnectionOpen();

@@ -122,21 +122,22 @@ bool ExportarFontes(const ExportRun& run)
                      QStringLiteral("idFontesGovernoMunicipal IN (SELECT "
                                     "FontesGovernoMunicipal_idFontesGovernoMunicipal FROM Fontes "
                                     "WHERE BimReferencia = ?)"),
-                     {bim});
-        court.remove(QStringLiteral("Fontes"), QStringLiteral("BimReferencia = ?"), {bim});
+                     {Readable{bim}});
+        court.remove(QStringLiteral("Fontes"), {{QStringLiteral("BimReferencia"), Readable{bim}}});
         for (const QString& code : order) {
             const Source& s = sources.value(code);
             const QVariant id = court.insertReturningId(
                 QStringLiteral("FontesGovernoMunicipal"),
-                {{QStringLiteral("NumeroDocumentoIdentificacao"), s.induso},
-                 {QStringLiteral("FontesGovMunGrupoDestRecursosidFontesGovMunGrupoDestRecursos"), s.grupo},
-                 {QStringLiteral("FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos"), s.codigo},
-                 {QStringLiteral("FontesGovMun_DetalhamentoDestinacoesRecurso"), kDetalhamento},
-                 {QStringLiteral("codigo"), code},
-                 {QStringLiteral("descricao"), s.descricao}});
+                {{QStringLiteral("NumeroDocumentoIdentificacao"), Readable{s.induso}},
+                 {QStringLiteral("FontesGovMunGrupoDestRecursosidFontesGovMunGrupoDestRecursos"), Readable{s.grupo}},
+                 {QStringLiteral("FontesGovMunEspecontesRecursosidFontesGovMunEspecFontesRecursos"), Readable{s.codigo}},
+                 {QStringLiteral("FontesGovMun_DetalhamentoDestinacoesRecurso"), Readable{kDetalhamento}},
+                 {QStringLiteral("codigo"), Readable{code}},
+                 {QStringLiteral("descricao"), Readable{s.descricao}}});
+            // The counter the court database gave the source, as it gave it.
             court.insert(QStringLiteral("Fontes"),
-                         {{QStringLiteral("FontesGovernoMunicipal_idFontesGovernoMunicipal"), id},
-                          {QStringLiteral("BimReferencia"), bim}});
+                         {{QStringLiteral("FontesGovernoMunicipal_idFontesGovernoMunicipal"), AsHeld{id}},
+                          {QStringLiteral("BimReferencia"), Readable{bim}}});
         }
     });
     frame.keepConnectionOpen();

@@ -1,7 +1,9 @@
-// Every text the court database exports write is one the court's program
-// reads: one probe text, holding the characters it cannot read, fed to the
-// source of every text column an export fills (the accounting database and
-// the datapackets), comes out with each such character a blank.
+// Every text the court database exports bring from the municipality's data is
+// one the court's program reads: one probe text, holding the characters it
+// cannot read, fed to the source of every such text column an export fills
+// (the accounting database and the datapackets), comes out with each such
+// character a blank. The court's own codes, the same probe in its list, are
+// written as the court holds them.
 #include "AccountingExportFixture.h"
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/CourtExportFrame.h"
@@ -131,9 +133,6 @@ TEST_F(CourtTextColumns, EveryTextAnExportWritesIsOneTheCourtReads)
          "tabAnexo12RNPInscritosDisponibilidadeCaixa" + bim, courtBlanked(packet)},
         {"Anexo 12: page 9 description", ExportarAnexo12, "DESCRICAO",
          "tabAnexo12ControleRPNIDisponibilidadeCaixa" + bim, courtBlanked(packet)},
-        // Each of the 13 passes writes the court's own field as its list gives it.
-        {"Anexo 03: field", ExportarRCL, "campo", "tabanexo03movimento" + bim + " AND campo NOT GLOB '[0-9]*'",
-         courtBlanked(p.left(10).trimmed())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +150,26 @@ TEST_F(CourtTextColumns, EveryTextAnExportWritesIsOneTheCourtReads)
             EXPECT_EQ(value, c.expected);
             EXPECT_EQ(rows.value(r, 1).toInt(), value.size());
         }
+    }
+}
+
+// The court's own field code, holding what the municipality's texts may not
+// (NUL, the tab, CR, LF, DEL, C1 controls), reaches each of the 13 passes' rows
+// byte for byte as its list holds it, not made readable.
+TEST_F(CourtTextColumns, TheCourtsOwnFieldCodeIsWrittenAsItsListHoldsIt)
+{
+    ASSERT_TRUE(ExportarRCL(run));
+
+    CourtDatabase check(karuPath);
+    const QString held = check.selectValue(QStringLiteral("SELECT hex(campo) FROM tabanexo03campos "
+                                                          "WHERE campo NOT GLOB '[0-9]*'"))
+                             .toString();
+    const CourtRows rows = check.selectRows(QStringLiteral("SELECT campo, hex(campo) FROM tabanexo03movimento "
+                                                           "WHERE bimreferencia = '201603' AND campo NOT GLOB '[0-9]*'"));
+    ASSERT_EQ(rows.size(), 13);
+    for (int r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows.value(r, 0).toString(), kTextProbe.left(10));
+        EXPECT_EQ(rows.value(r, 1).toString(), held);
     }
 }
 

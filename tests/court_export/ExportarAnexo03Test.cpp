@@ -8,9 +8,12 @@
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/money/Decimal.h"
+#include "platform/sql/Transaction.h"
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace qolt;
@@ -92,6 +95,28 @@ protected:
         db.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, bimreferencia, anomes, valor) "
                                   "VALUES (?, ?, ?, ?)"),
                    {campo, bimRef, anomes, QVariant::fromValue(Decimal::parse(QString::fromLatin1(valor)))});
+    }
+
+    // Adds fields of the municipal sphere to the court's list, each code as given.
+    void addFields(const QStringList& codes)
+    {
+        CourtDatabase db(karuPath);
+        for (const QString& code : codes)
+            db.execute(QStringLiteral("INSERT INTO tabanexo03campos (campo, ESFERA) VALUES (?, 'M')"), {code});
+    }
+
+    // One row per pass's anomes for each of `stored`, of `bimRef` (NULL when
+    // invalid), valued 5.00: rows an earlier export left.
+    void seedPasses(const QStringList& stored, const QVariant& bimRef, const QStringList& anomes)
+    {
+        CourtDatabase db(karuPath);
+        sql::Transaction tx(db);
+        for (const QString& campo : stored)
+            for (const QString& a : anomes)
+                db.execute(QStringLiteral("INSERT INTO tabanexo03movimento (campo, bimreferencia, anomes, valor) "
+                                          "VALUES (?, ?, ?, ?)"),
+                           {campo, bimRef, a, QVariant::fromValue(Decimal::parse(QStringLiteral("5.00")))});
+        tx.commit();
     }
 
     QList<int> allLines()
@@ -374,6 +399,156 @@ TEST_F(Anexo03Export, ChoiceRunsTheChosenSource)
             EXPECT_TRUE(rows.contains(key("1", QString::fromLatin1(c.bimRef), QString::fromLatin1(c.anomes))));
         else
             EXPECT_TRUE(rows.isEmpty());
+    }
+}
+
+// The two exports as the cases of the court's own codes see them: the anomes
+// of their passes, the bimreferencia of the rows they write ("" for none) and
+// the value of line 1 in January.
+struct Anexo03Kind {
+    const char* name;
+    bool (*run)(const ExportRun&);
+    QStringList anomes;
+    QString bimRef;
+    QString januaryOfLine1;
+};
+
+QList<Anexo03Kind> anexo03Kinds()
+{
+    QStringList of2016, of2015;
+    for (int m = 1; m <= 12; ++m) {
+        const QString month = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+        of2016 << month + QStringLiteral("2016");
+        of2015 << month + QStringLiteral("2015");
+    }
+    return {{"printed report", ExportarRCL, of2016 << QStringLiteral("PA03"), QStringLiteral("201603"),
+             QStringLiteral("101.25")},
+            {"previous exercise", ExportarRCLAnterior, of2015, QString(), QStringLiteral("101.75")}};
+}
+
+// Codes of the court's list that hold what the municipality's texts may not.
+const QString kTabbed = QStringLiteral("1\t2");
+const QString kWithC1 = QStringLiteral("4") + QChar(0x81) + QStringLiteral("5");
+const QString kWithDel = QStringLiteral("3") + QChar(0x7F);
+const QString kOneSoh = QStringLiteral("1") + QChar(0x01);   // beside "1"
+const QString kOneStx = QStringLiteral("1") + QChar(0x02);
+
+// Each press finds the rows the first wrote, every field's rows with its code
+// as the list holds it: a tab, a C1 control and DEL inside, and a tab before a
+// code that trimmed is another field's. The list holds one of them twice: its
+// rows are written once.
+TEST_F(Anexo03Export, CodesWithControlsKeepTheRowsOfTheFirstPressOverThreePresses)
+{
+    writePrint(allLines());
+    writeDados(allLines());
+    const QStringList added{kTabbed, kWithC1, kWithDel, QStringLiteral("\t13")};
+    const QStringList codes = CourtDatabaseBuilder::anexo03Fields() + added;
+    for (const Anexo03Kind& kind : anexo03Kinds()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(karuPath);
+        CourtDatabaseBuilder::create(karuPath);
+        addFields(added + QStringList{kWithDel});
+        for (int press = 1; press <= 3; ++press) {
+            SCOPED_TRACE(press);
+            if (press > 1)
+                dialogs.answerNext(Yes);
+            ASSERT_TRUE(kind.run(run));
+            const Movement rows = movement();  // a row written twice fails here
+            EXPECT_EQ(rows.size(), codes.size() * kind.anomes.size());
+            for (const QString& code : codes)
+                for (const QString& anomes : kind.anomes)
+                    EXPECT_TRUE(rows.contains(key(code, kind.bimRef, anomes))) << code.toStdString() << " " << anomes.toStdString();
+        }
+    }
+}
+
+// "1" followed by U+0001 beside "1": made readable and trimmed it would be "1";
+// each keeps its own rows, and "1"'s go on being updated.
+TEST_F(Anexo03Export, ACodeThatWouldReadAsAnotherKeepsApartFromIt)
+{
+    writePrint(allLines());
+    addFields({kOneSoh});
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        if (press > 1) {
+            dialogs.answerNext(Yes);
+            CourtDatabase db(karuPath);
+            db.execute(QStringLiteral("UPDATE tabanexo03movimento SET valor = '3.00'"));
+        }
+        ASSERT_TRUE(ExportarRCL(run));
+        const Movement rows = movement();
+        EXPECT_EQ(rows.size(), (CourtDatabaseBuilder::anexo03Fields().size() + 1) * 13);
+        EXPECT_EQ(rows.value(key("1", "201603", "012016")), "101.25");
+        EXPECT_EQ(rows.value(key("1", "201603", "PA03")), "1000.50");
+        // No line of the print table is the field's: 0 in every pass.
+        EXPECT_EQ(rows.value(key(kOneSoh, "201603", "012016")), "0.00");
+        EXPECT_EQ(rows.value(key(kOneSoh, "201603", "PA03")), "0.00");
+    }
+}
+
+// A court database as an earlier version left it: each field's rows with its
+// code trimmed and then made readable (or trimmed alone, by an older one). The export finds them, writes the code
+// as the list holds it into them and adds none.
+TEST_F(Anexo03Export, RowsAnEarlierVersionStoredAreFoundAndTakeTheCodeNotDuplicated)
+{
+    writePrint(allLines());
+    writeDados(allLines());
+    const struct {
+        QString code;
+        QString stored;
+    } earlier[] = {
+        {kTabbed, "1 2"}, {kWithC1, "4 5"}, {kWithDel, "3 "}, {QStringLiteral("\t7"), "7"}, {kOneSoh, "1 "},
+        // Stored trimmed alone, by the versions that wrote texts as they came.
+        {QStringLiteral("\t6") + QChar(0x01), QStringLiteral("6") + QChar(0x01)},
+    };
+    QStringList added, stored;
+    for (const auto& e : earlier) {
+        added << e.code;
+        stored << e.stored;
+    }
+    const QStringList fields = CourtDatabaseBuilder::anexo03Fields();
+    for (const Anexo03Kind& kind : anexo03Kinds()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(karuPath);
+        CourtDatabaseBuilder::create(karuPath);
+        addFields(added);
+        const QVariant bimRef = kind.bimRef.isEmpty() ? QVariant() : QVariant(kind.bimRef);
+        seedPasses(fields + stored, bimRef, kind.anomes);
+        dialogs.answerNext(Yes);
+
+        ASSERT_TRUE(kind.run(run));
+
+        const Movement rows = movement();
+        EXPECT_EQ(rows.size(), (fields.size() + added.size()) * kind.anomes.size());
+        EXPECT_EQ(rows.value(key("1", kind.bimRef, kind.anomes.first())), kind.januaryOfLine1);
+        for (const auto& e : earlier)
+            for (const QString& anomes : kind.anomes) {
+                SCOPED_TRACE(e.stored.toStdString() + " " + anomes.toStdString());
+                EXPECT_EQ(rows.value(key(e.code, kind.bimRef, anomes)), "0.00");
+                EXPECT_FALSE(rows.contains(key(e.stored, kind.bimRef, anomes)));
+            }
+    }
+}
+
+// "1" followed by U+0001 and "1" followed by U+0002 were both stored as "1 ":
+// those rows are neither's, and stay as they are; each code writes its own.
+TEST_F(Anexo03Export, RowsInAFormTwoCodesShareStayAsTheyAre)
+{
+    writePrint(allLines());
+    addFields({kOneSoh, kOneStx});
+    const Anexo03Kind printed = anexo03Kinds().first();
+    seedPasses({QStringLiteral("1 ")}, printed.bimRef, printed.anomes);
+    dialogs.answerNext(Yes);
+
+    ASSERT_TRUE(ExportarRCL(run));
+
+    const Movement rows = movement();
+    EXPECT_EQ(rows.size(), (CourtDatabaseBuilder::anexo03Fields().size() + 3) * 13);
+    for (const QString& anomes : printed.anomes) {
+        SCOPED_TRACE(anomes.toStdString());
+        EXPECT_EQ(rows.value(key("1 ", "201603", anomes)), "5.00");
+        EXPECT_EQ(rows.value(key(kOneSoh, "201603", anomes)), "0.00");
+        EXPECT_EQ(rows.value(key(kOneStx, "201603", anomes)), "0.00");
     }
 }
 
