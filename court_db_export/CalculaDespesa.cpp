@@ -110,7 +110,8 @@ Entity readEntity(sql::Backend& db, const QString& sql, const QVariantList& para
 }
 
 // Month values (key year * 100 + month) of one expenditure statement over a
-// period, in one grouped read.
+// period (its first and last days), in one grouped read. A liquidation date
+// may carry a time of day: the period ends where the day after its last begins.
 QHash<int, Decimal> monthValues(sql::Backend& db, const DespesaDef& def, const QString& entityCondition,
                                 const QString& legislativeExclusion, const QVariantList& entityParams,
                                 const QDate& from, const QDate& to)
@@ -123,9 +124,9 @@ QHash<int, Decimal> monthValues(sql::Backend& db, const DespesaDef& def, const Q
         sql += QStringLiteral("AND B.TPEM <> 'RD' ");
     sql += QStringLiteral("AND NOT EXISTS (SELECT Z.PKEMP FROM DESPES Z WHERE Z.VADEM < 0 AND EXISTS (SELECT Y.PKEMP "
                           "FROM DESPES Y WHERE Y.TPEM = 'RD' AND Y.PKEMP = Z.PKEMPA) AND Z.PKEMP = A.PKEMP) "
-                          "AND A.DATAE BETWEEN ? AND ? GROUP BY 1, 2");
+                          "AND A.DATAE >= ? AND A.DATAE < ? GROUP BY 1, 2");
     QVariantList params = entityParams;
-    params << from << to;
+    params << from << to.addDays(1);
     QHash<int, Decimal> out;
     auto c = db.select(sql, params);
     while (c->next())

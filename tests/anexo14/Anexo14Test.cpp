@@ -312,6 +312,54 @@ TEST_F(Anexo14Test, LookupsMatchingSeveralRowsWriteTheCommitmentOnceWithItsAmoun
     EXPECT_EQ(e100.mid(151, 11), QStringLiteral("11144477735")); // the first valid officer
 }
 
+// The source of funds (use, court group and court code joined, then "00000")
+// in its ten places: a shorter one zero-filled on the left, one of ten as it
+// is, a longer one by its last ten, logged. Everything else of the record
+// stays as the golden file has it.
+TEST_F(Anexo14Test, SourceOfFundsIsZeroFilledOnTheLeftInItsTenPlaces)
+{
+    const QStringList golden = records(generate(QStringLiteral("03")), QLatin1Char('1'));
+    ASSERT_EQ(golden.size(), 2);
+    const int at = 141;  // after the category (8) and the fixed "1"
+    ASSERT_EQ(golden[0].mid(at, 10), QStringLiteral("0100100000"));
+
+    const struct {
+        const char* name;
+        const char* uso;
+        const char* grupo;
+        const char* codigo;
+        const char* field;
+        const char* logged;  // the log line of each of the two commitments; nullptr: none names the source
+    } cases[] = {
+        {"no source: zeros, logged", "", "", "", "0000000000",
+         "Erro:1 Descrição do Erro: Campo Vazio(Campo:FONTE DE RECURSO VUK NÃO INFORMADO )"},
+        {"one place: six of ten", "1", "", "", "0000100000", nullptr},
+        {"four places: nine of ten", "1", "2", "34", "0123400000", nullptr},
+        {"five places: all ten", "1", "2", "345", "1234500000", nullptr},
+        {"six places: eleven, the last ten", "1", "23", "456", "2345600000",
+         "Erro:4 Descrição do Erro: Informação do Registro Inválida(Campo:FONTE 12345600000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE DESDIS SET FONINDUSO = ? WHERE FICHA = 10"), {QString::fromLatin1(c.uso)});
+        exec(QStringLiteral("UPDATE FONGRUPO SET FONGRUPOVUK = ? WHERE FONGRUPO = '1'"), {QString::fromLatin1(c.grupo)});
+        exec(QStringLiteral("UPDATE FONCODIGO SET FONCODIGOVUK = ? WHERE FONCODIGO = '001'"),
+             {QString::fromLatin1(c.codigo)});
+        const QStringList r1 = records(generate(QStringLiteral("03")), QLatin1Char('1'));
+        ASSERT_EQ(r1.size(), golden.size());
+        for (int i = 0; i < r1.size(); ++i)
+            EXPECT_EQ(r1[i], golden[i].left(at) + QLatin1String(c.field) + golden[i].mid(at + 10)) << "commitment " << i;
+        const QString log = logText(QStringLiteral("03"));
+        if (c.logged) {
+            for (const char* seq : {"Sequência:2 ", "Sequência:9 "})
+                EXPECT_TRUE(log.contains(QStringLiteral("Registro:1 ") + QString::fromUtf8(seq)
+                                         + QString::fromUtf8(c.logged) + QStringLiteral("\r\n")))
+                    << seq << "\n" << log.toStdString();
+        }
+        EXPECT_EQ(log.count(QStringLiteral("(Campo:FONTE")), c.logged ? 2 : 0) << log.toStdString();
+    }
+}
+
 TEST_F(Anexo14Test, CommitmentOfAnEarlierBimesterGivesItsRecordThereAndItsLiquidationNow)
 {
     const QStringList second = lines(generate(QStringLiteral("02")));

@@ -1,5 +1,7 @@
 #include "DemonstrativesTestSupport.h"
 #include "demonstratives/Modelo23Data.h"
+#include "demonstratives/Modelo23Report.h"
+#include "fixtures/DemoData.h"
 #include "platform/dataset/DataErrors.h"
 
 #include <QDate>
@@ -48,6 +50,64 @@ Modelo23Filter filter(QDate date, std::optional<int> entity = {}, bool onlyWithV
 }
 
 class Modelo23DataTest : public demonstratives_test::DemoDatabase {};
+
+// Carried-over commitments of the town hall on three budget lines of their own,
+// one per processed mark, each partly paid and partly cancelled in 2016 with
+// amounts of its own, so that a row left out or put in the other column moves
+// a printed total.
+const struct MarkedPayable {
+    int nempg;
+    const char* rproc;  // nullptr: NULL
+    const char* paid;
+    const char* cancelled;
+    // Where the amounts land: processed, unprocessed.
+    const char* paidProc;
+    const char* paidNaoProc;
+    const char* cancelledProc;
+    const char* cancelledNaoProc;
+} kMarkedPayables[] = {
+    {3001, nullptr, "700.00", "300.00", "0.00", "700.00", "0.00", "300.00"},
+    {3002, "S", "1250.00", "250.00", "1250.00", "0.00", "250.00", "0.00"},
+    {3003, "N", "420.00", "80.00", "0.00", "420.00", "0.00", "80.00"},
+};
+
+class Modelo23ProcessedMark : public demonstratives_test::DemoDatabase {
+protected:
+    static void SetUpTestSuite()
+    {
+        DemoDatabase::SetUpTestSuite();
+        using fixtures::DemoData;
+        using fixtures::money;
+        fb::Connection& c = s_db->connection();
+        const QVariant none;
+        int n = 0;
+        for (const MarkedPayable& p : kMarkedPayables) {
+            const int ficha = 930 + n;
+            const int pkemp = 9300 + n;
+            const int ordpg = 9300 + n;
+            ++n;
+            DemoData::insertRows(c, QStringLiteral("DESDIS"),
+                                 {"FICHA", "EMPRESA", "ORGAO", "UNIDADE", "FUNCAO", "SUBFUNCAO", "PROGRAMA", "PROJATIV",
+                                  "BALCO", "FONCODIGO", "TIPO", "DOTAC", "EXTRA", "RPROC"},
+                                 {{ficha, 1, "02", "001", "04", "122", "0001", "2001", "3211.1.01.00", "000", "R",
+                                   money("0.00"), "S", p.rproc ? QVariant(QString::fromLatin1(p.rproc)) : none}});
+            const Decimal paid = Decimal::parse(QString::fromLatin1(p.paid));
+            const Decimal cancelled = Decimal::parse(QString::fromLatin1(p.cancelled));
+            DemoData::insertRows(
+                c, QStringLiteral("DESPES"),
+                {"PKEMP", "NEMPG", "FICHA", "DATAE", "CODIF", "TPEM", "PKEMPA", "VADEM", "CATEC_ANT", "CFPRO_ANT",
+                 "CODLO_ANT", "FRI", "FRG", "FRC"},
+                {{pkemp, p.nempg, ficha, QDate(2015, 11, 5), 105, "OR", none, QVariant::fromValue(paid + cancelled),
+                  "3.3.90.30.00", "04.122.0001.2001", "02.001", "0", "1", "000"},
+                 {pkemp + 10, p.nempg + 10, ficha, QDate(2016, 5, 20), 105, "RD", pkemp,
+                  QVariant::fromValue(-cancelled), "3.3.90.30.00", "04.122.0001.2001", "02.001", "0", "1", "000"}});
+            DemoData::insertRows(c, QStringLiteral("ORDPAG"), {"ORDPG", "ORDPGSEQ", "EMPRESA", "DTPAG", "COMP"},
+                                 {{ordpg, ordpg, 1, QDate(2016, 4, 15), "S"}});
+            DemoData::insertRows(c, QStringLiteral("RATEIO_PAGAMENTO"), {"ORDPG", "PKEMP", "VALOR"},
+                                 {{ordpg, pkemp, QVariant::fromValue(paid)}});
+        }
+    }
+};
 
 } // namespace
 
@@ -157,4 +217,35 @@ TEST_F(Modelo23DataTest, ExerciseThatIsNoYearIsAConversionError)
     f.exercicio = "20X6";
     EXPECT_THROW(data.open(f), ConvertError);
     EXPECT_FALSE(data.CdsInscr.isActive());
+}
+
+// A payable whose line has no processed mark is an unprocessed one, in the paid
+// and in the cancelled block alike; 'S' is processed, 'N' unprocessed. The
+// printed totals carry every one of them beside the demo's own.
+TEST_F(Modelo23ProcessedMark, NullMarkIsCountedAsUnprocessed)
+{
+    Modelo23Data data(db());
+    data.open(filter(QDate(2016, 12, 31)));
+    auto of = [](const QList<Row>& rows, int nempg) {
+        for (const Row& r : rows)
+            if (r.nempg == nempg)
+                return QStringList{r.proc, r.naoProc};
+        return QStringList{QStringLiteral("<not listed>")};
+    };
+    const QList<Row> pagos = rows(data.CdsPagos, "PAGO_PROC", "PAGO_NAOPROC");
+    const QList<Row> cancelados = rows(data.CdsCanc, "ANULA_PROC", "ANULA_NAOPROC");
+    for (const MarkedPayable& p : kMarkedPayables) {
+        SCOPED_TRACE(p.rproc ? p.rproc : "NULL");
+        EXPECT_EQ(of(pagos, p.nempg), (QStringList{p.paidProc, p.paidNaoProc}));
+        EXPECT_EQ(of(cancelados, p.nempg), (QStringList{p.cancelledProc, p.cancelledNaoProc}));
+    }
+
+    Modelo23Report printed(data);
+    const report::RenderedReport r = printed.report().layout();
+    const QList<QPair<QString, QString>> totals = {
+        {"subPagosProc", "60.000,00"},      {"subPagosNaoProc", "3.270,00"},
+        {"subCanceladosProc", "22.550,00"}, {"subCanceladosNaoProc", "5.780,00"},
+    };
+    for (const auto& [name, value] : totals)
+        EXPECT_EQ(demonstratives_test::named(r, name), QStringList{value}) << name.toStdString();
 }
