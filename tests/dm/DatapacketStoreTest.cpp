@@ -733,9 +733,8 @@ TEST_F(Store, ANameTakenByNoFileIsToldOnceAndAccessesGoOnAsForAMissingFile)
                                 .arg(name, folder, QString(c.reason).replace(QStringLiteral("%1"), here.path()))
                             + (stored ? keepsStored : goesOnWithout);
             EXPECT_EQ(dialogs.texts(), told);
-            if (!told.isEmpty()) {
-                EXPECT_EQ(dialogs.shown().at(0).request.icon, DialogIcon::Warning);
-            }
+            for (const ScriptedDialogService::Shown& shown : dialogs.shown())
+                EXPECT_EQ(shown.request.icon, DialogIcon::Warning);
             EXPECT_FALSE(db.connection().inTransaction());
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
