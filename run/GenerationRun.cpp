@@ -7,6 +7,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/dialogs/NotAvailable.h"
+#include "platform/files/FileRead.h"
 #include "platform/files/LocalPath.h"
 #include "platform/sql/SqlBackend.h"
 #include "platform/sql/Transaction.h"
@@ -380,9 +381,15 @@ bool GenerationRun::checkLdoFiles(const RunChoices& choices)
         const QString box = QString::fromLatin1(f.box);
         if (!choices.isTicked(box))
             continue;
-        if (LocalPath::fileExists(folder(QStringLiteral("D")) + QString::fromLatin1(f.file)))
+        const QString path = folder(QStringLiteral("D")) + QString::fromLatin1(f.file);
+        if (LocalPath::fileExists(path))
             continue;
         DialogService& d = m_dialogs ? *m_dialogs : DialogService::instance();
+        // Something other than a file under the name (a folder, a link to a
+        // share that is not mounted) is told before the file is asked for.
+        const QString notAFile = notAFileReason(LocalPath::resolve(path));
+        if (!notAFile.isEmpty())
+            d.inform(kAtencao, unreadableFileMessage(path, notAFile), DialogIcon::Warning);
         d.inform(QStringLiteral("Anexo ") + box.mid(5),
                  QString::fromUtf8(f.title) + QString::fromUtf8(f.ending)
                      + QStringLiteral("\nMódulo PPA/LDO - Digitação da LDO - Aba ") + QString::fromUtf8(f.tab),

@@ -26,6 +26,10 @@ constexpr const char* KeptUnderItsName =
     "continua usando o que foi importado e só importará de novo este arquivo, ou outro desta pasta na mesma "
     "situação, quando ele for alterado.";
 
+constexpr const char* KeepsTheStoredVersion =
+    " O sistema continua usando a versão dele importada antes para o banco de dados, que pode ser mais antiga.";
+constexpr const char* GoesOnWithout = " O sistema continua como se ele não existisse.";
+
 // The row that keeps the version of a file left under its own name.
 QString stampKey(const QString& key)
 {
@@ -207,26 +211,53 @@ void DatapacketStore::renameOnceCommitted(const QString& arquivo, std::optional<
     });
 }
 
+void DatapacketStore::tellNotAFile(const QString& arquivo, const QString& local)
+{
+    const QString why = notAFileReason(local);
+    if (why.isEmpty()) {
+        m_toldNotAFile.remove(local);
+        return;
+    }
+    if (m_toldNotAFile.value(local) == why)
+        return;
+    m_toldNotAFile.insert(local, why);
+    const char* goesOn = holds(keyOf(arquivo)) ? KeepsTheStoredVersion : GoesOnWithout;
+    DialogService::instance().inform(QStringLiteral("Atenção"),
+                                     unreadableFileMessage(arquivo, why) + QString::fromUtf8(goesOn),
+                                     DialogIcon::Warning);
+}
+
 void DatapacketStore::takeIn(const QString& arquivo)
 {
-    if (!LocalPath::fileExists(arquivo))
+    const QString local = LocalPath::resolve(arquivo);
+    tellNotAFile(arquivo, local);
+    if (!QFileInfo(local).isFile())
         return;
     // The time and size are read before the bytes, the digest is of the bytes
     // read: a file changed in between is taken in again at the next access.
     FileStamp stamp = timeAndSizeOf(arquivo);
-    QFile file(LocalPath::resolve(arquivo));
-    const bool readable = file.open(QIODevice::ReadOnly);
+    QFile file(local);
     QByteArray bytes;
-    if (readable) {
+    QString unreadable;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable = readFailureReason(file);
+    } else {
         bytes = file.readAll();
+        // A read the disk refused part of the way gives only part of the
+        // bytes: none of them is taken in.
+        if (file.error() != QFileDevice::NoError) {
+            unreadable = readFailureReason(file);
+            bytes.clear();
+        } else {
+            stamp.digest = digestOf(bytes);
+        }
         file.close();
-        stamp.digest = digestOf(bytes);
     }
     const QString key = keyOf(arquivo);
     if (keptUnchanged(key, stamp))
         return;
-    if (!readable)
-        throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, readFailureReason(file)));
+    if (!unreadable.isEmpty())
+        throw DatapacketStoreError(QString::fromUtf8(dberr::CannotOpenFile).arg(arquivo, unreadable));
     store(key, bytes);
     renameOnceCommitted(arquivo, stamp);
 }
@@ -234,10 +265,15 @@ void DatapacketStore::takeIn(const QString& arquivo)
 bool DatapacketStore::XML_DB_EXISTE(const QString& arquivo)
 {
     takeIn(arquivo);
+    return holds(keyOf(arquivo));
+}
+
+bool DatapacketStore::holds(const QString& key)
+{
     bool found = false;
     sql::Transaction tr(m_conn);
     fb::Statement st(m_conn, QStringLiteral("select NOMEARQUIVO") + ByName);
-    st.bind(QStringLiteral("NOME"), keyOf(arquivo));
+    st.bind(QStringLiteral("NOME"), key);
     st.execute();
     if (st.fetch())
         found = !st.value(0).toString().isEmpty();

@@ -48,6 +48,12 @@ private:
 // datapacket deletes that row too: a file still on disk is then taken in at
 // the next access.
 //
+// A name taken by something that is no file (a folder, a symbolic link to
+// nothing, as of a share that is not mounted) or whose folder cannot be
+// looked at is told once, naming the file and why, with what the store then
+// uses: the version taken in before, if it holds one; every access goes on as
+// for a missing file. It is told again only when what stands there changes.
+//
 // Every write takes part in the caller's running transaction (which the caller
 // ends; the file is renamed only after its commit) or runs in a transaction of
 // its own. A failed write raises DatapacketStoreError (or the
@@ -94,6 +100,11 @@ public:
 
 private:
     void takeIn(const QString& arquivo);
+    // Tells once that something other than a file stands at `local`, the
+    // local path of `arquivo`.
+    void tellNotAFile(const QString& arquivo, const QString& local);
+    // True when the store holds a row under `key`.
+    bool holds(const QString& key);
     void store(const QString& key, const QByteArray& content);
     // Writes the row `name` in the running transaction.
     void putRow(const QString& name, const QByteArray& content);
@@ -113,6 +124,8 @@ private:
     QHash<QString, FileStamp> m_kept;
     // Folders whose failed rename the user was told of.
     QSet<QString> m_toldFolders;
+    // Local paths taken by something other than a file, with the reason told.
+    QHash<QString, QString> m_toldNotAFile;
     // Tells the renames waiting for a commit whether the store is still there.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

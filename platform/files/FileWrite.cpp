@@ -1,35 +1,19 @@
 #include "platform/files/FileWrite.h"
 
+#include "platform/files/ResourceRefusal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace qolt {
-
-namespace {
-const QString kDiskFull = QStringLiteral("disco cheio");
-
-// Whether the system refused `device` for want of space. Qt marks a refusal
-// for a full disk (ENOSPC) as a resource error when it writes; a refusal for
-// an exhausted quota (EDQUOT), and either one when a file is created, is a
-// plain write or open error that carries only the system's text of its cause.
-bool refusedForSpace(const QFileDevice& device)
-{
-    if (device.error() == QFileDevice::ResourceError)
-        return true;
-    const QString text = device.errorString();
-    return text == qt_error_string(ENOSPC) || text == qt_error_string(EDQUOT);
-}
-} // namespace
 
 bool writeWhole(QFileDevice& device, const QByteArray& bytes)
 {
@@ -58,16 +42,14 @@ bool flushWhole(QFileDevice& device)
 
 QString writeFailureReason(const QFileDevice& device)
 {
-    if (refusedForSpace(device))
-        return kDiskFull;
-    return device.errorString();
+    const QString refusal = resourceRefusalReason(device);
+    return refusal.isEmpty() ? device.errorString() : refusal;
 }
 
 QString writeFailureReason(int errorNumber)
 {
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
-        return kDiskFull;
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    const QString refusal = resourceRefusalReason(errorNumber);
+    return refusal.isEmpty() ? QString::fromLocal8Bit(std::strerror(errorNumber)) : refusal;
 }
 
 namespace {
@@ -144,7 +126,7 @@ QString openFailureReason(const QFileDevice& device, FolderKind kind)
     const QString reason = folderRefusalReason(device.fileName(), kind);
     if (!reason.isEmpty())
         return reason;
-    return refusedForSpace(device) ? kDiskFull : device.errorString();
+    return writeFailureReason(device);
 }
 
 } // namespace qolt

@@ -17,8 +17,9 @@ bool writeWhole(QFileDevice& device, const QByteArray& bytes);
 // failure carries the system's error.
 bool flushWhole(QFileDevice& device);
 
-// Why the last write or flush of `device` failed: "disco cheio" for a full disk
-// or an exhausted quota, the system's text otherwise.
+// Why the last write or flush of `device` failed: a want of room or of open
+// files as resourceRefusalReason() tells it ("disco cheio" for a full disk or
+// an exhausted quota), the system's text otherwise.
 QString writeFailureReason(const QFileDevice& device);
 
 // The same for an errno value of a failed system call.
@@ -38,8 +39,8 @@ enum class FolderKind { Output, Data };
 QString folderRefusalReason(const QString& filePath, FolderKind kind = FolderKind::Output);
 
 // Why `device` (a file) could not be opened for writing: its folder's state as
-// folderRefusalReason() says it, else "disco cheio" for a full disk or an
-// exhausted quota, else the system's text.
+// folderRefusalReason() says it, else a want of room or of open files as
+// resourceRefusalReason() tells it, else the system's text.
 QString openFailureReason(const QFileDevice& device, FolderKind kind = FolderKind::Output);
 
 } // namespace qolt

@@ -15,7 +15,6 @@
 #include <QMutex>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,7 +153,7 @@ bool stateOf(const QString& path, FileState* state)
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(path, QString::fromLocal8Bit(strerror(errno))));
+                               .arg(path, readFailureReason(QFile(path))));
     }
     if (!S_ISREG(st.st_mode))
         throw IniFileError(QStringLiteral("O arquivo de configuração \"%1\" não é um arquivo comum (é uma pasta, "

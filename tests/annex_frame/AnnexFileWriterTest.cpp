@@ -4,6 +4,7 @@
 #include "annex_text/layout/RecordWriter.h"
 #include "app/GeneratedFilesList.h"
 #include "platform/dialogs/DialogService.h"
+#include "support/RefusingSystem.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
@@ -14,6 +15,10 @@
 #include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 #include <iostream>
 
@@ -431,6 +436,42 @@ TEST_F(AnnexFileWriterTest, FullDiskIsSaidAsSuch)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("disco cheio")) << e.what();
     }
     EXPECT_EQ(readAll(disk.path("A14_20161.TXT")), QByteArray("0OLD\r\n"));
+}
+
+// An annex file the system refuses to create for too many open files, in the
+// program (its own limit reached) or in the whole system: the run ends saying
+// so, never as a full disk.
+TEST_F(AnnexFileWriterTest, TooManyOpenFilesIsSaidAsSuchNeverAsAFullDisk)
+{
+    using Work = std::function<QString()>;
+    const struct {
+        const char* name;
+        std::function<std::optional<QString>(const Work&)> in;
+        QString reason;
+    } cases[] = {
+        {"the program's own limit reached", test::withNoFileToSpare,
+         QStringLiteral("arquivos abertos demais neste programa")},
+        {"the system's table full",
+         [](const Work& work) { return test::inRefusingSystem(test::Refused::Opens, ENFILE, work); },
+         QStringLiteral("arquivos abertos demais no sistema")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> told = c.in([this] {
+            try {
+                writer.CRIAR_ARQ("A14_20161");
+                return QStringLiteral("(created)");
+            } catch (const AnnexFileError& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        if (!told) {
+            ADD_FAILURE() << "the refusal cannot be set up here (seccomp, a limit of open files)";
+            continue;
+        }
+        EXPECT_EQ(*told, QStringLiteral("Erro de E/S ao criar o arquivo %1: %2").arg(path("A14_20161.TXT"), c.reason));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 // The temporary files that a killed run left are removed when the next run

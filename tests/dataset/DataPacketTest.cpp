@@ -1,5 +1,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
+#include "support/RefusingSystem.h"
 #include "support/SmallDisk.h"
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,10 @@
 #include <QTemporaryDir>
 #include "QtPrinters.h"
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
 
 using namespace qolt;
 using sql::FieldKind;
@@ -145,44 +150,94 @@ TEST(DataPacket, FileRoundTripAndUnsavedChangesAreSavedAsData)
 }
 
 // A packet file that cannot be read is told in Portuguese, naming it and why:
-// missing, a folder in its place, not readable by this user.
+// missing, a folder or a symbolic link to nothing in its place, a path that
+// cannot be followed (a folder this user may not enter, a file where a folder
+// should be, links in a cycle), not readable by this user, a read the disk
+// refused, too many files open in the program or in the system.
 TEST(DataPacket, AFileThatCannotBeReadIsToldInPortugueseWithItsReason)
 {
     QTemporaryDir dir;
-    const QString unreadable = dir.filePath("RREO_ANEXO05.XML");
-    {
+    const auto writePacket = [](const QString& path) {
         ClientDataSet ds;
         ds.addField("ORDEM", FieldKind::Integer);
         ds.createDataSet();
-        ds.saveToFile(unreadable);
-    }
+        ds.saveToFile(path);
+    };
+    const QString unreadable = dir.filePath("RREO_ANEXO05.XML");
+    writePacket(unreadable);
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::WriteOwner));
     const QString folder = dir.filePath("PASTA.XML");
     ASSERT_TRUE(QDir().mkpath(folder));
+    // A folder that may be read but not entered.
+    const QString closed = dir.filePath("FECHADA");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    writePacket(closed + "/RREO_ANEXO06.XML");
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner));
+    const QString aFile = dir.filePath("DADOS.ZIP");
+    writePacket(aFile);
+    const QString nowhere = dir.filePath("COMPARTILHADA/RREO_ANEXO08.XML");
+    const QString dangling = dir.filePath("RREO_ANEXO08.XML");
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    ASSERT_TRUE(QFile::link(dir.filePath("CICLO_B.XML"), dir.filePath("CICLO_A.XML")));
+    ASSERT_TRUE(QFile::link(dir.filePath("CICLO_A.XML"), dir.filePath("CICLO_B.XML")));
+    const QString healthy = dir.filePath("RGF_ANEXO02.XML");
+    writePacket(healthy);
+
+    using Work = std::function<QString()>;
+    const auto here = [](const Work& work) { return std::optional<QString>(work()); };
+    const auto openRefusedWith = [](int errorNumber) {
+        return [errorNumber](const Work& work) {
+            return test::inRefusingSystem(test::Refused::Opens, errorNumber, work);
+        };
+    };
     const struct {
         const char* name;
         QString path;
-        const char* reason;
+        QString reason;
+        std::function<std::optional<QString>(const Work&)> in;
     } cases[] = {
-        {"missing", dir.filePath("NAO_EXISTE.XML"), "o arquivo não existe"},
-        {"a folder in its place", folder, "é uma pasta, não um arquivo"},
-        {"not readable by this user", unreadable, "não há permissão para ler o arquivo"},
+        {"missing", dir.filePath("NAO_EXISTE.XML"), QStringLiteral("o arquivo não existe"), here},
+        {"a folder in its place", folder, QStringLiteral("é uma pasta, não um arquivo"), here},
+        {"a symbolic link to nothing in its place", dangling,
+         QStringLiteral("é um link simbólico para \"%1\", que não foi encontrado").arg(nowhere), here},
+        {"symbolic links in a cycle", dir.filePath("CICLO_A.XML"),
+         QStringLiteral("o caminho passa por links simbólicos em ciclo"), here},
+        {"a folder of its path this user may not enter", closed + "/RREO_ANEXO06.XML",
+         QStringLiteral("não há permissão para abrir a pasta do arquivo"), here},
+        {"a file where a folder of its path should be", aFile + "/2016/RREO_ANEXO05.XML",
+         QStringLiteral("\"%1\" é um arquivo, não uma pasta").arg(aFile), here},
+        {"not readable by this user", unreadable, QStringLiteral("não há permissão para ler o arquivo"), here},
+        // Reading the program's own memory where nothing is mapped: the
+        // system refuses the read with EIO, as a disk with a bad block does.
+        {"a read the disk refuses", QStringLiteral("/proc/self/mem"), QStringLiteral("erro de leitura do disco"),
+         here},
+        {"the program's own limit of open files reached", healthy,
+         QStringLiteral("arquivos abertos demais neste programa"), test::withNoFileToSpare},
+        {"too many files open in the system", healthy, QStringLiteral("arquivos abertos demais no sistema"),
+         openRefusedWith(ENFILE)},
     };
     test::HonouringFileModes modes;
     if (!modes.active())
         GTEST_SKIP() << "file modes cannot be made to apply here";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClientDataSet back;
-        try {
-            back.loadFromFile(c.path);
-            ADD_FAILURE() << "loaded";
-        } catch (const DatabaseError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
-                                       .arg(c.path, QString::fromUtf8(c.reason)));
+        const std::optional<QString> told = c.in([&c] {
+            ClientDataSet back;
+            try {
+                back.loadFromFile(c.path);
+                return QStringLiteral("(loaded)");
+            } catch (const DatabaseError& e) {
+                return back.isActive() ? QStringLiteral("(left active) ") + e.message() : e.message();
+            }
+        });
+        if (!told) {
+            ADD_FAILURE() << "the refusal cannot be set up here (seccomp, a limit of open files)";
+            continue;
         }
-        EXPECT_FALSE(back.isActive());
+        EXPECT_EQ(*told, QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                             .arg(c.path, c.reason));
     }
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // Packets as the other modules write them: single-byte text, with or without a declaration.

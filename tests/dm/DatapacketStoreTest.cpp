@@ -18,7 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+
+#include <sys/stat.h>
 
 using namespace qolt;
 
@@ -634,6 +638,162 @@ TEST_F(Store, AnUnreadablePacketIsToldInPortugueseNamingIt)
     }
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(files(), QStringList{QStringLiteral("RREO_ANEXO05.XML")});
+    EXPECT_FALSE(db.connection().inTransaction());
+}
+
+// A datapacket's name taken by something that is no file (a folder, a
+// symbolic link to nothing, as of a share that is not mounted, a channel) or
+// whose folder cannot be looked at is told once, in Portuguese, naming the
+// file, why, and what the store then uses; every access goes on as for a
+// missing file: the version taken in before, when the store holds one, else
+// none. A regular file and a name with nothing under it are not told.
+TEST_F(Store, ANameTakenByNoFileIsToldOnceAndAccessesGoOnAsForAMissingFile)
+{
+    const QString name = QStringLiteral("RREO_ANEXO05.XML");
+    const QString goesOnWithout = QStringLiteral("O sistema continua como se ele não existisse.");
+    const QString keepsStored = QStringLiteral(
+        "O sistema continua usando a versão dele importada antes para o banco de dados, que pode ser mais antiga.");
+    // Puts what the case stands under `folder`/RREO_ANEXO05.XML and returns
+    // the folder the store is asked in.
+    using Place = std::function<QString(const QString& folder)>;
+    const struct {
+        const char* name;
+        Place place;
+        // The reason told, "%1" standing for the folder made; empty: not told.
+        QString reason;
+    } cases[] = {
+        {"a folder",
+         [&](const QString& folder) {
+             EXPECT_TRUE(QDir(folder).mkdir(name));
+             return folder;
+         },
+         QStringLiteral("é uma pasta, não um arquivo")},
+        {"a symbolic link to a share that is not mounted",
+         [&](const QString& folder) {
+             EXPECT_TRUE(QFile::link(folder + QStringLiteral("/REDE/") + name, folder + QLatin1Char('/') + name));
+             return folder;
+         },
+         QStringLiteral("é um link simbólico para \"%1/REDE/RREO_ANEXO05.XML\", que não foi encontrado")},
+        {"a symbolic link to a folder",
+         [&](const QString& folder) {
+             EXPECT_TRUE(QDir(folder).mkdir(QStringLiteral("REDE")));
+             EXPECT_TRUE(QFile::link(folder + QStringLiteral("/REDE"), folder + QLatin1Char('/') + name));
+             return folder;
+         },
+         QStringLiteral("é uma pasta, não um arquivo")},
+        {"a channel",
+         [&](const QString& folder) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), 0600), 0);
+             return folder;
+         },
+         QStringLiteral("não é um arquivo comum (é um dispositivo ou um canal)")},
+        {"a data folder this user may not enter",
+         [&](const QString& folder) {
+             const QString closed = folder + QStringLiteral("/FECHADA");
+             EXPECT_TRUE(QDir(folder).mkdir(QStringLiteral("FECHADA")));
+             EXPECT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner));
+             return closed;
+         },
+         QStringLiteral("não há permissão para abrir a pasta do arquivo")},
+        {"a data folder that is a file",
+         [&](const QString& folder) {
+             QFile f(folder + QStringLiteral("/DADOS.ZIP"));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return folder + QStringLiteral("/DADOS.ZIP");
+         },
+         QStringLiteral("\"%1/DADOS.ZIP\" é um arquivo, não uma pasta")},
+        {"nothing", [](const QString& folder) { return folder; }, QString()},
+    };
+    ClientDataSet older;
+    codes(older, {QStringLiteral("antigo")});
+    test::HonouringFileModes modes;
+    ASSERT_TRUE(modes.active());
+    for (const auto& c : cases) {
+        for (const bool stored : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", an older version stored" : ", nothing stored"));
+            QTemporaryDir here;
+            const QString folder = c.place(here.path());
+            const QString file = folder + QLatin1Char('/') + name;
+            ASSERT_TRUE(store.XML_DB_DELETE(file));
+            if (stored)
+                store.SAVE_XML_DB(older, file);
+            ScriptedDialogService dialogs;
+            DatapacketStore session(db.connection());
+            ClientDataSet loaded;
+            EXPECT_EQ(session.XML_DB_EXISTE(file), stored);
+            session.LOAD_XML_DB(loaded, file);
+            EXPECT_EQ(session.XML_DB_EXISTE(file), stored);
+            EXPECT_EQ(loaded.isActive(), stored);
+            if (stored) {
+                EXPECT_EQ(loaded.fieldByName(QStringLiteral("codigo")).asString(), QStringLiteral("antigo"));
+            }
+            QStringList told;
+            if (!c.reason.isEmpty())
+                told << QStringLiteral("O arquivo \"%1\" da pasta \"%2/\" não pôde ser lido: %3. ")
+                                .arg(name, folder, QString(c.reason).replace(QStringLiteral("%1"), here.path()))
+                            + (stored ? keepsStored : goesOnWithout);
+            EXPECT_EQ(dialogs.texts(), told);
+            for (const ScriptedDialogService::Shown& shown : dialogs.shown())
+                EXPECT_EQ(shown.request.icon, DialogIcon::Warning);
+            EXPECT_FALSE(db.connection().inTransaction());
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+}
+
+// What stands under the name is told again when it changes, and again when
+// it comes back after a file stood there, which is then taken in at once.
+TEST_F(Store, ANameTakenByNoFileIsToldAgainOnlyWhenWhatStandsThereChanges)
+{
+    const QString file = data(QStringLiteral("RREO_ANEXO05.XML"));
+    ScriptedDialogService dialogs;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("RREO_ANEXO05.XML")));
+    EXPECT_FALSE(store.XML_DB_EXISTE(file));
+    EXPECT_FALSE(store.XML_DB_EXISTE(file));
+    EXPECT_EQ(dialogs.shown().size(), 1);
+
+    // A link to the share in its place: told, once.
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("RREO_ANEXO05.XML")));
+    ASSERT_TRUE(QFile::link(data(QStringLiteral("REDE/RREO_ANEXO05.XML")), file));
+    EXPECT_FALSE(store.XML_DB_EXISTE(file));
+    EXPECT_FALSE(store.XML_DB_EXISTE(file));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.texts().at(1).contains(QStringLiteral("link simbólico"))) << dialogs.texts().at(1).toStdString();
+
+    // The share mounted: the file is taken in, nothing told.
+    ClientDataSet source;
+    codes(source, {QStringLiteral("1")});
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("REDE")));
+    writeFile(QStringLiteral("REDE/RREO_ANEXO05.XML"), source.saveToBytes());
+    EXPECT_TRUE(store.XML_DB_EXISTE(file));
+    EXPECT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(rows().keys(), QStringList{QStringLiteral("RREO_ANEXO05.XML")});
+
+    // Unmounted again: told again, with the version taken in.
+    ASSERT_TRUE(QFile::remove(data(QStringLiteral("REDE/RREO_ANEXO05.XML"))));
+    ASSERT_TRUE(QFile::link(data(QStringLiteral("REDE/RREO_ANEXO05.XML")), file));
+    EXPECT_TRUE(store.XML_DB_EXISTE(file));
+    ASSERT_EQ(dialogs.shown().size(), 3);
+    EXPECT_TRUE(dialogs.texts().at(2).endsWith(QStringLiteral("importada antes para o banco de dados, que pode ser "
+                                                              "mais antiga.")))
+        << dialogs.texts().at(2).toStdString();
+}
+
+// A packet whose read the disk refuses part of the way is told, naming it,
+// and nothing of it is taken in.
+TEST_F(Store, APacketTheDiskRefusesToReadIsToldAndNothingIsTakenIn)
+{
+    // Reading the program's own memory where nothing is mapped: the system
+    // refuses the read with EIO, as a disk with a bad block does.
+    const QString file = QStringLiteral("/proc/self/mem");
+    try {
+        store.XML_DB_EXISTE(file);
+        ADD_FAILURE() << "a packet the disk refused to read was taken in";
+    } catch (const DatapacketStoreError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"/proc/self/mem\": erro de leitura do "
+                                              "disco"));
+    }
+    EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(db.connection().inTransaction());
 }
 

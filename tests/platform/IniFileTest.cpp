@@ -104,6 +104,29 @@ TEST(IniFile, AFileThatCannotBeReadIsAnErrorAndIsNeverRewritten)
     EXPECT_EQ(IniFile(tmp.path() + "/NOVO.INI").readString("QOLT", "Ano"), "2016");
 }
 
+// A file whose folder this user may not enter is told in Portuguese, naming
+// the file, when it is read and when a key is saved.
+TEST(IniFile, AFileInAFolderThatCannotBeEnteredIsToldInPortuguese)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/QOLT_8";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/QOLT.INI";
+    writeRaw(path, kSettings);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0600), 0); // readable, not enterable
+    {
+        test::HonouringFileModes modes;
+        if (!modes.active())
+            GTEST_SKIP() << "file modes cannot be made to apply here";
+        const QString told = u("Não foi possível ler o arquivo de configuração \"") + path
+            + u("\": não há permissão para abrir a pasta do arquivo");
+        EXPECT_EQ(errorOf([&] { IniFile(path).readString("QOLT", "Ano"); }), told);
+        EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), told);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_EQ(readAll(path), kSettings);
+}
+
 TEST(IniFile, ALineBreakCannotAddLinesOrSections)
 {
     QTemporaryDir tmp;

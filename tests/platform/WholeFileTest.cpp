@@ -1,5 +1,6 @@
 // Whole-file writers on a full disk: the XML documents, the configuration file
 // and the datapackets report the failure and leave the old file byte for byte.
+#include "support/RefusingSystem.h"
 #include "support/SmallDisk.h"
 
 #include "xml_export/SalvarXML.h"
@@ -15,19 +16,11 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
-#include <vector>
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,125 +41,52 @@ void writeFileBytes(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// What the system refuses in inRefusingSystem().
-enum class Refused {
-    Writes,    // every write to a file
-    Creations, // every creation of a file, named or not
-};
-
-// Runs `work` in a child process whose system refuses, with `errorNumber`,
-// what `what` names, as a disk or a quota that has no room left would, and
-// returns what `work` returned; nothing when the refusal cannot be set up here
-// (the system's calls cannot be filtered).
-constexpr int kCannotRefuse = 77;
-
-std::optional<QString> inRefusingSystem(Refused what, int errorNumber, const std::function<QString()>& work)
-{
-    int answer[2];
-    if (::pipe(answer) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        ::close(answer[0]);
-        // The low word of a call's argument, which holds a descriptor or the
-        // flags of an open.
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        const auto low = [](int n) { return __u32(offsetof(seccomp_data, args) + n * sizeof(__u64)); };
-#else
-        const auto low = [](int n) { return __u32(offsetof(seccomp_data, args) + n * sizeof(__u64) + 4); };
-#endif
-        const __u32 refuse = SECCOMP_RET_ERRNO | (__u32(errorNumber) & SECCOMP_RET_DATA);
-        const __u32 creates = O_CREAT | (O_TMPFILE & ~O_DIRECTORY);
-        std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-        if (what == Refused::Writes) {
-            // A write of any kind to a descriptor past the standard three,
-            // the answer's excepted.
-            const int calls[] = {__NR_write, __NR_pwrite64, __NR_writev, __NR_pwritev};
-            const int count = int(std::size(calls));
-            for (int i = 0; i < count; ++i)
-                filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(calls[i]), __u8(count - i), 0));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low(0)));
-            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(answer[1]), 1, 0));
-            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 1, 0));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
-        } else {
-            // An open that creates a file.
-            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low(2)));
-            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, creates, 1, 0));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
-        }
-        sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(kCannotRefuse);
-        const QByteArray said = work().toUtf8();
-        const bool sent = ::write(answer[1], said.constData(), size_t(said.size())) == said.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(answer[1]);
-    QByteArray said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        said.append(buffer, n);
-    }
-    ::close(answer[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotRefuse)
-        return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("(the child process ended with status %1)").arg(status);
-    return QString::fromUtf8(said);
-}
-
 } // namespace
 
 // A refusal of the file system is told as what it is: a full disk and an
 // exhausted quota both as "disco cheio", when a file is written and when it is
-// created; another refusal with the system's own text.
+// created; too many open files, in the program or in the system, as such and
+// never as a full disk; another refusal with the system's own text.
 TEST(WholeFile, ADiskOrQuotaWithoutRoomIsToldAsAFullDisk)
 {
     const QString full = QStringLiteral("disco cheio");
+    const QString inProgram = QStringLiteral("arquivos abertos demais neste programa");
+    const QString inSystem = QStringLiteral("arquivos abertos demais no sistema");
     const QString otherText = QString::fromLocal8Bit(std::strerror(EIO));
     EXPECT_EQ(writeFailureReason(ENOSPC), full);
     EXPECT_EQ(writeFailureReason(EDQUOT), full);
+    EXPECT_EQ(writeFailureReason(EMFILE), inProgram);
+    EXPECT_EQ(writeFailureReason(ENFILE), inSystem);
     EXPECT_EQ(writeFailureReason(EIO), otherText);
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("PPA.XML"));
+    using Work = std::function<QString()>;
+    const auto refusing = [](test::Refused what, int errorNumber) {
+        return [what, errorNumber](const Work& work) { return test::inRefusingSystem(what, errorNumber, work); };
+    };
     const struct {
         const char* name;
-        Refused what;
-        int errorNumber;
+        std::function<std::optional<QString>(const Work&)> in;
         QString reason;
     } cases[] = {
-        {"a write on a full disk", Refused::Writes, ENOSPC, full},
-        {"a write past the quota", Refused::Writes, EDQUOT, full},
-        {"a creation on a full disk", Refused::Creations, ENOSPC, full},
-        {"a creation past the quota", Refused::Creations, EDQUOT, full},
-        {"a write the disk fails", Refused::Writes, EIO, otherText},
+        {"a write on a full disk", refusing(test::Refused::Writes, ENOSPC), full},
+        {"a write past the quota", refusing(test::Refused::Writes, EDQUOT), full},
+        {"a creation on a full disk", refusing(test::Refused::Creations, ENOSPC), full},
+        {"a creation past the quota", refusing(test::Refused::Creations, EDQUOT), full},
+        {"a creation at the program's own limit of open files", test::withNoFileToSpare, inProgram},
+        {"a creation with too many files open in the system", refusing(test::Refused::Creations, ENFILE), inSystem},
+        {"a write the disk fails", refusing(test::Refused::Writes, EIO), otherText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QString> reason = inRefusingSystem(c.what, c.errorNumber, [&path] {
+        const std::optional<QString> reason = c.in([&path] {
             QString error;
             return WholeFile::save(path, QByteArray(100, 'x'), &error) ? QStringLiteral("(saved)") : error;
         });
         if (!reason)
-            GTEST_SKIP() << "the system's calls cannot be refused here (seccomp)";
+            GTEST_SKIP() << "the system's calls cannot be refused here (seccomp, a limit of open files)";
         EXPECT_EQ(*reason, c.reason);
         EXPECT_FALSE(QFileInfo::exists(path));
     }

@@ -829,6 +829,33 @@ TEST_F(GenerationRunTest, SourcesAndBankAccountsQuestionsNameWhoseRowsReplaceThe
     }
 }
 
+// An LDO datapacket whose name a folder takes: the folder is told, naming the
+// file, before the run asks for the file as for a missing one; a file in the
+// same place is not told.
+TEST_F(GenerationRunTest, AFolderInAnLdoFilesPlaceIsToldBeforeTheFileIsAskedFor)
+{
+    exec(QStringLiteral("UPDATE CADCLI SET MEXER = '2013'"));
+    const QString missing = QStringLiteral("\"Evolução do Patrimônio Líquido\" não encontrado\n"
+                                           "Módulo PPA/LDO - Digitação da LDO - Aba Patrimônio");
+    ASSERT_TRUE(QDir(folder("dados")).mkdir(QStringLiteral("LDOPATR.XML")));
+    GenerationRun r(*db, services(), panel, &list);
+    recordSteps(r);
+    EXPECT_EQ(r.run(choices(5, {QStringLiteral("CkAnx32")})), GenerationRun::Outcome::Stopped);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("O arquivo \"LDOPATR.XML\" da pasta \"%1\" não pôde ser "
+                                                           "lido: é uma pasta, não um arquivo.")
+                                                .arg(folder("dados")),
+                                            missing}));
+    EXPECT_EQ(dialogs.shown().first().request.icon, DialogIcon::Warning);
+    EXPECT_TRUE(calls.isEmpty());
+
+    ASSERT_TRUE(QDir(folder("dados")).rmdir(QStringLiteral("LDOPATR.XML")));
+    writePacket(QStringLiteral("LDOPATR.XML"), {{"ORDEM", 1}});
+    dialogs.clear();
+    EXPECT_EQ(r.run(choices(5, {QStringLiteral("CkAnx32")})), GenerationRun::Outcome::Completed);
+    EXPECT_EQ(dialogs.texts(), QStringList{kSucesso});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("CkAnx32")});
+}
+
 TEST_F(GenerationRunTest, SixthBimesterWritesTheEightAnnualLdoFilesOfTheDemo)
 {
     FixedClock clock(QDateTime(QDate(2017, 1, 20), QTime(8, 15, 0)));
