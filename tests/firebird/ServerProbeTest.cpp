@@ -321,22 +321,24 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
     const QString name = QLatin1String(kNameThatNeverResolves);
     const auto u = [](const char* text) { return QString::fromUtf8(text); };
     const std::vector<Row> rows = {
+        // First the rows in a network of their own: the rows after them find
+        // the machine's network again.
+        {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork, ProbeResult::Unreachable,
+         u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
+           "até ele, ou a máquina do servidor está desligada.")},
+        {"no name server", name, NetworkNeeds::OwnNetwork, ProbeResult::NameServiceUnavailable,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
+           "consultado agora, pois nenhum servidor de nomes da rede respondeu.")
+             .arg(name)},
         {"refused", QStringLiteral("127.0.0.1/%1").arg(closed), NetworkNeeds::Nothing, ProbeResult::Refused,
          u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão: nenhum servidor de banco de "
            "dados atende nessa porta.")
              .arg(closed)},
         {"known service name", QStringLiteral("127.0.0.1/gds_db"), NetworkNeeds::Nothing, ProbeResult::Refused,
          u("O servidor de banco de dados \"127.0.0.1\" (porta 3050) recusou a conexão:"), true},
-        {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork, ProbeResult::Unreachable,
-         u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
-           "até ele, ou a máquina do servidor está desligada.")},
         {"unknown host", name, NetworkNeeds::NameServer, ProbeResult::Unresolved,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
            "rede.")
-             .arg(name)},
-        {"no name server", name, NetworkNeeds::OwnNetwork, ProbeResult::NameServiceUnavailable,
-         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
-           "consultado agora, pois nenhum servidor de nomes da rede respondeu.")
              .arg(name)},
         {"port not a number", QStringLiteral("127.0.0.1/notaport"), NetworkNeeds::Nothing, std::nullopt,
          u("A porta \"notaport\" do servidor de banco de dados \"127.0.0.1\" não é válida: não é um número de 1 a "

@@ -734,18 +734,20 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
         NetworkNeeds needs;
         QString told;
     } rows[] = {
-        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed.port()), NetworkNeeds::Nothing,
-         u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão:").arg(closed.port())},
+        // First the rows in a network of their own: the rows after them find
+        // the machine's network again.
         {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork,
          u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
            "até ele")},
-        {"unknown host", name, NetworkNeeds::NameServer,
-         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
-           "rede.")
-             .arg(name)},
         {"no name server", name, NetworkNeeds::OwnNetwork,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
            "consultado agora")
+             .arg(name)},
+        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed.port()), NetworkNeeds::Nothing,
+         u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão:").arg(closed.port())},
+        {"unknown host", name, NetworkNeeds::NameServer,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
+           "rede.")
              .arg(name)},
         {"port not a number", QStringLiteral("127.0.0.1/notaport"), NetworkNeeds::Nothing,
          u("A porta \"notaport\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
