@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -266,6 +267,34 @@ TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
                         "a host that drops packets cannot be stood in for";
     EXPECT_TRUE(cancelledAfter(full.port(), &elapsed));
     EXPECT_LT(elapsed, 10000) << "a host that drops the packets waited out";
+}
+
+// A probe that cannot make its socket (the process has no file left) knows
+// nothing of the host: it does not say that the host refused.
+TEST(ServerProbe, AProbeWithoutASocketSaysNothingOfTheHost)
+{
+    const int closed = closedPort();
+    ASSERT_NE(closed, 0);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int probeFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probeFd, 0);
+    ::close(probeFd);
+    // Room for a few more files than are open now, then every one taken.
+    rlimit few = old;
+    few.rlim_cur = rlim_t(probeFd) + 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    const int noFileLeft = errno;
+    const ProbeResult result = probeServer(QStringLiteral("127.0.0.1"), closed, 2000);
+    for (int fd : taken)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    ASSERT_EQ(noFileLeft, EMFILE);
+    EXPECT_EQ(result, ProbeResult::Failed);
+    EXPECT_EQ(probeServer(QStringLiteral("127.0.0.1"), closed, 2000), ProbeResult::Refused);
 }
 
 // The client library's own service name is the server's default port even on
