@@ -328,13 +328,14 @@ TEST(ServerProbe, TheServersOwnServiceNameIsPort3050WithoutAServicesList)
 
 // Every way an attachment to a server can fail on its way there is told once,
 // in Portuguese, as what happened, naming the host and the port, with none of
-// the engine's English and the engine's codes kept: a port where nothing
-// listens, a network without a route to the host, a name that does not
-// resolve (and one no name server could be asked for), a port that is no
-// number, a number that is no port, a service name the system does not know;
-// a service name it knows is a port like its number. The probe of the host
-// finds the same. Rows that need a network of their own, or a name server
-// that answers, are skipped (saying why) where those cannot be had.
+// the engine's English and the engine's codes kept: a network without a route
+// to the host, a host a router says cannot be reached, a name that does not
+// resolve (and one no name server could be asked for), a port where nothing
+// listens, a port that is no number, a number that is no port, a service name
+// the system does not know; a service name it knows is a port like its number.
+// The probe of the host finds the same. Rows that need a network of their
+// own, or a name server that answers, are skipped (saying why) where those
+// cannot be had.
 TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
 {
     struct Row {
@@ -354,6 +355,9 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
         // the machine's network again.
         {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork, ProbeResult::Unreachable,
          u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
+           "até ele, ou a máquina do servidor está desligada.")},
+        {"host unreachable", QStringLiteral("10.2.0.1"), NetworkNeeds::UnreachableHosts, ProbeResult::Unreachable,
+         u("O servidor de banco de dados \"10.2.0.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
            "até ele, ou a máquina do servidor está desligada.")},
         {"no name server", name, NetworkNeeds::OwnNetwork, ProbeResult::NameServiceUnavailable,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "

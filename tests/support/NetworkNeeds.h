@@ -10,6 +10,7 @@
 enum class NetworkNeeds {
     Nothing,
     OwnNetwork, // a network of its own, without any route (PrivateNetwork)
+    UnreachableHosts, // the same, in which the network 10.2.0.0/16 is unreachable
     NameServer, // a name service that answers a name that never resolves as unknown
 };
 
@@ -21,10 +22,12 @@ inline QString readyNetwork(NetworkNeeds needs, std::optional<PrivateNetwork>& n
     QString whyNot;
     if (needs == NetworkNeeds::NameServer)
         whyNot = whyNoNameIsToldUnknown();
-    if (needs == NetworkNeeds::OwnNetwork) {
+    if (needs == NetworkNeeds::OwnNetwork || needs == NetworkNeeds::UnreachableHosts) {
         network.emplace();
         if (!network->entered())
             whyNot = network->whyNot();
+        else if (needs == NetworkNeeds::UnreachableHosts)
+            whyNot = network->addUnreachableRoute("10.2.0.0", 16);
     }
     return whyNot.isEmpty() ? whyNot : QStringLiteral("%1: %2").arg(QLatin1String(what), whyNot);
 }
