@@ -277,21 +277,21 @@ TEST(ServerProbe, AProbeWithoutASocketSaysNothingOfTheHost)
     ASSERT_NE(closed, 0);
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-    const int probeFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(probeFd, 0);
-    ::close(probeFd);
-    // Room for a few more files than are open now, then every one taken.
-    rlimit few = old;
-    few.rlim_cur = rlim_t(probeFd) + 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
-    std::vector<int> taken;
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-        taken.push_back(fd);
+    // Every file number below the lowest free one is taken: with that number
+    // as the limit, no file can be opened until the limit is put back.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = old;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int refused = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int noFileLeft = errno;
     const ProbeResult result = probeServer(QStringLiteral("127.0.0.1"), closed, 2000);
-    for (int fd : taken)
-        ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    if (refused >= 0)
+        ::close(refused);
+    ASSERT_LT(refused, 0);
     ASSERT_EQ(noFileLeft, EMFILE);
     EXPECT_EQ(result, ProbeResult::Failed);
     EXPECT_EQ(probeServer(QStringLiteral("127.0.0.1"), closed, 2000), ProbeResult::Refused);
