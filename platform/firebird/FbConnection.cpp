@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -74,6 +75,8 @@ const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_commit
 // Engine codes of a connection the server did not complete.
 constexpr long kConnectRejected = 335544421; // connection rejected by remote interface
 constexpr long kNetworkError = 335544721;    // unable to complete network request to host
+constexpr long kLookupFailed = 335544704;    // failed to locate host machine (its name or its service)
+constexpr long kConnectFailed = 335544722;   // failed to establish a connection
 
 ServerNoAnswer noAnswer(const ServerAddress& server, int port, int seconds)
 {
@@ -131,6 +134,55 @@ void cutNewSockets(const std::vector<unsigned long>& before, int port)
     ::closedir(fds);
 }
 
+// The user's text for an attachment to `server` that failed with the engine's
+// network error `error`, by what the probe of its host found (`probe`, none
+// when it was not probed); empty when neither tells what happened, and the
+// engine's own text is told. The probe's finding is taken only when the
+// engine failed at the same step: looking the host up, or connecting to it.
+QString serverFaultText(const ServerAddress& server, int port, std::optional<ProbeResult> probe,
+                        const FbError& error)
+{
+    const QString named = QStringLiteral("O servidor de banco de dados \"%1\" (porta %2)").arg(server.host).arg(port);
+    if (port == 0)
+        return QStringLiteral("A porta \"%1\" do servidor de banco de dados \"%2\" não é válida: não é um número de "
+                              "1 a 65535 nem o nome de um serviço conhecido deste computador. Verifique a porta "
+                              "informada depois do nome do servidor (servidor/porta).")
+            .arg(server.service, server.host);
+    if (!probe)
+        return {};
+    const bool lookup = error.hasCode(kLookupFailed);
+    const bool connect = error.hasCode(kConnectFailed);
+    switch (*probe) {
+    case ProbeResult::Refused:
+        if (connect)
+            return named + QStringLiteral(" recusou a conexão: nenhum servidor de banco de dados atende nessa porta. "
+                                          "Verifique se o servidor está em execução e se o servidor e a porta "
+                                          "informados estão certos.");
+        break;
+    case ProbeResult::Unreachable:
+        if (connect)
+            return named + QStringLiteral(" não pôde ser alcançado: não há caminho pela rede até ele, ou a máquina "
+                                          "do servidor está desligada. Verifique se o servidor está ligado, se este "
+                                          "computador está conectado à rede e se o servidor informado está certo.");
+        break;
+    case ProbeResult::Unresolved:
+        if (lookup)
+            return named + QStringLiteral(" não foi encontrado: o nome \"%1\" não é conhecido na rede. Verifique se "
+                                          "o nome do servidor informado está certo.")
+                               .arg(server.host);
+        break;
+    case ProbeResult::NameServiceUnavailable:
+        if (lookup)
+            return named + QStringLiteral(" não foi encontrado: o nome \"%1\" não pôde ser consultado agora, pois "
+                                          "nenhum servidor de nomes da rede respondeu. Verifique se este computador "
+                                          "está conectado à rede e tente novamente.")
+                               .arg(server.host);
+        break;
+    default: break;
+    }
+    return {};
+}
+
 OpenCancelled openCancelled(const ServerAddress& server, int port)
 {
     return OpenCancelled(QStringLiteral("A conexão com o servidor de banco de dados \"%1\" (porta %2) foi interrompida.")
@@ -178,12 +230,12 @@ void Connection::open(const ConnectionParams& params)
     const QByteArray dpb = connectionBlock(params);
     // A server's host is probed first under the same time limit: the client
     // library's limit does not cover a host that drops the connection packets.
-    const std::optional<ServerAddress> server =
-        params.connectTimeoutSeconds > 0 ? serverOf(params.database) : std::nullopt;
+    const std::optional<ServerAddress> server = serverOf(params.database);
+    const bool bounded = server && params.connectTimeoutSeconds > 0;
     const int port = server ? serverPort(server->service) : 0;
-    const Opening opening(*this, server ? port : 0);
-    ProbeResult probe = ProbeResult::Answered;
-    if (server && port > 0) {
+    const Opening opening(*this, bounded ? port : 0);
+    std::optional<ProbeResult> probe;
+    if (bounded && port > 0) {
         probe = probeServer(server->host, port, params.connectTimeoutSeconds * 1000, &m_openCancelled);
         if (probe == ProbeResult::Cancelled || m_openCancelled.load())
             throw openCancelled(*server, port);
@@ -196,23 +248,22 @@ void Connection::open(const ConnectionParams& params)
     isc_db_handle db = 0;
     if (api.attach_database(status, static_cast<short>(name.size()), name.constData(), &db,
                             static_cast<short>(dpb.size()), dpb.constData())) {
-        if (server && m_openCancelled.load())
+        if (bounded && m_openCancelled.load())
             throw openCancelled(*server, port);
         FbError error = FbError::fromStatus(status, codec.get());
         // A server that took the connection and then said nothing within the
         // limit is reported as such, not as a rejected connection.
-        if (server && timer.elapsed() >= params.connectTimeoutSeconds * 1000 - 250
+        if (bounded && timer.elapsed() >= params.connectTimeoutSeconds * 1000 - 250
             && (error.hasCode(kConnectRejected) || error.hasCode(kNetworkError)))
             throw noAnswer(*server, port, params.connectTimeoutSeconds);
-        // The host said that nothing listens on the port: told naming both,
-        // the engine's codes kept for whoever tells the faults apart.
-        if (server && probe == ProbeResult::Refused && error.hasCode(kNetworkError))
-            throw FbError(QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) recusou a conexão: nenhum "
-                                         "servidor de banco de dados atende nessa porta. Verifique se o servidor "
-                                         "está em execução e se o servidor e a porta informados estão certos.")
-                              .arg(server->host)
-                              .arg(port),
-                          0, error.gdsCodes(), error.sqlCode());
+        // What happened on the way to the server (refused, unreachable, an
+        // unknown name, a port that is none) is told naming the host and the
+        // port, the engine's codes kept for whoever tells the faults apart.
+        if (server && error.hasCode(kNetworkError)) {
+            const QString told = serverFaultText(*server, port, probe, error);
+            if (!told.isEmpty())
+                throw FbError(told, 0, error.gdsCodes(), error.sqlCode());
+        }
         throw error;
     }
     m_db = db;

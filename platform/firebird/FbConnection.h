@@ -41,9 +41,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Throws FbError (also when the client library is missing); a server's
-    // host that refused the connection to its port is told in Portuguese,
-    // naming the host and the port (the engine's codes kept).
+    // Throws FbError (also when the client library is missing). A server that
+    // could not be reached is told in Portuguese, naming the host and the
+    // port, as what happened (the engine's codes kept): refused, unreachable,
+    // no answer within the limit, an unknown host name, a port that is none.
     void open(const ConnectionParams& params);
     // Rolls back an open transaction, releases every statement and detaches.
     void close();

@@ -3,9 +3,11 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,14 +37,18 @@ std::optional<ServerAddress> serverOf(const QString& database)
 
 int serverPort(const QString& service)
 {
+    constexpr int kDefaultPort = 3050;
     if (service.isEmpty())
-        return 3050;
+        return kDefaultPort;
     bool digits = false;
     const int port = service.toInt(&digits);
     if (digits)
         return port > 0 && port < 65536 ? port : 0;
-    const servent* entry = ::getservbyname(service.toLatin1().constData(), "tcp");
-    return entry ? ntohs(quint16(entry->s_port)) : 0;
+    if (const servent* entry = ::getservbyname(service.toLatin1().constData(), "tcp"))
+        return ntohs(quint16(entry->s_port));
+    // The client library's own name of the server's service, which it takes
+    // for the default port when the services list does not hold it.
+    return service == QLatin1String("gds_db") ? kDefaultPort : 0;
 }
 
 namespace {
@@ -50,13 +56,56 @@ namespace {
 // How often a wait looks at its cancel flag.
 constexpr int kCancelCheckMs = 50;
 
-// One address: Answered, Refused or NoAnswer within `remainingMs` (Cancelled
-// once `cancelled` is set).
+// What a connection's failure says of the host, by the system's error number.
+ProbeResult failureOf(int error)
+{
+    switch (error) {
+    case ECONNREFUSED: return ProbeResult::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ENETDOWN: return ProbeResult::Unreachable;
+    case ETIMEDOUT: return ProbeResult::NoAnswer;
+    default: return ProbeResult::Failed;
+    }
+}
+
+// What a failed look-up of the host's name says of it.
+ProbeResult lookupFailureOf(int error)
+{
+    switch (error) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY:
+#endif
+        return ProbeResult::Unresolved;
+    case EAI_AGAIN: return ProbeResult::NameServiceUnavailable;
+    default: return ProbeResult::Failed;
+    }
+}
+
+// How far a failed probe of one address got, to keep the furthest of all
+// the host's addresses.
+int reach(ProbeResult r)
+{
+    switch (r) {
+    case ProbeResult::NoAnswer: return 3;
+    case ProbeResult::Refused: return 2;
+    case ProbeResult::Unreachable: return 1;
+    default: return 0;
+    }
+}
+
+// One address: Answered, a failure (failureOf) or NoAnswer within
+// `remainingMs` (Cancelled once `cancelled` is set).
 ProbeResult probeAddress(const addrinfo& a, int remainingMs, const std::atomic<bool>* cancelled)
 {
     const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd < 0)
-        return ProbeResult::Refused;
+        return ProbeResult::Failed;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -64,7 +113,7 @@ ProbeResult probeAddress(const addrinfo& a, int remainingMs, const std::atomic<b
     if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0)
         return ProbeResult::Answered;
     if (errno != EINPROGRESS)
-        return ProbeResult::Refused;
+        return failureOf(errno);
     pollfd p{fd, POLLOUT, 0};
     int ready;
     QElapsedTimer timer;
@@ -83,9 +132,9 @@ ProbeResult probeAddress(const addrinfo& a, int remainingMs, const std::atomic<b
         return ProbeResult::NoAnswer;
     int error = 0;
     socklen_t len = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
-        return ProbeResult::Refused;
-    return ProbeResult::Answered;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        return ProbeResult::Failed;
+    return error == 0 ? ProbeResult::Answered : failureOf(error);
 }
 
 } // namespace
@@ -96,11 +145,14 @@ ProbeResult probeServer(const QString& host, int port, int timeoutMs, const std:
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &list) != 0 || !list)
+    const QByteArray service = QByteArray::number(port);
+    if (const int failed = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list))
+        return lookupFailureOf(failed);
+    if (!list)
         return ProbeResult::Unresolved;
     QElapsedTimer timer;
     timer.start();
-    ProbeResult result = ProbeResult::Refused;
+    ProbeResult result = ProbeResult::Failed;
     for (const addrinfo* a = list; a; a = a->ai_next) {
         const int remaining = timeoutMs - int(timer.elapsed());
         if (remaining <= 0) {
@@ -112,8 +164,8 @@ ProbeResult probeServer(const QString& host, int port, int timeoutMs, const std:
             result = r;
             break;
         }
-        if (r == ProbeResult::NoAnswer)
-            result = r; // kept unless another address answers
+        if (reach(r) > reach(result))
+            result = r; // kept unless another address answers or gets further
     }
     ::freeaddrinfo(list);
     return result;

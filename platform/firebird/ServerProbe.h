@@ -21,21 +21,27 @@ struct ServerAddress {
 std::optional<ServerAddress> serverOf(const QString& database);
 
 // The TCP port of a service text: digits as written, a name through the
-// system's services list, the server's default port 3050 when empty; 0 when a
-// name is unknown.
+// system's services list ("gds_db" is 3050 even when that list lacks it, as
+// the client library takes it), the server's default port 3050 when empty;
+// 0 when the text is no port: digits out of 1 to 65535, an unknown name.
 int serverPort(const QString& service);
 
 enum class ProbeResult {
-    Answered,   // the connection was completed
-    Refused,    // the host answered that nothing listens there
-    NoAnswer,   // nothing came back within the time limit
-    Unresolved, // the host name is not known
-    Cancelled,  // `cancelled` was set while it waited
+    Answered,    // the connection was completed
+    Refused,     // the host answered that nothing listens there
+    Unreachable, // no way to the host: no route to its network, or the host is down
+    NoAnswer,    // nothing came back within the time limit
+    Unresolved,  // the host name is not known
+    NameServiceUnavailable, // the host name could not be looked up now (no name server answered)
+    Failed,      // the probe could not be made (no socket, another error): nothing is known of the host
+    Cancelled,   // `cancelled` was set while it waited
 };
 
 // Opens and closes a TCP connection to `host`:`port`, waiting at most
 // `timeoutMs` milliseconds for all addresses of the host together; the wait
 // ends early (Cancelled) once `cancelled`, when given, is set from another thread.
+// When no address answers, the result is that of the address that got
+// furthest: NoAnswer before Refused before Unreachable before Failed.
 ProbeResult probeServer(const QString& host, int port, int timeoutMs,
                         const std::atomic<bool>* cancelled = nullptr);
 

@@ -5,19 +5,28 @@
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/ServerProbe.h"
+#include "support/NetworkNeeds.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -137,6 +146,23 @@ TEST(ServerProbe, LocationsThatNameAServer)
     EXPECT_EQ(serverPort(QStringLiteral("servico_que_nao_existe")), 0);
 }
 
+// A service text is a port when its digits fall in 1 to 65535, or when the
+// system's services list knows its name; the client library's own service
+// name stands for 3050 even where that list lacks it.
+TEST(ServerProbe, PortsOfAServiceText)
+{
+    const struct {
+        const char* service;
+        int port;
+    } cases[] = {
+        {"", 3050},       {"1", 1},          {"65535", 65535}, {"0", 0},
+        {"65536", 0},     {"-1", 0},         {"notaport", 0},  {"gds_db", 3050},
+        {"http", 80},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serverPort(QString::fromLatin1(c.service)), c.port) << c.service;
+}
+
 TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
 {
     const int closed = closedPort();
@@ -241,4 +267,156 @@ TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
                         "a host that drops packets cannot be stood in for";
     EXPECT_TRUE(cancelledAfter(full.port(), &elapsed));
     EXPECT_LT(elapsed, 10000) << "a host that drops the packets waited out";
+}
+
+// A probe that cannot make its socket (the process has no file left) knows
+// nothing of the host: it does not say that the host refused.
+TEST(ServerProbe, AProbeWithoutASocketSaysNothingOfTheHost)
+{
+    const int closed = closedPort();
+    ASSERT_NE(closed, 0);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // Every file number below the lowest free one is taken: with that number
+    // as the limit, no file can be opened until the limit is put back.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = old;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int refused = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int noFileLeft = errno;
+    const ProbeResult result = probeServer(QStringLiteral("127.0.0.1"), closed, 2000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    if (refused >= 0)
+        ::close(refused);
+    ASSERT_LT(refused, 0);
+    ASSERT_EQ(noFileLeft, EMFILE);
+    EXPECT_EQ(result, ProbeResult::Failed);
+    EXPECT_EQ(probeServer(QStringLiteral("127.0.0.1"), closed, 2000), ProbeResult::Refused);
+}
+
+// The client library's own service name is the server's default port even on
+// a machine whose services list lacks it: for one thread, an empty list is
+// put in the place of the system's.
+TEST(ServerProbe, TheServersOwnServiceNameIsPort3050WithoutAServicesList)
+{
+    QTemporaryFile empty;
+    ASSERT_TRUE(empty.open());
+    const QByteArray emptyPath = QFile::encodeName(empty.fileName());
+    QString whyNot;
+    int own = -1;
+    int other = -1;
+    std::thread thread([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(emptyPath.constData(), "/etc/services", nullptr, MS_BIND, nullptr) != 0) {
+            whyNot = QStringLiteral("the services list cannot be put aside here: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        own = serverPort(QStringLiteral("gds_db"));
+        other = serverPort(QStringLiteral("http"));
+    });
+    thread.join();
+    if (!whyNot.isEmpty())
+        GTEST_SKIP() << whyNot.toStdString();
+    if (other != 0)
+        GTEST_SKIP() << "services are looked up elsewhere than in /etc/services here";
+    EXPECT_EQ(own, 3050);
+}
+
+// Every way an attachment to a server can fail on its way there is told once,
+// in Portuguese, as what happened, naming the host and the port, with none of
+// the engine's English and the engine's codes kept: a network without a route
+// to the host, a host a router says cannot be reached, a name that does not
+// resolve (and one no name server could be asked for), a port where nothing
+// listens, a port that is no number, a number that is no port, a service name
+// the system does not know; a service name it knows is a port like its number.
+// The probe of the host finds the same. Rows that need a network of their
+// own, or a name server that answers, are skipped (saying why) where those
+// cannot be had.
+TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
+{
+    struct Row {
+        const char* what;
+        QString server; // host[/service] before the path
+        NetworkNeeds needs;
+        std::optional<ProbeResult> probe; // what the probe of host and port finds
+        QString told;
+        bool needsNothingOn3050 = false;
+    };
+    const int closed = closedPort();
+    ASSERT_NE(closed, 0);
+    const QString name = QLatin1String(kNameThatNeverResolves);
+    const auto u = [](const char* text) { return QString::fromUtf8(text); };
+    const std::vector<Row> rows = {
+        // First the rows in a network of their own: the rows after them find
+        // the machine's network again.
+        {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork, ProbeResult::Unreachable,
+         u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
+           "até ele, ou a máquina do servidor está desligada.")},
+        {"host unreachable", QStringLiteral("10.2.0.1"), NetworkNeeds::UnreachableHosts, ProbeResult::Unreachable,
+         u("O servidor de banco de dados \"10.2.0.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
+           "até ele, ou a máquina do servidor está desligada.")},
+        {"no name server", name, NetworkNeeds::OwnNetwork, ProbeResult::NameServiceUnavailable,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
+           "consultado agora, pois nenhum servidor de nomes da rede respondeu.")
+             .arg(name)},
+        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed), NetworkNeeds::Nothing, ProbeResult::Refused,
+         u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão: nenhum servidor de banco de "
+           "dados atende nessa porta.")
+             .arg(closed)},
+        {"known service name", QStringLiteral("127.0.0.1/gds_db"), NetworkNeeds::Nothing, ProbeResult::Refused,
+         u("O servidor de banco de dados \"127.0.0.1\" (porta 3050) recusou a conexão:"), true},
+        {"unknown host", name, NetworkNeeds::NameServer, ProbeResult::Unresolved,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
+           "rede.")
+             .arg(name)},
+        {"port not a number", QStringLiteral("127.0.0.1/notaport"), NetworkNeeds::Nothing, std::nullopt,
+         u("A porta \"notaport\" do servidor de banco de dados \"127.0.0.1\" não é válida: não é um número de 1 a "
+           "65535 nem o nome de um serviço conhecido deste computador.")},
+        {"unknown service name", QStringLiteral("127.0.0.1/servico_que_nao_existe"), NetworkNeeds::Nothing,
+         std::nullopt,
+         u("A porta \"servico_que_nao_existe\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
+        {"port 0", QStringLiteral("127.0.0.1/0"), NetworkNeeds::Nothing, std::nullopt,
+         u("A porta \"0\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
+        {"beyond the last port", QStringLiteral("127.0.0.1/65536"), NetworkNeeds::Nothing, std::nullopt,
+         u("A porta \"65536\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
+    };
+    QStringList skipped;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsNothingOn3050 && probeServer(QStringLiteral("127.0.0.1"), 3050, 2000) != ProbeResult::Refused) {
+            skipped << QStringLiteral("%1: something listens on the loopback's port 3050").arg(QLatin1String(row.what));
+            continue;
+        }
+        std::optional<PrivateNetwork> network;
+        if (const QString whyNot = readyNetwork(row.needs, network, row.what); !whyNot.isEmpty()) {
+            skipped << whyNot;
+            continue;
+        }
+        if (row.probe) {
+            const auto address = serverOf(row.server + QStringLiteral(":/srv/qolt/QOLT2016.FDB"));
+            ASSERT_TRUE(address.has_value());
+            EXPECT_EQ(probeServer(address->host, serverPort(address->service), 2000), *row.probe);
+        }
+        ConnectionParams params = loopbackServer(0, 5);
+        params.database = row.server + QStringLiteral(":/srv/qolt/QOLT2016.FDB");
+        Connection conn;
+        try {
+            conn.open(params);
+            ADD_FAILURE() << "opened";
+        } catch (const FbError& e) {
+            EXPECT_TRUE(e.message().startsWith(row.told)) << e.message().toStdString();
+            EXPECT_EQ(e.message().count(row.told), 1) << e.message().toStdString();
+            for (const char* english : {"Unable to complete", "network request", "Failed to", "porta 0"})
+                EXPECT_FALSE(e.message().contains(QLatin1String(english))) << e.message().toStdString();
+            EXPECT_EQ(e.gdsCode(), 0) << "an engine code would pick the engine's text again";
+            EXPECT_TRUE(e.hasCode(gds::NetworkRequestFailed)) << "the engine's codes were dropped";
+        }
+        EXPECT_FALSE(conn.isOpen());
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
 }

@@ -30,16 +30,22 @@ inline void markSourcesOfFundsUpdated(const QString& database)
     tr.commit();
 }
 
-// Points the installation in `root` at a database server on the loopback's
-// port `port` (its databases under /srv/qolt, the data folders still those of
-// `root`), which has `seconds` to complete a connection.
-inline void useDatabaseServer(const QString& root, int port, int seconds)
+// Points the installation in `root` at the database server `server` (a host,
+// or host/port; its databases under /srv/qolt, the data folders still those
+// of `root`), which has `seconds` to complete a connection.
+inline void useDatabaseServer(const QString& root, const QString& server, int seconds)
 {
     qolt::IniFile ini(root + "QOLT.INI");
-    ini.writeString("QOLT", "Servidor", QStringLiteral("127.0.0.1/%1").arg(port));
+    ini.writeString("QOLT", "Servidor", server);
     ini.writeString("QOLT", "Caminho_Base_Dados", "/srv/qolt/QOLT_8/DADOS/");
     ini.writeString("QOLT", "Diretorio_Servidor", root + "QOLT_8/DADOS/");
     ini.writeString("QOLT", "Tempo_Limite_Conexao", QString::number(seconds));
+}
+
+// The same for a database server on the loopback's port `port`.
+inline void useDatabaseServer(const QString& root, int port, int seconds)
+{
+    useDatabaseServer(root, QStringLiteral("127.0.0.1/%1").arg(port), seconds);
 }
 
 // Binds the TCP socket `fd` to a free port of the loopback: that port, or 0

@@ -24,6 +24,7 @@
 #include "platform/text/Cp1252.h"
 #include "ShellTestUtil.h"
 #include "support/HeldDatabases.h"
+#include "support/NetworkNeeds.h"
 #include "support/NoiseBytes.h"
 #include "support/SmallDisk.h"
 #include "platform/sql/Transaction.h"
@@ -744,4 +745,69 @@ TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
     EXPECT_FALSE(w->Conexao.connected());
     EXPECT_FALSE(w->ConexaoAnt.connected());
     EXPECT_FALSE(terminationRequested());
+}
+
+// Each way the exercise's server cannot be reached is told once, in
+// Portuguese, as what happened, naming the host and the port: none of the
+// engine's English, no "SetupServer"; neither exercise is tried again and the
+// program goes on without data. Rows that need a network of their own, or a
+// name server that answers, are skipped (saying why) where those cannot be had.
+TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
+{
+    ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString name = QLatin1String(kNameThatNeverResolves);
+    const struct {
+        const char* what;
+        QString server;
+        NetworkNeeds needs;
+        QString told;
+    } rows[] = {
+        // First the rows in a network of their own: the rows after them find
+        // the machine's network again.
+        {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork,
+         u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
+           "até ele")},
+        {"no name server", name, NetworkNeeds::OwnNetwork,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
+           "consultado agora")
+             .arg(name)},
+        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed.port()), NetworkNeeds::Nothing,
+         u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão:").arg(closed.port())},
+        {"unknown host", name, NetworkNeeds::NameServer,
+         u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
+           "rede.")
+             .arg(name)},
+        {"port not a number", QStringLiteral("127.0.0.1/notaport"), NetworkNeeds::Nothing,
+         u("A porta \"notaport\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
+        {"port 0", QStringLiteral("127.0.0.1/0"), NetworkNeeds::Nothing,
+         u("A porta \"0\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
+    };
+    QStringList skipped;
+    ErrorTranslationInstalled translation;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<PrivateNetwork> network;
+        if (const QString whyNot = readyNetwork(row.needs, network, row.what); !whyNot.isEmpty()) {
+            skipped << whyNot;
+            continue;
+        }
+        delete FrmPrincipalvukqx;
+        dialogs.clear();
+        resetTermination();
+        useDatabaseServer(root, row.server, 5);
+        TFrmPrincipalvukqx* w = startProgram();
+        network.reset();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+        const QString told = dialogs.texts().front();
+        EXPECT_EQ(told.count(row.told), 1) << told.toStdString();
+        for (const char* english : {"Unable to complete", "network request", "Failed to", "SetupServer", "porta 0"})
+            EXPECT_FALSE(told.contains(QLatin1String(english))) << told.toStdString();
+        EXPECT_FALSE(w->Conexao.connected());
+        EXPECT_FALSE(w->ConexaoAnt.connected());
+        EXPECT_FALSE(terminationRequested());
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
 }

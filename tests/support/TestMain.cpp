@@ -16,6 +16,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A name server that does not answer is given up after one second, not
+    // after the system's ten: tests that look up a name that never resolves
+    // stay quick on a machine without one (read when the resolver starts).
+    if (qEnvironmentVariableIsEmpty("RES_OPTIONS"))
+        qputenv("RES_OPTIONS", "timeout:1 attempts:1");
 #ifdef QOLT_TEST_WIDGETS
     // Windows are tried on the screen they must fit, 1366x768 (the offscreen
     // platform's own screen is smaller).
