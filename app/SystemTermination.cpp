@@ -15,6 +15,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/socket.h>
 #include <thread>
@@ -50,6 +51,13 @@ void onSignal(int)
     notifyLoop();
     ::sem_post(&g_signalled);
     errno = saved;
+}
+
+// A shutdown the database client library's own handler started (refused by
+// the library layer): the request it was, taken as one.
+void onLibrarysShutdownRequest()
+{
+    onSignal(SIGTERM);
 }
 
 void drain(sem_t& s)
@@ -148,12 +156,26 @@ void installSystemTermination(std::function<void()> endProgram)
     // the program ended at once).
     g_loopWatches.store(true);
     takeOverSystemTermination();
-    // The embedded engine installs its own handlers for both signals when it
-    // starts; its shutdown on them is refused and handed to the loop instead.
-    fb::ClientLibrary::setSignalHandler([] {
-        notifyLoop();
-        ::sem_post(&g_signalled);
-    });
+    // The database client library handles SIGTERM and SIGINT itself from
+    // its first entry: it is kept from them, and a shutdown it still starts
+    // on one is refused and handed to the loop instead.
+    fb::ClientLibrary::setSignalHandler(onLibrarysShutdownRequest);
+}
+
+void holdRequestsWhileTheProcessEnds()
+{
+    sigset_t requests;
+    sigemptyset(&requests);
+    for (const int request : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&requests, request);
+    pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+    errno = 0;
+}
+
+void keepDatabaseLibraryFromSignals()
+{
+    fb::ClientLibrary::setSignalHandler(onLibrarysShutdownRequest);
+    fb::ClientLibrary::load();
 }
 
 void endAtSystemRequest()
