@@ -20,7 +20,7 @@ namespace {
 
 QMutex g_mutex;
 // The library's own entry points, and the same entries as the program calls
-// them: each through a LibraryCall.
+// them (throughLibraryCalls()).
 ClientApi g_library;
 ClientApi g_api;
 decltype(&::isc_start_multiple) g_startMultiple = nullptr;
@@ -71,21 +71,16 @@ private:
 };
 
 // An entry of the program's table: the library's entry called inside a
-// LibraryCall, or (`Held` false) with errno cleared alone.
-template <auto Entry, bool Held>
-struct Through;
+// LibraryCall.
+template <auto Entry>
+struct ThroughLibraryCall;
 
-template <typename R, typename... Args, R (*ClientApi::*Entry)(Args...), bool Held>
-struct Through<Entry, Held> {
+template <typename R, typename... Args, R (*ClientApi::*Entry)(Args...)>
+struct ThroughLibraryCall<Entry> {
     static R call(Args... args)
     {
-        if constexpr (Held) {
-            const LibraryCall inside;
-            return (g_library.*Entry)(args...);
-        } else {
-            errno = 0;
-            return (g_library.*Entry)(args...);
-        }
+        const LibraryCall inside;
+        return (g_library.*Entry)(args...);
     }
 };
 
@@ -114,62 +109,35 @@ ISC_STATUS startTransaction(ISC_STATUS* status, isc_tr_handle* transaction, shor
     return g_startMultiple(status, transaction, count, databases.data());
 }
 
-template <auto Entry, bool Held>
+template <auto Entry>
 void callThrough(const ClientApi& real, ClientApi& api)
 {
-    api.*Entry = real.*Entry ? &Through<Entry, Held>::call : nullptr;
+    api.*Entry = real.*Entry ? &ThroughLibraryCall<Entry>::call : nullptr;
 }
 
-template <auto Entry>
-void held(const ClientApi& real, ClientApi& api)
-{
-    callThrough<Entry, true>(real, api);
-}
-
-template <auto Entry>
-void errnoCleared(const ClientApi& real, ClientApi& api)
-{
-    callThrough<Entry, false>(real, api);
-}
-
-// The program's table for the library's entries `real`. The entries that may
+// The program's table for the library's entries `real`: those that may
 // start a thread of the library or open one of its shared files (attaching
-// and detaching, a transaction's start and end, a statement's execution, a
-// shutdown) run inside a LibraryCall. The others, called for each row or
-// segment, where holding the signals back and letting them go again would
-// cost more than the library's own work (it doubled the time of a fetch),
-// start with errno cleared alone.
+// and detaching, a transaction's start and end, a statement's preparation
+// and execution, a shutdown) go through a LibraryCall. The others, called for
+// each row or segment, go straight to the library: holding the signals back
+// and letting them go again around each doubled the time of a fetch.
 ClientApi throughLibraryCalls(const ClientApi& real)
 {
-    ClientApi api;
-    held<&ClientApi::attach_database>(real, api);
-    held<&ClientApi::detach_database>(real, api);
-    held<&ClientApi::create_database>(real, api);
-    held<&ClientApi::drop_database>(real, api);
+    ClientApi api = real;
+    callThrough<&ClientApi::attach_database>(real, api);
+    callThrough<&ClientApi::detach_database>(real, api);
+    callThrough<&ClientApi::create_database>(real, api);
+    callThrough<&ClientApi::drop_database>(real, api);
     api.start_transaction = startTransaction;
-    held<&ClientApi::commit_transaction>(real, api);
-    held<&ClientApi::rollback_transaction>(real, api);
-    errnoCleared<&ClientApi::dsql_allocate_statement>(real, api);
-    held<&ClientApi::dsql_prepare>(real, api);
-    errnoCleared<&ClientApi::dsql_describe>(real, api);
-    errnoCleared<&ClientApi::dsql_describe_bind>(real, api);
-    held<&ClientApi::dsql_execute>(real, api);
-    held<&ClientApi::dsql_execute2>(real, api);
-    held<&ClientApi::dsql_execute_immediate>(real, api);
-    errnoCleared<&ClientApi::dsql_fetch>(real, api);
-    errnoCleared<&ClientApi::dsql_free_statement>(real, api);
-    errnoCleared<&ClientApi::dsql_sql_info>(real, api);
-    errnoCleared<&ClientApi::open_blob2>(real, api);
-    errnoCleared<&ClientApi::create_blob2>(real, api);
-    errnoCleared<&ClientApi::get_segment>(real, api);
-    errnoCleared<&ClientApi::put_segment>(real, api);
-    errnoCleared<&ClientApi::close_blob>(real, api);
-    errnoCleared<&ClientApi::cancel_blob>(real, api);
-    errnoCleared<&ClientApi::interpret>(real, api);
-    errnoCleared<&ClientApi::sqlcode>(real, api);
-    held<&ClientApi::shutdown_callback>(real, api);
-    held<&ClientApi::shutdown>(real, api);
-    held<&ClientApi::cancel_operation>(real, api);
+    callThrough<&ClientApi::commit_transaction>(real, api);
+    callThrough<&ClientApi::rollback_transaction>(real, api);
+    callThrough<&ClientApi::dsql_prepare>(real, api);
+    callThrough<&ClientApi::dsql_execute>(real, api);
+    callThrough<&ClientApi::dsql_execute2>(real, api);
+    callThrough<&ClientApi::dsql_execute_immediate>(real, api);
+    callThrough<&ClientApi::shutdown_callback>(real, api);
+    callThrough<&ClientApi::shutdown>(real, api);
+    callThrough<&ClientApi::cancel_operation>(real, api);
     return api;
 }
 

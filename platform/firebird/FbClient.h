@@ -47,9 +47,11 @@ public:
     static bool load(QString* error = nullptr);
     static bool isLoaded();
     // The resolved entry points; loads on first use and throws FbError when the
-    // library cannot be loaded. Each runs with SIGTERM, SIGINT and SIGHUP
-    // held back in the calling thread and errno cleared (FbClient.cpp tells
-    // why); the threads the library starts hold them back for good.
+    // library cannot be loaded. Those that may start a thread of the library
+    // or open one of its files (attaching, detaching, transactions, a
+    // statement's preparation and execution) run with SIGTERM, SIGINT and
+    // SIGHUP held back in the calling thread and errno cleared (FbClient.cpp
+    // tells why); the threads the library starts hold them back for good.
     static const ClientApi& api();
 
     // The client library catches SIGTERM and SIGINT itself from its first
