@@ -15,7 +15,6 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <semaphore.h>
 #include <sys/socket.h>
 #include <thread>
@@ -160,16 +159,6 @@ void installSystemTermination(std::function<void()> endProgram)
     // its first entry: it is kept from them, and a shutdown it still starts
     // on one is refused and handed to the loop instead.
     fb::ClientLibrary::setSignalHandler(onLibrarysShutdownRequest);
-}
-
-void holdRequestsWhileTheProcessEnds()
-{
-    sigset_t requests;
-    sigemptyset(&requests);
-    for (const int request : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&requests, request);
-    pthread_sigmask(SIG_BLOCK, &requests, nullptr);
-    errno = 0;
 }
 
 void keepDatabaseLibraryFromSignals()

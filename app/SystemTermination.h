@@ -29,13 +29,6 @@ void keepDatabaseLibraryFromSignals();
 // is handed to it. Call once, after the application object exists.
 void installSystemTermination(std::function<void()> endProgram);
 
-// The program's work is over (its windows and connections closed): from here
-// on such a request waits in the calling thread, which then runs the
-// process's exit handlers (the database client library's own shutdown among
-// them) with no handler interrupting their system calls. The exit status
-// stays the program's.
-void holdRequestsWhileTheProcessEnds();
-
 // What the program does on such a request: closes the main window without its
 // question and asks the program to end with status 0.
 void endAtSystemRequest();

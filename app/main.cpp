@@ -32,12 +32,10 @@ int main(int argc, char** argv)
     qolt::QoltApplication app(argc, argv);
     qolt::installErrorTranslation();
     qolt::installQtTranslations();
-    int code = 1;
     try {
-        code = qolt::app::runProgram();
+        return qolt::app::runProgram();
     } catch (...) {
         qolt::handleUncaughtException();
+        return 1;
     }
-    qolt::app::holdRequestsWhileTheProcessEnds();
-    return code;
 }
