@@ -310,8 +310,8 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
 // has opened its database at start-up, end it with status 0 and its database
 // left whole and closed. A request that comes while the program leaves (its
 // last steps, the process's exit handlers) is what a burst adds to a single
-// request, and not every burst brings one at each of those steps: the runs at
-// the first question repeat.
+// request, and not every burst brings one at each of those steps: the runs
+// repeat.
 TEST(SystemTermination, ABurstOfRequestsEndsTheProgramAsOneDoes)
 {
     if (!QFileInfo::exists(builtVukqx()))
@@ -323,11 +323,11 @@ TEST(SystemTermination, ABurstOfRequestsEndsTheProgramAsOneDoes)
         Moment moment;
         int runs;
     } cases[] = {
-        {"SIGTERM at the first-start question", SIGTERM, Moment::Question, 3},
-        {"SIGINT at the first-start question", SIGINT, Moment::Question, 2},
+        {"SIGTERM at the first-start question", SIGTERM, Moment::Question, 6},
+        {"SIGINT at the first-start question", SIGINT, Moment::Question, 5},
         {"SIGHUP at the first-start question", SIGHUP, Moment::Question, 1},
-        {"SIGTERM in the main window", SIGTERM, Moment::MainWindow, 1},
-        {"SIGINT once the database is open at start-up", SIGINT, Moment::DatabaseOpened, 1},
+        {"SIGTERM in the main window", SIGTERM, Moment::MainWindow, 3},
+        {"SIGINT once the database is open at start-up", SIGINT, Moment::DatabaseOpened, 2},
     };
     // Two installations, each started again and again: one whose first-start
     // question nothing answers, so that it asks at every start, and one whose
