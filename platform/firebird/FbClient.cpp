@@ -120,7 +120,8 @@ void callThrough(const ClientApi& real, ClientApi& api)
 // and detaching, a transaction's start and end, a statement's preparation
 // and execution, a shutdown) go through a LibraryCall. The others, called for
 // each row or segment, go straight to the library: holding the signals back
-// and letting them go again around each doubled the time of a fetch.
+// and letting them go again around each nearly doubled the time the rows of
+// a large annex took to fetch.
 ClientApi throughLibraryCalls(const ClientApi& real)
 {
     ClientApi api = real;
