@@ -52,6 +52,13 @@ void onSignal(int)
     errno = saved;
 }
 
+// A shutdown the database client library's own handler started (refused by
+// the library layer): the request it was, taken as one.
+void onLibrarysShutdownRequest()
+{
+    onSignal(SIGTERM);
+}
+
 void drain(sem_t& s)
 {
     while (::sem_trywait(&s) == 0) {
@@ -148,12 +155,16 @@ void installSystemTermination(std::function<void()> endProgram)
     // the program ended at once).
     g_loopWatches.store(true);
     takeOverSystemTermination();
-    // The embedded engine installs its own handlers for both signals when it
-    // starts; its shutdown on them is refused and handed to the loop instead.
-    fb::ClientLibrary::setSignalHandler([] {
-        notifyLoop();
-        ::sem_post(&g_signalled);
-    });
+    // The database client library handles SIGTERM and SIGINT itself from
+    // its first entry: it is kept from them, and a shutdown it still starts
+    // on one is refused and handed to the loop instead.
+    fb::ClientLibrary::setSignalHandler(onLibrarysShutdownRequest);
+}
+
+void keepDatabaseLibraryFromSignals()
+{
+    fb::ClientLibrary::setSignalHandler(onLibrarysShutdownRequest);
+    fb::ClientLibrary::load();
 }
 
 void endAtSystemRequest()

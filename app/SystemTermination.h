@@ -9,11 +9,18 @@
 namespace qolt::app {
 
 // Takes SIGTERM, SIGHUP (unless it is ignored, as under nohup) and SIGINT over
-// before anything else runs (main() calls it first, before the application
-// object exists): until installSystemTermination() has made the message loop
-// watch for them, such a request ends the program at once with status 0, as
-// nothing has been opened or written yet.
+// before anything else runs (the program's first code of its own calls it,
+// ahead of every library's initialiser): until installSystemTermination() has
+// made the message loop watch for them, such a request ends the program at
+// once with status 0, as nothing has been opened or written yet.
+// Async-signal-safe.
 void takeOverSystemTermination();
+
+// Loads the database client library and keeps it from handling SIGTERM and
+// SIGINT itself (see fb::ClientLibrary::setSignalHandler). Called while the
+// program's thread is its only one (before the application object starts
+// Qt's threads), no such request can reach the library's own handling.
+void keepDatabaseLibraryFromSignals();
 
 // Makes the message loop watch for those requests (taking the signals over when
 // that was not done): from then on `endProgram` runs in the message loop, never

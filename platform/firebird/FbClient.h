@@ -35,6 +35,7 @@ struct ClientApi {
     decltype(&::isc_sqlcode) sqlcode = nullptr;
     // Optional (null when the library lacks it).
     decltype(&::fb_shutdown_callback) shutdown_callback = nullptr;
+    decltype(&::fb_shutdown) shutdown = nullptr;
     decltype(&::fb_cancel_operation) cancel_operation = nullptr;
 };
 
@@ -46,15 +47,25 @@ public:
     static bool load(QString* error = nullptr);
     static bool isLoaded();
     // The resolved entry points; loads on first use and throws FbError when the
-    // library cannot be loaded.
+    // library cannot be loaded. Those that may start a thread of the library
+    // or open one of its files (attaching, detaching, transactions, a
+    // statement's preparation and execution) run with SIGTERM, SIGINT and
+    // SIGHUP held back in the calling thread and errno cleared (FbClient.cpp
+    // tells why); the threads the library starts hold them back for good.
     static const ClientApi& api();
 
-    // The embedded engine catches SIGTERM and SIGINT itself and would shut its
-    // databases down under the program's feet. With a handler set, such a
-    // shutdown is refused and `handler` called instead (from the engine's
-    // thread: it may only do what is safe there, e.g. write to a pipe), so the
-    // program ends in its own order. Takes effect when the library is loaded
-    // (now, when it is already).
+    // The client library catches SIGTERM and SIGINT itself from its first
+    // entry on (a handler of its own in front of the program's, and a thread
+    // that shuts the engine down when one comes), and would shut its databases
+    // down under the program's feet. With a handler set, the program keeps
+    // both: the library's first entry is made at once, with the signals held
+    // back in the calling thread, and the handlers the program had are put
+    // back, so that the library's never take a signal (made while the calling
+    // thread is the process's only one, none can reach them at all). A
+    // shutdown they still start (the library entered before a handler was
+    // set) is refused and `handler` called instead, from the library's
+    // thread: it may only do what is safe there, e.g. write to a pipe. Takes
+    // effect when the library is loaded (now, when it is already).
     using SignalHandler = void (*)();
     static void setSignalHandler(SignalHandler handler);
 };

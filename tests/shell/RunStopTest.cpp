@@ -48,11 +48,6 @@ const QByteArray kOldA14Log = "log anterior\r\n";
 // Enough commitments for the Anexo 14 file to be caught while it is written.
 constexpr int kCommitments = 20000;
 
-QString exerciseDatabase(const QString& root)
-{
-    return root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-}
-
 // The demo grown by a block of commitments with their liquidations and payments.
 void growDemo(const QString& root)
 {

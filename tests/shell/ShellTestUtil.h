@@ -17,6 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The exercise database of the demo installation in `root`.
+inline QString exerciseDatabase(const QString& root)
+{
+    return root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+}
+
 // Marks the one-time update of the sources of funds as done in the exercise
 // database `database`, so that its question stays away at start-up.
 inline void markSourcesOfFundsUpdated(const QString& database)

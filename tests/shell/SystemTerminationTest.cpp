@@ -2,9 +2,11 @@
 // system asks it to (SIGTERM, SIGINT, SIGHUP) as "Sair" answered Yes would: at once,
 // with exit status 0, its databases left closed - at rest in the main window as
 // well as while the first-start question is open, and at once while it waits
-// for a database server that does not answer; and in its first moments, while
-// it makes its application object. The signal comes once the state is
-// reached: the main window, or the question, seen on the screen.
+// for a database server that does not answer; in its first moments, while it
+// makes its application object, and before main(), in a library's
+// initialiser; and a burst of requests ends it as one does. The signal comes
+// once the state is reached: the main window, or the question, seen on the
+// screen.
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
@@ -23,14 +25,19 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace qolt;
 
 namespace {
+
+const QString kQuestionTitle = QStringLiteral("Fontes de Recursos do KARU");
+const QString kMainWindowTitle = QStringLiteral("QOLT 8.0 - MODULO VUK - QX");
 
 // The program as built beside the test programs.
 QString builtVukqx()
@@ -133,7 +140,7 @@ private:
 // platform. False when it could not be installed or started.
 bool startInstalled(QProcess& program, const QString& root, const QString& display = QString())
 {
-    if (!QFile::copy(builtVukqx(), root + "vukqx"))
+    if (!QFile::exists(root + "vukqx") && !QFile::copy(builtVukqx(), root + "vukqx"))
         return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (display.isEmpty()) {
@@ -168,16 +175,95 @@ bool holdsOpen(qint64 pid, const QString& path)
     return false;
 }
 
+// A demo installation in `root` that logs in as the demo's user.
+void installDemo(const QString& root)
+{
+    fixtures::DemoExercise::createThrowaway(root);
+    IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
+}
+
+// Waits until `program` works on its exercise database `database` and then,
+// when `title` is given, until the window of that title is the only one on
+// `x`'s screen: the main window comes on the screen once the start-up steps
+// (the first-start question among them) are done, so the question is shown
+// alone. Fails when the program ends first or takes two minutes.
+::testing::AssertionResult reaches(QProcess& program, OwnXServer& x, const QString& database, const QString& title)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!holdsOpen(program.processId(), database) && program.state() == QProcess::Running
+           && wait.elapsed() < 120000)
+        program.waitForFinished(20); // a child that ends is seen at once
+    if (program.state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "the program ended by itself";
+    if (!holdsOpen(program.processId(), database))
+        return ::testing::AssertionFailure() << "the program never opened its database";
+    const auto shownAlone = [&] {
+        const QStringList shown = x.shownTitles();
+        return title.isEmpty() || (shown.size() == 1 && shown.first().contains(title));
+    };
+    while (!shownAlone() && program.state() == QProcess::Running && wait.elapsed() < 120000)
+        program.waitForFinished(20); // a child that ends is seen at once
+    if (program.state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "the program ended by itself";
+    if (!shownAlone())
+        return ::testing::AssertionFailure() << "the program never showed \"" << title.toStdString()
+                                             << "\" alone; shown: \""
+                                             << x.shownTitles().join("\", \"").toStdString() << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+// Waits up to `waitMs` for the end of `program` (then kills it): true when it
+// ended by itself.
+bool endsWithin(QProcess& program, int waitMs)
+{
+    if (program.state() == QProcess::NotRunning || program.waitForFinished(waitMs))
+        return true;
+    program.kill();
+    program.waitForFinished();
+    return false;
+}
+
+// `program`, ended by itself, ended with status 0, and left `database` (when
+// given) whole and closed: it opens again at once.
+::testing::AssertionResult endedWithStatusZero(const QProcess& program, const QString& database = QString())
+{
+    if (program.exitStatus() != QProcess::NormalExit)
+        return ::testing::AssertionFailure() << "the program was ended by signal " << program.exitCode();
+    if (program.exitCode() != 0)
+        return ::testing::AssertionFailure() << "the program ended with status " << program.exitCode();
+    if (!database.isEmpty()) {
+        try {
+            fb::Connection again;
+            again.open(fixtures::FixtureDatabase::paramsFor(database));
+        } catch (const std::exception& e) {
+            return ::testing::AssertionFailure() << "its database does not open again: " << e.what();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Sends `signal` to `program` and waits up to `waitMs` for its end (then kills
 // it): true when it ended by itself.
 bool endedAfter(QProcess& program, int signal, int waitMs = 30000)
 {
     ::kill(pid_t(program.processId()), signal);
-    if (program.waitForFinished(waitMs))
-        return true;
-    program.kill();
-    program.waitForFinished();
-    return false;
+    return endsWithin(program, waitMs);
+}
+
+// Sends `signal` to `program` every `gap` for as long as it runs, `count`
+// times at most (a burst that outlasts the program's end), and waits up to
+// `waitMs` for its end (then kills it): true when it ended by itself.
+bool endedAfterBurst(QProcess& program, int signal, int count, std::chrono::microseconds gap, int waitMs = 30000)
+{
+    // Taken once: a child that has ended stays a zombie until it is waited
+    // for, which only the checks below do.
+    const auto pid = pid_t(program.processId());
+    for (int sent = 0; sent < count && pid > 0 && !program.waitForFinished(0); ++sent) {
+        ::kill(pid, signal);
+        std::this_thread::sleep_for(gap); // the burst's own rhythm, not a wait for an event
+    }
+    return endsWithin(program, waitMs);
 }
 
 } // namespace
@@ -200,9 +286,8 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         SCOPED_TRACE(c.name);
         QTemporaryDir tmp;
         const QString root = tmp.path() + "/demo/";
-        fixtures::DemoExercise::createThrowaway(root);
-        IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
-        const QString database = root + "QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
+        installDemo(root);
+        const QString database = exerciseDatabase(root);
         if (!c.questionOpen)
             markSourcesOfFundsUpdated(database);
 
@@ -212,38 +297,135 @@ TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
         ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << x.log().toStdString();
         QProcess program;
         ASSERT_TRUE(startInstalled(program, root, x.display()));
-
-        // Started once it works on the exercise database.
-        QElapsedTimer wait;
-        wait.start();
-        while (!holdsOpen(program.processId(), database) && program.state() == QProcess::Running
-               && wait.elapsed() < 120000)
-            program.waitForFinished(50); // a child that ends is seen at once
-        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
-        ASSERT_TRUE(holdsOpen(program.processId(), database)) << "the program never opened its database";
-
-        // Then it reaches its main window or its question: the main window
-        // comes on the screen once the start-up steps (the question among
-        // them) are done, so the question is shown alone.
-        const QString awaited = c.questionOpen ? QStringLiteral("Fontes de Recursos do KARU")
-                                               : QStringLiteral("QOLT 8.0 - MODULO VUK - QX");
-        const auto reached = [&] {
-            const QStringList shown = x.shownTitles();
-            return shown.size() == 1 && shown.first().contains(awaited);
-        };
-        while (!reached() && program.state() == QProcess::Running && wait.elapsed() < 120000)
-            program.waitForFinished(20); // a child that ends is seen at once
-        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
-        ASSERT_TRUE(reached()) << "the program never showed \"" << awaited.toStdString() << "\" alone; shown: \""
-                               << x.shownTitles().join("\", \"").toStdString() << "\"";
+        ASSERT_TRUE(reaches(program, x, database, c.questionOpen ? kQuestionTitle : kMainWindowTitle));
 
         EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(endedWithStatusZero(program, database));
+    }
+}
 
-        // The database is left whole and closed: it opens again at once.
-        fb::Connection again;
-        EXPECT_NO_THROW(again.open(fixtures::FixtureDatabase::paramsFor(database)));
+// A burst of requests ends the program as one request does: SIGTERM, SIGINT
+// or SIGHUP sent every quarter of a millisecond for as long as the program
+// runs, from its first question, from its main window or from the moment it
+// has opened its database at start-up, end it with status 0 and its database
+// left whole and closed. A request that comes while the program leaves (its
+// last steps, the process's exit handlers) is what a burst adds to a single
+// request, and not every burst brings one at each of those steps: the runs
+// repeat.
+TEST(SystemTermination, ABurstOfRequestsEndsTheProgramAsOneDoes)
+{
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
+    enum class Moment { DatabaseOpened, Question, MainWindow };
+    const struct {
+        const char* name;
+        int signal;
+        Moment moment;
+        int runs;
+    } cases[] = {
+        {"SIGTERM at the first-start question", SIGTERM, Moment::Question, 6},
+        {"SIGINT at the first-start question", SIGINT, Moment::Question, 5},
+        {"SIGHUP at the first-start question", SIGHUP, Moment::Question, 1},
+        {"SIGTERM in the main window", SIGTERM, Moment::MainWindow, 3},
+        {"SIGINT once the database is open at start-up", SIGINT, Moment::DatabaseOpened, 2},
+    };
+    // Two installations, each started again and again: one whose first-start
+    // question nothing answers, so that it asks at every start, and one whose
+    // question was answered.
+    QTemporaryDir tmp;
+    const QString asking = tmp.path() + "/asking/";
+    const QString answered = tmp.path() + "/answered/";
+    installDemo(asking);
+    installDemo(answered);
+    markSourcesOfFundsUpdated(exerciseDatabase(answered));
+    OwnXServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << x.log().toStdString();
+
+    for (const auto& c : cases) {
+        const QString root = c.moment == Moment::MainWindow ? answered : asking;
+        const QString database = exerciseDatabase(root);
+        const QString title = c.moment == Moment::Question     ? kQuestionTitle
+                              : c.moment == Moment::MainWindow ? kMainWindowTitle
+                                                               : QString();
+        for (int run = 1; run <= c.runs; ++run) {
+            SCOPED_TRACE(QStringLiteral("%1, run %2").arg(QString::fromLatin1(c.name)).arg(run).toStdString());
+            QProcess program;
+            ASSERT_TRUE(startInstalled(program, root, x.display()));
+            ASSERT_TRUE(reaches(program, x, database, title));
+
+            ASSERT_TRUE(endedAfterBurst(program, c.signal, 4000, std::chrono::microseconds(250)))
+                << "still running 30 s after the burst";
+            ASSERT_TRUE(endedWithStatusZero(program, database));
+        }
+    }
+}
+
+// Before main(): the program is held in a library's initialiser (a library
+// preloaded into it), where no code of its own but its first (its
+// .preinit_array) has run. SIGTERM, SIGINT and SIGHUP are already its own
+// there, and end it with status 0; a hang-up ignored at the start (nohup)
+// stays ignored.
+TEST(SystemTermination, ARequestBeforeMainEndsTheProgramWithStatusZero)
+{
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
+    const struct {
+        const char* name;
+        int signal;
+        bool hangUpIgnored; // started under nohup
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM, started with SIGHUP ignored", SIGTERM, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LD_PRELOAD", QStringLiteral(QOLT_HELD_IN_INITIALISER));
+        // AddressSanitizer wants its own library first among those loaded.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.setReadChannel(QProcess::StandardError);
+        if (c.hangUpIgnored)
+            program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+        else
+            program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+        program.start(builtVukqx(), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+
+        QByteArray said;
+        while (!said.contains("held in a library initialiser") && program.waitForReadyRead(60000))
+            said += program.readAllStandardError();
+        ASSERT_TRUE(said.contains("held in a library initialiser")) << said.constData();
+
+        // Held there: the requests are the program's own already.
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        quint64 caught = 0;
+        quint64 ignored = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            else if (line.startsWith("SigIgn:"))
+                ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        }
+        const auto bit = [](int signal) { return quint64(1) << (signal - 1); };
+        EXPECT_TRUE(caught & bit(SIGTERM)) << "SIGTERM is not taken over";
+        EXPECT_TRUE(caught & bit(SIGINT)) << "SIGINT is not taken over";
+        if (c.hangUpIgnored) {
+            EXPECT_TRUE(ignored & bit(SIGHUP)) << "a hang-up ignored at the start is no longer ignored";
+            EXPECT_FALSE(caught & bit(SIGHUP));
+        } else {
+            EXPECT_TRUE(caught & bit(SIGHUP)) << "SIGHUP is not taken over";
+        }
+
+        EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
+        EXPECT_TRUE(endedWithStatusZero(program));
     }
 }
 
@@ -284,8 +466,7 @@ TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 
         EXPECT_TRUE(endedAfter(program, c.signal)) << "still running 30 s after the signal";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(endedWithStatusZero(program));
     }
 }
 
@@ -302,8 +483,7 @@ TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
     ASSERT_NE(server.port(), 0);
     QTemporaryDir tmp;
     const QString root = tmp.path() + "/demo/";
-    fixtures::DemoExercise::createThrowaway(root);
-    IniFile(root + "QOLT.INI").writeString("QOLT", "Usuario_Banco", "SYSDBA");
+    installDemo(root);
     useDatabaseServer(root, server.port(), kWaitSeconds);
 
     QProcess program;
@@ -323,7 +503,6 @@ TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
     // The wait ends about a second after the signal (when the program's loop
     // has not taken it in); a bound well short of one full wait.
     EXPECT_LT(afterSignal.elapsed(), kWaitSeconds * 1000 / 3) << "the program waited out the server";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(endedWithStatusZero(program));
     EXPECT_EQ(server.connections(), 2) << "the server was asked again after the signal";
 }
