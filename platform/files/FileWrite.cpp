@@ -73,6 +73,21 @@ QString refusalText(Refusal refusal, FolderKind kind, const QString& where, cons
         }
         return {};
     }
+    if (kind == FolderKind::Configuration) {
+        switch (refusal) {
+        case Refusal::IsAFile:
+        case Refusal::Missing: return QStringLiteral("a pasta \"%1\" não existe").arg(QDir::toNativeSeparators(folder));
+        case Refusal::ReadOnlyDisk:
+            return QStringLiteral("a pasta \"%1\" está num disco somente para leitura: permita a gravação no disco (ou "
+                                  "na pasta compartilhada) e tente de novo.")
+                .arg(w);
+        case Refusal::NoPermission:
+            return QStringLiteral("não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e "
+                                  "tente de novo.")
+                .arg(w);
+        }
+        return {};
+    }
     const QString orIni = QStringLiteral(" (ou confira o caminho dos dados em QOLT.INI) e tente de novo.");
     switch (refusal) {
     case Refusal::IsAFile:

@@ -28,8 +28,9 @@ QString writeFailureReason(int errorNumber);
 // The folder a file is written to, which decides what the user can do when it
 // takes no file: an output folder is one the user chose for the files, so
 // another one can be chosen and the files generated again; the data folder is
-// the exercise's own, beside its database, so it must be mended in place.
-enum class FolderKind { Output, Data };
+// the exercise's own, beside its database, so it must be mended in place; the
+// configuration's is the program's own folder, which holds QOLT.INI.
+enum class FolderKind { Output, Data, Configuration };
 
 // Why no file can be created at `filePath` for the state of its folder, in
 // Portuguese, naming the folder and what to do: the folder does not exist, is

@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 
 #include "platform/files/FileRead.h"
+#include "platform/files/FileWrite.h"
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
@@ -314,35 +315,27 @@ QByteArray composed(const IniFile::Content& content)
 }
 
 // Why the file `path` could not be saved, when its folder and the file say it:
-// the folder is missing, is on a read-only disk, or takes no new file from this
-// user while the file itself may not be written either (so it could not be
-// rewritten in place). Otherwise `writerReason`, the writer's own (a full disk).
+// the folder's state as folderRefusalReason() tells it, where a file that
+// exists was refused only when it may not be written either (a folder that
+// takes no new file still lets it be rewritten in place). Otherwise
+// `writerReason`, the writer's own (a full disk).
 QString saveRefusal(const QString& path, const QString& writerReason)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        return QStringLiteral("a pasta \"%1\" não existe").arg(folder);
-    // Asked with the rights the program writes with (its effective ones).
-    const auto refusal = [](const QString& name, int mode) {
-        return ::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), mode, AT_EACCESS) == 0 ? 0 : errno;
-    };
-    const int folderRefusal = refusal(folder, W_OK | X_OK);
-    if (folderRefusal == EROFS)
-        return QStringLiteral("a pasta \"%1\" está num disco somente para leitura: permita a gravação no disco (ou "
-                              "na pasta compartilhada) e tente de novo.")
-            .arg(folder);
-    if (folderRefusal != EACCES && folderRefusal != EPERM)
+    const QString folderReason = folderRefusalReason(path, FolderKind::Configuration);
+    if (folderReason.isEmpty())
         return writerReason;
     if (!QFileInfo::exists(path))
-        return QStringLiteral("não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e "
-                              "tente de novo.")
-            .arg(folder);
-    const int fileRefusal = refusal(path, W_OK);
-    if (fileRefusal != EACCES && fileRefusal != EPERM)
+        return folderReason;
+    // Asked with the rights the program writes with (its effective ones).
+    const int fileRefusal =
+        ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (fileRefusal == 0)
         return writerReason;
+    if (fileRefusal != EACCES && fileRefusal != EPERM)
+        return folderReason;
     return QStringLiteral("não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário "
                           "gravar no arquivo e tente de novo.")
-        .arg(folder);
+        .arg(QFileInfo(path).absolutePath());
 }
 
 } // namespace
