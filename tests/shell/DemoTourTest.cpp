@@ -191,17 +191,29 @@ protected:
                       {"TABANEXO26contabancaria", "bimestre_referencia"},
                       {"TABANEXO26contaresponsavel", "bimestre_referencia"}};
         QStringList out;
+        // A text as the court database holds it, a control character shown as \xNN.
+        const auto shown = [](const QString& text) {
+            QString out;
+            for (const QChar c : text)
+                out += c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                    ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper()
+                    : QString(c);
+            return out;
+        };
         // The organs of Anexo 07 as the court database holds them: a control
         // character the court's program cannot read would show as \xNN.
         const courtdb::CourtRows organs =
             db.selectRows(QStringLiteral("SELECT DISTINCT orgao FROM TABANEXO07MOVIMENTO ORDER BY orgao"));
-        for (int i = 0; i < organs.size(); ++i) {
-            QString shown;
-            for (const QChar c : organs.value(i, 0).toString())
-                shown += c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
-                    ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper()
-                    : QString(c);
-            out << QStringLiteral("karu: TABANEXO07MOVIMENTO orgao = ") + shown;
+        for (int i = 0; i < organs.size(); ++i)
+            out << QStringLiteral("karu: TABANEXO07MOVIMENTO orgao = ") + shown(organs.value(i, 0).toString());
+        // The codes of Anexo 03's rows that the court's own list holds with a
+        // control character: written as the list holds them.
+        const courtdb::CourtRows fields =
+            db.selectRows(QStringLiteral("SELECT DISTINCT campo FROM tabanexo03movimento ORDER BY campo"));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString campo = fields.value(i, 0).toString();
+            if (shown(campo) != campo)
+                out << QStringLiteral("karu: tabanexo03movimento campo = ") + shown(campo);
         }
         for (const auto& t : tables) {
             // Our own constant names: nothing of the demo reaches the statement's text.
