@@ -5,6 +5,7 @@
 #include "court_db_export/CourtDatabase.h"
 #include "court_db_export/ExportarAnexo03.h"
 #include "fixtures/CourtDatabaseBuilder.h"
+#include "fixtures/DemoMunicipality.h"
 #include "fixtures/RreoDatapackets.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/money/Decimal.h"
@@ -553,7 +554,9 @@ TEST_F(Anexo03Export, RowsInAFormTwoCodesShareStayAsTheyAre)
 }
 
 // The demo installation: the printed report of the 3rd bimester reaches the
-// demo's court database; field 3 is the net current revenue line 45.
+// demo's court database, every field of the court's list (the one whose code
+// the list holds with a tab after it too, written as the list holds it);
+// field 3 is the net current revenue line 45.
 TEST(Anexo03DemoExercise, PrintedReportOfTheThirdBimesterIsExported)
 {
     DemoCourtRun demo;
@@ -566,7 +569,12 @@ TEST(Anexo03DemoExercise, PrintedReportOfTheThirdBimesterIsExported)
     EXPECT_EQ(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM tabanexo03movimento WHERE bimreferencia = ?"),
                                 {QStringLiteral("201603")})
                   .toInt(),
-              CourtDatabaseBuilder::anexo03Fields().size() * 13);
+              (CourtDatabaseBuilder::anexo03Fields().size() + 1) * 13);
+    EXPECT_EQ(check.selectValue(QStringLiteral("SELECT COUNT(*) FROM tabanexo03movimento WHERE campo = ? "
+                                               "AND bimreferencia = ?"),
+                                {fixtures::demo_municipality::courtAnexo03FieldWithTab(), QStringLiteral("201603")})
+                  .toInt(),
+              13);
     // The demo's line 45 in January: 45 * 1000 + 13 * 37 = 45481, cents (315 + 39) % 100 = 54.
     const QVariant v = check.selectValue(QStringLiteral("SELECT valor FROM tabanexo03movimento WHERE campo = '3' "
                                                         "AND anomes = '012016' AND bimreferencia = '201603'"));
