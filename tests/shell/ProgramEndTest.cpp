@@ -3,7 +3,7 @@
 // are freed with the application, before the database client library shuts
 // down at the process's exit. The program is this test program itself, run
 // as a child process for the one test that starts and returns.
-#include "support/ChildTest.h"
+#include "ChildProgram.h"
 #include "app/AppConfig.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
@@ -36,48 +36,6 @@ constexpr const char* kRootVariable = "QOLT_PROGRAM_END_ROOT";
 constexpr const char* kLeaveVariable = "QOLT_PROGRAM_LEAVE_ROOT";
 
 QString utf8Text(const char* s) { return QString::fromUtf8(s); }
-
-struct ChildResult {
-    bool ended = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QString output;
-};
-
-// Runs the one disabled test `filter` of this program as a child on `root`.
-ChildResult runChild(const char* variable, const QString& root, const QString& filter)
-{
-    QProcess child;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert(QString::fromLatin1(variable), root);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
-    ChildResult r;
-    if (!child.waitForStarted(10000))
-        return r;
-    r.ended = child.waitForFinished(240000);
-    if (!r.ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    r.status = child.exitStatus();
-    r.code = child.exitCode();
-    r.output = QString::fromUtf8(child.readAll());
-    return r;
-}
-
-// The boxes the child reports, one "BOX: " line each, its line breaks escaped.
-QStringList boxesIn(const QString& output)
-{
-    QStringList boxes;
-    for (const QString& line : output.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("BOX: ")))
-            boxes << line.mid(5).replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
-    return boxes;
-}
 
 } // namespace
 
@@ -202,9 +160,6 @@ TEST(ProgramEnd, DISABLED_LeavesBySair)
     });
     leave.start();
     EXPECT_EQ(runProgram(), 0);
-    for (const QString& text : dialogs.texts()) {
-        QString line = text;
-        std::cout << "BOX: " << line.replace('\r', QLatin1String("\\r")).replace('\n', QLatin1String("\\n")).toStdString()
-                  << std::endl;
-    }
+    for (const QString& text : dialogs.texts())
+        reportBox(text);
 }
