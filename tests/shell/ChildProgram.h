@@ -21,11 +21,11 @@ struct ChildResult {
 };
 
 // Runs the one disabled test `filter` of this program as a child on `root`
-// (handed in the variable `variable`), offscreen; `inChild`, when given, runs
-// in the child between its fork and its exec (e.g. to lower a limit, as a
-// shell's ulimit does).
+// (handed in the variable `variable`), offscreen, killed after `waitMs`;
+// `inChild`, when given, runs in the child between its fork and its exec
+// (e.g. to lower a limit, as a shell's ulimit does).
 inline ChildResult runChild(const char* variable, const QString& root, const QString& filter,
-                            const std::function<void()>& inChild = {})
+                            const std::function<void()>& inChild = {}, int waitMs = 240000)
 {
     QProcess child;
     QProcessEnvironment env = childTestEnvironment();
@@ -40,7 +40,7 @@ inline ChildResult runChild(const char* variable, const QString& root, const QSt
     ChildResult r;
     if (!child.waitForStarted(10000))
         return r;
-    r.ended = child.waitForFinished(240000);
+    r.ended = child.waitForFinished(waitMs);
     if (!r.ended) {
         child.kill();
         child.waitForFinished();
