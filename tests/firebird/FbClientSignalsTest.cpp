@@ -2,9 +2,10 @@
 // SIGINT, SIGHUP) once the program has a handler of its own: the library's
 // own handlers for SIGTERM and SIGINT never stand after its first entry, its
 // threads never take a request, the calling thread gets its signals back after
-// each call, and a call made while errno still says "interrupted" (as a
-// signal leaves it) completes. Run in a child process: the library must load
-// there for the first time, after the program's handlers are in place.
+// each call, exactly as it was, and a call made while errno still says
+// "interrupted" (as a signal leaves it) completes. The library's first entry
+// is tried in a child process: the library must load there for the first
+// time, after the program's handlers are in place.
 #include "FbTestBase.h"
 #include "support/ChildTest.h"
 
