@@ -19,7 +19,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <initializer_list>
+#include <iostream>
 #include <pthread.h>
 #include <string>
 
@@ -28,6 +30,7 @@ using namespace qolt::fb;
 namespace {
 
 constexpr const char* kDatabaseVariable = "QOLT_FB_SIGNALS_DATABASE";
+constexpr const char* kShutdownDatabaseVariable = "QOLT_FB_SHUTDOWN_DATABASE";
 
 void programsOwnHandler(int) {}
 void refusedShutdown() {}
@@ -282,4 +285,62 @@ TEST(FbClientSignalsChild, DISABLED_KeepsOutOfTheProgramsRequests)
     errno = EINTR;
     c.close();
     EXPECT_FALSE(c.isOpen());
+}
+
+// The engine's shutdown, with an attachment still open (its detachment
+// failed: a transaction the connection did not know of was open on it) and
+// errno at EINTR, as a signal that ended the last wait leaves it, completes:
+// it closes that attachment as the held calls do. Left to the library's exit
+// handlers, with errno as it was, it spun for ever. Run in a child process,
+// killed at a bound far above the second it takes.
+TEST_F(FbTest, TheEnginesShutdownClosesAnAttachmentLeftOpen)
+{
+    conn.close();
+    QProcess child;
+    QProcessEnvironment env = childTestEnvironment();
+    env.insert(QString::fromLatin1(kShutdownDatabaseVariable), params.database);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=FbClientShutdownChild.DISABLED_ShutsDownWithAnAttachmentLeftOpen")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("DETACHMENT REFUSED")) << output.constData();
+    ASSERT_TRUE(ended) << "the engine's shutdown never completed:\n" << output.constData();
+    EXPECT_TRUE(output.contains("SHUT DOWN")) << output.constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+}
+
+// Run only as the child above; it ends the process itself, through its exit
+// handlers, as a program's end does.
+TEST(FbClientShutdownChild, DISABLED_ShutsDownWithAnAttachmentLeftOpen)
+{
+    const QString database = qEnvironmentVariable(kShutdownDatabaseVariable);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by FbTest.TheEnginesShutdownClosesAnAttachmentLeftOpen";
+    Connection c;
+    ConnectionParams p;
+    p.user = QStringLiteral("SYSDBA");
+    p.database = database;
+    c.open(p);
+    isc_tr_handle stray = 0;
+    ISC_STATUS_ARRAY status{};
+    ASSERT_EQ(ClientLibrary::api().start_transaction(status, &stray, 1, c.dbHandle(), 0, nullptr), 0);
+    try {
+        c.close();
+    } catch (const FbError& e) {
+        std::cout << "DETACHMENT REFUSED: " << e.message().toStdString() << std::endl;
+    }
+    errno = EINTR;
+    ClientLibrary::shutDown();
+    std::cout << "SHUT DOWN" << std::endl;
+    errno = EINTR;
+    std::exit(0);
 }
