@@ -42,18 +42,6 @@ quint64 bitOf(int signal)
 
 const quint64 kRequestsToEnd = bitOf(SIGTERM) | bitOf(SIGINT) | bitOf(SIGHUP);
 
-// SIGTERM, SIGINT and SIGHUP.
-const sigset_t& requestsToEnd()
-{
-    static const sigset_t requests = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int request : {SIGTERM, SIGINT, SIGHUP})
-            sigaddset(&set, request);
-        return set;
-    }();
-    return requests;
-}
 
 // The ids of this process's threads now.
 QStringList threadIds()
@@ -110,6 +98,16 @@ std::string maskChanges(const sigset_t& expected)
             changes += (is ? " +" : " -") + std::to_string(signal);
     }
     return changes;
+}
+
+// Runs the one disabled test `filter` of this program as a child, the
+// database `database` handed in the variable `variable`; killed after
+// `waitMs`.
+ChildResult runChild(const char* variable, const QString& database, const QString& filter, int waitMs)
+{
+    QProcessEnvironment env = childTestEnvironment();
+    env.insert(QString::fromLatin1(variable), database);
+    return runChildTest(filter, env, {}, waitMs);
 }
 
 // The client library's call `call`, made through the program's table, failed
@@ -214,27 +212,14 @@ TEST_F(FbTest, EachHeldCallGivesTheCallingThreadItsSignalMaskBack)
 TEST_F(FbTest, TheClientLibraryKeepsOutOfTheProgramsRequestsToEnd)
 {
     conn.close();
-    QProcess child;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert(QString::fromLatin1(kDatabaseVariable), params.database);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=FbClientSignalsChild.DISABLED_KeepsOutOfTheProgramsRequests")});
-    ASSERT_TRUE(child.waitForStarted(10000));
     // The child attaches, detaches and ends in about a second; a detachment
     // that spins would hold it for ever.
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    ASSERT_TRUE(ended) << "the child never ended:\n" << output.constData();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    const ChildResult r = runChild(kDatabaseVariable, params.database,
+                                QStringLiteral("FbClientSignalsChild.DISABLED_KeepsOutOfTheProgramsRequests"), 60000);
+    ASSERT_TRUE(r.ended) << "the child never ended:\n" << r.output.toStdString();
+    EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
+    EXPECT_EQ(r.code, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QLatin1String("[  PASSED  ] 1 test"))) << r.output.toStdString();
 }
 
 // Run only as the child above.
@@ -246,7 +231,8 @@ TEST(FbClientSignalsChild, DISABLED_KeepsOutOfTheProgramsRequests)
     ASSERT_FALSE(ClientLibrary::isLoaded());
     // The state checked below, whatever the child inherited from the thread
     // that started it: this thread takes the requests to end.
-    ASSERT_EQ(::pthread_sigmask(SIG_UNBLOCK, &requestsToEnd(), nullptr), 0);
+    const sigset_t requests = maskOf({SIGTERM, SIGINT, SIGHUP});
+    ASSERT_EQ(::pthread_sigmask(SIG_UNBLOCK, &requests, nullptr), 0);
     ASSERT_EQ(blockedSignals(QStringLiteral("/proc/thread-self/status")) & kRequestsToEnd, 0u);
     struct sigaction own {};
     own.sa_handler = programsOwnHandler;
@@ -296,26 +282,14 @@ TEST(FbClientSignalsChild, DISABLED_KeepsOutOfTheProgramsRequests)
 TEST_F(FbTest, TheEnginesShutdownClosesAnAttachmentLeftOpen)
 {
     conn.close();
-    QProcess child;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert(QString::fromLatin1(kShutdownDatabaseVariable), params.database);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=FbClientShutdownChild.DISABLED_ShutsDownWithAnAttachmentLeftOpen")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool ended = child.waitForFinished(60000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(output.contains("DETACHMENT REFUSED")) << output.constData();
-    ASSERT_TRUE(ended) << "the engine's shutdown never completed:\n" << output.constData();
-    EXPECT_TRUE(output.contains("SHUT DOWN")) << output.constData();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    const ChildResult r =
+        runChild(kShutdownDatabaseVariable, params.database,
+                 QStringLiteral("FbClientShutdownChild.DISABLED_ShutsDownWithAnAttachmentLeftOpen"), 60000);
+    EXPECT_TRUE(r.output.contains(QLatin1String("DETACHMENT REFUSED"))) << r.output.toStdString();
+    ASSERT_TRUE(r.ended) << "the engine's shutdown never completed:\n" << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QLatin1String("SHUT DOWN"))) << r.output.toStdString();
+    EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
+    EXPECT_EQ(r.code, 0) << r.output.toStdString();
 }
 
 // Run only as the child above; it ends the process itself, through its exit

@@ -50,9 +50,7 @@ TEST(ProgramEnd, StartingWithoutTheEventLoopEndsCleanly)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path() + QStringLiteral("/demo/");
-    fixtures::DemoExercise::createThrowaway(root);
-    IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
-    markSourcesOfFundsUpdated(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
+    makeDemoInstallation(root);
 
     const ChildResult r =
         runChild(kRootVariable, root, QStringLiteral("ProgramEnd.DISABLED_StartsAndReturnsWithoutTheLoop"));
@@ -181,9 +179,7 @@ TEST(ProgramEnd, AnAttachmentLeftOpenDoesNotHoldTheProgramsEnd)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path() + QStringLiteral("/demo/");
-    fixtures::DemoExercise::createThrowaway(root);
-    IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
-    markSourcesOfFundsUpdated(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
+    makeDemoInstallation(root);
 
     // The child ends in a few seconds; one whose end spins is killed at the bound.
     const ChildResult r = runChild(kLeftOpenVariable, root,

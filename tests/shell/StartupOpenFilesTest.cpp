@@ -9,9 +9,7 @@
 #include "app/Program.h"
 #include "app/SystemTermination.h"
 #include "app/errors/AppException.h"
-#include "fixtures/DemoExercise.h"
 #include "platform/dialogs/DialogService.h"
-#include "platform/ini/IniFile.h"
 #include "app/AppConfig.h"
 
 #include <QProcess>
@@ -69,11 +67,9 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path() + QStringLiteral("/demo/");
-    fixtures::DemoExercise::createThrowaway(root);
-    IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
-    const QString exercise = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+    makeDemoInstallation(root);
+    const QString exercise = exerciseDatabase(root);
     const QString previous = root + QStringLiteral("QOLT_8/DADOS/ARQ2015/QOLT2015.FDB");
-    markSourcesOfFundsUpdated(exercise);
 
     const QString tooMany = QString::fromUtf8("O banco de dados \"%1\" não pôde ser aberto: arquivos abertos demais neste "
                                               "programa. ");
