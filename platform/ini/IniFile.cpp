@@ -372,10 +372,13 @@ IniFile::Content IniFile::readContent() const
     if (!f.open(QIODevice::ReadOnly))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
                                .arg(m_path, readFailureReason(f)));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Only the whole file: a write starts from the lines read, and would
+    // drop those a read cut short never gave.
+    QByteArray bytes;
+    QString unreadable;
+    if (!readWhole(f, &bytes, &unreadable))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, readFailureReason(f)));
+                               .arg(m_path, unreadable));
     const Content content = decodeContent(m_path, bytes);
     ++g_decodes;
     // Kept only when the file did not change while it was read.

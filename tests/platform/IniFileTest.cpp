@@ -6,6 +6,7 @@
 // byte-order mark, every line they do not touch byte for byte, and nothing at
 // all when a value or a name cannot be written; the in-place rewrite never
 // leaves the file cut; a pipe in the file's place is refused, not waited on.
+#include "support/CutReads.h"
 #include "support/SmallDisk.h"
 
 #include "platform/files/WholeFile.h"
@@ -102,6 +103,63 @@ TEST(IniFile, AFileThatCannotBeReadIsAnErrorAndIsNeverRewritten)
     EXPECT_EQ(fresh.readString("QOLT", "Ano", "x"), "x");
     fresh.writeString("QOLT", "Ano", "2016");
     EXPECT_EQ(IniFile(tmp.path() + "/NOVO.INI").readString("QOLT", "Ano"), "2016");
+}
+
+// A file whose reads the disk cuts short (a bad block further in, a share
+// that drops, the file cut while it is read) is told naming it, to a reader
+// and a writer alike, and is never rewritten: a write starts from the lines
+// read, and would drop those the cut read never gave. A file read to its
+// last byte is read and written as ever, whatever a read past its end would do.
+TEST(IniFile, AFileTheDiskCutsShortIsToldAndNeverRewritten)
+{
+    using test::CutEnd;
+    const QByteArray settings = kSettings + "\r\n[KARU2016 12345]\r\nCaminho=/srv/karu.db\r\n";
+    const qint64 size = settings.size();
+    const auto lidos = [size](qint64 read) {
+        return u("a leitura terminou antes do fim do arquivo (%1 de %2 bytes lidos)").arg(read).arg(size);
+    };
+    const struct {
+        const char* name;
+        qint64 at;
+        CutEnd end;
+        QString reason; // empty: read whole
+    } cases[] = {
+        {"EIO_20.INI", 20, CutEnd::ReadError, u("erro de leitura do disco")},
+        {"EIO_ULTIMO.INI", size - 1, CutEnd::ReadError, u("erro de leitura do disco")},
+        {"FIM_20.INI", 20, CutEnd::FileEnd, lidos(20)},
+        {"FIM_ULTIMO.INI", size - 1, CutEnd::FileEnd, lidos(size - 1)},
+        {"EIO_DEPOIS.INI", size, CutEnd::ReadError, {}},
+        {"FIM_DEPOIS.INI", size, CutEnd::FileEnd, {}},
+    };
+    ASSERT_LT(size, 1000); // the counts above need no thousands mark
+    if (!test::inChildWithCutReads()) {
+        QList<test::CutRead> cuts;
+        for (const auto& c : cases)
+            cuts.append({QString::fromLatin1(c.name), c.at, c.end});
+        const test::CutReadsRun run = test::rerunWithCutReads(cuts);
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+        return;
+    }
+    QTemporaryDir tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath(QString::fromLatin1(c.name));
+        writeRaw(path, settings);
+        QByteArray after = settings;
+        if (!c.reason.isEmpty()) {
+            const QString told = u("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, c.reason);
+            EXPECT_EQ(errorOf([&] { IniFile(path).readString("KARU2016 12345", "Caminho"); }), told);
+            EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), told);
+            EXPECT_EQ(errorOf([&] { IniFile(path).deleteKey("QOLT", "Servidor"); }), told);
+        } else {
+            EXPECT_EQ(IniFile(path).readString("KARU2016 12345", "Caminho"), u("/srv/karu.db"));
+            EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), u("<no error>"));
+            after.replace("Ano=2016", "Ano=2017");
+        }
+        // Read under another name, which no cut names.
+        ASSERT_TRUE(QFile::rename(path, path + ".lido"));
+        EXPECT_EQ(readAll(path + ".lido"), after);
+    }
 }
 
 // A file whose folder this user may not enter is told in Portuguese, naming
