@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -653,13 +654,17 @@ TEST(IniFileWrite, AValueReadsBackAsItWasSaved)
 }
 
 // A save the system refuses is told in Portuguese, naming the file and why: no
-// permission to write the file nor to make a new one in its folder, a folder
-// that takes no file while the file is missing, a read-only disk. Root may
+// permission to write the file (its folder writable or not), a folder that
+// takes no file while the file is missing, a read-only disk. Root may
 // write anything: the file modes are made to apply to the test's thread by
-// taking root's right to override them out of its effective set.
+// taking root's right to override them out of its effective set, or, where
+// the save asks with the real ids too (a read-only file in a writable
+// folder), by making the thread an ordinary user.
 TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
 {
     QTemporaryDir tmp;
+    // An ordinary user may enter the temporary folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
     const QString folder = tmp.path() + "/conf";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/QOLT.INI";
@@ -668,12 +673,16 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
         const char* name;
         bool fileThere;
         mode_t fileMode;
+        mode_t folderMode;
+        bool ordinaryUser; // else root without its override of file modes
         const char* reason;
     } cases[] = {
-        {"neither the file nor its folder writable", true, 0444,
+        {"neither the file nor its folder writable", true, 0444, 0555, false,
          "não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário gravar no arquivo e "
          "tente de novo."},
-        {"a folder that takes no file, the file missing", false, 0,
+        {"the file read-only, its folder writable", true, 0444, 0777, true,
+         "não há permissão para gravar no arquivo: permita a este usuário gravar no arquivo e tente de novo."},
+        {"a folder that takes no file, the file missing", false, 0, 0555, false,
          "não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e tente de novo."},
     };
     for (const auto& c : cases) {
@@ -684,12 +693,14 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
             writeRaw(path, kSettings);
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
         }
-        ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
-        test::HonouringFileModes modes;
-        if (!modes.active())
+        ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        std::optional<test::HonouringFileModes> modes;
+        std::optional<test::AsAnOrdinaryUser> user;
+        if (c.ordinaryUser ? !user.emplace().active() : !modes.emplace().active())
             GTEST_SKIP() << "file modes cannot be made to apply here";
+        const QString reason = u(c.reason).contains(u("%1")) ? u(c.reason).arg(folder) : u(c.reason);
         EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }),
-                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + u(c.reason).arg(folder));
+                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + reason);
         EXPECT_EQ(QFile::exists(path), c.fileThere);
         if (c.fileThere) {
             EXPECT_EQ(readAll(path), kSettings);
