@@ -862,6 +862,35 @@ TEST_F(Store, APacketTheDiskCutsShortIsToldAndNothingIsTakenIn)
     }
 }
 
+// A file saved over that cannot take its imported name, while the disk cuts
+// its reads short, is kept by its time and size alone, never by a digest of
+// part of it: once its reads are whole again, it is still the version saved
+// over and is not taken in over what was saved.
+TEST_F(Store, AFileKeptWhileTheDiskCutItShortIsNotTakenInOverWhatWasSaved)
+{
+    if (!test::inChildWithCutReads()) {
+        const test::CutReadsRun run = test::rerunWithCutReads({{QStringLiteral("CORTADO.XML"), 100}});
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+        return;
+    }
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("CORTADO.XML"), cds.saveToBytes());
+    // The imported name is taken by a folder: the file cannot be renamed.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_CORTADO.XML")));
+    ScriptedDialogService dialogs;
+    codes(cds, {QStringLiteral("7"), QStringLiteral("8")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("CORTADO.XML")));
+    ASSERT_TRUE(rows().contains(QStringLiteral("_IMPORTADO_CORTADO.XML")));
+    // The same file under the same key (the name in any case), its reads no
+    // longer cut; the rename keeps its time and size.
+    ASSERT_TRUE(QFile::rename(data(QStringLiteral("CORTADO.XML")), data(QStringLiteral("cortado.xml"))));
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("cortado.xml")));
+    EXPECT_EQ(loaded.isActive() ? loaded.recordCount() : -1, 2);
+    EXPECT_TRUE(QFile::exists(data(QStringLiteral("cortado.xml"))));
+}
+
 TEST_F(Store, ACorruptPacketIsReportedWithItsName)
 {
     writeFile(QStringLiteral("RREO_ANEXO05.XML"), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));

@@ -405,6 +405,12 @@ TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
     const QByteArray bom = bomHead + "Prefeito=Jos\xE9\r\n" + bomTail;
     const QByteArray cutHead = "[QOLT]\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\n";
     const QByteArray cut = cutHead + "Ano=2015\nObs=Jo\xC3";
+    // Sections that end in lines holding nothing or only blanks.
+    const QByteArray blankEnd = "[QOLT]\r\nAno=2015\r\n\r\n";
+    const QByteArray blanksEnd = "[QOLT]\r\nAno=2015\r\n \t ";        // no line end at the end
+    const QByteArray blanksHead = "[QOLT]\r\nAno=2015\r\n";
+    const QByteArray blanksTail = "\r\n \t \r\n[KARU2016 1]\r\nCaminho=/karu/k.db\r\n"; // an empty line, then blanks
+    const QByteArray karu = "\r\n[KARU2016 1]\r\nCaminho=/karu/k.db\r\n";
     const struct {
         const char* name;
         QByteArray before;
@@ -438,6 +444,14 @@ TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
          QByteArray(cut).replace("Ano=2015", "Ano=2016")},
         {"a character cut at the end: its own line, in UTF-8", cut, "QOLT", "Obs", "João",
          cutHead + "Ano=2015\nObs=Jo\xC3\xA3o"},
+        {"a new section after a last line that is empty: no second blank line", blankEnd, "analytics", "cidade",
+         "Belém", blankEnd + "[analytics]\r\ncidade=Bel\xE9m\r\n"},
+        {"a new section after a last line of blanks alone: no second blank line", blanksEnd, "analytics", "cidade",
+         "Belém", blanksEnd + "\r\n[analytics]\r\ncidade=Bel\xE9m\r\n"},
+        {"a new key before the section's closing lines of blanks", blanksHead + blanksTail, "QOLT", "Estado", "Pará",
+         blanksHead + "Estado=Par\xE1\r\n" + blanksTail},
+        {"a new key after the section's last line that holds a comment", blanksHead + "; fim\r\n" + karu, "QOLT",
+         "Estado", "Pará", blanksHead + "; fim\r\nEstado=Par\xE1\r\n" + karu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
