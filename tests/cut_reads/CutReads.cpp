@@ -75,22 +75,28 @@ const Cut* cutOf(int fd)
     return nullptr;
 }
 
-// How many of `count` bytes a read at `offset` may give; -1 (errno set) or 0
-// when the read is at or past the cut.
-ssize_t allowed(const Cut& cut, off_t offset, size_t count, bool* stop)
+// A read of `count` bytes of the file open as `fd`, at `offset` (where the
+// file stands when negative), as its cut lets it: refused or at the end at or
+// past the cut, else passed on to `system` (given the count it may read).
+template <typename Call>
+ssize_t cutRead(int fd, size_t count, off_t offset, const Call& system)
 {
-    *stop = offset >= cut.at;
-    if (*stop) {
-        if (cut.fails) {
-            errno = EIO;
-            return -1;
-        }
-        return 0;
+    const Cut* cut = cutOf(fd);
+    if (cut && offset < 0)
+        offset = ::lseek(fd, 0, SEEK_CUR);
+    if (!cut || offset < 0)
+        return system(count);
+    if (offset >= cut->at) {
+        if (!cut->fails)
+            return 0;
+        errno = EIO;
+        return -1;
     }
-    const unsigned long long room = static_cast<unsigned long long>(cut.at - offset);
-    return static_cast<ssize_t>(count < room ? count : room);
+    const unsigned long long room = static_cast<unsigned long long>(cut->at - offset);
+    return system(count < room ? count : size_t(room));
 }
 
+// The system's own `name` (the next definition after this library's).
 template <typename Function>
 Function next(const char* name)
 {
@@ -110,47 +116,24 @@ int qolt_cut_reads_loaded()
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static const auto system = next<ssize_t (*)(int, void*, size_t)>("read");
-    const Cut* cut = cutOf(fd);
-    const off_t offset = cut ? ::lseek(fd, 0, SEEK_CUR) : -1;
-    if (offset < 0)
-        return system(fd, buffer, count);
-    bool stop = false;
-    const ssize_t n = allowed(*cut, offset, count, &stop);
-    return stop ? n : system(fd, buffer, size_t(n));
+    return cutRead(fd, count, -1, [&](size_t n) { return system(fd, buffer, n); });
 }
 
 ssize_t __read_chk(int fd, void* buffer, size_t count, size_t bufferSize)
 {
     static const auto system = next<ssize_t (*)(int, void*, size_t, size_t)>("__read_chk");
-    const Cut* cut = cutOf(fd);
-    const off_t offset = cut ? ::lseek(fd, 0, SEEK_CUR) : -1;
-    if (offset < 0)
-        return system(fd, buffer, count, bufferSize);
-    bool stop = false;
-    const ssize_t n = allowed(*cut, offset, count, &stop);
-    return stop ? n : system(fd, buffer, size_t(n), bufferSize);
+    return cutRead(fd, count, -1, [&](size_t n) { return system(fd, buffer, n, bufferSize); });
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     static const auto system = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    const Cut* cut = cutOf(fd);
-    if (!cut || offset < 0)
+    if (offset < 0)
         return system(fd, buffer, count, offset);
-    bool stop = false;
-    const ssize_t n = allowed(*cut, offset, count, &stop);
-    return stop ? n : system(fd, buffer, size_t(n), offset);
+    return cutRead(fd, count, offset, [&](size_t n) { return system(fd, buffer, n, offset); });
 }
 
-ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
-{
-    static const auto system = next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-    const Cut* cut = cutOf(fd);
-    if (!cut || offset < 0)
-        return system(fd, buffer, count, offset);
-    bool stop = false;
-    const ssize_t n = allowed(*cut, offset, count, &stop);
-    return stop ? n : system(fd, buffer, size_t(n), offset);
-}
+// The same call under its large-file name.
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) __attribute__((alias("pread")));
 
 } // extern "C"

@@ -290,14 +290,8 @@ TEST(DataPacket, AFileTheDiskCutsShortIsToldAsAFileThatCannotBeRead)
         {"GRANDE_FIM.XML", 3000000, 2000000, CutEnd::FileEnd, lidos("2.000.000", "3.000.000")},
         {"GRANDE_TODO.XML", 3000000, 3000000, CutEnd::ReadError, {}},
     };
-    if (!test::inChildWithCutReads()) {
-        QList<test::CutRead> cuts;
-        for (const auto& c : cases)
-            cuts.append({QString::fromLatin1(c.name), c.at, c.end});
-        const test::CutReadsRun run = test::rerunWithCutReads(cuts);
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    if (test::handedToChildWithCutReads(cases))
         return;
-    }
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

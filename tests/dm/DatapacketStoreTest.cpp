@@ -820,14 +820,8 @@ TEST_F(Store, APacketTheDiskCutsShortIsToldAndNothingIsTakenIn)
         {"CORTE_5000_EIO.XML", 5000, CutEnd::ReadError, nullptr},
         {"CORTE_5000_FIM.XML", 5000, CutEnd::FileEnd, nullptr},
     };
-    if (!test::inChildWithCutReads()) {
-        QList<test::CutRead> cuts;
-        for (const auto& c : cases)
-            cuts.append({QString::fromLatin1(c.name), c.at, c.end});
-        const test::CutReadsRun run = test::rerunWithCutReads(cuts);
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    if (test::handedToChildWithCutReads(cases))
         return;
-    }
     ClientDataSet source;
     codes(source, {QStringLiteral("1"), QStringLiteral("2")});
     QByteArray packet = source.saveToBytes();
@@ -868,11 +862,8 @@ TEST_F(Store, APacketTheDiskCutsShortIsToldAndNothingIsTakenIn)
 // over and is not taken in over what was saved.
 TEST_F(Store, AFileKeptWhileTheDiskCutItShortIsNotTakenInOverWhatWasSaved)
 {
-    if (!test::inChildWithCutReads()) {
-        const test::CutReadsRun run = test::rerunWithCutReads({{QStringLiteral("CORTADO.XML"), 100}});
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    if (test::handedToChildWithCutReads(QList<test::CutRead>{{QStringLiteral("CORTADO.XML"), 100}}))
         return;
-    }
     ClientDataSet cds;
     codes(cds, {QStringLiteral("1")});
     writeFile(QStringLiteral("CORTADO.XML"), cds.saveToBytes());

@@ -133,14 +133,8 @@ TEST(IniFile, AFileTheDiskCutsShortIsToldAndNeverRewritten)
         {"FIM_DEPOIS.INI", size, CutEnd::FileEnd, {}},
     };
     ASSERT_LT(size, 1000); // the counts above need no thousands mark
-    if (!test::inChildWithCutReads()) {
-        QList<test::CutRead> cuts;
-        for (const auto& c : cases)
-            cuts.append({QString::fromLatin1(c.name), c.at, c.end});
-        const test::CutReadsRun run = test::rerunWithCutReads(cuts);
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    if (test::handedToChildWithCutReads(cases))
         return;
-    }
     QTemporaryDir tmp;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

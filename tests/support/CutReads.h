@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace qolt::test {
 
@@ -93,6 +94,28 @@ inline CutReadsRun rerunWithCutReads(const QList<CutRead>& cuts)
     run.passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
               && run.output.contains(QStringLiteral("[  PASSED  ] 1 test"));
     return run;
+}
+
+// The running test's cuts, `cuts` (a list of CutRead, or rows each with a
+// file's `name`, the byte `at` which its reads are cut and how they `end`):
+// in the test program as started, runs the test again in the child process
+// with those cuts, expects it to pass, and returns true: the test then ends.
+// In that child, returns false: the test goes on to check what it reads there.
+template <typename Rows>
+bool handedToChildWithCutReads(const Rows& cuts)
+{
+    if (inChildWithCutReads())
+        return false;
+    QList<CutRead> list;
+    for (const auto& c : cuts) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, CutRead>)
+            list.append(c);
+        else
+            list.append({QString::fromLatin1(c.name), c.at, c.end});
+    }
+    const CutReadsRun run = rerunWithCutReads(list);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    return true;
 }
 
 } // namespace qolt::test
