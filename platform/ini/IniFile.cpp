@@ -318,9 +318,9 @@ QByteArray composed(const IniFile::Content& content)
 // the folder's state as folderRefusalReason() tells it, where a file that
 // exists was refused only when it may not be written either (a folder that
 // takes no new file still lets it be rewritten in place); a file this user may
-// not write, in a folder that takes files (the save is then refused as
-// Windows refuses a write to a read-only file). Otherwise `writerReason`, the
-// writer's own (a full disk).
+// not write, in a folder that takes files (the writer does not replace a file
+// this user may not write). Otherwise `writerReason`, the writer's own (a
+// full disk).
 QString saveRefusal(const QString& path, const QString& writerReason)
 {
     const QString folderReason = folderRefusalReason(path, FolderKind::Configuration);
