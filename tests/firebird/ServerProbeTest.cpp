@@ -542,9 +542,12 @@ TEST(ServerProbe, AServerNamesAddressesAreToldByTheOneThatGotFurthest)
         ASSERT_EQ(lookedUpAddresses(name),
                   (QStringList{QLatin1String(addressOf(row.first)), QLatin1String(addressOf(row.second))}))
             << "the addresses are not tried in the order the name server gave";
-        EXPECT_EQ(probeServer(name, port, 1000), row.probe);
+        // A limit the rows without an address that drops the packets never
+        // wait out, however busy the machine.
+        const int seconds = row.probe == ProbeResult::NoAnswer ? 1 : 10;
+        EXPECT_EQ(probeServer(name, port, seconds * 1000), row.probe);
 
-        ConnectionParams params = loopbackServer(0, 1);
+        ConnectionParams params = loopbackServer(0, seconds);
         params.database = QStringLiteral("%1/%2:/srv/qolt/QOLT2016.FDB").arg(name).arg(port);
         const QString told = QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) %3").arg(name).arg(port).arg(row.told);
         Connection conn;
