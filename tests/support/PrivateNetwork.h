@@ -74,9 +74,7 @@ public:
             nlmsghdr header;
             ifinfomsg link;
         } request{};
-        request.header.nlmsg_len = sizeof request;
-        request.header.nlmsg_type = RTM_NEWLINK;
-        request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+        request.header = requestHeader(sizeof request, RTM_NEWLINK, false);
         request.link.ifi_family = AF_UNSPEC;
         request.link.ifi_index = int(::if_nametoindex("lo"));
         request.link.ifi_flags = IFF_UP;
@@ -102,17 +100,13 @@ public:
         if (::inet_pton(AF_INET, address, &request.local) != 1)
             return QStringLiteral("not an IPv4 address: %1").arg(QLatin1String(address));
         request.address = request.local;
-        request.header.nlmsg_len = sizeof request;
-        request.header.nlmsg_type = RTM_NEWADDR;
-        request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL;
+        request.header = requestHeader(sizeof request, RTM_NEWADDR, true);
         request.addr.ifa_family = AF_INET;
         request.addr.ifa_prefixlen = 32;
         request.addr.ifa_scope = RT_SCOPE_UNIVERSE;
         request.addr.ifa_index = ::if_nametoindex("lo");
-        request.localHeader.rta_len = RTA_LENGTH(sizeof(in_addr));
-        request.localHeader.rta_type = IFA_LOCAL;
-        request.addressHeader.rta_len = RTA_LENGTH(sizeof(in_addr));
-        request.addressHeader.rta_type = IFA_ADDRESS;
+        request.localHeader = {RTA_LENGTH(sizeof(in_addr)), IFA_LOCAL};
+        request.addressHeader = {RTA_LENGTH(sizeof(in_addr)), IFA_ADDRESS};
         return ask(&request, sizeof request, "the address was refused");
     }
 
@@ -129,17 +123,14 @@ public:
         } request{};
         if (::inet_pton(AF_INET, address, &request.destination) != 1)
             return QStringLiteral("not an IPv4 address: %1").arg(QLatin1String(address));
-        request.header.nlmsg_len = sizeof request;
-        request.header.nlmsg_type = RTM_NEWROUTE;
-        request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL;
+        request.header = requestHeader(sizeof request, RTM_NEWROUTE, true);
         request.route.rtm_family = AF_INET;
         request.route.rtm_dst_len = static_cast<unsigned char>(prefix);
         request.route.rtm_table = table;
         request.route.rtm_protocol = RTPROT_STATIC;
         request.route.rtm_scope = RT_SCOPE_UNIVERSE;
         request.route.rtm_type = type;
-        request.destinationHeader.rta_len = RTA_LENGTH(sizeof(in_addr));
-        request.destinationHeader.rta_type = RTA_DST;
+        request.destinationHeader = {RTA_LENGTH(sizeof(in_addr)), RTA_DST};
         return ask(&request, sizeof request, "the route was refused");
     }
 
@@ -192,19 +183,27 @@ private:
             unsigned char protocol;
             unsigned char padding[3];
         } request{};
-        request.header.nlmsg_len = protocol ? sizeof request : offsetof(decltype(request), protocolHeader);
-        request.header.nlmsg_type = type;
-        request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | (type == RTM_NEWRULE ? NLM_F_CREATE | NLM_F_EXCL : 0);
+        const size_t size = protocol ? sizeof request : offsetof(decltype(request), protocolHeader);
+        request.header = requestHeader(size, type, type == RTM_NEWRULE);
         request.rule.family = AF_INET;
         request.rule.table = table;
         request.rule.action = FR_ACT_TO_TBL;
-        request.priorityHeader.rta_len = RTA_LENGTH(sizeof(unsigned int));
-        request.priorityHeader.rta_type = FRA_PRIORITY;
+        request.priorityHeader = {RTA_LENGTH(sizeof(unsigned int)), FRA_PRIORITY};
         request.priority = priority;
-        request.protocolHeader.rta_len = RTA_LENGTH(sizeof(unsigned char));
-        request.protocolHeader.rta_type = FRA_IP_PROTO;
+        request.protocolHeader = {RTA_LENGTH(sizeof(unsigned char)), FRA_IP_PROTO};
         request.protocol = protocol;
         return ask(&request, request.header.nlmsg_len, "the routing rule was refused");
+    }
+
+    // The header of a request of `size` bytes that the kernel acknowledges;
+    // `creates`: one that adds what must not exist yet.
+    static nlmsghdr requestHeader(size_t size, unsigned short type, bool creates)
+    {
+        nlmsghdr header{};
+        header.nlmsg_len = static_cast<unsigned int>(size);
+        header.nlmsg_type = type;
+        header.nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | (creates ? NLM_F_CREATE | NLM_F_EXCL : 0);
+        return header;
     }
 
     // Sends one request to the kernel's routing socket and reads its answer:
