@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -657,6 +658,14 @@ TEST_F(LauncherOnPath, TheDatabasesOpenAgainWhileAViewerStaysOpen)
     // The viewer: the launcher executing a program that stays.
     writeLauncher("exec '" + QFile::encodeName(sleep) + "' 3600");
     QPointer<QProcess> viewer;
+    // Ended whatever the test finds: a viewer that holds the engine's files
+    // must not outlive it.
+    const auto endViewer = qScopeGuard([&viewer] {
+        if (viewer && viewer->state() != QProcess::NotRunning) {
+            viewer->kill();
+            viewer->waitForFinished(60000);
+        }
+    });
     {
         std::list<fb::Connection> attached;
         for (const QString& database : databases) {
@@ -689,8 +698,6 @@ TEST_F(LauncherOnPath, TheDatabasesOpenAgainWhileAViewerStaysOpen)
     }
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->state(), QProcess::Running);
-    viewer->kill();
-    viewer->waitForFinished(60000);
 }
 
 // Where the desktop has no "xdg-open", its own request starts the desktop's
