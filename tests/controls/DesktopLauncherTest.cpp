@@ -279,6 +279,26 @@ void doubleClick(QWidget* widget, QPoint pos)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
+// Runs the disabled test `test` of this program as a program of its own, in
+// `env`, its children given only their standard files; its output goes to
+// `output`. Fails unless it ended by itself with status 0 and passed the test.
+::testing::AssertionResult passesAlone(const QString& test, const QProcessEnvironment& env, QString* output)
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    handOnlyStandardFiles(program);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    if (!program.waitForFinished(240000))
+        return ::testing::AssertionFailure() << "still running after 240 s";
+    *output = QString::fromLocal8Bit(program.readAll());
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0
+        || !output->contains(QStringLiteral("[       OK ] ") + test))
+        return ::testing::AssertionFailure() << "status " << program.exitCode() << ":\n" << output->toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(LauncherOnPath, TheLaunchersExitStatusSaysWhetherTheFileWasOpened)
@@ -598,21 +618,11 @@ TEST_F(LauncherOnPath, ALauncherRunningWhenTheProgramEndsEndsOnItsOwn)
 {
     const QString ended = QDir(work.path()).filePath(QStringLiteral("ended"));
     writeLauncher(waitingForRelease("printf ended > '" + QFile::encodeName(ended) + "'"));
-    const QString test = QStringLiteral("LauncherAtTheProgramsEnd.DISABLED_StartsTheLauncherAndEnds");
-    QProcess program;
     QProcessEnvironment env = childTestEnvironment(); // the launcher's folder alone on the PATH
     env.insert(QString::fromLatin1(kDocumentVariable), document);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    handOnlyStandardFiles(program);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(program.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(program.readAll());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+    QString output;
+    EXPECT_TRUE(passesAlone(QStringLiteral("LauncherAtTheProgramsEnd.DISABLED_StartsTheLauncherAndEnds"), env, &output));
     EXPECT_FALSE(output.contains(QStringLiteral("QProcess"))) << output.toStdString();
 
     // The fifo opened for reading and writing waits for no reader: a launcher
@@ -721,20 +731,11 @@ TEST_F(LauncherOnPath, WithoutXdgOpenTheDesktopsLauncherGetsOnlyItsStandardFiles
         f.close();
         ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    const QString test = QStringLiteral("LauncherWithoutXdgOpen.DISABLED_OpensHoldingAFile");
-    QProcess program;
     QProcessEnvironment env = childTestEnvironment(); // the launcher's folder alone on the PATH
     env.insert(QString::fromLatin1(kDocumentVariable), document);
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    handOnlyStandardFiles(program);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(program.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(program.readAll());
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+    QString output;
+    EXPECT_TRUE(passesAlone(QStringLiteral("LauncherWithoutXdgOpen.DISABLED_OpensHoldingAFile"), env, &output));
 
     qint64 pid = 0;
     ASSERT_TRUE(QTest::qWaitFor(

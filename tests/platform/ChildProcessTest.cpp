@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@
 #include <climits>
 #include <csignal>
 #include <cstddef>
-#include <functional>
 #include <iostream>
-#include <ostream>
 
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -38,7 +37,6 @@
 using namespace qolt;
 
 namespace {
-
 
 // What the child is refused, as a kernel or a system that lacks it refuses it.
 struct Refusal {
@@ -94,9 +92,9 @@ bool kernelMarksARange()
 
 constexpr char kCannotRefuse = 'R';
 
-// A way of starting a program: the child's modifier, which writes into the
-// descriptor it is given the way that marked the descriptors (or
-// kCannotRefuse).
+// A way of starting a program: what the child is refused and the way its
+// modifier tries first; the modifier reports the way that marked the
+// descriptors (or kCannotRefuse where the refusal could not be installed).
 struct Start {
     const char* name;
     Refusal refusal;
@@ -179,16 +177,18 @@ public:
     Report& operator=(const Report&) = delete;
 
     bool ok() const { return m_ok; }
-    // The modifier of `start`.
-    std::function<void()> modifier(const Start& start) const
+    // Starts `program` in `process`, the child's modifier made as `start`
+    // says and reporting here.
+    void start(QProcess& process, const Start& start, const QString& program, const QStringList& arguments) const
     {
         const int out = m_fds[1];
-        return [out, start] {
+        process.setChildProcessModifier([out, start] {
             char said = kCannotRefuse;
             if (!start.refusal.any() || refuse(start.refusal))
                 said = char('0' + int(markDescriptorsCloseOnExec(start.first)));
             [[maybe_unused]] const ssize_t n = ::write(out, &said, 1);
-        };
+        });
+        process.start(program, arguments);
     }
     // What the child said; empty when it said nothing.
     QByteArray said()
@@ -237,8 +237,7 @@ TEST(ChildProcess, TheStartedProgramHoldsOnlyItsStandardFiles)
         Report report;
         ASSERT_TRUE(report.ok());
         QProcess program;
-        program.setChildProcessModifier(report.modifier(start));
-        program.start(sleep, {QStringLiteral("600")});
+        report.start(program, start, sleep, {QStringLiteral("600")});
         ASSERT_TRUE(program.waitForStarted(60000)) << program.errorString().toStdString();
         const QByteArray said = report.said();
         if (said == QByteArray(1, kCannotRefuse)) {
@@ -319,8 +318,7 @@ TEST(ChildProcess, AProgramThatCannotBeStartedIsToldSo)
             Report report;
             ASSERT_TRUE(report.ok());
             QProcess p;
-            p.setChildProcessModifier(report.modifier(start));
-            p.start(program, {});
+            report.start(p, start, program, {});
             EXPECT_FALSE(p.waitForStarted(60000));
             EXPECT_EQ(p.error(), QProcess::FailedToStart);
         }
