@@ -9,6 +9,7 @@
 #include "support/ChildTest.h"
 
 #include "platform/firebird/FbClient.h"
+#include "platform/system/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ TEST_F(FbTest, TheClientLibraryKeepsOutOfTheProgramsRequestsToEnd)
     env.insert(QString::fromLatin1(kDatabaseVariable), params.database);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    qolt::handOnlyStandardFiles(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=FbClientSignalsChild.DISABLED_KeepsOutOfTheProgramsRequests")});

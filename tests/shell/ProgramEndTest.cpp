@@ -12,6 +12,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/AppLifecycle.h"
+#include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
 
 #include "app/errors/AppException.h"
@@ -53,6 +54,7 @@ ChildResult runChild(const char* variable, const QString& root, const QString& f
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    qolt::handOnlyStandardFiles(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
     ChildResult r;

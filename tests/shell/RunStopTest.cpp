@@ -19,6 +19,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
 #include "support/ChildTest.h"
 #include "support/WiredDemoProgram.h"
@@ -428,7 +429,7 @@ ChildRun runAndSignal(const QString& root, const QString& out, const QString& bo
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
-    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+    qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
     program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
     ChildRun result;
     if (!program.waitForStarted(10000))
