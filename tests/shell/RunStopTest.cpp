@@ -587,6 +587,13 @@ protected:
         return result;
     }
 
+    // The message boxes the program showed, for a failure's message.
+    std::string boxesShown() const
+    {
+        const QByteArray shown = QFile::exists(marks) ? readAll(marks).trimmed().replace('\n', " | ") : QByteArray();
+        return shown.isEmpty() ? std::string("no message box shown") : "message boxes shown: " + shown.toStdString();
+    }
+
     // The same, with the run held in the middle of the Anexo 14 file.
     ChildRun runAndSignalInA14(const QString& boxes, int signal)
     {
@@ -609,7 +616,7 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
         QFile::remove(out + QStringLiteral("A13_201603.TXT"));
         const ChildRun r = runAndSignalInA14(QStringLiteral("rblicbbaa,rbempbbaa"), signal);
         ASSERT_TRUE(r.signalled()) << "waiting for the run to hold in the Anexo 14 file: " << r.waitText()
-                                   << "; boxes: " << readAll(marks).toStdString();
+                                   << "; " << boxesShown();
         // The run held with part of the file on disk.
         EXPECT_GT(readAll(paused).toLongLong(), 0);
         EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
@@ -635,7 +642,7 @@ TEST_F(ProgramRunStop, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft)
     ASSERT_TRUE(writeOlderA14(out));
     const ChildRun r = runAndSignalInA14(QStringLiteral("rbempbbaa"), SIGKILL);
     ASSERT_TRUE(r.signalled()) << "waiting for the run to hold in the Anexo 14 file: " << r.waitText()
-                               << "; boxes: " << readAll(marks).toStdString();
+                               << "; " << boxesShown();
     EXPECT_TRUE(r.ended && !r.normalExit && r.exitCode == SIGKILL) << r.endText();
     ASSERT_TRUE(temporaryFiles(out).contains(kA14 + QStringLiteral(".tmp"))) << "nothing left to remove";
 
@@ -658,8 +665,7 @@ TEST_F(ProgramRunStop, SigtermAtTheRclChoiceExportsNothing)
     const ChildRun r = runAndSignal(QStringLiteral("Imp3"), QStringLiteral("Deseja Continuar?"), SIGTERM, [&] {
         return readAll(marks + QStringLiteral(".open")).contains("RCL - Relatório Impresso ou RCL Digitada");
     });
-    ASSERT_TRUE(r.signalled()) << "waiting for the choice: " << r.waitText() << "; boxes: "
-                               << readAll(marks).toStdString();
+    ASSERT_TRUE(r.signalled()) << "waiting for the choice: " << r.waitText() << "; " << boxesShown();
     EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
     // The choice was the last box: no replacement question, no end message.
     const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
@@ -678,8 +684,8 @@ TEST_F(ProgramRunStop, SigtermAtAnExportsQuestionStopsTheRunAndLeavesTheCourtDat
     const QStringList before = anexo05Rows(karu);
     const ChildRun r = runAndSignal(QStringLiteral("Imp5,Imp6"), QStringLiteral("Deseja Continuar?"), SIGTERM,
                                     [&] { return readAll(marks).contains("Deseja substituir?"); });
-    ASSERT_TRUE(r.signalled()) << "waiting for the export's question: " << r.waitText() << "; boxes: "
-                               << readAll(marks).toStdString();
+    ASSERT_TRUE(r.signalled()) << "waiting for the export's question: " << r.waitText() << "; "
+                               << boxesShown();
     EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
     // The question was the last box: the run stopped, Anexo 06 was not exported, no end message.
     const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
