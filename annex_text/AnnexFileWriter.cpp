@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace qolt {
 
@@ -115,6 +116,7 @@ namespace {
 // Bytes gathered before they go to the disk in one write.
 constexpr qsizetype kChunk = 64 * 1024;
 const QString kTemporary = QStringLiteral(".tmp");
+AnnexFileWriter::PartWrittenHook g_partWritten;
 
 QString ioError(const QString& what, const QString& path, const QString& why)
 {
@@ -131,6 +133,11 @@ struct AnnexFileWriter::Output {
 };
 
 AnnexFileWriter::AnnexFileWriter(GeneratedFilesSink* sink) : m_sink(sink) {}
+
+void AnnexFileWriter::setPartWrittenHook(PartWrittenHook hook)
+{
+    g_partWritten = std::move(hook);
+}
 
 AnnexFileWriter::~AnnexFileWriter()
 {
@@ -295,8 +302,11 @@ void AnnexFileWriter::lineAppended(qsizetype size)
     m_bytes += size + 2;
     ++m_lines;
     ++m_seqlinha;
-    if (buffer.size() >= kChunk)
+    if (buffer.size() >= kChunk) {
         flushFile(*m_file);
+        if (g_partWritten)
+            g_partWritten(*this);
+    }
 }
 
 void AnnexFileWriter::FECHA_ARQ()

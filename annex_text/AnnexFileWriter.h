@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -154,6 +155,15 @@ public:
     // Local paths of the current file and of its log, under their final names.
     QString filePath() const;
     QString logPath() const;
+
+    // Called on the thread that writes, each time a part of a file (not of its
+    // log) has gone to the disk while the file is being written, more lines to
+    // come: its temporary file (filePath() + ".tmp") then holds bytesWritten()
+    // bytes. Unset, as the program leaves it, it costs one test for every
+    // 64 KiB written. A test that drives the whole program sets it to act at
+    // that moment of a run (a stop request, a kill) however fast the run goes.
+    using PartWrittenHook = std::function<void(const AnnexFileWriter& writer)>;
+    static void setPartWrittenHook(PartWrittenHook hook);
 
 protected:
     // Writes `bytes` to `device`; false when not all of them were written.

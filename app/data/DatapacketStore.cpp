@@ -108,8 +108,10 @@ DatapacketStore::FileStamp DatapacketStore::stampOf(const QString& arquivo)
 {
     FileStamp stamp = timeAndSizeOf(arquivo);
     QFile file(LocalPath::resolve(arquivo));
-    if (file.open(QIODevice::ReadOnly))
-        stamp.digest = digestOf(file.readAll());
+    QByteArray bytes;
+    // A file that cannot be read whole has no digest: its time and size decide.
+    if (file.open(QIODevice::ReadOnly) && readWhole(file, &bytes, nullptr))
+        stamp.digest = digestOf(bytes);
     return stamp;
 }
 
@@ -242,15 +244,10 @@ void DatapacketStore::takeIn(const QString& arquivo)
     if (!file.open(QIODevice::ReadOnly)) {
         unreadable = readFailureReason(file);
     } else {
-        bytes = file.readAll();
-        // A read the disk refused part of the way gives only part of the
-        // bytes: none of them is taken in.
-        if (file.error() != QFileDevice::NoError) {
-            unreadable = readFailureReason(file);
-            bytes.clear();
-        } else {
+        // A read the disk refuses part of the way, or that ends before the
+        // file's size, gives only part of the bytes: none of them is taken in.
+        if (readWhole(file, &bytes, &unreadable))
             stamp.digest = digestOf(bytes);
-        }
         file.close();
     }
     const QString key = keyOf(arquivo);

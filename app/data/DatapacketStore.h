@@ -57,7 +57,10 @@ private:
 // Every write takes part in the caller's running transaction (which the caller
 // ends; the file is renamed only after its commit) or runs in a transaction of
 // its own. A failed write raises DatapacketStoreError (or the
-// database's error); reading errors raise the database's error.
+// database's error); reading errors raise the database's error. A file on
+// disk that cannot be read whole (refused, a read that fails part of the way,
+// reads that end before its size) raises DatapacketStoreError naming it and
+// why, and nothing of it is taken in or renamed.
 class DatapacketStore : public DatapacketSource {
 public:
     explicit DatapacketStore(fb::Connection& connection);
@@ -86,7 +89,7 @@ public:
 
     // What tells one version of a file from another: its modification time
     // (milliseconds since the epoch), its size and the SHA-256 digest of its
-    // bytes (hexadecimal; empty when the bytes could not be read, or for a
+    // bytes (hexadecimal; empty when the bytes could not be read whole, or for a
     // version kept before digests were: then the time and size decide).
     struct FileStamp {
         qint64 modified = 0;

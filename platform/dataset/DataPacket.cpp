@@ -80,24 +80,48 @@ private:
     qint64 m_pos = 0;
 };
 
+// A file's bytes, as many as its size says when it is opened (as readWhole()
+// reads a whole file; to the end of its reads when the system tells no size):
+// a read the disk refuses after any number of bytes, or reads that end before
+// that size (the file cut while it was read), are the file that could not be
+// read, never a packet cut short.
 class BytesOfFile : public PacketBytes {
 public:
-    explicit BytesOfFile(QFile& file) : m_file(file) {}
+    explicit BytesOfFile(QFile& file) : m_file(file), m_size(file.size()) {}
     QByteArray read(qint64 max) override
     {
+        if (m_size > 0)
+            max = qMin(max, m_size - m_pos);
+        if (max <= 0)
+            return {};
         const QByteArray out = m_file.read(max);
         if (out.isEmpty() && m_file.error() != QFileDevice::NoError)
-            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), readFailureReason(m_file));
+            unreadable(readFailureReason(m_file));
+        if (out.isEmpty() && m_pos < m_size)
+            unreadable(endedEarlyReason(m_pos, m_size));
+        m_pos += out.size();
         return out;
     }
     void rewind() override
     {
         if (!m_file.seek(0))
-            raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), readFailureReason(m_file));
+            unreadable(readFailureReason(m_file));
+        m_pos = 0;
     }
+    // True once the file could not be read (and said so).
+    bool failed() const { return m_failed; }
 
 private:
+    [[noreturn]] void unreadable(const QString& reason)
+    {
+        m_failed = true;
+        raiseDatabaseError(dberr::CannotOpenFile, m_file.fileName(), reason);
+    }
+
     QFile& m_file;
+    const qint64 m_size;
+    qint64 m_pos = 0;
+    bool m_failed = false;
 };
 
 // How the packet's bytes are decoded, as described at the top.
@@ -833,7 +857,7 @@ void ClientDataSet::loadFromFile(const QString& path)
     try {
         DataPacketIO::load(*this, bytes);
     } catch (const DatabaseError& e) {
-        if (f.error() != QFileDevice::NoError)
+        if (bytes.failed())
             throw;  // the file could not be read, said as such
         // The packet's own fault, told with the file it is in.
         raiseDatabaseError(dberr::InvalidPacketFile, path, e.message());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -89,6 +90,53 @@ QString notAFileReason(const QString& path)
 {
     const PathState state = stateOf(path);
     return state.stands == Stands::SomethingElse ? state.reason : QString();
+}
+
+bool readWhole(QFile& file, QByteArray* bytes, QString* reason)
+{
+    bytes->clear();
+    const auto fail = [&](const QString& why) {
+        bytes->clear();
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const qint64 size = file.size();
+    QByteArray out;
+    qint64 done = 0;
+    if (size > 0) {
+        out.resize(size);
+        while (done < size) {
+            const qint64 n = file.read(out.data() + done, size - done);
+            if (n < 0 || file.error() != QFileDevice::NoError)
+                return fail(readFailureReason(file));
+            if (n == 0)
+                return fail(endedEarlyReason(done, size));
+            done += n;
+        }
+    } else {
+        // No size told: the reads decide where the file ends.
+        constexpr qint64 piece = 64 * 1024;
+        for (;;) {
+            out.resize(done + piece);
+            const qint64 n = file.read(out.data() + done, piece);
+            if (n < 0 || file.error() != QFileDevice::NoError)
+                return fail(readFailureReason(file));
+            if (n == 0)
+                break;
+            done += n;
+        }
+        out.resize(done);
+    }
+    *bytes = out;
+    return true;
+}
+
+QString endedEarlyReason(qint64 read, qint64 size)
+{
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("a leitura terminou antes do fim do arquivo (%1 de %2 bytes lidos)")
+        .arg(brazil.toString(read), brazil.toString(size));
 }
 
 QString unreadableFileMessage(const QString& pathText, const QString& reason)

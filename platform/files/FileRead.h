@@ -1,8 +1,10 @@
 #pragma once
 // Reads that say why they failed, in Portuguese: the system's own text
 // ("Permission denied") is English on the users' machines.
+#include <QByteArray>
 #include <QString>
 
+class QFile;
 class QFileDevice;
 
 namespace qolt {
@@ -23,6 +25,20 @@ QString readFailureReason(const QFileDevice& file);
 // entered; the reason as readFailureReason() gives it. Empty when a regular
 // file stands there (readable or not) or nothing at all. Looks only.
 QString notAFileReason(const QString& path);
+
+// Reads the whole of `file` (open for reading, at its start) into `bytes`:
+// as many bytes as its size says when the read begins, or, when the system
+// tells no size (a file of /proc), up to the end its reads give. False, with
+// `bytes` empty and the reason in `reason`, when a read fails after any
+// number of bytes (a bad block further in, a network share that drops: the
+// reason as readFailureReason() gives it), or when the reads end before that
+// size (the file cut while it was read: endedEarlyReason()). Part of a file
+// is never handed on as if it were the file.
+bool readWhole(QFile& file, QByteArray* bytes, QString* reason);
+
+// Why a file could not be read when its reads ended after `read` of the
+// `size` bytes it has.
+QString endedEarlyReason(qint64 read, qint64 size);
 
 // The message for the file `pathText` (a path text as LocalPath takes it)
 // that cannot be read for `reason`, naming the file and its folder.

@@ -1,5 +1,7 @@
 #include "platform/forms/DesktopLauncher.h"
 
+#include "platform/system/ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -64,6 +66,11 @@ void startOpeningWithDesktop(const QString& localPath, QObject* context, std::fu
     const QString file = QFileInfo(localPath).absoluteFilePath();
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (launcher.isEmpty()) {
+        // The desktop's request starts its program (a launcher of the
+        // desktop's own, a browser) from this process, handing it every
+        // descriptor not marked close-on-exec: they are marked here, for good,
+        // as nothing this program starts is to inherit any.
+        markDescriptorsCloseOnExec();
         done(QDesktopServices::openUrl(QUrl::fromLocalFile(file)));
         return;
     }
@@ -76,6 +83,7 @@ void startOpeningWithDesktop(const QString& localPath, QObject* context, std::fu
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    handOnlyStandardFiles(*process);
 
     // The first of the launcher's end, its failure to start and the end of
     // the patience answers; the others are not heard.

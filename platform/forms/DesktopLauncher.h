@@ -22,6 +22,10 @@ namespace qolt {
 // before this returns. `done` runs on `context`'s thread, and never once
 // `context` is destroyed (the launcher then ends on its own, as does one
 // still running when the application ends).
+//
+// The program started receives only standard input, output and error, none
+// of this program's open files (the exercise databases the engine holds among
+// them): a viewer left open does not keep the databases locked.
 void startOpeningWithDesktop(const QString& localPath, QObject* context, std::function<void(bool opened)> done,
                              std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
 

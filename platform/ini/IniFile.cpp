@@ -335,21 +335,26 @@ QByteArray composed(const IniFile::Content& content)
 // Why the file `path` could not be saved, when its folder and the file say it:
 // the folder's state as folderRefusalReason() tells it, where a file that
 // exists was refused only when it may not be written either (a folder that
-// takes no new file still lets it be rewritten in place). Otherwise
-// `writerReason`, the writer's own (a full disk).
+// takes no new file still lets it be rewritten in place); a file this user may
+// not write, in a folder that takes files (the writer does not replace a file
+// this user may not write). Otherwise `writerReason`, the writer's own (a
+// full disk).
 QString saveRefusal(const QString& path, const QString& writerReason)
 {
     const QString folderReason = folderRefusalReason(path, FolderKind::Configuration);
-    if (folderReason.isEmpty())
-        return writerReason;
     if (!QFileInfo::exists(path))
-        return folderReason;
+        return folderReason.isEmpty() ? writerReason : folderReason;
     // Asked with the rights the program writes with (its effective ones).
     const int fileRefusal =
         ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    const bool fileRefuses = fileRefusal == EACCES || fileRefusal == EPERM;
+    if (folderReason.isEmpty())
+        return fileRefuses ? QStringLiteral("não há permissão para gravar no arquivo: permita a este usuário gravar no "
+                                            "arquivo e tente de novo.")
+                           : writerReason;
     if (fileRefusal == 0)
         return writerReason;
-    if (fileRefusal != EACCES && fileRefusal != EPERM)
+    if (!fileRefuses)
         return folderReason;
     return QStringLiteral("não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário "
                           "gravar no arquivo e tente de novo.")
@@ -391,10 +396,13 @@ IniFile::Content IniFile::readContent() const
     if (!f.open(QIODevice::ReadOnly))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
                                .arg(m_path, readFailureReason(f)));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Only the whole file: a write starts from the lines read, and would
+    // drop those a read cut short never gave.
+    QByteArray bytes;
+    QString unreadable;
+    if (!readWhole(f, &bytes, &unreadable))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, readFailureReason(f)));
+                               .arg(m_path, unreadable));
     const Content content = decodeContent(m_path, bytes);
     ++g_decodes;
     // Kept only when the file did not change while it was read.

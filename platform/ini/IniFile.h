@@ -32,7 +32,8 @@ namespace qolt {
 // Windows' profile functions do); one that still would not read back whole (a
 // NUL, a line break, Windows-1252 bytes that read as UTF-8) is refused.
 //
-// A file that exists but cannot be read (or is UTF-16, with or without a
+// A file that exists but cannot be read whole (refused, a read that fails part
+// of the way or reads that end before its size; or is UTF-16, with or without a
 // byte-order mark, or is no regular file: a pipe would block the reader) is an
 // error for readers and writers alike (IniFileError), and is never rewritten;
 // a missing file reads as empty and is written in CP1252.

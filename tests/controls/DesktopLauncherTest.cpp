@@ -4,19 +4,30 @@
 
 #include "annex_text/AnnexFileWriter.h"
 #include "app/GeneratedFilesList.h"
+#include "fixtures/DemoExercise.h"
+#include "fixtures/FixtureDatabase.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 #include "platform/forms/WidgetDialogService.h"
+#include "platform/system/ChildProcess.h"
 
+#include "support/ChildDescriptors.h"
 #include "support/ChildTest.h"
+#include "support/HeldDatabases.h"
 #include "support/WindowFocus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,7 +37,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <list>
 #include <ostream>
 #include <utility>
 
@@ -51,6 +64,13 @@ QList<QProcess*> launchersOf(const QString& document)
         if (p->state() != QProcess::NotRunning && p->arguments() == QStringList{document})
             running << p;
     return running;
+}
+
+// The system's sleep(1), which the tests' launchers and viewers execute to stay
+// running with nothing open but what they were given.
+QString sleepProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("sleep"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
 }
 
 // The messages Qt logs while it exists (warnings among them).
@@ -259,6 +279,26 @@ void doubleClick(QWidget* widget, QPoint pos)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
+// Runs the disabled test `test` of this program as a program of its own, in
+// `env`, its children given only their standard files; its output goes to
+// `output`. Fails unless it ended by itself with status 0 and passed the test.
+::testing::AssertionResult passesAlone(const QString& test, const QProcessEnvironment& env, QString* output)
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    handOnlyStandardFiles(program);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    if (!program.waitForFinished(240000))
+        return ::testing::AssertionFailure() << "still running after 240 s";
+    *output = QString::fromLocal8Bit(program.readAll());
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0
+        || !output->contains(QStringLiteral("[       OK ] ") + test))
+        return ::testing::AssertionFailure() << "status " << program.exitCode() << ":\n" << output->toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(LauncherOnPath, TheLaunchersExitStatusSaysWhetherTheFileWasOpened)
@@ -291,8 +331,7 @@ TEST_F(LauncherOnPath, WithoutALauncherNothingIsOpened)
 // over the file counts as opened, and the window's events went on meanwhile.
 TEST_F(LauncherOnPath, ALauncherStillRunningAfterThePatienceHasOpenedTheFile)
 {
-    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"), {QStringLiteral("/usr/bin"),
-                                                                                   QStringLiteral("/bin")});
+    const QString sleep = sleepProgram();
     ASSERT_FALSE(sleep.isEmpty());
     writeLauncher("exec '" + QFile::encodeName(sleep) + "' 60");
     int ticks = 0;
@@ -579,20 +618,11 @@ TEST_F(LauncherOnPath, ALauncherRunningWhenTheProgramEndsEndsOnItsOwn)
 {
     const QString ended = QDir(work.path()).filePath(QStringLiteral("ended"));
     writeLauncher(waitingForRelease("printf ended > '" + QFile::encodeName(ended) + "'"));
-    const QString test = QStringLiteral("LauncherAtTheProgramsEnd.DISABLED_StartsTheLauncherAndEnds");
-    QProcess program;
     QProcessEnvironment env = childTestEnvironment(); // the launcher's folder alone on the PATH
     env.insert(QString::fromLatin1(kDocumentVariable), document);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
-    ASSERT_TRUE(program.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(program.readAll());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + test)) << output.toStdString();
+    QString output;
+    EXPECT_TRUE(passesAlone(QStringLiteral("LauncherAtTheProgramsEnd.DISABLED_StartsTheLauncherAndEnds"), env, &output));
     EXPECT_FALSE(output.contains(QStringLiteral("QProcess"))) << output.toStdString();
 
     // The fifo opened for reading and writing waits for no reader: a launcher
@@ -618,4 +648,122 @@ TEST(LauncherAtTheProgramsEnd, DISABLED_StartsTheLauncherAndEnds)
     const QList<QProcess*> running = launchersOf(document);
     ASSERT_EQ(running.size(), 1);
     ASSERT_TRUE(running[0]->waitForStarted(60000));
+}
+
+// The demo's exercise databases attached while a log is opened, and the
+// program the desktop starts for it (a viewer) left open: it holds only its
+// standard files, none of the database engine's, so once the connections are
+// closed the databases open again, in this process and in a new one, while it
+// stays open.
+TEST_F(LauncherOnPath, TheDatabasesOpenAgainWhileAViewerStaysOpen)
+{
+    const QString sleep = sleepProgram();
+    ASSERT_FALSE(sleep.isEmpty());
+    QTemporaryDir demo;
+    ASSERT_TRUE(demo.isValid());
+    fixtures::DemoExercise::createThrowaway(demo.path());
+    const QDir data(QDir(demo.path()).filePath(QStringLiteral("QOLT_8/DADOS")));
+    const QStringList databases{data.filePath(QStringLiteral("ARQ2016/QOLT2016.FDB")),
+                                data.filePath(QStringLiteral("ARQ2015/QOLT2015.FDB"))};
+    // The viewer: the launcher executing a program that stays.
+    writeLauncher("exec '" + QFile::encodeName(sleep) + "' 3600");
+    QPointer<QProcess> viewer;
+    // Ended whatever the test finds: a viewer that holds the engine's files
+    // must not outlive it.
+    const auto endViewer = qScopeGuard([&viewer] {
+        if (viewer && viewer->state() != QProcess::NotRunning) {
+            viewer->kill();
+            viewer->waitForFinished(60000);
+        }
+    });
+    {
+        std::list<fb::Connection> attached;
+        for (const QString& database : databases) {
+            attached.emplace_back();
+            attached.back().open(fixtures::FixtureDatabase::paramsFor(database));
+        }
+        QObject asker;
+        startOpeningWithDesktop(document, &asker, [](bool) {}, 60s);
+        const QList<QProcess*> running = launchersOfDocument();
+        ASSERT_EQ(running.size(), 1);
+        viewer = running[0];
+        ASSERT_TRUE(viewer->waitForStarted(60000));
+        ASSERT_TRUE(test::awaitAsleepIn(viewer->processId(), sleep));
+    }
+    const QMap<int, QString> held = test::descriptorsOf(viewer->processId());
+    EXPECT_EQ(held.keys(), (QList<int>{0, 1, 2})) << test::describe(held).toStdString();
+
+    for (const QString& database : databases) {
+        SCOPED_TRACE(database.toStdString());
+        fb::Connection again;
+        try {
+            again.open(fixtures::FixtureDatabase::paramsFor(database));
+        } catch (const fb::FbError& e) {
+            ADD_FAILURE() << "attached again in this process: " << e.message().toStdString();
+        }
+    }
+    {
+        test::HeldDatabases another(databases);
+        EXPECT_TRUE(another.holding()) << "attached by a new process: " << another.output().toStdString();
+    }
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->state(), QProcess::Running);
+}
+
+// Where the desktop has no "xdg-open", its own request starts the desktop's
+// launcher (on GNOME "gnome-open") from the program itself: that launcher too
+// gets only its standard files, not a file the program holds open without
+// close-on-exec, as the engine holds its databases. Qt's offscreen platform
+// starts nothing for a document: shown on X.
+TEST_F(LauncherOnPath, WithoutXdgOpenTheDesktopsLauncherGetsOnlyItsStandardFiles)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "the platform " << QGuiApplication::platformName().toStdString()
+                     << " starts no program for a document; this test runs on X";
+    const QString sleep = sleepProgram();
+    ASSERT_FALSE(sleep.isEmpty());
+    const QString pidFile = QDir(work.path()).filePath(QStringLiteral("viewer-pid"));
+    {
+        QFile f(QDir(bin.path()).filePath(QStringLiteral("gnome-open")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec '" + QFile::encodeName(sleep)
+                + "' 3600\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QProcessEnvironment env = childTestEnvironment(); // the launcher's folder alone on the PATH
+    env.insert(QString::fromLatin1(kDocumentVariable), document);
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    QString output;
+    EXPECT_TRUE(passesAlone(QStringLiteral("LauncherWithoutXdgOpen.DISABLED_OpensHoldingAFile"), env, &output));
+
+    qint64 pid = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(pidFile);
+            const QByteArray said = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            pid = said.endsWith('\n') ? said.trimmed().toLongLong() : 0;
+            return pid > 0;
+        },
+        60000))
+        << "the desktop's launcher was not started";
+    const bool asleep = test::awaitAsleepIn(pid, sleep);
+    const QMap<int, QString> held = test::descriptorsOf(pid);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(asleep);
+    EXPECT_EQ(held.keys(), (QList<int>{0, 1, 2})) << test::describe(held).toStdString();
+}
+
+// Run by LauncherOnPath.WithoutXdgOpenTheDesktopsLauncherGetsOnlyItsStandardFiles
+// as a program of its own: holds the document open without close-on-exec and
+// opens it with the desktop.
+TEST(LauncherWithoutXdgOpen, DISABLED_OpensHoldingAFile)
+{
+    const QString document = qEnvironmentVariable(kDocumentVariable);
+    if (document.isEmpty())
+        GTEST_SKIP() << "run by LauncherOnPath.WithoutXdgOpenTheDesktopsLauncherGetsOnlyItsStandardFiles";
+    const int held = ::open(QFile::encodeName(document).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    EXPECT_TRUE(openWithDesktop(document, 60s));
+    ::close(held);
 }

@@ -1,5 +1,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataErrors.h"
+#include "support/CutReads.h"
 #include "support/RefusingSystem.h"
 #include "support/SmallDisk.h"
 #include <QDir>
@@ -238,6 +239,85 @@ TEST(DataPacket, AFileThatCannotBeReadIsToldInPortugueseWithItsReason)
                              .arg(c.path, c.reason));
     }
     ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// A packet of exactly `size` bytes (some hundreds at least): rows of a number,
+// the last with a text that fills it up; `rows` is how many it holds.
+QByteArray packetOfSize(qint64 size, int* rows)
+{
+    const QByteArray head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                            "<FIELD attrname=\"T\" fieldtype=\"string\" WIDTH=\"250\"/></FIELDS><PARAMS/></METADATA>"
+                            "<ROWDATA>";
+    const QByteArray tail = "</ROWDATA></DATAPACKET>";
+    const QByteArray lastOpen = "<ROW N=\"0\" T=\"", lastClose = "\"/>";
+    QByteArray body;
+    *rows = 0;
+    while (head.size() + body.size() + tail.size() + 250 < size)
+        body += "<ROW N=\"" + QByteArray::number(++*rows) + "\"/>";
+    body += lastOpen + QByteArray(size - head.size() - body.size() - tail.size() - lastOpen.size() - lastClose.size(), 'x')
+          + lastClose;
+    ++*rows;
+    return head + body + tail;
+}
+
+// A packet file whose reads the disk cuts short (a bad block further in, a
+// share that drops, the file cut while it is read), in its first piece or a
+// later one, is told as a file that could not be read, naming it, and the
+// dataset stays closed; a packet read to its last byte loads, whatever a read
+// past its end would do.
+TEST(DataPacket, AFileTheDiskCutsShortIsToldAsAFileThatCannotBeRead)
+{
+    using test::CutEnd;
+    const QString readError = QStringLiteral("erro de leitura do disco");
+    const auto lidos = [](const char* read, const char* size) {
+        return QStringLiteral("a leitura terminou antes do fim do arquivo (%1 de %2 bytes lidos)")
+            .arg(QString::fromLatin1(read), QString::fromLatin1(size));
+    };
+    const struct {
+        const char* name;
+        qint64 size;
+        qint64 at;
+        CutEnd end;
+        QString reason; // empty: loads
+    } cases[] = {
+        {"EIO_100.XML", 5000, 100, CutEnd::ReadError, readError},
+        {"EIO_4999.XML", 5000, 4999, CutEnd::ReadError, readError},
+        {"FIM_100.XML", 5000, 100, CutEnd::FileEnd, lidos("100", "5.000")},
+        {"FIM_4999.XML", 5000, 4999, CutEnd::FileEnd, lidos("4.999", "5.000")},
+        {"EIO_5000.XML", 5000, 5000, CutEnd::ReadError, {}},
+        {"FIM_5000.XML", 5000, 5000, CutEnd::FileEnd, {}},
+        {"GRANDE_EIO.XML", 3000000, 2000000, CutEnd::ReadError, readError},
+        {"GRANDE_FIM.XML", 3000000, 2000000, CutEnd::FileEnd, lidos("2.000.000", "3.000.000")},
+        {"GRANDE_TODO.XML", 3000000, 3000000, CutEnd::ReadError, {}},
+    };
+    if (test::handedToChildWithCutReads(cases))
+        return;
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        int rows = 0;
+        const QByteArray packet = packetOfSize(c.size, &rows);
+        ASSERT_EQ(packet.size(), c.size);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(packet), packet.size());
+        }
+        ClientDataSet back;
+        if (c.reason.isEmpty()) {
+            EXPECT_NO_THROW(back.loadFromFile(path));
+            EXPECT_EQ(back.isActive() ? back.recordCount() : -1, rows);
+            continue;
+        }
+        try {
+            back.loadFromFile(path);
+            ADD_FAILURE() << "a packet the disk cut short was loaded";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, c.reason));
+        }
+        EXPECT_FALSE(back.isActive());
+    }
 }
 
 // Packets as the other modules write them: single-byte text, with or without a declaration.

@@ -11,6 +11,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
+#include "support/CutReads.h"
 #include "support/SmallDisk.h"
 
 #include <QDateTime>
@@ -795,6 +796,90 @@ TEST_F(Store, APacketTheDiskRefusesToReadIsToldAndNothingIsTakenIn)
     }
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(db.connection().inTransaction());
+}
+
+// A packet of 5,000 bytes whose reads the disk cuts short (a bad block
+// further in, a share that drops, the file cut while it is read): told
+// naming the file, and nothing is taken in or renamed; a packet read to its
+// last byte is taken in whole, whatever a read past its end would do.
+TEST_F(Store, APacketTheDiskCutsShortIsToldAndNothingIsTakenIn)
+{
+    using test::CutEnd;
+    const struct {
+        const char* name;
+        qint64 at;
+        CutEnd end;
+        const char* reason; // null: taken in whole
+    } cases[] = {
+        {"CORTE_100_EIO.XML", 100, CutEnd::ReadError, "erro de leitura do disco"},
+        {"CORTE_4999_EIO.XML", 4999, CutEnd::ReadError, "erro de leitura do disco"},
+        {"CORTE_100_FIM.XML", 100, CutEnd::FileEnd,
+         "a leitura terminou antes do fim do arquivo (100 de 5.000 bytes lidos)"},
+        {"CORTE_4999_FIM.XML", 4999, CutEnd::FileEnd,
+         "a leitura terminou antes do fim do arquivo (4.999 de 5.000 bytes lidos)"},
+        {"CORTE_5000_EIO.XML", 5000, CutEnd::ReadError, nullptr},
+        {"CORTE_5000_FIM.XML", 5000, CutEnd::FileEnd, nullptr},
+    };
+    if (test::handedToChildWithCutReads(cases))
+        return;
+    ClientDataSet source;
+    codes(source, {QStringLiteral("1"), QStringLiteral("2")});
+    QByteArray packet = source.saveToBytes();
+    ASSERT_LT(packet.size(), 5000);
+    packet += QByteArray(5000 - packet.size(), ' '); // blanks after the packet's end, which XML allows
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        writeFile(name, packet);
+        const QString file = data(name);
+        if (c.reason) {
+            try {
+                store.XML_DB_EXISTE(file);
+                ADD_FAILURE() << "a packet the disk cut short was taken in";
+            } catch (const DatapacketStoreError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                           .arg(file, QString::fromUtf8(c.reason)));
+            }
+            EXPECT_FALSE(rows().contains(name));
+            EXPECT_TRUE(files().contains(name));
+            EXPECT_FALSE(files().contains(QStringLiteral("_IMPORTADO_") + name));
+        } else {
+            EXPECT_TRUE(store.XML_DB_EXISTE(file));
+            EXPECT_EQ(rows().value(name), packet);
+            EXPECT_FALSE(files().contains(name));
+            EXPECT_TRUE(files().contains(QStringLiteral("_IMPORTADO_") + name));
+            ClientDataSet loaded;
+            store.LOAD_XML_DB(loaded, file);
+            EXPECT_EQ(loaded.isActive() ? loaded.recordCount() : -1, 2);
+        }
+        EXPECT_FALSE(db.connection().inTransaction());
+    }
+}
+
+// A file saved over that cannot take its imported name, while the disk cuts
+// its reads short, is kept by its time and size alone, never by a digest of
+// part of it: once its reads are whole again, it is still the version saved
+// over and is not taken in over what was saved.
+TEST_F(Store, AFileKeptWhileTheDiskCutItShortIsNotTakenInOverWhatWasSaved)
+{
+    if (test::handedToChildWithCutReads(QList<test::CutRead>{{QStringLiteral("CORTADO.XML"), 100}}))
+        return;
+    ClientDataSet cds;
+    codes(cds, {QStringLiteral("1")});
+    writeFile(QStringLiteral("CORTADO.XML"), cds.saveToBytes());
+    // The imported name is taken by a folder: the file cannot be renamed.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("_IMPORTADO_CORTADO.XML")));
+    ScriptedDialogService dialogs;
+    codes(cds, {QStringLiteral("7"), QStringLiteral("8")});
+    store.SAVE_XML_DB(cds, data(QStringLiteral("CORTADO.XML")));
+    ASSERT_TRUE(rows().contains(QStringLiteral("_IMPORTADO_CORTADO.XML")));
+    // The same file under the same key (the name in any case), its reads no
+    // longer cut; the rename keeps its time and size.
+    ASSERT_TRUE(QFile::rename(data(QStringLiteral("CORTADO.XML")), data(QStringLiteral("cortado.xml"))));
+    ClientDataSet loaded;
+    store.LOAD_XML_DB(loaded, data(QStringLiteral("cortado.xml")));
+    EXPECT_EQ(loaded.isActive() ? loaded.recordCount() : -1, 2);
+    EXPECT_TRUE(QFile::exists(data(QStringLiteral("cortado.xml"))));
 }
 
 TEST_F(Store, ACorruptPacketIsReportedWithItsName)

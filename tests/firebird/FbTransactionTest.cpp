@@ -2,6 +2,7 @@
 #include "support/ChildTest.h"
 
 #include "platform/firebird/FbBackend.h"
+#include "platform/system/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -182,6 +183,7 @@ TEST(FbClientLibrary, AbsenceIsReported)
     env.insert(QStringLiteral("QOLT_FBCLIENT"), QStringLiteral("/nonexistent/libfbclient-missing.so"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    qolt::handOnlyStandardFiles(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=FbClientLibrary.AbsenceIsReported")});
     ASSERT_TRUE(child.waitForFinished(60000));

@@ -1,14 +1,19 @@
 // The look at a database server's host before the attachment: which locations
 // name a server, and the probe against a closed port, a silent listener and a
 // host that drops the connection packets (a loopback listener whose queue of
-// connections is full: the system drops further connection packets).
+// connections is full: the system drops further connection packets); each
+// fault on the way to a server told as what happened, and a server name with
+// several addresses told by the one that got furthest.
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/ServerProbe.h"
+#include "support/NameLookup.h"
 #include "support/NetworkNeeds.h"
+#include "support/PrivateNetwork.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -26,23 +32,41 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 using namespace qolt::fb;
 
+namespace qolt::fb {
+
+// A probe's result, named in a failure's text.
+static void PrintTo(ProbeResult result, std::ostream* out)
+{
+    static const char* const names[] = {"Answered", "Refused", "Unreachable", "NoAnswer", "Unresolved",
+                                        "NameServiceUnavailable", "Failed", "Cancelled"};
+    const auto at = static_cast<size_t>(result);
+    *out << (at < std::size(names) ? names[at] : "?");
+}
+
+} // namespace qolt::fb
+
 namespace {
 
-// A loopback TCP listener with a queue of `backlog`; port() 0 when it could not be made.
+// A TCP listener with a queue of `backlog`, on the loopback or on `address`
+// (an IPv4 address of this machine); port() 0 when it could not be made.
 class Listener {
 public:
-    explicit Listener(int backlog)
+    explicit Listener(int backlog, const char* address = "127.0.0.1")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::inet_pton(AF_INET, address, &addr.sin_addr) != 1)
+            return;
+        m_address = addr.sin_addr;
         socklen_t len = sizeof addr;
         if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
             || ::listen(m_fd, backlog) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
@@ -67,7 +91,7 @@ public:
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             sockaddr_in addr{};
             addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_addr = m_address;
             addr.sin_port = htons(quint16(m_port));
             if (fd < 0)
                 return false;
@@ -85,6 +109,7 @@ public:
 
 private:
     int m_fd = -1;
+    in_addr m_address{};
     int m_port = 0;
     std::vector<int> m_clients;
 };
@@ -173,8 +198,6 @@ TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
     Listener silent(8);
     ASSERT_NE(silent.port(), 0);
     EXPECT_EQ(probeServer(QStringLiteral("127.0.0.1"), silent.port(), 2000), ProbeResult::Answered);
-
-    EXPECT_EQ(probeServer(QStringLiteral("host-que-nao-existe.invalid"), 3050, 2000), ProbeResult::Unresolved);
 
     // The probe returns by itself after its limit: nothing else bounds it here.
     Listener full(0);
@@ -333,9 +356,9 @@ TEST(ServerProbe, TheServersOwnServiceNameIsPort3050WithoutAServicesList)
 // resolve (and one no name server could be asked for), a port where nothing
 // listens, a port that is no number, a number that is no port, a service name
 // the system does not know; a service name it knows is a port like its number.
-// The probe of the host finds the same. Rows that need a network of their
-// own, or a name server that answers, are skipped (saying why) where those
-// cannot be had.
+// The probe of the host finds the same. The names are looked up in the test's
+// own name service; rows that need a network or a name service of their own
+// are skipped (saying why) where those cannot be had.
 TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
 {
     struct Row {
@@ -359,7 +382,7 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
         {"host unreachable", QStringLiteral("10.2.0.1"), NetworkNeeds::UnreachableHosts, ProbeResult::Unreachable,
          u("O servidor de banco de dados \"10.2.0.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
            "até ele, ou a máquina do servidor está desligada.")},
-        {"no name server", name, NetworkNeeds::OwnNetwork, ProbeResult::NameServiceUnavailable,
+        {"no name server", name, NetworkNeeds::SilentNameServer, ProbeResult::NameServiceUnavailable,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
            "consultado agora, pois nenhum servidor de nomes da rede respondeu.")
              .arg(name)},
@@ -391,7 +414,7 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
             skipped << QStringLiteral("%1: something listens on the loopback's port 3050").arg(QLatin1String(row.what));
             continue;
         }
-        std::optional<PrivateNetwork> network;
+        RowNetwork network;
         if (const QString whyNot = readyNetwork(row.needs, network, row.what); !whyNot.isEmpty()) {
             skipped << whyNot;
             continue;
@@ -416,7 +439,124 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
             EXPECT_TRUE(e.hasCode(gds::NetworkRequestFailed)) << "the engine's codes were dropped";
         }
         EXPECT_FALSE(conn.isOpen());
+        if (row.needs == NetworkNeeds::NameServer) {
+            EXPECT_TRUE(network.names->asked().contains(row.server)) << "the name was not asked of the test's name server";
+        }
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+namespace {
+
+// How one address of a server's host fails, in the network of the test below.
+enum class AddressFault { Refuses, Unreachable, Fails, Drops };
+
+const char* addressOf(AddressFault fault)
+{
+    switch (fault) {
+    case AddressFault::Refuses: return "10.3.0.1";
+    case AddressFault::Unreachable: return "10.4.0.1";
+    case AddressFault::Fails: return "10.5.0.1";
+    case AddressFault::Drops: return "10.6.0.1";
+    }
+    return "";
+}
+
+} // namespace
+
+// A server name with several addresses, none of which takes the connection,
+// is told by the address that got furthest, whatever order the name server
+// gives them in: one that did not answer within the limit before one that
+// refused, one that refused before one that cannot be reached, one that
+// cannot be reached before one whose connection failed otherwise (which says
+// nothing of the host). Each pair of neighbours in that ranking is tried both
+// ways round, so that any slip in the ranking fails a row; each by the probe
+// and by a real attachment, told as the user reads it.
+//
+// The addresses are all the thread's own network's, on its loopback, so that
+// glibc's getaddrinfo (which sorts a host's addresses, those it cannot reach
+// last) keeps the name server's order: nothing listens on 10.3.0.1; TCP to
+// 10.4.0.0/16 meets a route that says "no route to host" and TCP to
+// 10.5.0.0/16 one that says "permission denied", both before the rule of the
+// network's own addresses; 10.6.0.1 holds a listener whose queue is full, so
+// the system drops further connection packets.
+TEST(ServerProbe, AServerNamesAddressesAreToldByTheOneThatGotFurthest)
+{
+    using F = AddressFault;
+    const auto u = [](const char* text) { return QString::fromUtf8(text); };
+    const struct {
+        const char* what;
+        AddressFault first;
+        AddressFault second;
+        ProbeResult probe;
+        QString told; // after "O servidor de banco de dados "<name>" (porta <port>) "
+    } rows[] = {
+        {"refused, then unreachable", F::Refuses, F::Unreachable, ProbeResult::Refused, u("recusou a conexão:")},
+        {"unreachable, then refused", F::Unreachable, F::Refuses, ProbeResult::Refused, u("recusou a conexão:")},
+        {"no answer, then refused", F::Drops, F::Refuses, ProbeResult::NoAnswer, u("não respondeu em 1 segundo.")},
+        {"refused, then no answer", F::Refuses, F::Drops, ProbeResult::NoAnswer, u("não respondeu em 1 segundo.")},
+        {"unreachable, then failed", F::Unreachable, F::Fails, ProbeResult::Unreachable, u("não pôde ser alcançado:")},
+        {"failed, then unreachable", F::Fails, F::Unreachable, ProbeResult::Unreachable, u("não pôde ser alcançado:")},
+    };
+    const auto nameOf = [](size_t row) { return QStringLiteral("servidor-%1.qolt-teste.invalid").arg(row + 1); };
+    std::vector<TestHost> hosts;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        hosts.push_back({nameOf(i), {QLatin1String(addressOf(rows[i].first)), QLatin1String(addressOf(rows[i].second))}});
+
+    PrivateNetwork network;
+    TestNameService names(network, hosts);
+    std::optional<Listener> dropping;
+    const QString whyNot = [&]() -> QString {
+        if (!names.whyNot().isEmpty())
+            return names.whyNot();
+        for (F fault : {F::Refuses, F::Unreachable, F::Fails, F::Drops})
+            if (const QString failed = network.addLocalAddress(addressOf(fault)); !failed.isEmpty())
+                return failed;
+        constexpr unsigned char kTcpTable = 100;
+        if (const QString failed = network.addRoute("10.4.0.0", 16, RTN_UNREACHABLE, kTcpTable); !failed.isEmpty())
+            return failed;
+        if (const QString failed = network.addRoute("10.5.0.0", 16, RTN_PROHIBIT, kTcpTable); !failed.isEmpty())
+            return failed;
+        if (const QString failed = network.routeTcpFirstBy(kTcpTable); !failed.isEmpty())
+            return failed;
+        // An attachment that tries the address that drops the packets after
+        // all (when the probe did not stop it) gives up within seconds, not
+        // after the system's two minutes.
+        if (const QString failed = network.setConnectionRetries(1); !failed.isEmpty())
+            return failed;
+        dropping.emplace(0, addressOf(F::Drops));
+        if (dropping->port() == 0 || !dropping->fillQueue())
+            return QStringLiteral("the system here completes connections beyond a listener's queue; "
+                                  "a host that drops packets cannot be stood in for");
+        return {};
+    }();
+    if (!whyNot.isEmpty())
+        GTEST_SKIP() << whyNot.toStdString();
+    const int port = dropping->port();
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.what);
+        const QString name = nameOf(i);
+        ASSERT_EQ(lookedUpAddresses(name),
+                  (QStringList{QLatin1String(addressOf(row.first)), QLatin1String(addressOf(row.second))}))
+            << "the addresses are not tried in the order the name server gave";
+        // A limit the rows without an address that drops the packets never
+        // wait out, however busy the machine.
+        const int seconds = row.probe == ProbeResult::NoAnswer ? 1 : 10;
+        EXPECT_EQ(probeServer(name, port, seconds * 1000), row.probe);
+
+        ConnectionParams params = loopbackServer(0, seconds);
+        params.database = QStringLiteral("%1/%2:/srv/qolt/QOLT2016.FDB").arg(name).arg(port);
+        const QString told = QStringLiteral("O servidor de banco de dados \"%1\" (porta %2) %3").arg(name).arg(port).arg(row.told);
+        Connection conn;
+        try {
+            conn.open(params);
+            ADD_FAILURE() << "opened";
+        } catch (const FbError& e) {
+            EXPECT_TRUE(e.message().startsWith(told)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(conn.isOpen());
+    }
 }

@@ -6,6 +6,7 @@
 // byte-order mark, every line they do not touch byte for byte, and nothing at
 // all when a value or a name cannot be written; the in-place rewrite never
 // leaves the file cut; a pipe in the file's place is refused, not waited on.
+#include "support/CutReads.h"
 #include "support/SmallDisk.h"
 
 #include "platform/files/WholeFile.h"
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +104,57 @@ TEST(IniFile, AFileThatCannotBeReadIsAnErrorAndIsNeverRewritten)
     EXPECT_EQ(fresh.readString("QOLT", "Ano", "x"), "x");
     fresh.writeString("QOLT", "Ano", "2016");
     EXPECT_EQ(IniFile(tmp.path() + "/NOVO.INI").readString("QOLT", "Ano"), "2016");
+}
+
+// A file whose reads the disk cuts short (a bad block further in, a share
+// that drops, the file cut while it is read) is told naming it, to a reader
+// and a writer alike, and is never rewritten: a write starts from the lines
+// read, and would drop those the cut read never gave. A file read to its
+// last byte is read and written as ever, whatever a read past its end would do.
+TEST(IniFile, AFileTheDiskCutsShortIsToldAndNeverRewritten)
+{
+    using test::CutEnd;
+    const QByteArray settings = kSettings + "\r\n[KARU2016 12345]\r\nCaminho=/srv/karu.db\r\n";
+    const qint64 size = settings.size();
+    const auto lidos = [size](qint64 read) {
+        return u("a leitura terminou antes do fim do arquivo (%1 de %2 bytes lidos)").arg(read).arg(size);
+    };
+    const struct {
+        const char* name;
+        qint64 at;
+        CutEnd end;
+        QString reason; // empty: read whole
+    } cases[] = {
+        {"EIO_20.INI", 20, CutEnd::ReadError, u("erro de leitura do disco")},
+        {"EIO_ULTIMO.INI", size - 1, CutEnd::ReadError, u("erro de leitura do disco")},
+        {"FIM_20.INI", 20, CutEnd::FileEnd, lidos(20)},
+        {"FIM_ULTIMO.INI", size - 1, CutEnd::FileEnd, lidos(size - 1)},
+        {"EIO_DEPOIS.INI", size, CutEnd::ReadError, {}},
+        {"FIM_DEPOIS.INI", size, CutEnd::FileEnd, {}},
+    };
+    ASSERT_LT(size, 1000); // the counts above need no thousands mark
+    if (test::handedToChildWithCutReads(cases))
+        return;
+    QTemporaryDir tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.filePath(QString::fromLatin1(c.name));
+        writeRaw(path, settings);
+        QByteArray after = settings;
+        if (!c.reason.isEmpty()) {
+            const QString told = u("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, c.reason);
+            EXPECT_EQ(errorOf([&] { IniFile(path).readString("KARU2016 12345", "Caminho"); }), told);
+            EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), told);
+            EXPECT_EQ(errorOf([&] { IniFile(path).deleteKey("QOLT", "Servidor"); }), told);
+        } else {
+            EXPECT_EQ(IniFile(path).readString("KARU2016 12345", "Caminho"), u("/srv/karu.db"));
+            EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }), u("<no error>"));
+            after.replace("Ano=2016", "Ano=2017");
+        }
+        // Read under another name, which no cut names.
+        ASSERT_TRUE(QFile::rename(path, path + ".lido"));
+        EXPECT_EQ(readAll(path + ".lido"), after);
+    }
 }
 
 // A file whose folder this user may not enter is told in Portuguese, naming
@@ -346,6 +399,12 @@ TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
     const QByteArray bom = bomHead + "Prefeito=Jos\xE9\r\n" + bomTail;
     const QByteArray cutHead = "[QOLT]\nCaminho_Base_Dados=/dados/S\xC3\xA3o Tom\xC3\xA9/QOLT_8/\n";
     const QByteArray cut = cutHead + "Ano=2015\nObs=Jo\xC3";
+    // Sections that end in lines holding nothing or only blanks.
+    const QByteArray blankEnd = "[QOLT]\r\nAno=2015\r\n\r\n";
+    const QByteArray blanksEnd = "[QOLT]\r\nAno=2015\r\n \t ";        // no line end at the end
+    const QByteArray blanksHead = "[QOLT]\r\nAno=2015\r\n";
+    const QByteArray blanksTail = "\r\n \t \r\n[KARU2016 1]\r\nCaminho=/karu/k.db\r\n"; // an empty line, then blanks
+    const QByteArray karu = "\r\n[KARU2016 1]\r\nCaminho=/karu/k.db\r\n";
     const struct {
         const char* name;
         QByteArray before;
@@ -379,6 +438,14 @@ TEST(IniFileWrite, ASaveChangesOnlyTheLineItWrites)
          QByteArray(cut).replace("Ano=2015", "Ano=2016")},
         {"a character cut at the end: its own line, in UTF-8", cut, "QOLT", "Obs", "João",
          cutHead + "Ano=2015\nObs=Jo\xC3\xA3o"},
+        {"a new section after a last line that is empty: no second blank line", blankEnd, "analytics", "cidade",
+         "Belém", blankEnd + "[analytics]\r\ncidade=Bel\xE9m\r\n"},
+        {"a new section after a last line of blanks alone: no second blank line", blanksEnd, "analytics", "cidade",
+         "Belém", blanksEnd + "\r\n[analytics]\r\ncidade=Bel\xE9m\r\n"},
+        {"a new key before the section's closing lines of blanks", blanksHead + blanksTail, "QOLT", "Estado", "Pará",
+         blanksHead + "Estado=Par\xE1\r\n" + blanksTail},
+        {"a new key after the section's last line that holds a comment", blanksHead + "; fim\r\n" + karu, "QOLT",
+         "Estado", "Pará", blanksHead + "; fim\r\nEstado=Par\xE1\r\n" + karu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -595,13 +662,17 @@ TEST(IniFileWrite, AValueReadsBackAsItWasSaved)
 }
 
 // A save the system refuses is told in Portuguese, naming the file and why: no
-// permission to write the file nor to make a new one in its folder, a folder
-// that takes no file while the file is missing, a read-only disk. Root may
+// permission to write the file (its folder writable or not), a folder that
+// takes no file while the file is missing, a read-only disk. Root may
 // write anything: the file modes are made to apply to the test's thread by
-// taking root's right to override them out of its effective set.
+// taking root's right to override them out of its effective set, or, where
+// the save asks with the real ids too (a read-only file in a writable
+// folder), by making the thread an ordinary user.
 TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
 {
     QTemporaryDir tmp;
+    // An ordinary user may enter the temporary folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
     const QString folder = tmp.path() + "/conf";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/QOLT.INI";
@@ -610,12 +681,16 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
         const char* name;
         bool fileThere;
         mode_t fileMode;
+        mode_t folderMode;
+        bool ordinaryUser; // else root without its override of file modes
         const char* reason;
     } cases[] = {
-        {"neither the file nor its folder writable", true, 0444,
+        {"neither the file nor its folder writable", true, 0444, 0555, false,
          "não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário gravar no arquivo e "
          "tente de novo."},
-        {"a folder that takes no file, the file missing", false, 0,
+        {"the file read-only, its folder writable", true, 0444, 0777, true,
+         "não há permissão para gravar no arquivo: permita a este usuário gravar no arquivo e tente de novo."},
+        {"a folder that takes no file, the file missing", false, 0, 0555, false,
          "não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e tente de novo."},
     };
     for (const auto& c : cases) {
@@ -626,12 +701,14 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
             writeRaw(path, kSettings);
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
         }
-        ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
-        test::HonouringFileModes modes;
-        if (!modes.active())
+        ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        std::optional<test::HonouringFileModes> modes;
+        std::optional<test::AsAnOrdinaryUser> user;
+        if (c.ordinaryUser ? !user.emplace().active() : !modes.emplace().active())
             GTEST_SKIP() << "file modes cannot be made to apply here";
+        const QString reason = u(c.reason).contains(u("%1")) ? u(c.reason).arg(folder) : u(c.reason);
         EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }),
-                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + u(c.reason).arg(folder));
+                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + reason);
         EXPECT_EQ(QFile::exists(path), c.fileThere);
         if (c.fileThere) {
             EXPECT_EQ(readAll(path), kSettings);

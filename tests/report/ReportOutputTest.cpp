@@ -1,6 +1,7 @@
 #include "platform/forms/ReportPrinting.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPipeline.h"
+#include "platform/system/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,7 @@ TEST_F(ReportOutput, PrinterPathKeepsThePageMargins)
     auto inkColumns = [&](const QString& pdf) {
         const QString base = dir.filePath(QFileInfo(pdf).baseName());
         QProcess p;
+        qolt::handOnlyStandardFiles(p);
         p.start("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, base});
         EXPECT_TRUE(p.waitForFinished(30000));
         const QImage img(base + ".png");
@@ -207,6 +209,7 @@ TEST_F(ReportOutput, FirstPageRendersToAnImage)
     }
     if (havePopplerTool("pdftoppm")) {
         QProcess p;
+        qolt::handOnlyStandardFiles(p);
         p.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, dir.filePath("page1")});
         ASSERT_TRUE(p.waitForFinished(30000));
         const QImage png(dir.filePath("page1.png"));

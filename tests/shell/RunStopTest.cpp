@@ -19,11 +19,14 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/RunningWork.h"
 #include "ShellTestUtil.h"
 #include "support/ChildTest.h"
 #include "support/WiredDemoProgram.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,9 +34,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 
 using namespace qolt;
 using namespace qolt::app;
@@ -80,11 +86,26 @@ bool writeOlderA14(const QString& out)
         && writeFile(out + QStringLiteral("log_erro_A14_201603.dat"), kOldA14Log);
 }
 
+const QString kA14 = QStringLiteral("A14_201603.TXT");
+
 // Whether the Anexo 14 file is being written now: its temporary file holds lines.
 bool a14InProgress(const QString& out)
 {
-    return QFileInfo(out + QStringLiteral("A14_201603.TXT.tmp")).size() > 0;
+    return QFileInfo(out + kA14 + QStringLiteral(".tmp")).size() > 0;
 }
+
+// The annex writer's hook for as long as it lives: called inside the run each
+// time a part of a file has reached the disk, more lines to come.
+class PartWrittenHook {
+public:
+    explicit PartWrittenHook(AnnexFileWriter::PartWrittenHook hook)
+    {
+        AnnexFileWriter::setPartWrittenHook(std::move(hook));
+    }
+    ~PartWrittenHook() { AnnexFileWriter::setPartWrittenHook({}); }
+    PartWrittenHook(const PartWrittenHook&) = delete;
+    PartWrittenHook& operator=(const PartWrittenHook&) = delete;
+};
 
 // The court database's rows of Anexo 05, as text.
 QStringList anexo05Rows(const QString& karu)
@@ -120,7 +141,9 @@ protected:
     }
 
     // Starts a run of Anexos 13 and 14 into `out` and calls `midFile` once,
-    // while the Anexo 14 file is being written; returns whether it was called.
+    // from inside the run, as soon as a part of the Anexo 14 file has reached
+    // the disk (the run reaches that moment however fast it goes); returns
+    // whether it was called.
     bool runCaughtMidFile(const QString& out, const std::function<void()>& midFile)
     {
         QDir().mkpath(out);
@@ -130,17 +153,15 @@ protected:
         window->annexBox(QStringLiteral("rblicbbaa"))->setChecked(true);
         window->annexBox(QStringLiteral("rbempbbaa"))->setChecked(true);
         bool caught = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (caught || !a14InProgress(out))
-                return;
-            caught = true;
-            midFile();
-        });
-        poll.start();
-        window->gerar->click();
-        poll.stop();
+        {
+            const PartWrittenHook hook([&](const AnnexFileWriter& w) {
+                if (caught || w.arq() != kA14 || !a14InProgress(out))
+                    return;
+                caught = true;
+                midFile();
+            });
+            window->gerar->click();
+        }
         // What waited for the run (the window's close) runs from the loop.
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -365,9 +386,31 @@ private:
     QString m_marks;
 };
 
+// Holds the program where it is, serving the window's messages as a run does
+// between records, until the running work is asked to stop (a signal taken in
+// by the message loop asks it) or `bound` has passed. The hold registers as a
+// work of its own inside the run, so that a stop request reaches it with the run.
+void holdUntilAskedToStop(std::chrono::milliseconds bound)
+{
+    StopRequest stop;
+    const RunningWork held(stop);
+    const QDeadlineTimer deadline(bound);
+    QTimer wake; // each wait ends within 100 ms, so that the bound is seen
+    wake.start(100);
+    while (!stop.requested() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Not a test: the program as `main` runs it, on the installation named by the
 // environment, with a run started on its panel. The tests below start this
 // program with it as a child process and send it signals.
+//
+// With QOLT_RUN_DRIVER_PAUSE_IN naming a file ("A14_201603.TXT"), the run holds
+// once a part of that file has reached the disk: it writes the bytes then on
+// disk into the file QOLT_RUN_DRIVER_PAUSED and holds until it is asked to stop
+// (or five minutes have passed), then goes on to its next record, where it
+// stops. The test signals it once that file exists, so that the signal comes
+// in the middle of the file however fast the machine writes it.
 TEST(RunStopDriver, DISABLED_TheProgramWithARun)
 {
     const QString root = envText("QOLT_RUN_DRIVER_ROOT");
@@ -379,6 +422,18 @@ TEST(RunStopDriver, DISABLED_TheProgramWithARun)
     installDesktopDefaults();
     DriverDialogs dialogs(DialogService::instance(), envText("QOLT_RUN_DRIVER_YES"), envText("QOLT_RUN_DRIVER_MARKS"));
     DialogService::setInstance(&dialogs);
+
+    const QString pauseIn = envText("QOLT_RUN_DRIVER_PAUSE_IN");
+    if (!pauseIn.isEmpty())
+        AnnexFileWriter::setPartWrittenHook(
+            [pauseIn, paused = envText("QOLT_RUN_DRIVER_PAUSED"), held = false](const AnnexFileWriter& w) mutable {
+                const qint64 onDisk = QFileInfo(w.filePath() + QStringLiteral(".tmp")).size();
+                if (held || w.arq() != pauseIn || onDisk <= 0)
+                    return;
+                held = true;
+                writeFile(paused, QByteArray::number(onDisk));
+                holdUntilAskedToStop(std::chrono::minutes(5));
+            });
 
     QTimer start;
     start.setInterval(50);
@@ -405,51 +460,47 @@ QString builtProgram()
     return QCoreApplication::applicationFilePath();
 }
 
-struct ChildRun {
-    int exitCode = -1;
-    bool normalExit = false;
-    bool ended = false;
-    bool signalled = false;
-};
-
-// Starts the program on `root` with a run of `boxes` into `out`, waits until
-// `ready` says so, sends `signal` and waits for the program's end.
-ChildRun runAndSignal(const QString& root, const QString& out, const QString& boxes, const QString& yesTo,
-                      const QString& marks, int signal, const std::function<bool()>& ready)
+// How a child program ended: its status, or the signal that ended it.
+std::string howEnded(bool normalExit, int exitCode)
 {
-    QProcess program;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QOLT_RUN_DRIVER_ROOT", root);
-    env.insert("QOLT_RUN_DRIVER_OUT", out);
-    env.insert("QOLT_RUN_DRIVER_BOXES", boxes);
-    env.insert("QOLT_RUN_DRIVER_YES", yesTo);
-    env.insert("QOLT_RUN_DRIVER_MARKS", marks);
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
-    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
-    program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
-    ChildRun result;
-    if (!program.waitForStarted(10000))
-        return result;
-    QElapsedTimer wait;
-    wait.start();
-    while (!ready() && program.state() == QProcess::Running && wait.elapsed() < 180000)
-        program.waitForFinished(5); // a child that ends is seen at once
-    if (program.state() == QProcess::Running && ready()) {
-        ::kill(pid_t(program.processId()), signal);
-        result.signalled = true;
-    }
-    result.ended = program.waitForFinished(60000);
-    if (!result.ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    result.normalExit = program.exitStatus() == QProcess::NormalExit;
-    result.exitCode = program.exitCode();
-    return result;
+    if (normalExit)
+        return "ended with status " + std::to_string(exitCode);
+    return "ended by signal " + std::to_string(exitCode) + " (" + ::strsignal(exitCode) + ")";
 }
+
+// How long the tests wait for the moment to send the signal.
+constexpr int kMomentWaitMs = 180000;
+
+struct ChildRun {
+    // How the wait for the moment to send the signal ended.
+    enum Wait { NotStarted, Came, ProgramEnded, RunEnded, TimedOut };
+    Wait wait = NotStarted;
+    bool ended = false; // the program ended (within a minute of the signal)
+    bool normalExit = false;
+    int exitCode = -1;  // its status, or the signal that ended it
+
+    bool signalled() const { return wait == Came; }
+    // For a failure's message: which way the wait for the moment ended.
+    std::string waitText() const
+    {
+        switch (wait) {
+        case NotStarted: return "the program did not start";
+        case Came: return "the moment came and the signal was sent";
+        case ProgramEnded: return "the program " + howEnded(normalExit, exitCode) + " before the moment came";
+        case RunEnded: return "the run ended before the moment came: the program showed its end message";
+        case TimedOut:
+            return "the moment did not come within " + std::to_string(kMomentWaitMs / 1000)
+                + " s; the program was still running";
+        }
+        return {};
+    }
+    // For a failure's message: how the program ended after the signal.
+    std::string endText() const
+    {
+        return ended ? "the program " + howEnded(normalExit, exitCode)
+                     : std::string("the program was still running a minute after the signal");
+    }
+};
 
 class ProgramRunStop : public ::testing::Test {
 protected:
@@ -463,12 +514,98 @@ protected:
         out = tmp.path() + QStringLiteral("/saida/");
         QDir().mkpath(out);
         marks = tmp.path() + QStringLiteral("/boxes.txt");
+        paused = tmp.path() + QStringLiteral("/paused.txt");
+    }
+
+    // Starts the program on `root` with a run of `boxes` into `out`, waits
+    // until `moment` says so, sends `signal` and waits for the program's end.
+    // With `pauseIn`, the run holds once a part of that file is on disk and
+    // the moment is when it holds there. The wait ends without a signal when
+    // the program ends, when the run shows its end message (the moment can
+    // no longer come) or after kMomentWaitMs.
+    ChildRun runAndSignal(const QString& boxes, const QString& yesTo, int signal, std::function<bool()> moment,
+                          const QString& pauseIn = QString())
+    {
+        // What an earlier run noted is not this run's.
+        for (const QString& note : {marks, marks + QStringLiteral(".open"), paused})
+            QFile::remove(note);
+        if (!pauseIn.isEmpty())
+            moment = [this] { return QFileInfo::exists(paused); };
+        QProcess program;
+        QProcessEnvironment env = childTestEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QOLT_RUN_DRIVER_ROOT", root);
+        env.insert("QOLT_RUN_DRIVER_OUT", out);
+        env.insert("QOLT_RUN_DRIVER_BOXES", boxes);
+        env.insert("QOLT_RUN_DRIVER_YES", yesTo);
+        env.insert("QOLT_RUN_DRIVER_MARKS", marks);
+        env.insert("QOLT_RUN_DRIVER_PAUSE_IN", pauseIn);
+        env.insert("QOLT_RUN_DRIVER_PAUSED", paused);
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        // As started from a terminal: a hang-up is not ignored, whatever this test's own start did.
+        qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
+        program.start(builtProgram(), {"--gtest_also_run_disabled_tests", "--gtest_filter=RunStopDriver.*"});
+        ChildRun result;
+        if (!program.waitForStarted(10000))
+            return result;
+        const auto noteEnd = [&] {
+            result.normalExit = program.exitStatus() == QProcess::NormalExit;
+            result.exitCode = program.exitCode();
+        };
+        QElapsedTimer wait;
+        wait.start();
+        for (;;) {
+            if (program.state() != QProcess::Running) {
+                result.wait = ChildRun::ProgramEnded;
+                result.ended = true;
+                noteEnd();
+                return result;
+            }
+            if (moment()) {
+                ::kill(pid_t(program.processId()), signal);
+                result.wait = ChildRun::Came;
+                break;
+            }
+            if (readAll(marks).contains("Arquivos Gerados")) {
+                result.wait = ChildRun::RunEnded;
+                break;
+            }
+            if (wait.elapsed() > kMomentWaitMs) {
+                result.wait = ChildRun::TimedOut;
+                break;
+            }
+            program.waitForFinished(5); // a child that ends is seen at once
+        }
+        if (result.wait == ChildRun::Came)
+            result.ended = program.waitForFinished(60000);
+        if (!result.ended) {
+            program.kill();
+            program.waitForFinished();
+            return result;
+        }
+        noteEnd();
+        return result;
+    }
+
+    // The message boxes the program showed, for a failure's message.
+    std::string boxesShown() const
+    {
+        const QByteArray shown = QFile::exists(marks) ? readAll(marks).trimmed().replace('\n', " | ") : QByteArray();
+        return shown.isEmpty() ? std::string("no message box shown") : "message boxes shown: " + shown.toStdString();
+    }
+
+    // The same, with the run held in the middle of the Anexo 14 file.
+    ChildRun runAndSignalInA14(const QString& boxes, int signal)
+    {
+        return runAndSignal(boxes, QString(), signal, {}, kA14);
     }
 
     QTemporaryDir tmp;
     QString root;
     QString out;
     QString marks;
+    QString paused;
 };
 
 TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
@@ -478,15 +615,15 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
         ASSERT_TRUE(writeOlderA14(out));
         QFile::remove(out + QStringLiteral("A13_201603.TXT"));
-        const ChildRun r = runAndSignal(root, out, QStringLiteral("rblicbbaa,rbempbbaa"), QString(), marks, signal,
-                                        [&] { return a14InProgress(out); });
-        ASSERT_TRUE(r.signalled) << "the program ended before the Anexo 14 file was caught being written";
-        EXPECT_TRUE(r.ended) << "still running a minute after the signal";
-        EXPECT_TRUE(r.normalExit) << "the program crashed";
-        EXPECT_EQ(r.exitCode, 0);
+        const ChildRun r = runAndSignalInA14(QStringLiteral("rblicbbaa,rbempbbaa"), signal);
+        ASSERT_TRUE(r.signalled()) << "waiting for the run to hold in the Anexo 14 file: " << r.waitText()
+                                   << "; " << boxesShown();
+        // The run held with part of the file on disk.
+        EXPECT_GT(readAll(paused).toLongLong(), 0);
+        EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
         EXPECT_EQ(temporaryFiles(out), QStringList());
         EXPECT_TRUE(QFile::exists(out + QStringLiteral("A13_201603.TXT")));
-        EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+        EXPECT_EQ(readAll(out + kA14), kOldA14);
         EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
         // No end message was shown: the run stopped without one.
         EXPECT_FALSE(readAll(marks).contains("Arquivos Gerados")) << readAll(marks).toStdString();
@@ -504,17 +641,18 @@ TEST_F(ProgramRunStop, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft)
 {
     growDemo(root);
     ASSERT_TRUE(writeOlderA14(out));
-    const ChildRun r = runAndSignal(root, out, QStringLiteral("rbempbbaa"), QString(), marks, SIGKILL,
-                                    [&] { return a14InProgress(out); });
-    ASSERT_TRUE(r.signalled) << "the program ended before the Anexo 14 file was caught being written";
-    ASSERT_TRUE(temporaryFiles(out).contains(QStringLiteral("A14_201603.TXT.tmp"))) << "nothing left to remove";
+    const ChildRun r = runAndSignalInA14(QStringLiteral("rbempbbaa"), SIGKILL);
+    ASSERT_TRUE(r.signalled()) << "waiting for the run to hold in the Anexo 14 file: " << r.waitText()
+                               << "; " << boxesShown();
+    EXPECT_TRUE(r.ended && !r.normalExit && r.exitCode == SIGKILL) << r.endText();
+    ASSERT_TRUE(temporaryFiles(out).contains(kA14 + QStringLiteral(".tmp"))) << "nothing left to remove";
 
     AnnexFileWriter next;
     next.setOutputFolder(out);
     next.CRIAR_ARQ(QStringLiteral("A13_201603"));
     next.abandon();
     EXPECT_EQ(temporaryFiles(out), QStringList());
-    EXPECT_EQ(readAll(out + QStringLiteral("A14_201603.TXT")), kOldA14);
+    EXPECT_EQ(readAll(out + kA14), kOldA14);
     EXPECT_EQ(readAll(out + QStringLiteral("log_erro_A14_201603.dat")), kOldA14Log);
 }
 
@@ -525,15 +663,11 @@ TEST_F(ProgramRunStop, SigtermAtTheRclChoiceExportsNothing)
 {
     const QString karu = root + QStringLiteral("KARU/KARU2016.db");
     const QByteArray before = readAll(karu);
-    const ChildRun r = runAndSignal(root, out, QStringLiteral("Imp3"), QStringLiteral("Deseja Continuar?"), marks,
-                                    SIGTERM, [&] {
-                                        return readAll(marks + QStringLiteral(".open"))
-                                            .contains("RCL - Relatório Impresso ou RCL Digitada");
-                                    });
-    ASSERT_TRUE(r.signalled) << "the program ended before the choice: " << readAll(marks).toStdString();
-    EXPECT_TRUE(r.ended) << "still running a minute after the signal";
-    EXPECT_TRUE(r.normalExit) << "the program crashed";
-    EXPECT_EQ(r.exitCode, 0);
+    const ChildRun r = runAndSignal(QStringLiteral("Imp3"), QStringLiteral("Deseja Continuar?"), SIGTERM, [&] {
+        return readAll(marks + QStringLiteral(".open")).contains("RCL - Relatório Impresso ou RCL Digitada");
+    });
+    ASSERT_TRUE(r.signalled()) << "waiting for the choice: " << r.waitText() << "; " << boxesShown();
+    EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
     // The choice was the last box: no replacement question, no end message.
     const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
     EXPECT_EQ(boxes.size(), 1) << readAll(marks).toStdString();
@@ -549,12 +683,11 @@ TEST_F(ProgramRunStop, SigtermAtAnExportsQuestionStopsTheRunAndLeavesTheCourtDat
                    {QStringLiteral("201603"), 99, 7});
     }
     const QStringList before = anexo05Rows(karu);
-    const ChildRun r = runAndSignal(root, out, QStringLiteral("Imp5,Imp6"), QStringLiteral("Deseja Continuar?"), marks,
-                                    SIGTERM, [&] { return readAll(marks).contains("Deseja substituir?"); });
-    ASSERT_TRUE(r.signalled) << "the program ended before the export's question: " << readAll(marks).toStdString();
-    EXPECT_TRUE(r.ended) << "still running a minute after the signal";
-    EXPECT_TRUE(r.normalExit) << "the program crashed";
-    EXPECT_EQ(r.exitCode, 0);
+    const ChildRun r = runAndSignal(QStringLiteral("Imp5,Imp6"), QStringLiteral("Deseja Continuar?"), SIGTERM,
+                                    [&] { return readAll(marks).contains("Deseja substituir?"); });
+    ASSERT_TRUE(r.signalled()) << "waiting for the export's question: " << r.waitText() << "; "
+                               << boxesShown();
+    EXPECT_TRUE(r.ended && r.normalExit && r.exitCode == 0) << r.endText();
     // The question was the last box: the run stopped, Anexo 06 was not exported, no end message.
     const QList<QByteArray> boxes = readAll(marks).trimmed().split('\n');
     EXPECT_EQ(boxes.size(), 1) << readAll(marks).toStdString();

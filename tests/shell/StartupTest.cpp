@@ -750,8 +750,9 @@ TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
 // Each way the exercise's server cannot be reached is told once, in
 // Portuguese, as what happened, naming the host and the port: none of the
 // engine's English, no "SetupServer"; neither exercise is tried again and the
-// program goes on without data. Rows that need a network of their own, or a
-// name server that answers, are skipped (saying why) where those cannot be had.
+// program goes on without data. The names are looked up in the test's own
+// name service; rows that need a network or a name service of their own are
+// skipped (saying why) where those cannot be had.
 TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
 {
     ClosedPort closed;
@@ -768,7 +769,7 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
         {"no route", QStringLiteral("10.1.1.1"), NetworkNeeds::OwnNetwork,
          u("O servidor de banco de dados \"10.1.1.1\" (porta 3050) não pôde ser alcançado: não há caminho pela rede "
            "até ele")},
-        {"no name server", name, NetworkNeeds::OwnNetwork,
+        {"no name server", name, NetworkNeeds::SilentNameServer,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
            "consultado agora")
              .arg(name)},
@@ -787,7 +788,7 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
     ErrorTranslationInstalled translation;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        std::optional<PrivateNetwork> network;
+        RowNetwork network;
         if (const QString whyNot = readyNetwork(row.needs, network, row.what); !whyNot.isEmpty()) {
             skipped << whyNot;
             continue;
@@ -797,7 +798,11 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
         resetTermination();
         useDatabaseServer(root, row.server, 5);
         TFrmPrincipalvukqx* w = startProgram();
+        const QStringList asked = network.names ? network.names->asked() : QStringList();
         network.reset();
+        if (row.needs == NetworkNeeds::NameServer) {
+            EXPECT_TRUE(asked.contains(row.server)) << "the name was not asked of the test's name server";
+        }
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
         const QString told = dialogs.texts().front();

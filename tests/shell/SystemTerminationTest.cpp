@@ -11,6 +11,7 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ public:
         // Xvfb writes the display number it took to its output once it
         // accepts connections.
         m_server.setStandardErrorFile(m_log.filePath(QStringLiteral("xvfb.log")));
+        qolt::handOnlyStandardFiles(m_server);
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset"});
         QByteArray number;
         while (!number.endsWith('\n') && m_server.waitForReadyRead(60000))
@@ -159,7 +161,7 @@ bool startInstalled(QProcess& program, const QString& root, const QString& displ
     }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+    qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
     program.start(root + "vukqx", {});
     return program.waitForStarted(10000);
 }
@@ -392,9 +394,9 @@ TEST(SystemTermination, ARequestBeforeMainEndsTheProgramWithStatusZero)
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.setReadChannel(QProcess::StandardError);
         if (c.hangUpIgnored)
-            program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+            qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_IGN); });
         else
-            program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+            qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
         program.start(builtVukqx(), {});
         ASSERT_TRUE(program.waitForStarted(10000));
 
@@ -453,7 +455,7 @@ TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
         QProcess program;
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_DFL); });
+        qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
         program.start(builtVukqx(), {});
         ASSERT_TRUE(program.waitForStarted(10000));
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/system/ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,16 +30,17 @@ struct ChildResult {
 
 // Runs the one disabled test `filter` of this program as a child with the
 // environment `env` (childTestEnvironment() and what the test is handed),
-// killed after `waitMs`; `inChild`, when given, runs in the child between its
-// fork and its exec (e.g. to lower a limit, as a shell's ulimit does).
+// killed after `waitMs`; the child receives standard input, output and error
+// alone (handOnlyStandardFiles). `inChild`, when given, runs in the child
+// before it executes the program (e.g. to lower a limit, as a shell's ulimit
+// does), with handOnlyStandardFiles' limits: async-signal-safe, little stack.
 inline ChildResult runChildTest(const QString& filter, const QProcessEnvironment& env,
                                 const std::function<void()>& inChild = {}, int waitMs = 240000)
 {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    if (inChild)
-        child.setChildProcessModifier(inChild);
+    qolt::handOnlyStandardFiles(child, inChild);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
     ChildResult r;

@@ -5,6 +5,7 @@
 // the program only.
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
+#include "platform/system/ChildProcess.h"
 #include "support/ChildTest.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ public:
         env.insert(QString::fromLatin1(kHeldDatabasesVariable), paths.join(QLatin1Char('\n')));
         m_child.setProcessEnvironment(env);
         m_child.setProcessChannelMode(QProcess::SeparateChannels);
+        handOnlyStandardFiles(m_child);
         m_child.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_also_run_disabled_tests"),
                        QStringLiteral("--gtest_filter=HeldDatabasesChild.DISABLED_HoldsUntilItsInputEnds")});

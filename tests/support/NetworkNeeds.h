@@ -11,23 +11,40 @@ enum class NetworkNeeds {
     Nothing,
     OwnNetwork, // a network of its own, without any route (PrivateNetwork)
     UnreachableHosts, // the same, in which the network 10.2.0.0/16 is unreachable
-    NameServer, // a name service that answers a name that never resolves as unknown
+    NameServer, // a network and a name service of the test's own (TestNameService): a name it was not given is unknown
+    SilentNameServer, // the same, whose name server does not answer
 };
 
-// Readies what `needs` asks for (enters `network` for OwnNetwork, which the
-// caller leaves by resetting it). Empty when the row can run; otherwise why
-// it cannot here, led by the row's `what`.
-inline QString readyNetwork(NetworkNeeds needs, std::optional<PrivateNetwork>& network, const char* what)
+// The network a row runs in, for as long as it lives; reset() gives the
+// thread the machine's network and name service back.
+struct RowNetwork {
+    std::optional<PrivateNetwork> network;
+    std::optional<TestNameService> names;
+
+    void reset()
+    {
+        names.reset();
+        network.reset();
+    }
+};
+
+// Readies what `needs` asks for (enters `row`'s network for all but Nothing,
+// which the caller leaves by resetting `row`). Empty when the row can run;
+// otherwise why it cannot here, led by the row's `what`.
+inline QString readyNetwork(NetworkNeeds needs, RowNetwork& row, const char* what)
 {
     QString whyNot;
-    if (needs == NetworkNeeds::NameServer)
-        whyNot = whyNoNameIsToldUnknown();
-    if (needs == NetworkNeeds::OwnNetwork || needs == NetworkNeeds::UnreachableHosts) {
-        network.emplace();
-        if (!network->entered())
-            whyNot = network->whyNot();
+    if (needs != NetworkNeeds::Nothing) {
+        row.network.emplace();
+        if (!row.network->entered())
+            whyNot = row.network->whyNot();
         else if (needs == NetworkNeeds::UnreachableHosts)
-            whyNot = network->addUnreachableRoute("10.2.0.0", 16);
+            whyNot = row.network->addUnreachableRoute("10.2.0.0", 16);
+        else if (needs == NetworkNeeds::NameServer || needs == NetworkNeeds::SilentNameServer) {
+            whyNot = row.names.emplace(*row.network).whyNot();
+            if (needs == NetworkNeeds::SilentNameServer)
+                row.names->stopAnswering();
+        }
     }
     return whyNot.isEmpty() ? whyNot : QStringLiteral("%1: %2").arg(QLatin1String(what), whyNot);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Reading back PDFs in tests through poppler-utils.
+#include "platform/system/ChildProcess.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -15,6 +17,7 @@ inline bool havePopplerTool(const char* tool)
 inline QString pdfText(const QString& pdf)
 {
     QProcess p;
+    qolt::handOnlyStandardFiles(p);
     p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};

@@ -2,8 +2,8 @@
 // Test helpers for failures of the file system that a test cannot provoke with
 // ordinary files: a full or read-only disk (a small tmpfs mounted for the test) and a file
 // that exists but cannot be read (file-permission override of root dropped for
-// the calling thread). Both need root or a plain user respectively; a test that
-// cannot set them up skips.
+// the calling thread, or the thread made an ordinary user). Both need root or a
+// plain user respectively; a test that cannot set them up skips.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace qolt::test {
@@ -100,6 +101,54 @@ private:
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2]{};
     bool m_dropped = false;
+};
+
+// While alive, the calling thread is an ordinary user (nobody's ids, 65534,
+// without supplementary groups) to every check of the system, those that ask
+// with the real ids (access(), as Qt's QFileInfo::isWritable does) included,
+// which HonouringFileModes leaves as root's. Root's ids and groups come back
+// at its end (its saved id stays root's). What the thread creates meanwhile
+// belongs to that user. Only this thread changes: the raw calls, not glibc's,
+// which would change every thread of the process.
+class AsAnOrdinaryUser {
+public:
+    static constexpr unsigned kId = 65534;
+
+    AsAnOrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_groupCount = ::getgroups(int(sizeof m_groups / sizeof m_groups[0]), m_groups);
+        if (m_groupCount < 0)
+            return;
+        if (::syscall(SYS_setgroups, 0, nullptr) != 0)
+            return;
+        m_changed = ::syscall(SYS_setresgid, kId, kId, -1) == 0 && ::syscall(SYS_setresuid, kId, kId, 0) == 0;
+        if (!m_changed)
+            restore();
+    }
+    ~AsAnOrdinaryUser()
+    {
+        if (m_changed)
+            restore();
+    }
+    AsAnOrdinaryUser(const AsAnOrdinaryUser&) = delete;
+    AsAnOrdinaryUser& operator=(const AsAnOrdinaryUser&) = delete;
+
+    // True when this thread now checks as an ordinary user.
+    bool active() const { return ::geteuid() != 0; }
+
+private:
+    void restore()
+    {
+        ::syscall(SYS_setresuid, 0, 0, 0);
+        ::syscall(SYS_setresgid, 0, 0, 0);
+        ::syscall(SYS_setgroups, m_groupCount, m_groups);
+    }
+
+    gid_t m_groups[64]{};
+    int m_groupCount = -1;
+    bool m_changed = false;
 };
 
 } // namespace qolt::test

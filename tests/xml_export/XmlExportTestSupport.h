@@ -7,6 +7,7 @@
 #include "platform/firebird/FbBackend.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
+#include "platform/system/ChildProcess.h"
 #include "xml_export/XmlSubmission.h"
 #include "platform/sql/Transaction.h"
 
@@ -147,6 +148,7 @@ inline QStringList latin1Lines(const QString& path)
 inline QString validateAgainst(const QString& path, const char* schema)
 {
     QProcess p;
+    qolt::handOnlyStandardFiles(p);
     p.start(QStringLiteral("xmllint"),
             {QStringLiteral("--noout"), QStringLiteral("--schema"),
              QStringLiteral(QOLT_TEST_DATA_DIR "/xml_export/") + QLatin1String(schema), path});
