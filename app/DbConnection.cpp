@@ -90,10 +90,9 @@ bool DbConnection::open()
     } catch (const fb::FbError& e) {
         m_failure = e.hasCode(fb::gds::NetworkRequestFailed) ? Failure::ServerUnreachable : Failure::Database;
         // A file the user can mend outside the program is told as such, naming it.
-        const fb::DatabaseFileFault fault = fb::databaseFileFault(e);
-        m_inUseByAnotherCopy = fault == fb::DatabaseFileFault::InUseByAnotherCopy;
-        if (fault != fb::DatabaseFileFault::None)
-            throw fb::DatabaseFileError(e, fault, p.database);
+        m_fault = fb::databaseFileFault(e);
+        if (m_fault != fb::DatabaseFileFault::None)
+            throw fb::DatabaseFileError(e, m_fault, p.database);
         const QString missing = m_failure == Failure::Database ? unopenedDatabaseText(m_params.database, e) : QString();
         if (missing.isEmpty())
             throw;
@@ -105,7 +104,7 @@ bool DbConnection::open()
         throw;
     }
     m_failure = Failure::None;
-    m_inUseByAnotherCopy = false;
+    m_fault = fb::DatabaseFileFault::None;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // A named database connection of the main window ("Conexao", "ConexaoAnt") over
 // the Firebird layer: fixed parameters, a BeforeConnect handler that runs every
 // time it connects (and fills in the database and the year), open/close.
+#include "platform/firebird/DatabaseFileError.h"
 #include "platform/firebird/FbConnection.h"
 
 #include <QString>
@@ -36,10 +37,11 @@ public:
     // Connects (nothing when connected already). Throws the database layer's
     // error when the database cannot be opened: fb::DatabaseFileError, told in
     // Portuguese, for a file the user can mend (in use by another copy of the
-    // program, no database, damaged, read-only), and WorkStopped when a stop
-    // request (the system asking the program to end) cut the wait for the
-    // database server short. False when the BeforeConnect handler asked the
-    // program to end and nothing was connected.
+    // program, no database, damaged, read-only, too many open files), and
+    // WorkStopped when a stop request (the system asking the program to end)
+    // cut the wait for the database server short. False when the
+    // BeforeConnect handler asked the program to end and nothing was
+    // connected.
     bool open();
     void close();
     bool connected() const;
@@ -55,7 +57,10 @@ public:
     bool serverUnreachable() const { return m_failure == Failure::ServerUnreachable; }
     // Whether the last open() failed because another process of this
     // installation has the database open (false after a later success).
-    bool inUseByAnotherCopy() const { return m_inUseByAnotherCopy; }
+    bool inUseByAnotherCopy() const { return m_fault == fb::DatabaseFileFault::InUseByAnotherCopy; }
+    // Whether the last open() failed for want of open files, the program's
+    // or the system's (false after a later success).
+    bool outOfOpenFiles() const { return fb::isWantOfOpenFiles(m_fault); }
 
     // The underlying attachment (open or not) and the backend of client datasets on it.
     fb::Connection& connection();
@@ -65,7 +70,7 @@ private:
     QString m_name;
     Params m_params;
     Failure m_failure = Failure::None;
-    bool m_inUseByAnotherCopy = false;
+    fb::DatabaseFileFault m_fault = fb::DatabaseFileFault::None;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -12,6 +12,7 @@
 #include "platform/files/LocalPath.h"
 #include "platform/firebird/DatabaseFileError.h"
 #include "platform/firebird/FbError.h"
+#include "platform/ini/IniFile.h"
 #include "platform/system/BuildInfo.h"
 #include "platform/system/RunningWork.h"
 
@@ -228,10 +229,11 @@ void TFrmPrincipalvukqx::FormShow()
         if (failedBefore == DbConnection::Failure::ServerUnreachable)
             return;
         // Another copy of the program holds the exercise (and, with it, the
-        // previous one): the user was told so when the data module connected;
-        // neither database is tried again, and no box says the previous
-        // exercise does not exist.
-        if (Conexao.inUseByAnotherCopy())
+        // previous one), or the program had no open files left for it: the
+        // user was told so when the data module connected; neither database
+        // is tried again, and no box says the previous exercise does not
+        // exist.
+        if (Conexao.inUseByAnotherCopy() || Conexao.outOfOpenFiles())
             return;
 
         // The previous exercise is optional: without it some exports find nothing.
@@ -244,14 +246,19 @@ void TFrmPrincipalvukqx::FormShow()
             if (e.hasCode(fb::gds::LoginRefused))
                 throw;
             // Nor is a previous exercise that another copy of the program
-            // holds: that is said, with what it means, and start-up goes on
-            // without it.
+            // holds, or that the program had no open files left for: that is
+            // said, with what it means, and start-up goes on without it.
             const auto* held = dynamic_cast<const fb::DatabaseFileError*>(&e);
-            if (held && ConexaoAnt.inUseByAnotherCopy())
+            if (held && (ConexaoAnt.inUseByAnotherCopy() || ConexaoAnt.outOfOpenFiles()))
                 reportError(fb::DatabaseFileError(*held, u("Sem a base do Exercício Anterior, ")
                                                              + u(kSemExercicioAnterior)));
             else
                 DialogService::instance().showMessage(naoExisteExercicioAnterior());
+        } catch (const IniFileError&) {
+            // Nor is a configuration file that could not be read for it (no
+            // open files left to look for it under another case): told as
+            // itself, as the exercise's is.
+            throw;
         } catch (const std::exception&) {
             DialogService::instance().showMessage(naoExisteExercicioAnterior());
         }

@@ -7,6 +7,7 @@
 #include "app/SystemTermination.h"
 #include "app/UsageAnalyticsWiring.h"
 #include "app/data/DataModule.h"
+#include "platform/firebird/FbClient.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -44,10 +45,12 @@ namespace {
 
 // The end of the program, whichever way it comes (a refused start, the loop's
 // end, an error on its way out): the window, the data module and then every
-// connection of the session go, while the database client library is loaded.
-// The library shuts itself down among the process's exit handlers; a
-// connection left to them would be detached after that, and the program would
-// crash on its way out.
+// connection of the session go, while the database client library is loaded,
+// and the engine is shut down. The library shuts itself down among the
+// process's exit handlers; a connection left to them would be detached after
+// that, and the program would crash on its way out; an attachment left open
+// (a detachment that failed) would be closed there, outside the calls that
+// clear errno first, and an errno left at EINTR has that spin for ever.
 class ProgramEnd {
 public:
     explicit ProgramEnd(std::shared_ptr<AppSession> session) : m_session(std::move(session)) {}
@@ -57,6 +60,7 @@ public:
         delete window.data();
         freeDataModule();
         m_session->closeConnections();
+        fb::ClientLibrary::shutDown();
     }
     ProgramEnd(const ProgramEnd&) = delete;
     ProgramEnd& operator=(const ProgramEnd&) = delete;

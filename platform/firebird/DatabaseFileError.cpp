@@ -1,4 +1,5 @@
 #include "platform/firebird/DatabaseFileError.h"
+#include "platform/files/ResourceRefusal.h"
 
 #include <cerrno>
 
@@ -22,6 +23,10 @@ DatabaseFileFault databaseFileFault(const FbError& e)
         case EROFS: return DatabaseFileFault::ReadOnly;
         case EACCES:
         case EPERM: return DatabaseFileFault::NoAccess;
+        // Opening the file itself or a shared file of the engine's lock
+        // folder (its lock table, its monitoring or trace files).
+        case EMFILE: return DatabaseFileFault::TooManyOpenFilesInProgram;
+        case ENFILE: return DatabaseFileFault::TooManyOpenFilesInSystem;
         default: break;
         }
         // A read that found less than the database says it holds, or that the
@@ -32,8 +37,14 @@ DatabaseFileFault databaseFileFault(const FbError& e)
     return DatabaseFileFault::None;
 }
 
+bool isWantOfOpenFiles(DatabaseFileFault fault)
+{
+    return fault == DatabaseFileFault::TooManyOpenFilesInProgram || fault == DatabaseFileFault::TooManyOpenFilesInSystem;
+}
+
 QString databaseFileMessage(DatabaseFileFault fault, const QString& path)
 {
+    const QString unopened = QStringLiteral("O banco de dados \"%1\" não pôde ser aberto: ").arg(path);
     switch (fault) {
     case DatabaseFileFault::None: return {};
     case DatabaseFileFault::InUseByAnotherCopy:
@@ -60,6 +71,12 @@ QString databaseFileMessage(DatabaseFileFault fault, const QString& path)
         return QStringLiteral("O sistema não permite abrir o banco de dados \"%1\". Permita a leitura e a gravação "
                               "no arquivo e na sua pasta e abra o programa de novo.")
             .arg(path);
+    case DatabaseFileFault::TooManyOpenFilesInProgram:
+        return unopened + resourceRefusalReason(EMFILE)
+            + QStringLiteral(". Aumente o limite de arquivos abertos do programa (ulimit -n) e abra o programa de novo.");
+    case DatabaseFileFault::TooManyOpenFilesInSystem:
+        return unopened + resourceRefusalReason(ENFILE)
+            + QStringLiteral(". Feche outros programas e abra este programa de novo.");
     }
     return {};
 }

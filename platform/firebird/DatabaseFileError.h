@@ -14,12 +14,21 @@ enum class DatabaseFileFault {
     Damaged,            // the database cannot be read whole (cut short, corrupt pages)
     ReadOnly,           // the file or its disk takes no writes
     NoAccess,           // the system refuses to open the file at all
+    // The engine could not open the file, or one of the shared files it keeps
+    // beside it, for want of open files: the program's own limit (EMFILE) or
+    // the whole system's (ENFILE).
+    TooManyOpenFilesInProgram,
+    TooManyOpenFilesInSystem,
 };
 
 // The fault an attachment error says, read from the engine's codes (and, for
 // an I/O error, its operation and the system's error number); None for any
 // other error (a refused login, a server that did not answer, a missing file).
 DatabaseFileFault databaseFileFault(const FbError& error);
+
+// Whether `fault` is a want of open files: the other databases of the
+// program would meet it as well.
+bool isWantOfOpenFiles(DatabaseFileFault fault);
 
 // The Portuguese text of a fault for the database at `path`: what happened,
 // naming the file, and what to do. Empty for None.

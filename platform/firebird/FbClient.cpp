@@ -324,6 +324,15 @@ void ClientLibrary::setSignalHandler(SignalHandler handler)
     takeOverTheLibrarysSignals();
 }
 
+void ClientLibrary::shutDown()
+{
+    if (!isLoaded() || !g_api.shutdown)
+        return;
+    // As an application that stops: the engine shuts down in a thread of its
+    // own, waited for (no time limit: the process must not exit under it).
+    g_api.shutdown(0, fb_shutrsn_app_stopped);
+}
+
 const ClientApi& ClientLibrary::api()
 {
     if (!isLoaded()) {

@@ -68,6 +68,16 @@ public:
     // effect when the library is loaded (now, when it is already).
     using SignalHandler = void (*)();
     static void setSignalHandler(SignalHandler handler);
+
+    // Shuts the engine down, as the calls above that hold the signals back
+    // (errno cleared first): every attachment still open (one whose
+    // detachment failed) is closed and the engine's threads end. The
+    // program's end calls it once its connections are closed; otherwise the
+    // library and its plugins shut the engine down among the process's exit
+    // handlers, with whatever errno the program's end left, and an errno left
+    // at EINTR had that shutdown spin for ever (FbClient.cpp tells why).
+    // Nothing when the library was never loaded.
+    static void shutDown();
 };
 
 } // namespace qolt::fb

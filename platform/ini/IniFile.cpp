@@ -5,6 +5,7 @@
 
 #include "platform/files/FileRead.h"
 #include "platform/files/FileWrite.h"
+#include "platform/files/ResourceRefusal.h"
 #include "platform/files/WholeFile.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +164,22 @@ bool stateOf(const QString& path, FileState* state)
                                .arg(path));
     *state = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     return true;
+}
+
+// Throws when the folder of the missing file `path` cannot be looked into for
+// want of open files: LocalPath finds a name written in another case by
+// listing the folder, and a folder it could not list may hold the file
+// ("Qolt.ini" for "QOLT.INI"); that is no missing file.
+void throwWhenFolderUnlisted(const QString& path)
+{
+    DIR* folder = ::opendir(QFile::encodeName(QFileInfo(path).path()).constData());
+    if (folder) {
+        ::closedir(folder);
+        return;
+    }
+    const QString reason = resourceRefusalReason(errno);
+    if (!reason.isEmpty())
+        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, reason));
 }
 
 const QByteArray kUtf8Bom = "\xEF\xBB\xBF";
@@ -362,6 +380,7 @@ IniFile::Content IniFile::readContent() const
 {
     FileState state;
     if (!stateOf(m_path, &state)) {
+        throwWhenFolderUnlisted(m_path);
         QMutexLocker lock(&g_cacheMutex);
         g_cache.remove(m_path);
         return {};

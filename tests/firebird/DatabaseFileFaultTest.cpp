@@ -150,10 +150,40 @@ TEST(DatabaseFileFault, CodesAndTheirArgumentsDecide)
          DatabaseFileFault::NoAccess},
         {"open of a missing file", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENOENT),
          DatabaseFileFault::None},
+        {"open with the program's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EMFILE),
+         DatabaseFileFault::TooManyOpenFilesInProgram},
+        {"open with the system's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENFILE),
+         DatabaseFileFault::TooManyOpenFilesInSystem},
+        {"open refused for a full disk", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENOSPC),
+         DatabaseFileFault::None},
         {"a refused login", error({gds::LoginRefused}, {}, 0), DatabaseFileFault::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(databaseFileFault(c.e), c.fault);
     }
+}
+
+// A want of open files is told with the words every file refusal uses,
+// naming the database, and never as a fault of the file.
+TEST(DatabaseFileFault, AWantOfOpenFilesIsToldAsSuch)
+{
+    const QString path = QStringLiteral("/srv/qolt/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+    const struct {
+        DatabaseFileFault fault;
+        const char* reason;
+    } cases[] = {
+        {DatabaseFileFault::TooManyOpenFilesInProgram, "arquivos abertos demais neste programa"},
+        {DatabaseFileFault::TooManyOpenFilesInSystem, "arquivos abertos demais no sistema"},
+    };
+    for (const auto& c : cases) {
+        const QString told = databaseFileMessage(c.fault, path);
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8("O banco de dados \"%1\" não pôde ser aberto: %2. ")
+                                        .arg(path, QString::fromUtf8(c.reason))))
+            << told.toStdString();
+        EXPECT_TRUE(isWantOfOpenFiles(c.fault));
+    }
+    for (const DatabaseFileFault other : {DatabaseFileFault::None, DatabaseFileFault::InUseByAnotherCopy,
+                                          DatabaseFileFault::Damaged, DatabaseFileFault::NoAccess})
+        EXPECT_FALSE(isWantOfOpenFiles(other));
 }

@@ -3,16 +3,18 @@
 // are freed with the application, before the database client library shuts
 // down at the process's exit. The program is this test program itself, run
 // as a child process for the one test that starts and returns.
-#include "support/ChildTest.h"
+#include "ChildProgram.h"
 #include "app/AppConfig.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "fixtures/DemoExercise.h"
 #include "platform/firebird/DatabaseFileError.h"
+#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbConnection.h"
+#include "platform/firebird/FbError.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/AppLifecycle.h"
-#include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
 
 #include "app/errors/AppException.h"
@@ -25,6 +27,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -35,51 +39,9 @@ namespace {
 
 constexpr const char* kRootVariable = "QOLT_PROGRAM_END_ROOT";
 constexpr const char* kLeaveVariable = "QOLT_PROGRAM_LEAVE_ROOT";
+constexpr const char* kLeftOpenVariable = "QOLT_PROGRAM_LEFT_OPEN_ROOT";
 
 QString utf8Text(const char* s) { return QString::fromUtf8(s); }
-
-struct ChildResult {
-    bool ended = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QString output;
-};
-
-// Runs the one disabled test `filter` of this program as a child on `root`.
-ChildResult runChild(const char* variable, const QString& root, const QString& filter)
-{
-    QProcess child;
-    QProcessEnvironment env = childTestEnvironment();
-    env.insert(QString::fromLatin1(variable), root);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    qolt::handOnlyStandardFiles(child);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
-    ChildResult r;
-    if (!child.waitForStarted(10000))
-        return r;
-    r.ended = child.waitForFinished(240000);
-    if (!r.ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    r.status = child.exitStatus();
-    r.code = child.exitCode();
-    r.output = QString::fromUtf8(child.readAll());
-    return r;
-}
-
-// The boxes the child reports, one "BOX: " line each, its line breaks escaped.
-QStringList boxesIn(const QString& output)
-{
-    QStringList boxes;
-    for (const QString& line : output.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("BOX: ")))
-            boxes << line.mid(5).replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
-    return boxes;
-}
 
 } // namespace
 
@@ -88,9 +50,7 @@ TEST(ProgramEnd, StartingWithoutTheEventLoopEndsCleanly)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path() + QStringLiteral("/demo/");
-    fixtures::DemoExercise::createThrowaway(root);
-    IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
-    markSourcesOfFundsUpdated(root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB"));
+    makeDemoInstallation(root);
 
     const ChildResult r =
         runChild(kRootVariable, root, QStringLiteral("ProgramEnd.DISABLED_StartsAndReturnsWithoutTheLoop"));
@@ -204,9 +164,61 @@ TEST(ProgramEnd, DISABLED_LeavesBySair)
     });
     leave.start();
     EXPECT_EQ(runProgram(), 0);
-    for (const QString& text : dialogs.texts()) {
-        QString line = text;
-        std::cout << "BOX: " << line.replace('\r', QLatin1String("\\r")).replace('\n', QLatin1String("\\n")).toStdString()
-                  << std::endl;
-    }
+    for (const QString& text : dialogs.texts())
+        reportBox(text);
+}
+
+// An attachment still open at the program's end (its detachment failed: a
+// transaction the connection did not know of was open on it) while errno
+// says "interrupted", as a signal that ended the last wait leaves it: the
+// engine is shut down before the process's exit handlers, which would close
+// that attachment with errno as it is and spin for ever; the program ends at
+// once, with its status.
+TEST(ProgramEnd, AnAttachmentLeftOpenDoesNotHoldTheProgramsEnd)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + QStringLiteral("/demo/");
+    makeDemoInstallation(root);
+
+    // The child ends in a few seconds; one whose end spins is killed at the bound.
+    const ChildResult r = runChild(kLeftOpenVariable, root,
+                                   QStringLiteral("ProgramEnd.DISABLED_EndsWithAnAttachmentLeftOpen"), {}, 90000);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("DETACHMENT REFUSED"))) << r.output.toStdString();
+    ASSERT_TRUE(r.ended) << "the program's end never completed:\n" << r.output.toStdString();
+    EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
+    EXPECT_EQ(r.code, 7) << r.output.toStdString();
+}
+
+// Run only as the child above: the program on the installation it is given;
+// once the window is shown, a transaction of its own is started on the
+// previous exercise's attachment, and its detachment fails; the program
+// returns 7 and leaves, errno at EINTR.
+TEST(ProgramEnd, DISABLED_EndsWithAnAttachmentLeftOpen)
+{
+    const QString root = qEnvironmentVariable(kLeftOpenVariable);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by ProgramEnd.AnAttachmentLeftOpenDoesNotHoldTheProgramsEnd";
+    setProgramFolderOverride(root);
+    setProgramFileOverride(root + QStringLiteral("vukqx"));
+    ScriptedDialogService dialogs;
+    const int code = runProgram([](TFrmPrincipalvukqx& window) {
+        fb::Connection& previous = window.ConexaoAnt.connection();
+        if (!previous.isOpen())
+            return 1;
+        isc_tr_handle stray = 0;
+        ISC_STATUS_ARRAY status{};
+        if (fb::ClientLibrary::api().start_transaction(status, &stray, 1, previous.dbHandle(), 0, nullptr) != 0)
+            return 2;
+        try {
+            previous.close();
+        } catch (const fb::FbError& e) {
+            std::cout << "DETACHMENT REFUSED: " << e.message().toStdString() << std::endl;
+        }
+        // As a signal that ended the loop's last wait leaves it.
+        errno = EINTR;
+        return 7;
+    });
+    errno = EINTR;
+    std::exit(code);
 }

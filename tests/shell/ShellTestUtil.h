@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the shell tests.
+#include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbStatement.h"
@@ -34,6 +35,16 @@ inline void markSourcesOfFundsUpdated(const QString& database)
                               "VALUES ('122', 'Marcador', 'P', '122') MATCHING (FONCODIGO)");
     st.execute();
     tr.commit();
+}
+
+// A demo installation made afresh in `root` (a folder path ending in '/'),
+// the program logging in as its databases' owner and the one-time update of
+// the sources of funds marked as done, so that its question stays away.
+inline void makeDemoInstallation(const QString& root)
+{
+    qolt::fixtures::DemoExercise::createThrowaway(root);
+    qolt::IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
+    markSourcesOfFundsUpdated(exerciseDatabase(root));
 }
 
 // Points the installation in `root` at the database server `server` (a host,
