@@ -9,29 +9,23 @@ namespace qolt {
 
 namespace {
 
-// Swallows, on the widgets it is installed on, the events that taking a window
-// apart sends. Installed last, it sees them before every other filter of the
-// widget (the form's own, a check-digit watcher's).
+// Swallows, on the widgets it is installed on, the events that hiding a window
+// sends them: the focused widget's focus-out (a line edit's editingFinished, a
+// grid's cell editor committing its text, a date edit writing its date), the
+// hide of each widget (a grid's header then lays the open cell editor out
+// again, reading the grid's data), and the window's deactivation. Installed
+// last, it sees them before every other filter of the widget (the form's own,
+// a check-digit watcher's, a grid's cell editor delegate).
 class TeardownFilter final : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
         case QEvent::FocusAboutToChange:
-        case QEvent::Show:
+        case QEvent::FocusOut:
         case QEvent::Hide:
-        case QEvent::ShowToParent:
-        case QEvent::HideToParent:
-        case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
         case QEvent::ActivationChange:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::HoverEnter:
-        case QEvent::HoverLeave:
-        case QEvent::HoverMove:
             return true;
         default:
             return false;
@@ -40,8 +34,8 @@ public:
 };
 
 // One filter for the whole program, never destroyed: a going window's children
-// are deleted after the window's own destructor has returned, and still send
-// their events through it until then.
+// are deleted after the window's own destructor has returned, and their events
+// pass through it until then.
 QObject& teardownFilter()
 {
     static QObject* const filter = new TeardownFilter;
@@ -54,12 +48,8 @@ void quietenForTeardown(QWidget& window)
 {
     QObject& filter = teardownFilter();
     window.installEventFilter(&filter);
-    const QList<QObject*> held = window.findChildren<QObject*>();
-    for (QObject* object : held) {
-        object->blockSignals(true);
-        if (object->isWidgetType())
-            object->installEventFilter(&filter);
-    }
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        widget->installEventFilter(&filter);
 }
 
 } // namespace qolt

@@ -153,7 +153,7 @@ TEST_F(FormTeardown, EveryFormGoesWhileShownWithTheFocusInAnyOfItsEdits)
         // A form without an edit goes with the focus where it put it.
         for (int i = places.isEmpty() ? -1 : 0; i < places.size(); ++i) {
             SCOPED_TRACE(i < 0 ? std::string("no edit") : places.at(i).toStdString());
-            const QStringList reached = test::destroyWhileTyping(f.make, pressAlterar, i, QStringLiteral("12"));
+            const QStringList reached = test::destroyWhileTyping(f.make, pressAlterar, i, QStringLiteral("10062016"));
             EXPECT_TRUE(reached.isEmpty()) << reached.join(QStringLiteral(", ")).toStdString();
         }
     }
