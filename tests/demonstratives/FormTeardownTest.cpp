@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -139,22 +140,14 @@ TEST_F(FormTeardown, EveryFormGoesWhileShownWithTheFocusInAnyOfItsEdits)
     };
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
-        // The places as the form shows them in edit state.
+        const QList<test::PlaceOutcome> outcomes =
+            test::destroyAtEveryPlace(f.make, pressAlterar, QStringLiteral("10062016"));
         QStringList places;
-        {
-            std::unique_ptr<QWidget> form(f.make());
-            form->show();
-            ASSERT_TRUE(test::activateAndWait(form.get()));
-            pressAlterar(*form);
-            for (const test::TypingPlace& p : test::typingPlaces(*form))
-                places << p.name;
-        }
-        EXPECT_GE(places.size(), f.places) << places.join(QStringLiteral(", ")).toStdString();
-        // A form without an edit goes with the focus where it put it.
-        for (int i = places.isEmpty() ? -1 : 0; i < places.size(); ++i) {
-            SCOPED_TRACE(i < 0 ? std::string("no edit") : places.at(i).toStdString());
-            const QStringList reached = test::destroyWhileTyping(f.make, pressAlterar, i, QStringLiteral("10062016"));
-            EXPECT_TRUE(reached.isEmpty()) << reached.join(QStringLiteral(", ")).toStdString();
-        }
+        for (const test::PlaceOutcome& o : outcomes)
+            places << o.place;
+        EXPECT_GE(outcomes.size(), std::max(f.places, 1)) << places.join(QStringLiteral(", ")).toStdString();
+        for (const test::PlaceOutcome& o : outcomes)
+            EXPECT_TRUE(o.reached.isEmpty()) << o.place.toStdString() << ": "
+                                             << o.reached.join(QStringLiteral(", ")).toStdString();
     }
 }

@@ -27,13 +27,9 @@ TEST_F(MainWindowTeardown, GoesWhileShownWithTheFocusInAnyOfItsEdits)
 {
     window.reset();
     const auto make = [this]() -> QWidget* {
-        auto* w = new TFrmPrincipalvukqx();
-        wireMainWindow(*w);
-        w->Conexao.beforeConnect = nullptr;
-        w->Conexao.params().database = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-        w->Conexao.params().user = QStringLiteral("SYSDBA");
+        std::unique_ptr<TFrmPrincipalvukqx> w = makeWindow();
         EXPECT_TRUE(w->Conexao.open());
-        return w;
+        return w.release();
     };
     // The generator panel, its files of one fund.
     const auto openPanel = [](QWidget& w) {
@@ -41,19 +37,10 @@ TEST_F(MainWindowTeardown, GoesWhileShownWithTheFocusInAnyOfItsEdits)
         main.SmGeraTXT->click();
         main.rbfundo->click();
     };
-    QStringList places;
-    {
-        std::unique_ptr<QWidget> w(make());
-        w->show();
-        ASSERT_TRUE(test::activateAndWait(w.get()));
-        openPanel(*w);
-        for (const test::TypingPlace& p : test::typingPlaces(*w))
-            places << p.name;
-    }
-    EXPECT_GE(places.size(), 1) << places.join(QStringLiteral(", ")).toStdString();
-    for (int i = 0; i < places.size(); ++i) {
-        SCOPED_TRACE(places.at(i).toStdString());
-        const QStringList reached = test::destroyWhileTyping(make, openPanel, i, QStringLiteral("12"));
-        EXPECT_TRUE(reached.isEmpty()) << reached.join(QStringLiteral(", ")).toStdString();
-    }
+    const QList<test::PlaceOutcome> outcomes = test::destroyAtEveryPlace(make, openPanel, QStringLiteral("12"));
+    ASSERT_FALSE(outcomes.isEmpty());
+    EXPECT_EQ(outcomes.first().place, QStringLiteral("QLineEdit edfundo"));
+    for (const test::PlaceOutcome& o : outcomes)
+        EXPECT_TRUE(o.reached.isEmpty()) << o.place.toStdString() << ": "
+                                         << o.reached.join(QStringLiteral(", ")).toStdString();
 }

@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <malloc.h>
 
 namespace qolt::test {
@@ -233,6 +234,37 @@ inline QStringList destroyWhileTyping(const std::function<QWidget*()>& make,
         delete window;
     }
     return watch.reached();
+}
+
+// What reached one place once its window went.
+struct PlaceOutcome {
+    QString place;        // the place's name, "no edit" for a window without one
+    QStringList reached;  // see destroyWhileTyping
+};
+
+// destroyWhileTyping at every place of the windows `make` makes, as `prepare`
+// leaves them (each in a window of its own); a window without a place is
+// destroyed once, with the focus where it put it.
+inline QList<PlaceOutcome> destroyAtEveryPlace(const std::function<QWidget*()>& make,
+                                               const std::function<void(QWidget&)>& prepare, const QString& text)
+{
+    QStringList places;
+    {
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        if (!activateAndWait(window.get()))
+            return {{QString(), {QStringLiteral("the window was never activated")}}};
+        if (prepare)
+            prepare(*window);
+        for (const TypingPlace& p : typingPlaces(*window))
+            places << p.name;
+    }
+    QList<PlaceOutcome> outcomes;
+    if (places.isEmpty())
+        outcomes.append({QStringLiteral("no edit"), destroyWhileTyping(make, prepare, -1, text)});
+    for (int i = 0; i < places.size(); ++i)
+        outcomes.append({places.at(i), destroyWhileTyping(make, prepare, i, text)});
+    return outcomes;
 }
 
 } // namespace qolt::test
