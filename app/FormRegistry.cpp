@@ -1,5 +1,7 @@
 #include "app/FormRegistry.h"
 
+#include "platform/forms/QuietTeardown.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 #include <memory>
@@ -22,7 +24,7 @@ void FormRegistry::registerPlaceholder(const QString& name, const QString& capti
 {
     m_captions.insert(name, caption);
     registerForm(name, [name, caption](QWidget* owner) {
-        auto* form = new QDialog(owner);
+        auto* form = new FormDialog(owner);
         form->setObjectName(name);
         form->setWindowTitle(caption);
         form->resize(520, 320);

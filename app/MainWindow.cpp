@@ -72,7 +72,7 @@ bool clientLibraryPresent()
 TFrmPrincipalvukqx::TFrmPrincipalvukqx(QWidget* parent) : TFrmPrincipalvukqx(std::make_shared<AppSession>(), parent) {}
 
 TFrmPrincipalvukqx::TFrmPrincipalvukqx(std::shared_ptr<AppSession> session, QWidget* parent)
-    : QMainWindow(parent)
+    : FormMainWindow(parent)
     , m_session(session ? std::move(session) : std::make_shared<AppSession>())
     , Conexao(m_session->Conexao)
     , ConexaoAnt(m_session->ConexaoAnt)

@@ -7,6 +7,7 @@
 #include "app/DbConnection.h"
 #include "app/ShellQueries.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/forms/QuietTeardown.h"
 #include "run/AnnexCatalogue.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ class TEvHintBalloon;
 
 namespace qolt::app {
 
-class TFrmPrincipalvukqx : public QMainWindow {
+class TFrmPrincipalvukqx : public FormMainWindow {
     Q_OBJECT
     // First member: the connection references below are bound to it.
     std::shared_ptr<AppSession> m_session;

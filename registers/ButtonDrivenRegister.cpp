@@ -20,7 +20,7 @@ ButtonDrivenRegister::ButtonDrivenRegister(fb::Connection& conexao, const QStrin
 
 ButtonDrivenRegister::ButtonDrivenRegister(fb::Connection& conexao, const QString& listName, EditedIn editedIn,
                                            QWidget* owner)
-    : QDialog(owner), m_list(listName), m_editedIn(editedIn)
+    : FormDialog(owner), m_list(listName), m_editedIn(editedIn)
 {
     m_list.attach(conexao);
     m_layout = new QVBoxLayout(this);

@@ -12,10 +12,9 @@
 // above a grid that only selects rows. The forms of the second kind lay out
 // their edits and the frame's buttons themselves, switch their edits with the
 // form routines and show the current row in their edits.
+#include "platform/forms/QuietTeardown.h"
 #include "registers/EditedList.h"
 #include "registers/RegisterGrid.h"
-
-#include <QDialog>
 
 class QBoxLayout;
 class QPushButton;
@@ -31,7 +30,7 @@ class Connection;
 
 namespace qolt::registers {
 
-class ButtonDrivenRegister : public QDialog {
+class ButtonDrivenRegister : public FormDialog {
     Q_OBJECT
 public:
     // Where the rows are edited.

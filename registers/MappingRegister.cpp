@@ -10,7 +10,7 @@
 
 namespace qolt::registers {
 
-MappingRegister::MappingRegister(QWidget* owner, const QString& objectName, const QString& title) : QDialog(owner)
+MappingRegister::MappingRegister(QWidget* owner, const QString& objectName, const QString& title) : FormDialog(owner)
 {
     setObjectName(objectName);
     setWindowTitle(title);

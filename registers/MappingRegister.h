@@ -3,17 +3,16 @@
 // share: their pages of code lists, one close button at the bottom, the load
 // of the list shown first when the form is shown, the pages saved on closing
 // where the register does so, and the run of a page's automatic mapping.
+#include "platform/forms/QuietTeardown.h"
 #include "registers/CodeMapping.h"
 #include "registers/MappingPage.h"
-
-#include <QDialog>
 
 class QPushButton;
 class QVBoxLayout;
 
 namespace qolt::registers {
 
-class MappingRegister : public QDialog {
+class MappingRegister : public FormDialog {
     Q_OBJECT
 public:
     MappingRegister(QWidget* owner, const QString& objectName, const QString& title);

@@ -21,7 +21,7 @@ void setModalRunner(ModalRunner runner)
 }
 
 LookupDialog::LookupDialog(QWidget* owner, const QString& title, QList<GridColumn> columns, GridScheme scheme)
-    : QDialog(owner)
+    : FormDialog(owner)
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

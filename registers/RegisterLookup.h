@@ -3,6 +3,7 @@
 // also a double click on the list) and "Cancelar" (modal result Cancel, the
 // Escape key). The register creates the lookup owned by itself, fills it, runs
 // it modally, copies the chosen value only when the result is OK and frees it.
+#include "platform/forms/QuietTeardown.h"
 #include "registers/RegisterGrid.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QVBoxLayout;
 
 namespace qolt::registers {
 
-class LookupDialog : public QDialog {
+class LookupDialog : public FormDialog {
     Q_OBJECT
 public:
     LookupDialog(QWidget* owner, const QString& title, QList<GridColumn> columns, GridScheme scheme);

@@ -17,7 +17,7 @@
 namespace qolt::registers {
 
 TFrmImpKaru::TFrmImpKaru(fb::Connection& conexao, const QString& configFolder, QWidget* owner)
-    : QDialog(owner), m_conn(conexao), m_configFolder(configFolder)
+    : FormDialog(owner), m_conn(conexao), m_configFolder(configFolder)
 {
     setObjectName(QStringLiteral("FrmImpKaru"));
     setWindowTitle(QStringLiteral("  Parâmetros de Exportação para o Karu"));

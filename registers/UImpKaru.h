@@ -2,6 +2,8 @@
 // Where the court system's database of this municipality and exercise lies:
 // the path is kept in the configuration file that the "Gerar Arquivos" run
 // reads (see KaruPath.h).
+#include "platform/forms/QuietTeardown.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -13,7 +15,7 @@ class Connection;
 
 namespace qolt::registers {
 
-class TFrmImpKaru : public QDialog {
+class TFrmImpKaru : public FormDialog {
     Q_OBJECT
 public:
     // `configFolder`: the folder of the configuration file the run reads, with

@@ -302,13 +302,6 @@ WorksRegister::WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& s
     resize(820, 640);
 }
 
-WorksRegister::~WorksRegister()
-{
-    // The edits lose the focus while the form goes: nothing is looked up then.
-    if (m_key)
-        m_key->disconnect(this);
-}
-
 QDialog* WorksRegister::create(const QString& formName, QWidget* owner)
 {
     return new WorksRegister(RegisterServices::current().conexaoOrThrow(), worksRegisterSpec(formName), owner);

@@ -73,7 +73,6 @@ class WorksRegister : public ButtonDrivenRegister {
     Q_OBJECT
 public:
     WorksRegister(fb::Connection& conexao, const WorksRegisterSpec& spec, QWidget* owner = nullptr);
-    ~WorksRegister() override;
     // The register named `formName` on the shell's connection.
     static QDialog* create(const QString& formName, QWidget* owner);
 

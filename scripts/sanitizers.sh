@@ -14,7 +14,7 @@
 # below, chosen to keep CI short; "all" runs the whole suite).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-default_tests="test_platform test_dataset test_controls test_firebird test_court_export test_xml_files test_xml_export test_shell"
+default_tests="test_platform test_dataset test_controls test_firebird test_court_export test_xml_files test_xml_export test_shell test_demonstratives test_registers"
 tests=${QOLT_SANITIZE_TESTS:-$default_tests}
 # Test programs that never load the Firebird engine.
 export QOLT_LEAK_CHECKED=" test_platform test_controls test_xml_files test_dataset "

@@ -18,6 +18,8 @@
 #   QOLT_X_PART_TIMEOUT the seconds a part may take before it counts as hung
 #                    (default: 2400 for a whole program, shared among its
 #                    parts, more on fewer than 8 processors).
+# Each program runs with glibc's MALLOC_PERTURB_ (as under ctest): the memory
+# it frees is filled at once, so that a use of freed memory fails every time.
 # A failing part prints its output; the status is 1 when any part failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -107,17 +109,22 @@ worker() {
         return
     fi
 
-    local part program shard name
+    local part program shard name status
     while part=$(take) && [ -n "$part" ]; do
         read -r program shard <<<"$part"
         name=$(basename "$program")
-        if ! (cd "$build/tests" && QT_QPA_PLATFORM=xcb GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-                timeout "$part_timeout" "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1; then
+        status=0
+        (cd "$build/tests" && QT_QPA_PLATFORM=xcb MALLOC_PERTURB_=165 \
+            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+            timeout "$part_timeout" "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1 || status=$?
+        if [ "$status" != 0 ]; then
+            # A part that crashed may have printed nothing: its status tells
+            # how it ended (128 + the signal, 124 for the time limit).
             {
-                echo "---- $name part $shard on $DISPLAY failed:"
-                grep -v '^QStandardPaths\|^qt\.qpa\.xcb' "$dir/$name.$shard.log" | tail -n 80
+                echo "---- $name part $shard on $DISPLAY failed (status $status):"
+                { grep -v '^QStandardPaths\|^qt\.qpa\.xcb' "$dir/$name.$shard.log" || true; } | tail -n 80
             } >&2
-            echo "FAILED $name $shard"
+            echo "FAILED $name $shard (status $status)"
         fi
     done
 

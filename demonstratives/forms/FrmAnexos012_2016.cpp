@@ -75,7 +75,7 @@ void DemonstrativesList::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : QDialog(owner), m_db(db)
+TFrmAnexos012_2016::TFrmAnexos012_2016(sql::Backend& db, QWidget* owner) : FormDialog(owner), m_db(db)
 {
     setWindowTitle(QStringLiteral("Resolução 012/2016"));
     resize(800, 440);

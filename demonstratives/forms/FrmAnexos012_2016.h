@@ -4,6 +4,7 @@
 // tells the user which other module prints it. Ticking a row's check box does
 // nothing.
 #include "demonstratives/DemonstrativeServices.h"
+#include "platform/forms/QuietTeardown.h"
 
 #include <QDialog>
 #include <QTreeWidget>
@@ -37,7 +38,7 @@ private:
     bool m_onCheckBox = false;
 };
 
-class TFrmAnexos012_2016 : public QDialog {
+class TFrmAnexos012_2016 : public FormDialog {
     Q_OBJECT
 public:
     static constexpr int RowCount = 14;

@@ -18,7 +18,7 @@
 namespace qolt::demonstratives {
 
 TFrmModelo23::TFrmModelo23(sql::Backend& db, QWidget* owner)
-    : QDialog(owner), m_db(db), m_data(db), m_report(m_data)
+    : FormDialog(owner), m_db(db), m_data(db), m_report(m_data)
 {
     setObjectName(QStringLiteral("FrmModelo23"));
     setWindowTitle(QStringLiteral("Relação de Restos a Pagar"));

@@ -6,8 +6,7 @@
 #include "demonstratives/Modelo23Data.h"
 #include "demonstratives/Modelo23Report.h"
 #include "demonstratives/ReportFrame.h"
-
-#include <QDialog>
+#include "platform/forms/QuietTeardown.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +15,7 @@ class QPushButton;
 
 namespace qolt::demonstratives {
 
-class TFrmModelo23 : public QDialog {
+class TFrmModelo23 : public FormDialog {
     Q_OBJECT
 public:
     TFrmModelo23(sql::Backend& db, QWidget* owner = nullptr);

@@ -57,7 +57,7 @@ void fileError(const char* verbo, const QString& arquivo, const std::exception& 
 } // namespace
 
 TFrmQuadro7::TFrmQuadro7(sql::Backend& db, DemonstrativeServices services, QWidget* owner)
-    : QDialog(owner), m_db(db), m_services(std::move(services))
+    : FormDialog(owner), m_db(db), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("FrmQuadro7"));
     setWindowTitle(QStringLiteral("Quadro 07"));

@@ -5,8 +5,8 @@
 // the defaults) and "Voltar" writes them to the filter file of the data folder.
 #include "demonstratives/DemonstrativeServices.h"
 #include "demonstratives/Quadro07Filtros.h"
+#include "platform/forms/QuietTeardown.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -22,7 +22,7 @@ namespace qolt::demonstratives {
 
 class TFrmPesquisa;
 
-class TFrmQuadro7 : public QDialog {
+class TFrmQuadro7 : public FormDialog {
     Q_OBJECT
 public:
     TFrmQuadro7(sql::Backend& db, DemonstrativeServices services, QWidget* owner = nullptr);

@@ -73,7 +73,7 @@ QMap<QString, QString> textos(const QMap<QString, QLineEdit*>& boxes)
 } // namespace
 
 TFrmQuadroContribuicoes::TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWidget* owner)
-    : QDialog(owner), m_q(dados)
+    : FormDialog(owner), m_q(dados)
 {
     const QuadroContribuicoesSpec& spec = dados.spec();
     setObjectName(spec.nome == QLatin1String("Quadro 08") ? QStringLiteral("FrmQuadro08_012_2016")

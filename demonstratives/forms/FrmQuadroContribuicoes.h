@@ -4,10 +4,9 @@
 // "Alterar" and "Confirmar" or "Cancelar"; agreements and their payments are
 // added and removed through boxes and stored at once.
 #include "demonstratives/QuadroContribuicoes.h"
+#include "platform/forms/QuietTeardown.h"
 
 #include <QMap>
-
-#include <QDialog>
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +20,7 @@ class TEvDBDateEdit;
 
 namespace qolt::demonstratives {
 
-class TFrmQuadroContribuicoes : public QDialog {
+class TFrmQuadroContribuicoes : public FormDialog {
     Q_OBJECT
 public:
     explicit TFrmQuadroContribuicoes(QuadroContribuicoes& dados, QWidget* owner = nullptr);

@@ -16,7 +16,7 @@
 
 namespace qolt::demonstratives {
 
-TFrmPesquisa::TFrmPesquisa(sql::Backend& db, QWidget* owner) : QDialog(owner), m_db(db)
+TFrmPesquisa::TFrmPesquisa(sql::Backend& db, QWidget* owner) : FormDialog(owner), m_db(db)
 {
     setObjectName(QStringLiteral("FrmPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa"));

@@ -5,8 +5,7 @@
 // (its own constants: they name columns and a table) before showing it; what
 // the user types reaches the statement only as bound values.
 #include "platform/dataset/ClientDataSet.h"
-
-#include <QDialog>
+#include "platform/forms/QuietTeardown.h"
 
 class QLineEdit;
 class QPushButton;
@@ -18,7 +17,7 @@ class Backend;
 
 namespace qolt::demonstratives {
 
-class TFrmPesquisa : public QDialog {
+class TFrmPesquisa : public FormDialog {
     Q_OBJECT
 public:
     explicit TFrmPesquisa(sql::Backend& db, QWidget* owner = nullptr);

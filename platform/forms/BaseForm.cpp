@@ -27,7 +27,7 @@ void PageViewSink::setInstance(PageViewSink* sink)
 }
 
 TForm::TForm(QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : FormDialog(parent, flags)
 {
 }
 

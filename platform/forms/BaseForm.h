@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "platform/forms/QuietTeardown.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,7 @@ public:
 // name each time it is shown, unless the class is one of the forms that never
 // count as a page (PageViewExclusions). A derived form declares Q_OBJECT so that
 // its own class name is the one reported.
-class TForm : public QDialog {
+class TForm : public FormDialog {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());

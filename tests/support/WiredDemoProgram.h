@@ -29,12 +29,20 @@ protected:
         qolt::app::setProgramFolderOverride(root);
         qolt::app::setProgramFileOverride(root + QStringLiteral("vukqx"));
         qolt::app::resetTermination();
-        window = std::make_unique<qolt::app::TFrmPrincipalvukqx>();
-        qolt::app::wireMainWindow(*window);
-        window->Conexao.beforeConnect = nullptr;
-        window->Conexao.params().database = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
-        window->Conexao.params().user = QStringLiteral("SYSDBA");
+        window = makeWindow();
         ASSERT_TRUE(window->Conexao.open());
+    }
+
+    // A main window as at start-up: wired, its connection set to the
+    // installation's database (not opened yet).
+    std::unique_ptr<qolt::app::TFrmPrincipalvukqx> makeWindow() const
+    {
+        auto w = std::make_unique<qolt::app::TFrmPrincipalvukqx>();
+        qolt::app::wireMainWindow(*w);
+        w->Conexao.beforeConnect = nullptr;
+        w->Conexao.params().database = root + QStringLiteral("QOLT_8/DADOS/ARQ2016/QOLT2016.FDB");
+        w->Conexao.params().user = QStringLiteral("SYSDBA");
+        return w;
     }
 
     void TearDown() override

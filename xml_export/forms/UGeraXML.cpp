@@ -24,7 +24,7 @@ namespace qolt::xmlexport {
 TFrmGeraXML* FrmGeraXML = nullptr;
 
 TFrmGeraXML::TFrmGeraXML(sql::Backend& db, QWidget* owner)
-    : QDialog(owner), m_run(db, DialogService::instance(), this)
+    : FormDialog(owner), m_run(db, DialogService::instance(), this)
 {
     FrmGeraXML = this;
     setObjectName(QStringLiteral("TFrmGeraXML"));

@@ -3,10 +3,9 @@
 // (PPA, LDO, LOA; the annual-accounts box exists but is never shown), the
 // progress of the current document and of the run. The run itself is
 // GeraXmlRun; the window only feeds it and shows its progress.
+#include "platform/forms/QuietTeardown.h"
 #include "platform/system/UpdatePacer.h"
 #include "xml_export/GeraXmlRun.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -21,7 +20,7 @@ namespace qolt::xmlexport {
 inline const QString kStopRunQuestion =
     QStringLiteral("Há uma geração em andamento.\nDeseja interrompê-la e fechar o Gerador XML?");
 
-class TFrmGeraXML : public QDialog, public XmlRunView {
+class TFrmGeraXML : public FormDialog, public XmlRunView {
     Q_OBJECT
 public:
     // `db`: the exercise's database; messages go through DialogService::instance().
