@@ -18,7 +18,6 @@
 #include "fixtures/FixtureDatabase.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
-#include "platform/ini/IniFile.h"
 #include "platform/system/ChildProcess.h"
 #include "platform/system/RunningWork.h"
 #include "ShellTestUtil.h"
@@ -508,9 +507,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + QStringLiteral("/demo/");
-        fixtures::DemoExercise::createThrowaway(root);
-        IniFile(root + QStringLiteral("QOLT.INI")).writeString("QOLT", "Usuario_Banco", "SYSDBA");
-        markSourcesOfFundsUpdated(exerciseDatabase(root));
+        makeDemoInstallation(root);
         out = tmp.path() + QStringLiteral("/saida/");
         QDir().mkpath(out);
         marks = tmp.path() + QStringLiteral("/boxes.txt");
