@@ -11,6 +11,7 @@
 #include "app/errors/AppException.h"
 #include "platform/dialogs/DialogService.h"
 #include "app/AppConfig.h"
+#include "support/SanitizerFiles.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -64,6 +65,9 @@ OpenFilesStart startWithLimit(const QString& root, int limit)
 // exist. The limit just high enough starts with both exercises and no box.
 TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
 {
+    if (test::typeChecksNeedSpareFiles())
+        GTEST_SKIP() << "UBSan's type check needs descriptors of its own: a program at its limit of open files "
+                        "cannot run under it";
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString root = tmp.path() + QStringLiteral("/demo/");

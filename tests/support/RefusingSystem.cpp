@@ -1,8 +1,13 @@
 #include "support/RefusingSystem.h"
+#include "support/SanitizerFiles.h"
 
 #include <QByteArray>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <cstddef>
 #include <fcntl.h>
 #include <iterator>
@@ -61,9 +66,51 @@ std::optional<QString> inChild(const std::function<bool(int)>& refuse, const std
     return QString::fromUtf8(said);
 }
 
+// An executable range of a library's code: [begin, end).
+struct CodeRange {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+
+// The code of UBSan's runtime, when it is in this process (the sanitizer
+// build): its check of an object's type writes the object's bytes into a pipe
+// of its own to learn whether it may read them, and stops the program when
+// that write is refused. Found before the child is made, as the loader's lists
+// are not to be walked in a child of a process with threads.
+std::vector<CodeRange> typeCheckCode()
+{
+    std::vector<CodeRange> ranges;
+    if (!typeChecksNeedSpareFiles())
+        return ranges;
+    Dl_info info{};
+    if (::dladdr(::dlsym(RTLD_DEFAULT, "__ubsan_handle_dynamic_type_cache_miss"), &info) == 0 || !info.dli_fname)
+        return ranges;
+    struct Search {
+        const char* library;
+        std::vector<CodeRange>* ranges;
+    } search{info.dli_fname, &ranges};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (!library->dlpi_name || std::strcmp(library->dlpi_name, s->library) != 0)
+                return 0;
+            for (int i = 0; i < library->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = library->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X))
+                    continue;
+                const std::uintptr_t begin = library->dlpi_addr + segment.p_vaddr;
+                s->ranges->push_back({begin, begin + segment.p_memsz});
+            }
+            return 1;
+        },
+        &search);
+    return ranges;
+}
+
 // Sets up the refusal of inRefusingSystem() in this process; `answer` is the
-// descriptor whose writes go on.
-bool refuseCalls(Refused what, int errorNumber, int answer)
+// descriptor whose writes go on, and the calls made from `passing` (the
+// sanitizer runtime's own) go on too.
+bool refuseCalls(Refused what, int errorNumber, int answer, const std::vector<CodeRange>& passing)
 {
     // The low word of a call's argument, which holds a descriptor or the
     // flags of an open.
@@ -74,7 +121,27 @@ bool refuseCalls(Refused what, int errorNumber, int answer)
 #endif
     const __u32 refuse = SECCOMP_RET_ERRNO | (__u32(errorNumber) & SECCOMP_RET_DATA);
     const __u32 creates = O_CREAT | (O_TMPFILE & ~O_DIRECTORY);
-    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    std::vector<sock_filter> filter;
+    // A call made from the code of `passing` is let through: a range whose
+    // words above the low 32 bits differ from its end's is not looked for.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const __u32 ipLow = offsetof(seccomp_data, instruction_pointer);
+    const __u32 ipHigh = ipLow + 4;
+#else
+    const __u32 ipHigh = offsetof(seccomp_data, instruction_pointer);
+    const __u32 ipLow = ipHigh + 4;
+#endif
+    for (const CodeRange& range : passing) {
+        if ((range.begin >> 32) != ((range.end - 1) >> 32))
+            continue;
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ipHigh));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(range.begin >> 32), 0, 4));
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, ipLow));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __u32(range.begin), 0, 2));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __u32(range.end), 1, 0));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    }
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     switch (what) {
     case Refused::Writes: {
         // A write of any kind to a descriptor past the standard three,
@@ -113,11 +180,18 @@ bool refuseCalls(Refused what, int errorNumber, int answer)
 
 std::optional<QString> inRefusingSystem(Refused what, int errorNumber, const std::function<QString()>& work)
 {
-    return inChild([what, errorNumber](int answer) { return refuseCalls(what, errorNumber, answer); }, work);
+    const std::vector<CodeRange> passing = typeCheckCode();
+    return inChild([what, errorNumber, &passing](int answer) { return refuseCalls(what, errorNumber, answer, passing); },
+                   work);
 }
 
 std::optional<QString> withNoFileToSpare(const std::function<QString()>& work)
 {
+    // UBSan's type check needs descriptors of its own (SanitizerFiles.h): in
+    // the sanitizer build every open by name is refused for too many open
+    // files instead, which the program meets as it meets its limit.
+    if (typeChecksNeedSpareFiles())
+        return inRefusingSystem(Refused::Opens, EMFILE, work);
     return inChild(
         [](int) {
             struct rlimit limit {};

@@ -25,8 +25,9 @@ std::optional<QString> inRefusingSystem(Refused what, int errorNumber, const std
 
 // Runs `work` in a child process that may open no more files: the system
 // refuses its next open for too many open files (EMFILE), as it refuses a
-// program that reached its limit. Returns what `work` returned; nothing when
-// the limit cannot be set here.
+// program that reached its limit (in the sanitizer build, whose type check
+// needs descriptors, every open by name is refused with EMFILE instead).
+// Returns what `work` returned; nothing when the limit cannot be set here.
 std::optional<QString> withNoFileToSpare(const std::function<QString()>& work);
 
 } // namespace qolt::test
