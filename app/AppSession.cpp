@@ -30,7 +30,7 @@ AppSession::~AppSession() = default;
 
 void AppSession::prepareConexao(DbConnection& connection)
 {
-    const QString iniPath = programFolder() + QStringLiteral("qolt.ini");
+    const QString iniPath = programFolder() + QStringLiteral("QOLT.INI");
     const ExerciseSettings settings = readExerciseSettings(iniPath);
     m_configuredYear = settings.ano;
     if (!m_cadcli.found)
@@ -47,7 +47,7 @@ void AppSession::prepareConexao(DbConnection& connection)
 void AppSession::prepareConexaoAnt(DbConnection& connection)
 {
     const ExerciseSettings settings =
-        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("Qolt.ini"));
+        readExerciseSettings(RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("QOLT.INI"));
     m_configuredYear = settings.ano;
     m_exercise.previousDatabasePath = settings.previousDatabasePath();
     applyLogin(connection, settings, m_exercise.previousDatabasePath);

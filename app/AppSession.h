@@ -24,8 +24,8 @@ public:
 
     // What each connection's BeforeConnect reads as it connects (once per start,
     // since the connections stay open): the exercise's connection takes the year
-    // and login of "qolt.ini" in the program's folder and opens folder "B" +
-    // "QOLT" + year + ".FDB"; the previous exercise's takes them from "Qolt.ini"
+    // and login of QOLT.INI in the program's folder and opens folder "B" +
+    // "QOLT" + year + ".FDB"; the previous exercise's takes them from QOLT.INI
     // in the configuration folder (RetornaPastaIni) and opens folder "BA" +
     // "QOLT" + (year - 1) + ".FDB". The two files are one unless the
     // configuration is kept per user. A year that is not a number raises the

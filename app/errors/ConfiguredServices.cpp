@@ -17,7 +17,7 @@ std::unique_ptr<fb::Connection> openConfiguredPrivateConnection()
     // named the client library of one connection; here the client library is
     // loaded once for the whole program.
     const app::ExerciseSettings exercise =
-        app::readExerciseSettings(app::RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("qolt.ini"));
+        app::readExerciseSettings(app::RetornaPastaIni(QStringLiteral("QOLT.INI")) + QStringLiteral("QOLT.INI"));
 
     fb::ConnectionParams params;
     params.database = app::databaseLocation(exercise.databasePath());

@@ -1,11 +1,15 @@
 // A library a test preloads (LD_PRELOAD) into a child process: it cuts the
 // reads of the files the variable QOLT_CUT_READS names at a byte of each, as
 // the system cuts them when a disk has a bad block there or a file is shorter
-// than its size says. One cut a line, "<byte> <EIO|END> <file name>": every
-// read of a regular file of that name (in any folder) that starts at or past
-// the byte fails with EIO (EIO) or finds the file's end (END); a read that
-// starts before it gives at most the bytes up to it. Every other read, and
-// every read of a process without the variable, goes to the system as it is.
+// than its size says. One cut a line, "<byte> <EIO|END|PAUSE> <file name>":
+// every read of a regular file of that name (in any folder) that starts at or
+// past the byte fails with EIO (EIO) or finds the file's end (END); a read
+// that starts before it gives at most the bytes up to it. PAUSE cuts the reads
+// short there and no more: of the reads that start at the byte, every other
+// one finds the file's end and the next goes on past it, as a share that
+// answers one read with nothing and the next with the rest. Every other read,
+// and every read of a process without the variable, goes to the system as it
+// is.
 // Covered: read, pread and the fortified read the compiler may call instead;
 // what a reader reads through stdio or a mapping is not cut.
 #include <cerrno>
@@ -20,11 +24,20 @@
 
 namespace {
 
+enum class End { Fails, FileEnd, Pause };
+
 struct Cut {
     long long at = 0;
-    bool fails = false; // EIO; else the file's end
+    End end = End::Fails;
+    bool paused = false; // PAUSE: the last read that started at the byte found the end
     char name[256] = {};
 };
+
+// The words of a line for each way of ending.
+constexpr struct {
+    const char* word;
+    End end;
+} kEnds[] = {{"EIO", End::Fails}, {"END", End::FileEnd}, {"PAUSE", End::Pause}};
 
 constexpr int kMaxCuts = 32;
 Cut g_cuts[kMaxCuts];
@@ -42,18 +55,20 @@ __attribute__((constructor)) void readCuts()
             std::memcpy(line, spec, length);
             Cut& cut = g_cuts[g_cutCount];
             char how[8] = {};
-            if (std::sscanf(line, "%lld %7s %255[^\n]", &cut.at, how, cut.name) == 3
-                && (std::strcmp(how, "EIO") == 0 || std::strcmp(how, "END") == 0)) {
-                cut.fails = std::strcmp(how, "EIO") == 0;
-                ++g_cutCount;
-            }
+            if (std::sscanf(line, "%lld %7s %255[^\n]", &cut.at, how, cut.name) == 3)
+                for (const auto& [word, end] : kEnds)
+                    if (std::strcmp(how, word) == 0) {
+                        cut.end = end;
+                        ++g_cutCount;
+                        break;
+                    }
         }
         spec = end ? end + 1 : nullptr;
     }
 }
 
 // The cut of the regular file open as `fd`, or none.
-const Cut* cutOf(int fd)
+Cut* cutOf(int fd)
 {
     if (g_cutCount == 0)
         return nullptr;
@@ -77,17 +92,23 @@ const Cut* cutOf(int fd)
 
 // A read of `count` bytes of the file open as `fd`, at `offset` (where the
 // file stands when negative), as its cut lets it: refused or at the end at or
-// past the cut, else passed on to `system` (given the count it may read).
+// past the cut (a pause: at the end every other time a read starts at it,
+// else passed on), else passed on to `system` (given the count it may read).
 template <typename Call>
 ssize_t cutRead(int fd, size_t count, off_t offset, const Call& system)
 {
-    const Cut* cut = cutOf(fd);
+    Cut* cut = cutOf(fd);
     if (cut && offset < 0)
         offset = ::lseek(fd, 0, SEEK_CUR);
     if (!cut || offset < 0)
         return system(count);
+    if (cut->end == End::Pause && offset >= cut->at) {
+        if (offset == cut->at)
+            cut->paused = !cut->paused;
+        return offset == cut->at && cut->paused ? 0 : system(count);
+    }
     if (offset >= cut->at) {
-        if (!cut->fails)
+        if (cut->end == End::FileEnd)
             return 0;
         errno = EIO;
         return -1;

@@ -1,8 +1,9 @@
 // The programs this program starts receive standard input, output and error
 // alone, whichever way the descriptors are reached: the kernel's close_range,
 // /proc/self/fd where the kernel lacks it, every number where /proc is
-// missing too. A kernel without close_range and a system without /proc are
-// made for the child alone by a seccomp filter refusing those calls.
+// missing too or cannot be listed. A kernel without close_range and a system
+// without /proc are made for the child alone by a seccomp filter refusing
+// those calls.
 #include "platform/system/ChildProcess.h"
 
 #include "support/ChildDescriptors.h"
@@ -42,7 +43,8 @@ namespace {
 struct Refusal {
     int closeRange = 0;            // close_range fails with this error (0: it works)
     bool folders = false;          // opening a folder fails with ENOENT, as without /proc
-    bool any() const { return closeRange != 0 || folders; }
+    int listing = 0;               // listing a folder fails with this error (0: it works)
+    bool any() const { return closeRange != 0 || folders || listing != 0; }
 };
 
 // Installs in the calling process a seccomp filter refusing what `refusal`
@@ -54,6 +56,7 @@ bool refuse(const Refusal& refusal) noexcept
     const auto error = [](int e) { return SECCOMP_RET_ERRNO | (unsigned(e) & SECCOMP_RET_DATA); };
     const unsigned closeRange = refusal.closeRange == 0 ? SECCOMP_RET_ALLOW : error(refusal.closeRange);
     const unsigned folders = refusal.folders ? error(ENOENT) : SECCOMP_RET_ALLOW;
+    const unsigned listing = refusal.listing == 0 ? SECCOMP_RET_ALLOW : error(refusal.listing);
     const sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
@@ -61,6 +64,8 @@ bool refuse(const Refusal& refusal) noexcept
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close_range, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, closeRange),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, listing),
         // An openat with O_DIRECTORY among its flags (the third argument's
         // low word): the opening of /proc/self/fd.
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
@@ -110,6 +115,10 @@ const Start kStarts[] = {
     {"a kernel whose close_range cannot mark", {EINVAL, false}, DescriptorSweep::Kernel,
      DescriptorSweep::ProcFolder},
     {"neither close_range nor /proc", {ENOSYS, true}, DescriptorSweep::Kernel, DescriptorSweep::EveryNumber},
+    // /proc/self/fd opens but its listing fails: the error is no end of the
+    // list, and every number is tried.
+    {"a kernel without close_range, /proc/self/fd that cannot be listed", {ENOSYS, false, ENOMEM},
+     DescriptorSweep::Kernel, DescriptorSweep::EveryNumber},
     {"/proc/self/fd asked for", {}, DescriptorSweep::ProcFolder, DescriptorSweep::ProcFolder},
     {"/proc/self/fd asked for, without /proc", {0, true}, DescriptorSweep::ProcFolder,
      DescriptorSweep::EveryNumber},

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <fcntl.h>
 #include <thread>
@@ -110,7 +111,9 @@ TEST(IniFile, AFileThatCannotBeReadIsAnErrorAndIsNeverRewritten)
 // that drops, the file cut while it is read) is told naming it, to a reader
 // and a writer alike, and is never rewritten: a write starts from the lines
 // read, and would drop those the cut read never gave. A file read to its
-// last byte is read and written as ever, whatever a read past its end would do.
+// last byte is read and written as ever, whatever a read past its end would
+// do; so is one whose reads stop short once and then go on, each byte in its
+// place.
 TEST(IniFile, AFileTheDiskCutsShortIsToldAndNeverRewritten)
 {
     using test::CutEnd;
@@ -131,6 +134,7 @@ TEST(IniFile, AFileTheDiskCutsShortIsToldAndNeverRewritten)
         {"FIM_ULTIMO.INI", size - 1, CutEnd::FileEnd, lidos(size - 1)},
         {"EIO_DEPOIS.INI", size, CutEnd::ReadError, {}},
         {"FIM_DEPOIS.INI", size, CutEnd::FileEnd, {}},
+        {"PAUSA_20.INI", 20, CutEnd::Pause, {}},
     };
     ASSERT_LT(size, 1000); // the counts above need no thousands mark
     if (test::handedToChildWithCutReads(cases))
@@ -662,7 +666,8 @@ TEST(IniFileWrite, AValueReadsBackAsItWasSaved)
 }
 
 // A save the system refuses is told in Portuguese, naming the file and why: no
-// permission to write the file (its folder writable or not), a folder that
+// permission to write the file (its folder writable or not, or the file
+// immutable, which the system refuses to root too), a folder that
 // takes no file while the file is missing, a read-only disk. Root may
 // write anything: the file modes are made to apply to the test's thread by
 // taking root's right to override them out of its effective set, or, where
@@ -684,14 +689,18 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
         mode_t folderMode;
         bool ordinaryUser; // else root without its override of file modes
         const char* reason;
+        bool immutable;
     } cases[] = {
         {"neither the file nor its folder writable", true, 0444, 0555, false,
          "não há permissão para gravar no arquivo nem na pasta \"%1\": permita a este usuário gravar no arquivo e "
-         "tente de novo."},
+         "tente de novo.",
+         false},
         {"the file read-only, its folder writable", true, 0444, 0777, true,
-         "não há permissão para gravar no arquivo: permita a este usuário gravar no arquivo e tente de novo."},
+         "não há permissão para gravar no arquivo: permita a este usuário gravar no arquivo e tente de novo.", false},
         {"a folder that takes no file, the file missing", false, 0, 0555, false,
-         "não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e tente de novo."},
+         "não há permissão para gravar na pasta \"%1\": permita a este usuário gravar nela e tente de novo.", false},
+        {"the file immutable, its folder writable", true, 0644, 0755, false,
+         "não há permissão para gravar no arquivo: permita a este usuário gravar no arquivo e tente de novo.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -702,6 +711,11 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
         }
         ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        std::optional<test::ImmutableFile> immutable;
+        if (c.immutable && !immutable.emplace(path).active()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": a file cannot be made immutable here (needs root)\n";
+            continue;
+        }
         std::optional<test::HonouringFileModes> modes;
         std::optional<test::AsAnOrdinaryUser> user;
         if (c.ordinaryUser ? !user.emplace().active() : !modes.emplace().active())

@@ -46,7 +46,9 @@ void writeFileBytes(const QString& path, const QByteArray& bytes)
 // A refusal of the file system is told as what it is: a full disk and an
 // exhausted quota both as "disco cheio", when a file is written and when it is
 // created; too many open files, in the program or in the system, as such and
-// never as a full disk; another refusal with the system's own text.
+// never as a full disk; another refusal with the system's own text. A new
+// configuration file refused so is told with the same reason (at the
+// program's own limit its folder cannot be looked into first, which is told).
 TEST(WholeFile, ADiskOrQuotaWithoutRoomIsToldAsAFullDisk)
 {
     const QString full = QStringLiteral("disco cheio");
@@ -62,6 +64,13 @@ TEST(WholeFile, ADiskOrQuotaWithoutRoomIsToldAsAFullDisk)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("PPA.XML"));
+    const QString ini = dir.filePath(QStringLiteral("QOLT.INI"));
+    const auto unsaved = [&ini](const QString& reason) {
+        return QString::fromUtf8("Não foi possível gravar o arquivo de configuração \"%1\": %2").arg(ini, reason);
+    };
+    const auto unread = [&ini](const QString& reason) {
+        return QString::fromUtf8("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(ini, reason);
+    };
     using Work = std::function<QString()>;
     const auto refusing = [](test::Refused what, int errorNumber) {
         return [what, errorNumber](const Work& work) { return test::inRefusingSystem(what, errorNumber, work); };
@@ -70,14 +79,17 @@ TEST(WholeFile, ADiskOrQuotaWithoutRoomIsToldAsAFullDisk)
         const char* name;
         std::function<std::optional<QString>(const Work&)> in;
         QString reason;
+        QString configuration; // what a save of a new QOLT.INI raises
     } cases[] = {
-        {"a write on a full disk", refusing(test::Refused::Writes, ENOSPC), full},
-        {"a write past the quota", refusing(test::Refused::Writes, EDQUOT), full},
-        {"a creation on a full disk", refusing(test::Refused::Creations, ENOSPC), full},
-        {"a creation past the quota", refusing(test::Refused::Creations, EDQUOT), full},
-        {"a creation at the program's own limit of open files", test::withNoFileToSpare, inProgram},
-        {"a creation with too many files open in the system", refusing(test::Refused::Creations, ENFILE), inSystem},
-        {"a write the disk fails", refusing(test::Refused::Writes, EIO), otherText},
+        {"a write on a full disk", refusing(test::Refused::Writes, ENOSPC), full, unsaved(full)},
+        {"a write past the quota", refusing(test::Refused::Writes, EDQUOT), full, unsaved(full)},
+        {"a creation on a full disk", refusing(test::Refused::Creations, ENOSPC), full, unsaved(full)},
+        {"a creation past the quota", refusing(test::Refused::Creations, EDQUOT), full, unsaved(full)},
+        {"a creation at the program's own limit of open files", test::withNoFileToSpare, inProgram,
+         unread(inProgram)},
+        {"a creation with too many files open in the system", refusing(test::Refused::Creations, ENFILE), inSystem,
+         unsaved(inSystem)},
+        {"a write the disk fails", refusing(test::Refused::Writes, EIO), otherText, unsaved(otherText)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +101,17 @@ TEST(WholeFile, ADiskOrQuotaWithoutRoomIsToldAsAFullDisk)
             GTEST_SKIP() << "the system's calls cannot be refused here (seccomp, a limit of open files)";
         EXPECT_EQ(*reason, c.reason);
         EXPECT_FALSE(QFileInfo::exists(path));
+        const std::optional<QString> told = c.in([&ini] {
+            try {
+                IniFile(ini).writeString(QStringLiteral("QOLT"), QStringLiteral("Ano"), QStringLiteral("2016"));
+            } catch (const IniFileError& e) {
+                return e.message();
+            }
+            return QStringLiteral("(saved)");
+        });
+        ASSERT_TRUE(told);
+        EXPECT_EQ(*told, c.configuration);
+        EXPECT_FALSE(QFileInfo::exists(ini));
     }
 }
 

@@ -79,17 +79,12 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                                               "programa. ");
     const QString withoutPrevious =
         QString::fromUtf8(" Sem a base do Exercício Anterior, algumas importações não poderão ser efetuadas!!!");
-    // The configuration file is read under the names the program gives it
-    // ("qolt.ini", "Qolt.ini"), each found as QOLT.INI.
-    const auto configurationUnread = [&](const QString& box) {
-        const QString before = QString::fromUtf8("O seguinte erro ocorreu...\rErro:Não foi possível ler o arquivo de "
-                                                 "configuração \"");
-        const QString after = QString::fromUtf8("\": arquivos abertos demais neste programa");
-        return box.startsWith(before) && box.endsWith(after)
-            && box.mid(before.size(), box.size() - before.size() - after.size())
-                       .compare(root + QStringLiteral("QOLT.INI"), Qt::CaseInsensitive)
-            == 0;
-    };
+    // The configuration file that cannot be opened is named as it is on disk,
+    // QOLT.INI, whatever the folder's listing (which needs a file too) would say.
+    const QString configurationUnread = QString::fromUtf8("O seguinte erro ocorreu...\rErro:Não foi possível ler o "
+                                                          "arquivo de configuração \"%1QOLT.INI\": arquivos abertos "
+                                                          "demais neste programa")
+                                            .arg(root);
 
     constexpr int kHighest = 64;
     int startsFrom = 0; // the lowest limit the program started with
@@ -118,7 +113,7 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                                  << s.output.toStdString();
         ASSERT_EQ(s.boxes.size(), 1) << s.output.toStdString();
         const QString& box = s.boxes.first();
-        if (configurationUnread(box)) {
+        if (box == configurationUnread) {
             // The configuration read as the previous exercise is named, or,
             // lower, as the exercise is: what happened, naming QOLT.INI.
             EXPECT_FALSE(s.previousExercise);

@@ -3,21 +3,29 @@
 // test runs itself again in a child process of its own program into which a
 // small library is preloaded (tests/cut_reads) that cuts the reads of the
 // files it names, each at a byte of its own, as a disk with a bad block there
-// or a file shorter than its size cuts them. Only the programs built with
-// QOLT_CUT_READS_LIBRARY (tests/CMakeLists.txt) include this header.
+// or a file shorter than its size cuts them. The child is given only the
+// standard files, and checks that it holds none of the parent's. Only the
+// programs built with QOLT_CUT_READS_LIBRARY (tests/CMakeLists.txt) include
+// this header.
+#include "support/ChildDescriptors.h"
 #include "support/ChildTest.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace qolt::test {
 
@@ -25,6 +33,7 @@ namespace qolt::test {
 enum class CutEnd {
     ReadError, // EIO, as a bad block gives
     FileEnd,   // nothing more, as the end of a file shorter than its size
+    Pause,     // nothing once, then the rest: every other read that starts there finds the end
 };
 
 // The reads of every file named `name` (in any folder) stop at byte `at`.
@@ -34,9 +43,14 @@ struct CutRead {
     CutEnd end = CutEnd::ReadError;
 };
 
+// The variable that names, to the child, a file its parent holds open
+// without close-on-exec, as the database engine holds its own.
+inline constexpr char kParentHeldFileVariable[] = "QOLT_CUT_READS_PARENT_FILE";
+
 // True in the child process rerunWithCutReads() starts: the library must be
-// loaded there and cutting the reads it was given (a failure of the test
-// otherwise). False in the test program as it was started.
+// loaded there and cutting the reads it was given, and the child must hold
+// none of its parent's files (a failure of the test otherwise). False in the
+// test program as it was started.
 inline bool inChildWithCutReads()
 {
     if (qEnvironmentVariableIsEmpty("QOLT_CUT_READS"))
@@ -45,6 +59,11 @@ inline bool inChildWithCutReads()
     const auto loaded = reinterpret_cast<Loaded>(::dlsym(RTLD_DEFAULT, "qolt_cut_reads_loaded"));
     EXPECT_TRUE(loaded && loaded() > 0) << "the library that cuts the reads is not loaded in the child, or holds "
                                            "no cut: " QOLT_CUT_READS_LIBRARY;
+    const QString parentHeld = qEnvironmentVariable(kParentHeldFileVariable);
+    EXPECT_FALSE(parentHeld.isEmpty());
+    const QMap<int, QString> held = descriptorsOf(::getpid());
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        EXPECT_NE(it.value(), parentHeld) << "the child holds its parent's file as " << it.key();
     return true;
 }
 
@@ -63,7 +82,10 @@ inline CutReadsRun rerunWithCutReads(const QList<CutRead>& cuts)
     for (const CutRead& cut : cuts)
         lines << QStringLiteral("%1 %2 %3")
                      .arg(cut.at)
-                     .arg(cut.end == CutEnd::ReadError ? QStringLiteral("EIO") : QStringLiteral("END"), cut.name);
+                     .arg(cut.end == CutEnd::ReadError ? QStringLiteral("EIO")
+                          : cut.end == CutEnd::FileEnd ? QStringLiteral("END")
+                                                       : QStringLiteral("PAUSE"),
+                          cut.name);
     QProcessEnvironment env = childTestEnvironment();
     env.insert(QStringLiteral("QOLT_CUT_READS"), lines.join(u'\n'));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QOLT_CUT_READS_LIBRARY));
@@ -71,10 +93,25 @@ inline CutReadsRun rerunWithCutReads(const QList<CutRead>& cuts)
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    // A file held open here as the engine holds the databases: the child,
+    // given only the standard files, must not have it.
+    QTemporaryFile parentFile;
+    if (!parentFile.open())
+        return {false, QStringLiteral("no file to hold open for the child: ") + parentFile.errorString()};
+    const QString parentHeld = QFileInfo(parentFile.fileName()).canonicalFilePath();
+    const int fd = ::open(QFile::encodeName(parentHeld).constData(), O_RDONLY);
+    if (fd < 0)
+        return {false, QStringLiteral("the file to hold open for the child could not be opened")};
+    struct Held {
+        int fd;
+        ~Held() { ::close(fd); }
+    } inheritable{fd};
+    env.insert(QString::fromLatin1(kParentHeldFileVariable), parentHeld);
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    qolt::handOnlyStandardFiles(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
                                                             QString::fromUtf8(test->name()))});

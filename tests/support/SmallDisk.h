@@ -1,16 +1,20 @@
 #pragma once
 // Test helpers for failures of the file system that a test cannot provoke with
-// ordinary files: a full or read-only disk (a small tmpfs mounted for the test) and a file
+// ordinary files: a full or read-only disk (a small tmpfs mounted for the test), a file
 // that exists but cannot be read (file-permission override of root dropped for
-// the calling thread, or the thread made an ordinary user). Both need root or a
-// plain user respectively; a test that cannot set them up skips.
+// the calling thread, or the thread made an ordinary user) and a file no one
+// may change (immutable). They need root or a plain user respectively; a test
+// that cannot set them up skips.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -149,6 +153,41 @@ private:
     gid_t m_groups[64]{};
     int m_groupCount = -1;
     bool m_changed = false;
+};
+
+// While alive, the file `path` is immutable (the attribute `chattr +i` sets):
+// the system refuses every change of it, root's included, with EPERM (no
+// permission), as it refuses an ordinary user a file it does not own. Needs
+// root (CAP_LINUX_IMMUTABLE) and a file system that keeps the attribute.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        int flags = 0;
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return;
+        m_flags = flags;
+        flags |= FS_IMMUTABLE_FL;
+        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~ImmutableFile()
+    {
+        if (m_set)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+    // True when the file is now immutable.
+    bool active() const { return m_set; }
+
+private:
+    int m_fd = -1;
+    int m_flags = 0; // the file's attributes before
+    bool m_set = false;
 };
 
 } // namespace qolt::test
