@@ -97,8 +97,8 @@ inline QString readyLoopback()
     if (const QString whyNoLoopback = readyLoopback(); !whyNoLoopback.isEmpty())                             \
     GTEST_SKIP() << whyNoLoopback.toStdString()
 
-// Readies what `needs` asks for (enters `row`'s network for all but Nothing
-// and Loopback, which the caller leaves by resetting `row`). Empty when the
+// Readies what `needs` asks for (for all but Nothing and Loopback, enters
+// `row`'s network, which the caller leaves by resetting `row`). Empty when the
 // row can run; otherwise why it cannot here, led by the row's `what`.
 inline QString readyNetwork(NetworkNeeds needs, RowNetwork& row, const char* what)
 {
