@@ -103,6 +103,7 @@ TEST(AnalyticsConfiguration, FirstVisitRules)
 
 TEST(AnalyticsSession, StartSessionReportsTheFirstVisitOnce)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     const auto client = run.analytics->GoogleAnalytics();
     ASSERT_TRUE(client->firstVisit());
@@ -142,6 +143,7 @@ public:
 
 TEST(AnalyticsSession, ShowingABaseFormSendsOnePageView)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     run.analytics->install();
     {
@@ -174,6 +176,7 @@ TEST(AnalyticsSession, ShowingABaseFormSendsOnePageView)
 
 TEST(AnalyticsSession, AnEndpointThatNeverAnswersDoesNotHoldTheEndUp)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run(/*serverAnswers=*/false);
     run.analytics->pageView(QStringLiteral("TFrmLento"));
     run.analytics->pageView(QStringLiteral("TFrmLento"));

@@ -73,6 +73,7 @@ TEST(AnalyticsClient, ClientIdFormat)
 
 TEST(AnalyticsClient, FirstHitCarriesTheParametersInProtocolOrder)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     run.analytics->pageView(QStringLiteral("TFrmExemplo"));
     ASSERT_TRUE(run.collector.waitForRequests(1));
@@ -122,6 +123,7 @@ TEST(AnalyticsClient, FirstHitCarriesTheParametersInProtocolOrder)
 
 TEST(AnalyticsClient, EachKindOfHitAddsItsOwnParameters)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     const auto client = run.analytics->GoogleAnalytics();
     const struct {
@@ -167,6 +169,7 @@ TEST(AnalyticsClient, EachKindOfHitAddsItsOwnParameters)
 
 TEST(AnalyticsClient, OfflineOrTheUserMasterSendsNothing)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     const auto client = run.analytics->GoogleAnalytics();
 
@@ -193,6 +196,7 @@ TEST(AnalyticsClient, OfflineOrTheUserMasterSendsNothing)
 
 TEST(AnalyticsClient, BlankMeasurementIdRaisesBeforeAnyHit)
 {
+    REQUIRE_LOOPBACK();
     AnalyticsRun run;
     writeBytes(run.folder() + "QOLT.INI", "[analytics]\r\nmeasurement_id= \t\r\nendpoint=" + run.collector.endpoint().toLatin1() + "\r\n");
     const auto client = run.analytics->GoogleAnalytics();

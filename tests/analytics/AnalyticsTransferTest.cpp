@@ -48,6 +48,7 @@ private:
 
 TEST(AnalyticsTransfer, ATransferWithoutAnswerEndsByItsTimeOut)
 {
+    REQUIRE_LOOPBACK();
     LoopbackCollector silent(/*answers=*/false);
     HitWorkerPool pool(/*transferTimeoutMs=*/200);
     pool.start([&] { pool.get(QUrl(silent.endpoint() + QStringLiteral("/g/collect?v=2")), {}); });
@@ -59,6 +60,7 @@ TEST(AnalyticsTransfer, ATransferWithoutAnswerEndsByItsTimeOut)
 
 TEST(AnalyticsTransfer, ARedirectToAnotherAddressIsNotFollowed)
 {
+    REQUIRE_LOOPBACK();
     LoopbackCollector elsewhere;
     RedirectingServer redirecting(elsewhere.endpoint().toLatin1() + "/g/collect?v=2&en=page_view");
     HitWorkerPool pool;

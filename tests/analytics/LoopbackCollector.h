@@ -1,7 +1,10 @@
 #pragma once
 // A collection endpoint on 127.0.0.1 for the analytics tests: it records each
 // request (request line and headers) and answers "204 No Content", or, when
-// silent, accepts the connection and never answers.
+// silent, accepts the connection and never answers. A test that makes one
+// begins with REQUIRE_LOOPBACK().
+#include "support/NetworkNeeds.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>

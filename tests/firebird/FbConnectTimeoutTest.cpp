@@ -3,6 +3,7 @@
 // minutes.
 #include "platform/firebird/FbConnection.h"
 #include "platform/firebird/FbError.h"
+#include "support/NetworkNeeds.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ private:
 
 TEST(FbConnectTimeout, AServerThatNeverAnswersFailsWithinTheLimit)
 {
+    REQUIRE_LOOPBACK();
     SilentListener server;
     ASSERT_NE(server.port(), 0);
     qolt::fb::ConnectionParams params;

@@ -190,6 +190,7 @@ TEST(ServerProbe, PortsOfAServiceText)
 
 TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
 {
+    REQUIRE_LOOPBACK();
     const int closed = closedPort();
     ASSERT_NE(closed, 0);
     EXPECT_EQ(probeServer(QStringLiteral("127.0.0.1"), closed, 2000), ProbeResult::Refused);
@@ -213,6 +214,7 @@ TEST(ServerProbe, ClosedPortSilentListenerAndDroppedPackets)
 // answer within the limit (no more "connection rejected by remote interface").
 TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
 {
+    REQUIRE_LOOPBACK();
     const auto messageOf = [](int port) {
         const ConnectionParams params = loopbackServer(port, 1);
         Connection conn;
@@ -248,6 +250,7 @@ TEST(ServerProbe, AttachmentSaysTheServerDidNotAnswerWithinTheLimit)
 // with OpenCancelled, not when its 30 seconds are up.
 TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
 {
+    REQUIRE_LOOPBACK();
     const auto cancelledAfter = [](int port, qint64* elapsedMs) {
         const ConnectionParams params = loopbackServer(port, 30);
         Connection conn;
@@ -296,6 +299,7 @@ TEST(ServerProbe, ACancelCutsTheWaitForAServerShort)
 // nothing of the host: it does not say that the host refused.
 TEST(ServerProbe, AProbeWithoutASocketSaysNothingOfTheHost)
 {
+    REQUIRE_LOOPBACK();
     const int closed = closedPort();
     ASSERT_NE(closed, 0);
     rlimit old{};
@@ -386,11 +390,11 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
            "consultado agora, pois nenhum servidor de nomes da rede respondeu.")
              .arg(name)},
-        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed), NetworkNeeds::Nothing, ProbeResult::Refused,
+        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed), NetworkNeeds::Loopback, ProbeResult::Refused,
          u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão: nenhum servidor de banco de "
            "dados atende nessa porta.")
              .arg(closed)},
-        {"known service name", QStringLiteral("127.0.0.1/gds_db"), NetworkNeeds::Nothing, ProbeResult::Refused,
+        {"known service name", QStringLiteral("127.0.0.1/gds_db"), NetworkNeeds::Loopback, ProbeResult::Refused,
          u("O servidor de banco de dados \"127.0.0.1\" (porta 3050) recusou a conexão:"), true},
         {"unknown host", name, NetworkNeeds::NameServer, ProbeResult::Unresolved,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "
@@ -410,13 +414,13 @@ TEST(ServerProbe, EachFaultOnTheWayToAServerIsToldAsWhatHappened)
     QStringList skipped;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.needsNothingOn3050 && probeServer(QStringLiteral("127.0.0.1"), 3050, 2000) != ProbeResult::Refused) {
-            skipped << QStringLiteral("%1: something listens on the loopback's port 3050").arg(QLatin1String(row.what));
-            continue;
-        }
         RowNetwork network;
         if (const QString whyNot = readyNetwork(row.needs, network, row.what); !whyNot.isEmpty()) {
             skipped << whyNot;
+            continue;
+        }
+        if (row.needsNothingOn3050 && probeServer(QStringLiteral("127.0.0.1"), 3050, 2000) != ProbeResult::Refused) {
+            skipped << QStringLiteral("%1: something listens on the loopback's port 3050").arg(QLatin1String(row.what));
             continue;
         }
         if (row.probe) {

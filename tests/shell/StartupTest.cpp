@@ -222,6 +222,7 @@ TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
 // exercise does not exist.
 TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
 {
+    REQUIRE_LOOPBACK();
     SilentServer server;
     ASSERT_NE(server.port(), 0);
     useDatabaseServer(root, server.port(), 1);
@@ -245,6 +246,7 @@ TEST_F(StartupTest, ASilentServerIsToldOnceAndNotWaitedForAgain)
 // anything - a stop is no error, least of all an "Erro desconhecido".
 TEST_F(StartupTest, AStopThatEndsTheWaitForAServerShowsNoBox)
 {
+    REQUIRE_LOOPBACK();
     constexpr int kWaitSeconds = 30;
     SilentServer server;
     ASSERT_NE(server.port(), 0);
@@ -728,6 +730,7 @@ TEST_F(StartupTest, ADamagedExerciseDatabaseIsToldNamingTheFile)
 // engine's English; neither exercise is tried again.
 TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
 {
+    REQUIRE_LOOPBACK();
     ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
     useDatabaseServer(root, closed.port(), 5);
@@ -773,7 +776,7 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não pôde ser "
            "consultado agora")
              .arg(name)},
-        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed.port()), NetworkNeeds::Nothing,
+        {"refused", QStringLiteral("127.0.0.1/%1").arg(closed.port()), NetworkNeeds::Loopback,
          u("O servidor de banco de dados \"127.0.0.1\" (porta %1) recusou a conexão:").arg(closed.port())},
         {"unknown host", name, NetworkNeeds::NameServer,
          u("O servidor de banco de dados \"%1\" (porta 3050) não foi encontrado: o nome \"%1\" não é conhecido na "

@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
+#include "support/NetworkNeeds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -437,6 +438,7 @@ TEST(SystemTermination, ARequestBeforeMainEndsTheProgramWithStatusZero)
 // once with status 0: nothing has been opened or written yet.
 TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
 {
+    REQUIRE_LOOPBACK();
     if (!QFileInfo::exists(builtVukqx()))
         GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
     const struct {
@@ -478,6 +480,7 @@ TEST(SystemTermination, ASignalWhileTheProgramStartsEndsItWithStatusZero)
 // again for the previous exercise).
 TEST(SystemTermination, ASignalEndsTheWaitForASilentServerAtOnce)
 {
+    REQUIRE_LOOPBACK();
     if (!QFileInfo::exists(builtVukqx()))
         GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
     constexpr int kWaitSeconds = 30;

@@ -1,14 +1,22 @@
 #pragma once
-// What a row of a table of network faults needs of this machine, and whether
-// it can be had here.
+// What a test, or a row of a table of network faults, needs of the network,
+// and whether it can be had here.
 #include "support/NameLookup.h"
 #include "support/PrivateNetwork.h"
 
 #include <QString>
 #include <optional>
 
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 enum class NetworkNeeds {
     Nothing,
+    Loopback, // the thread's network, in which 127.0.0.1 takes connections (readyLoopback)
     OwnNetwork, // a network of its own, without any route (PrivateNetwork)
     UnreachableHosts, // the same, in which the network 10.2.0.0/16 is unreachable
     NameServer, // a network and a name service of the test's own (TestNameService): a name it was not given is unknown
@@ -28,13 +36,76 @@ struct RowNetwork {
     }
 };
 
-// Readies what `needs` asks for (enters `row`'s network for all but Nothing,
-// which the caller leaves by resetting `row`). Empty when the row can run;
-// otherwise why it cannot here, led by the row's `what`.
+// Empty when a listener on 127.0.0.1 takes a connection in the calling
+// thread's network (within 2 s); otherwise what failed. A loopback that is
+// down fails at once ("network is unreachable").
+inline QString loopbackConnectionFails()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QString failed;
+    if (listener < 0 || client < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        failed = QStringLiteral("no listener on 127.0.0.1: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    else if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        if (error == EINPROGRESS) {
+            pollfd connecting{client, POLLOUT, 0};
+            socklen_t errorSize = sizeof error;
+            if (::poll(&connecting, 1, 2000) != 1)
+                error = ETIMEDOUT;
+            else if (::getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &errorSize) != 0)
+                error = errno;
+        }
+        if (error != 0)
+            failed = QStringLiteral("a connection to 127.0.0.1 fails: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    for (const int fd : {listener, client})
+        if (fd >= 0)
+            ::close(fd);
+    return failed;
+}
+
+// Readies the loopback of the calling thread's network, so that listeners on
+// 127.0.0.1 take connections. The machine's network has it up; a network made
+// without one (a sandboxed build's, as `unshare -rn` makes) has it down, and
+// it is brought up there when this process may manage that network. Empty
+// when 127.0.0.1 takes connections; otherwise why not.
+inline QString readyLoopback()
+{
+    const QString failed = loopbackConnectionFails();
+    if (failed.isEmpty())
+        return failed;
+    if (const QString notUp = PrivateNetwork::bringUpLoopback(); !notUp.isEmpty())
+        return QStringLiteral("127.0.0.1 takes no connection in this network (%1), and its loopback cannot be "
+                              "brought up here: %2")
+            .arg(failed, notUp);
+    const QString stillFails = loopbackConnectionFails();
+    return stillFails.isEmpty() ? stillFails
+                                : QStringLiteral("127.0.0.1 takes no connection in this network, its loopback up: %1")
+                                      .arg(stillFails);
+}
+
+// Skips the running test, saying why, where 127.0.0.1 takes no connection and
+// cannot be made to (readyLoopback).
+#define REQUIRE_LOOPBACK()                                                                                   \
+    if (const QString whyNoLoopback = readyLoopback(); !whyNoLoopback.isEmpty())                             \
+    GTEST_SKIP() << whyNoLoopback.toStdString()
+
+// Readies what `needs` asks for (for all but Nothing and Loopback, enters
+// `row`'s network, which the caller leaves by resetting `row`). Empty when the
+// row can run; otherwise why it cannot here, led by the row's `what`.
 inline QString readyNetwork(NetworkNeeds needs, RowNetwork& row, const char* what)
 {
     QString whyNot;
-    if (needs != NetworkNeeds::Nothing) {
+    if (needs == NetworkNeeds::Loopback)
+        whyNot = readyLoopback();
+    else if (needs != NetworkNeeds::Nothing) {
         row.network.emplace();
         if (!row.network->entered())
             whyNot = row.network->whyNot();

@@ -66,9 +66,10 @@ public:
         return addRoute(address, prefix, RTN_UNREACHABLE, RT_TABLE_MAIN);
     }
 
-    // Brings the loopback device up: 127.0.0.1 answers, and the addresses
-    // given to it by addLocalAddress are the namespace's own.
-    QString bringUpLoopback()
+    // Brings the loopback device of the calling thread's network up: 127.0.0.1
+    // answers, and the addresses given to it by addLocalAddress are the
+    // namespace's own. Needs the right to manage that network.
+    static QString bringUpLoopback()
     {
         struct {
             nlmsghdr header;
