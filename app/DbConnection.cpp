@@ -115,7 +115,7 @@ bool DbConnection::open()
     } catch (const fb::FbError& e) {
         m_failure = e.hasCode(fb::gds::NetworkRequestFailed) ? Failure::ServerUnreachable : Failure::Database;
         // A file the user can mend outside the program is told as such, naming it.
-        m_fault = fb::databaseFileFault(e);
+        m_fault = fb::databaseFileFault(e, p.database);
         if (m_fault == fb::DatabaseFileFault::None)
             m_fault = loginFault(m_params.database, e);
         if (m_fault != fb::DatabaseFileFault::None)

@@ -276,11 +276,7 @@ void GeneratedFilesList::openLogOf(int row)
             // A desktop without a program for the log's type opens nothing:
             // say where the log is, so the user can open it another way.
             if (!opened)
-                DialogService::instance().inform(
-                    QStringLiteral("Erro"),
-                    QStringLiteral("Não foi possível abrir o arquivo de log. Ele está em:\n%1")
-                        .arg(QDir::toNativeSeparators(log)),
-                    DialogIcon::Warning);
+                DialogService::instance().tellNotOpened(QStringLiteral("o arquivo de log"), log);
         });
     } else
         DialogService::instance().inform(QStringLiteral("Erro"), QStringLiteral("Arquivo de Log não Encontrado!"),

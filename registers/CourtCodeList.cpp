@@ -24,12 +24,18 @@ bool openLayoutDocument(const QString& folder, const QString& document)
 {
     const QString path = folder + document;
     DialogService& dialogs = DialogService::instance();
-    if (LocalPath::fileExists(path) && dialogs.openDocument(LocalPath::resolve(path)))
-        return true;
     // The place as this machine has it (the default folder is written the
     // Windows way, "C:\KARU 2016\Layout\").
-    dialogs.showMessage(
-        QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(QDir::toNativeSeparators(LocalPath::resolve(path))));
+    const QString local = LocalPath::resolve(path);
+    if (!LocalPath::fileExists(path)) {
+        dialogs.showMessage(
+            QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(QDir::toNativeSeparators(local)));
+        return false;
+    }
+    if (dialogs.openDocument(local))
+        return true;
+    // There, but no program of the desktop took it.
+    dialogs.tellNotOpened(QStringLiteral("o arquivo"), local);
     return false;
 }
 

@@ -32,8 +32,9 @@ inline constexpr const char* kLayoutAnexo14 = "Layout de Importação do anexo 1
 inline constexpr const char* kLayoutReceita = "Layout de Importação do anexo 1(RECEITA).doc";
 
 // Opens `folder` + `document` with the desktop's default handler (through the
-// dialog service); when that fails shows " Não foi possivel encontrar o arquivo
-// em <path> ! " and returns false.
+// dialog service). A document that is not there is told as " Não foi possivel
+// encontrar o arquivo em <path> ! "; one there that no program opened, with
+// its place (DialogService::tellNotOpened); both return false.
 bool openLayoutDocument(const QString& folder, const QString& document);
 
 } // namespace qolt::registers

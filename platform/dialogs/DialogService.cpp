@@ -1,6 +1,7 @@
 #include "platform/dialogs/DialogService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QtGlobal>
 #include <QRegularExpression>
 
@@ -66,6 +67,13 @@ void DialogService::showMessage(const QString& text)
 bool DialogService::askYesNo(const QString& caption, const QString& text, DialogIcon icon, DialogButton defaultButton)
 {
     return message({caption, text, icon, Yes | No, defaultButton}) == Yes;
+}
+
+void DialogService::tellNotOpened(const QString& document, const QString& localPath)
+{
+    inform(QStringLiteral("Erro"),
+           QStringLiteral("Não foi possível abrir %1. Ele está em:\n%2").arg(document, QDir::toNativeSeparators(localPath)),
+           DialogIcon::Warning);
 }
 
 DialogService& DialogService::instance()

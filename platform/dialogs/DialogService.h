@@ -68,6 +68,11 @@ public:
     void showMessage(const QString& text);
     bool askYesNo(const QString& caption, const QString& text, DialogIcon icon = DialogIcon::Question,
                   DialogButton defaultButton = Yes);
+    // A document that is there but that no program opened (a desktop without
+    // a program for its type): says where it is, so the user can open it
+    // another way. `document` names it as the user knows it ("o arquivo de
+    // log"); `localPath` is its place on this machine.
+    void tellNotOpened(const QString& document, const QString& localPath);
 
     // The installed service; without one, the default service (the desktop's
     // message boxes once the program has set them as default; without a

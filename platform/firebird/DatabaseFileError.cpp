@@ -5,7 +5,7 @@
 
 namespace qolt::fb {
 
-DatabaseFileFault databaseFileFault(const FbError& e)
+DatabaseFileFault databaseFileFault(const FbError& e, const QString& database)
 {
     if (e.hasCode(gds::AlreadyOpened))
         return DatabaseFileFault::InUseByAnotherCopy;
@@ -29,6 +29,19 @@ DatabaseFileFault databaseFileFault(const FbError& e)
         case ENFILE: return DatabaseFileFault::TooManyOpenFilesInSystem;
         default: break;
         }
+        // An open of no file at all for a database that has a name: the
+        // engine makes a temporary file in its lock folder (its trace
+        // configuration, by the first process of that folder), and a name it
+        // could not make there, the refusal dropped, is opened as an empty
+        // one. The folder took the engine's other shared files just before,
+        // so what it refused is one more descriptor: the program's (the whole
+        // system's table is all but endless). A missing file is named; a
+        // database named by blanks is opened as no file too, and stays a
+        // missing one.
+        const QStringList arguments = e.arguments(gds::IoError);
+        if (e.osError() == ENOENT && arguments.value(0) == QLatin1String("open") && arguments.size() > 1
+            && arguments.at(1).isEmpty() && !database.trimmed().isEmpty())
+            return DatabaseFileFault::TooManyOpenFilesInProgram;
         // A read that found less than the database says it holds, or that the
         // disk refused.
         if (e.firstArgument(gds::IoError) == QLatin1String("read"))
@@ -87,7 +100,7 @@ DatabaseFileError::DatabaseFileError(const FbError& cause, DatabaseFileFault fau
     , m_path(path)
     , m_engineText(cause.message())
 {
-    setDetail(cause.firstArguments(), cause.osError());
+    setDetail(cause.allArguments(), cause.osError());
 }
 
 DatabaseFileError::DatabaseFileError(const DatabaseFileError& told, const QString& consequence)
@@ -96,7 +109,7 @@ DatabaseFileError::DatabaseFileError(const DatabaseFileError& told, const QStrin
     , m_path(told.m_path)
     , m_engineText(told.m_engineText)
 {
-    setDetail(told.firstArguments(), told.osError());
+    setDetail(told.allArguments(), told.osError());
 }
 
 } // namespace qolt::fb

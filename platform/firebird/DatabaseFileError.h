@@ -22,9 +22,10 @@ enum class DatabaseFileFault {
 };
 
 // The fault an attachment error says, read from the engine's codes (and, for
-// an I/O error, its operation and the system's error number); None for any
-// other error (a refused login, a server that did not answer, a missing file).
-DatabaseFileFault databaseFileFault(const FbError& error);
+// an I/O error, its operation, its file and the system's error number) for
+// the database `database` (as the engine was given it); None for any other
+// error (a refused login, a server that did not answer, a missing file).
+DatabaseFileFault databaseFileFault(const FbError& error, const QString& database);
 
 // Whether `fault` is a want of open files: the other databases of the
 // program would meet it as well.

@@ -18,16 +18,15 @@ FbError::FbError(const QString& message, long gdsCode, QList<long> gdsCodes, int
 FbError FbError::fromStatus(const intptr_t* status, const Codec* codec)
 {
     // Codes: walk the vector entry by entry (each argument kind has its own
-    // width), noting the first text argument of each code and the system's
-    // error number.
+    // width), noting the text arguments of each code (an empty text kept as
+    // one) and the system's error number.
     QList<long> codes;
-    QHash<long, QString> firstArguments;
+    QHash<long, QStringList> arguments;
     long argumentsOf = 0;
     int osError = 0;
     const auto argument = [&](const QString& text) {
-        if (argumentsOf != 0 && !firstArguments.contains(argumentsOf))
-            firstArguments.insert(argumentsOf, text);
-        argumentsOf = 0;
+        if (argumentsOf != 0)
+            arguments[argumentsOf] << text;
     };
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
@@ -64,7 +63,7 @@ FbError FbError::fromStatus(const intptr_t* status, const Codec* codec)
     }
     const int sqlCode = static_cast<int>(api.sqlcode(status));
     FbError error(lines.join(QLatin1Char('\n')), codes.value(0, 0), codes, sqlCode);
-    error.setDetail(firstArguments, osError);
+    error.setDetail(arguments, osError);
     return error;
 }
 

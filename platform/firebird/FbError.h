@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <stdexcept>
 
@@ -27,22 +28,23 @@ public:
     bool hasCode(long code) const { return m_gdsCodes.contains(code); }
     int sqlCode() const { return m_sqlCode; }
     const QString& message() const { return m_message; }
-    // The first text argument the status vector gives `code` (empty when it
-    // gives none): the operation of an I/O error ("open", "read", "lock", ...),
-    // the kind of access refused ("read-write", ...).
-    QString firstArgument(long code) const { return m_firstArguments.value(code); }
+    // The text arguments the status vector gives `code`, in order (none when
+    // it gives none): an I/O error's operation ("open", "read", "lock", ...)
+    // and then its file; the kind of access refused ("read-write", ...).
+    QStringList arguments(long code) const { return m_arguments.value(code); }
+    QString firstArgument(long code) const { return arguments(code).value(0); }
     // The operating system's error number the status vector carries (0 when none).
     int osError() const { return m_osError; }
-    void setDetail(const QHash<long, QString>& firstArguments, int osError)
+    void setDetail(const QHash<long, QStringList>& arguments, int osError)
     {
-        m_firstArguments = firstArguments;
+        m_arguments = arguments;
         m_osError = osError;
     }
-    const QHash<long, QString>& firstArguments() const { return m_firstArguments; }
+    const QHash<long, QStringList>& allArguments() const { return m_arguments; }
 
 private:
     QString m_message;
-    QHash<long, QString> m_firstArguments;
+    QHash<long, QStringList> m_arguments;
     int m_osError = 0;
     long m_gdsCode = 0;
     QList<long> m_gdsCodes;

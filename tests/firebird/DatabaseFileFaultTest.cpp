@@ -4,16 +4,28 @@
 #include "platform/firebird/DatabaseFileError.h"
 #include "support/HeldDatabases.h"
 #include "support/NoiseBytes.h"
+#include "support/ChildTest.h"
+#include "support/EngineLockFolder.h"
+#include "support/SanitizerFiles.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace qolt::fb;
 
 namespace {
+
+constexpr const char* kFewFilesDatabaseVariable = "QOLT_FB_FEW_FILES_DATABASE";
+constexpr const char* kFilesLeftVariable = "QOLT_FB_FILES_LEFT";
 
 class DatabaseFileFaults : public FbTest {
 protected:
@@ -80,6 +92,9 @@ TEST_F(DatabaseFileFaults, EachFaultOfTheFileIsReadFromTheEnginesCodes)
          },
          DatabaseFileFault::ReadOnly, "está somente para leitura, e o programa precisa gravar nele"},
         {"a missing file", [&] { return m_dir.filePath(QStringLiteral("NONE.FDB")); }, DatabaseFileFault::None, ""},
+        // The engine opens no file at all for it, as for its temporary file
+        // in a lock folder that wants descriptors.
+        {"a name of blanks", [&] { return QStringLiteral(" "); }, DatabaseFileFault::None, ""},
         {"a sound database", [&] { return params.database; }, DatabaseFileFault::None, ""},
     };
     for (const auto& c : cases) {
@@ -90,7 +105,7 @@ TEST_F(DatabaseFileFaults, EachFaultOfTheFileIsReadFromTheEnginesCodes)
             continue;
         }
         const FbError e = attach(path);
-        EXPECT_EQ(databaseFileFault(e), c.fault) << e.message().toStdString();
+        EXPECT_EQ(databaseFileFault(e, path), c.fault) << e.message().toStdString();
         const QString told = databaseFileMessage(c.fault, path);
         if (c.fault == DatabaseFileFault::None) {
             EXPECT_TRUE(told.isEmpty());
@@ -113,7 +128,7 @@ TEST_F(DatabaseFileFaults, AFileAnotherProcessHoldsIsInUseByAnotherCopy)
     ASSERT_TRUE(other.holding()) << other.output().toStdString();
     const FbError e = attach(params.database);
     EXPECT_TRUE(e.hasCode(gds::AlreadyOpened)) << e.message().toStdString();
-    EXPECT_EQ(databaseFileFault(e), DatabaseFileFault::InUseByAnotherCopy) << e.message().toStdString();
+    EXPECT_EQ(databaseFileFault(e, params.database), DatabaseFileFault::InUseByAnotherCopy) << e.message().toStdString();
     const QString told = databaseFileMessage(DatabaseFileFault::InUseByAnotherCopy, params.database);
     EXPECT_TRUE(told.contains(QStringLiteral("\"%1\" já está aberto por outra cópia deste programa nesta instalação")
                                   .arg(params.database)))
@@ -124,7 +139,7 @@ TEST_F(DatabaseFileFaults, AFileAnotherProcessHoldsIsInUseByAnotherCopy)
 // another kind, or an I/O error of another operation, is none of these faults.
 TEST(DatabaseFileFault, CodesAndTheirArgumentsDecide)
 {
-    const auto error = [](QList<long> codes, QHash<long, QString> arguments, int os) {
+    const auto error = [](QList<long> codes, QHash<long, QStringList> arguments, int os) {
         FbError e(QStringLiteral("engine text"), codes.value(0), codes);
         e.setDetail(arguments, os);
         return e;
@@ -133,34 +148,43 @@ TEST(DatabaseFileFault, CodesAndTheirArgumentsDecide)
         const char* name;
         FbError e;
         DatabaseFileFault fault;
+        const char* database = "/srv/qolt/QOLT_8/DADOS/ARQ2016/QOLT2016.FDB";
     } cases[] = {
-        {"opened by another engine instance", error({gds::IoError, gds::AlreadyOpened}, {{gds::IoError, "lock"}}, 0),
+        {"opened by another engine instance", error({gds::IoError, gds::AlreadyOpened}, {{gds::IoError, {"lock"}}}, 0),
          DatabaseFileFault::InUseByAnotherCopy},
         {"not a valid database", error({gds::BadDbFormat}, {}, 0), DatabaseFileFault::NotADatabase},
         {"corrupt", error({gds::DbCorrupt}, {}, 0), DatabaseFileFault::Damaged},
-        {"a read cut short", error({gds::IoError, 335544382}, {{gds::IoError, "read"}}, 0), DatabaseFileFault::Damaged},
-        {"read-write access refused", error({gds::NoPrivilege}, {{gds::NoPrivilege, "read-write"}}, 0),
+        {"a read cut short", error({gds::IoError, 335544382}, {{gds::IoError, {"read"}}}, 0), DatabaseFileFault::Damaged},
+        {"read-write access refused", error({gds::NoPrivilege}, {{gds::NoPrivilege, {"read-write"}}}, 0),
          DatabaseFileFault::ReadOnly},
-        {"another access refused", error({gds::NoPrivilege}, {{gds::NoPrivilege, "CONNECT"}}, 0),
+        {"another access refused", error({gds::NoPrivilege}, {{gds::NoPrivilege, {"CONNECT"}}}, 0),
          DatabaseFileFault::None},
-        {"open on a read-only disk", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EROFS),
+        {"open on a read-only disk", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, EROFS),
          DatabaseFileFault::ReadOnly},
-        {"open refused", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EACCES), DatabaseFileFault::NoAccess},
-        {"open not permitted", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EPERM),
+        {"open refused", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, EACCES), DatabaseFileFault::NoAccess},
+        {"open not permitted", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, EPERM),
          DatabaseFileFault::NoAccess},
-        {"open of a missing file", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENOENT),
+        {"open of a missing file", error({gds::IoError, 335544734}, {{gds::IoError, {"open", "/x/NONE.FDB"}}}, ENOENT),
          DatabaseFileFault::None},
-        {"open with the program's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, EMFILE),
+        {"open of a missing file, its name not given", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, ENOENT),
+         DatabaseFileFault::None},
+        // The engine's temporary file in its lock folder, whose name it could
+        // not make for want of a descriptor.
+        {"open of no file at all", error({gds::IoError, 335544734}, {{gds::IoError, {"open", ""}}}, ENOENT),
          DatabaseFileFault::TooManyOpenFilesInProgram},
-        {"open with the system's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENFILE),
+        {"open of no file at all, for a database named by blanks",
+         error({gds::IoError, 335544734}, {{gds::IoError, {"open", ""}}}, ENOENT), DatabaseFileFault::None, " "},
+        {"open with the program's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, EMFILE),
+         DatabaseFileFault::TooManyOpenFilesInProgram},
+        {"open with the system's open files used up", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, ENFILE),
          DatabaseFileFault::TooManyOpenFilesInSystem},
-        {"open refused for a full disk", error({gds::IoError, 335544734}, {{gds::IoError, "open"}}, ENOSPC),
+        {"open refused for a full disk", error({gds::IoError, 335544734}, {{gds::IoError, {"open"}}}, ENOSPC),
          DatabaseFileFault::None},
         {"a refused login", error({gds::LoginRefused}, {}, 0), DatabaseFileFault::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(databaseFileFault(c.e), c.fault);
+        EXPECT_EQ(databaseFileFault(c.e, QString::fromUtf8(c.database)), c.fault);
     }
 }
 
@@ -186,4 +210,93 @@ TEST(DatabaseFileFault, AWantOfOpenFilesIsToldAsSuch)
     for (const DatabaseFileFault other : {DatabaseFileFault::None, DatabaseFileFault::InUseByAnotherCopy,
                                           DatabaseFileFault::Damaged, DatabaseFileFault::NoAccess})
         EXPECT_FALSE(isWantOfOpenFiles(other));
+}
+
+// The first attachment of a process, made with a few descriptors left to it,
+// fails at whichever of the engine's steps wants one more file: opening the
+// database, its lock table or another shared file of its lock folder, or the
+// temporary file it makes there for its trace configuration when it is the
+// first process of that folder. Each such failure the engine tells as an I/O
+// error is a want of open files, never a fault of the database (nor a missing
+// file), in the engine's usual lock folder as in one named by FIREBIRD_LOCK,
+// where this process is the first. Each count of free descriptors is tried in
+// a child process of its own, from none up to the count that attaches.
+TEST_F(DatabaseFileFaults, AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold)
+{
+    if (qolt::test::typeChecksNeedSpareFiles())
+        GTEST_SKIP() << "UBSan's type check needs descriptors of its own: a process at its limit of open files "
+                        "cannot run under it";
+    const QString database = m_dir.filePath(QStringLiteral("FEW.FDB"));
+    ASSERT_TRUE(QFile::copy(params.database, database));
+    const QRegularExpression faultLine(QStringLiteral("^FAULT (\\d+) IO (\\d+)$"), QRegularExpression::MultilineOption);
+    for (const auto& folder : qolt::test::kEngineLockFolders) {
+        SCOPED_TRACE(folder.name);
+        int ioErrors = 0;
+        bool attached = false;
+        QStringList seen;
+        for (int left = 0; left <= 32 && !attached; ++left) {
+            SCOPED_TRACE(testing::Message() << left << " descriptors left");
+            QTemporaryDir lockFolder;
+            ASSERT_TRUE(lockFolder.isValid());
+            QProcessEnvironment env = childTestEnvironment();
+            env.insert(QString::fromLatin1(kFewFilesDatabaseVariable), database);
+            env.insert(QString::fromLatin1(kFilesLeftVariable), QString::number(left));
+            folder.setIn(env, lockFolder.path());
+            const ChildResult r = runChildTest(
+                QStringLiteral("DatabaseFileFaultChild.DISABLED_AttachesWithFewFilesLeft"), env, {}, 60000);
+            ASSERT_TRUE(r.ended && r.status == QProcess::NormalExit && r.code == 0) << r.output.toStdString();
+            attached = r.output.contains(QLatin1String("\nATTACHED"));
+            const QRegularExpressionMatch fault = faultLine.match(r.output);
+            if (attached || !fault.hasMatch()) {
+                seen << QStringLiteral("%1 %2").arg(left).arg(attached ? "attached" : "other error");
+                continue;
+            }
+            ++ioErrors;
+            seen << QStringLiteral("%1 I/O error %2").arg(left).arg(fault.captured(2));
+            EXPECT_EQ(DatabaseFileFault(fault.captured(1).toInt()), DatabaseFileFault::TooManyOpenFilesInProgram)
+                << r.output.toStdString();
+        }
+        std::cout << folder.name << ": " << seen.join(", ").toStdString() << std::endl;
+        EXPECT_TRUE(attached);
+        EXPECT_GT(ioErrors, 0);
+    }
+}
+
+// Run only as the child above: attaches the database it is given with only
+// the number of free descriptors it is given, and says how that went: the
+// fault an I/O error was read as, with the system's error number, or
+// "ATTACHED".
+TEST(DatabaseFileFaultChild, DISABLED_AttachesWithFewFilesLeft)
+{
+    const QString database = qEnvironmentVariable(kFewFilesDatabaseVariable);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by DatabaseFileFaults.AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold";
+    const int left = qEnvironmentVariableIntValue(kFilesLeftVariable);
+    ASSERT_TRUE(ClientLibrary::load());
+    ConnectionParams p;
+    p.user = QStringLiteral("SYSDBA");
+    p.database = database;
+    Connection c;
+    // Every descriptor under a low limit taken, then `left` of them given back.
+    const rlimit files{64, 64};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    for (int i = 0; i < left && !taken.empty(); ++i) {
+        ::close(taken.back());
+        taken.pop_back();
+    }
+    QString told;
+    try {
+        c.open(p);
+        told = QStringLiteral("ATTACHED");
+    } catch (const FbError& e) {
+        told = e.hasCode(gds::IoError)
+            ? QStringLiteral("FAULT %1 IO %2\n").arg(int(databaseFileFault(e, database))).arg(e.osError()) + e.message()
+            : QStringLiteral("OTHER ERROR\n") + e.message();
+    }
+    for (const int fd : taken)
+        ::close(fd);
+    std::cout << "\n" << told.toStdString() << std::endl;
 }

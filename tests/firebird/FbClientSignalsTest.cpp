@@ -10,6 +10,7 @@
 #include "support/ChildTest.h"
 
 #include "platform/firebird/FbClient.h"
+#include "platform/system/SystemTermination.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <utility>
 
 using namespace qolt::fb;
 
@@ -277,8 +279,9 @@ TEST(FbClientSignalsChild, DISABLED_KeepsOutOfTheProgramsRequests)
 // failed: a transaction the connection did not know of was open on it) and
 // errno at EINTR, as a signal that ended the last wait leaves it, completes:
 // it closes that attachment as the held calls do. Left to the library's exit
-// handlers, with errno as it was, it spun for ever. Run in a child process,
-// killed at a bound far above the second it takes.
+// handlers, with errno as it was, it spun for ever. Run in a child process
+// that starts as the program does (its handlers of the requests to end, the
+// library kept from them), killed at a bound far above the second it takes.
 TEST_F(FbTest, TheEnginesShutdownClosesAnAttachmentLeftOpen)
 {
     conn.close();
@@ -286,19 +289,31 @@ TEST_F(FbTest, TheEnginesShutdownClosesAnAttachmentLeftOpen)
         runChild(kShutdownDatabaseVariable, params.database,
                  QStringLiteral("FbClientShutdownChild.DISABLED_ShutsDownWithAnAttachmentLeftOpen"), 60000);
     EXPECT_TRUE(r.output.contains(QLatin1String("DETACHMENT REFUSED"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QLatin1String("THE PROGRAM'S HANDLERS STAND"))) << r.output.toStdString();
     ASSERT_TRUE(r.ended) << "the engine's shutdown never completed:\n" << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QLatin1String("SHUT DOWN"))) << r.output.toStdString();
     EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
     EXPECT_EQ(r.code, 0) << r.output.toStdString();
 }
 
-// Run only as the child above; it ends the process itself, through its exit
-// handlers, as a program's end does.
+// Run only as the child above. It starts as the program does: the system's
+// requests to end taken over, then the client library loaded and kept from
+// them through the program's own calls, so the engine's shutdown passes the
+// program's callback, and the program's handlers must still stand when it
+// comes. It ends the process itself, through its exit handlers, as a
+// program's end does.
 TEST(FbClientShutdownChild, DISABLED_ShutsDownWithAnAttachmentLeftOpen)
 {
     const QString database = qEnvironmentVariable(kShutdownDatabaseVariable);
     if (database.isEmpty())
         GTEST_SKIP() << "run by FbTest.TheEnginesShutdownClosesAnAttachmentLeftOpen";
+    ASSERT_FALSE(ClientLibrary::isLoaded());
+    qolt::app::takeOverSystemTermination();
+    struct sigaction programs[2] {};
+    ::sigaction(SIGTERM, nullptr, &programs[0]);
+    ::sigaction(SIGINT, nullptr, &programs[1]);
+    qolt::app::keepDatabaseLibraryFromSignals();
+    ASSERT_TRUE(ClientLibrary::isLoaded());
     Connection c;
     ConnectionParams p;
     p.user = QStringLiteral("SYSDBA");
@@ -312,6 +327,20 @@ TEST(FbClientShutdownChild, DISABLED_ShutsDownWithAnAttachmentLeftOpen)
     } catch (const FbError& e) {
         std::cout << "DETACHMENT REFUSED: " << e.message().toStdString() << std::endl;
     }
+    // The engine has run: its first entry, held at the library's load, left
+    // the program's handlers in place (told in the output, as this test
+    // ends the process without GoogleTest's summary).
+    bool programsStand = true;
+    for (const auto& [request, program] : {std::pair{SIGTERM, programs[0]}, std::pair{SIGINT, programs[1]}}) {
+        struct sigaction now {};
+        ::sigaction(request, nullptr, &now);
+        if (now.sa_handler != program.sa_handler) {
+            programsStand = false;
+            std::cout << "THE LIBRARY'S HANDLER STANDS FOR SIGNAL " << request << std::endl;
+        }
+    }
+    if (programsStand)
+        std::cout << "THE PROGRAM'S HANDLERS STAND" << std::endl;
     errno = EINTR;
     ClientLibrary::shutDown();
     std::cout << "SHUT DOWN" << std::endl;

@@ -401,17 +401,43 @@ TEST_F(OrganLookupTest, LayoutDocumentsOpenFromTheConfiguredFolder)
     const QString where = layoutFolder(config);
     EXPECT_EQ(where, docs + QStringLiteral("/"));
 
+    // A document that is not there is told as the system's own text; one
+    // that is there but that no program of the desktop opened is told with
+    // its place, in the words the generated files' logs are told in.
     const QString doc = QString::fromUtf8(kLayoutReceita);
-    EXPECT_FALSE(openLayoutDocument(where, doc));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(where + doc)});
-    EXPECT_TRUE(dialogs.openedDocuments().isEmpty());
-
-    QFile f(docs + QStringLiteral("/") + doc);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    dialogs.clear();
-    EXPECT_TRUE(openLayoutDocument(where, doc));
-    EXPECT_TRUE(dialogs.shown().isEmpty());
-    ASSERT_EQ(dialogs.openedDocuments().size(), 1);
-    EXPECT_TRUE(QFile::exists(dialogs.openedDocuments()[0]));
+    const QString missing = QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(where + doc);
+    const struct {
+        const char* name;
+        bool there;
+        bool opener; // a program of the desktop takes the document
+        bool opened;
+        QString told; // empty: nothing
+        QString caption;
+    } cases[] = {
+        {"missing", false, true, false, missing, QCoreApplication::applicationName()},
+        {"missing, and no program for its type", false, false, false, missing, QCoreApplication::applicationName()},
+        {"there, and a program took it", true, true, true, {}, {}},
+        {"there, but no program for its type", true, false, false,
+         QStringLiteral("Não foi possível abrir o arquivo. Ele está em:\n") + where + doc, QStringLiteral("Erro")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        dialogs.failOpening(!c.opener);
+        QFile f(docs + QStringLiteral("/") + doc);
+        if (c.there)
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        else
+            f.remove();
+        f.close();
+        EXPECT_EQ(openLayoutDocument(where, doc), c.opened);
+        EXPECT_EQ(dialogs.openedDocuments(), c.there ? QStringList{where + doc} : QStringList{});
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].request.text, c.told);
+        EXPECT_EQ(dialogs.shown()[0].request.caption, c.caption);
+    }
 }

@@ -12,11 +12,12 @@
 #include <iostream>
 
 // Runs the one disabled test `filter` of this program as a child on `root`
-// (handed in the variable `variable`), offscreen; as runChildTest() does.
+// (handed in the variable `variable`), offscreen, in the environment `env`;
+// as runChildTest() does.
 inline ChildResult runChild(const char* variable, const QString& root, const QString& filter,
-                            const std::function<void()>& inChild = {}, int waitMs = 240000)
+                            const std::function<void()>& inChild = {}, int waitMs = 240000,
+                            QProcessEnvironment env = childTestEnvironment())
 {
-    QProcessEnvironment env = childTestEnvironment();
     env.insert(QString::fromLatin1(variable), root);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return runChildTest(filter, env, inChild, waitMs);

@@ -11,6 +11,7 @@
 #include "app/errors/AppException.h"
 #include "platform/dialogs/DialogService.h"
 #include "app/AppConfig.h"
+#include "support/EngineLockFolder.h"
 #include "support/SanitizerFiles.h"
 
 #include <QProcess>
@@ -37,14 +38,21 @@ struct OpenFilesStart {
     QString output;
 };
 
-OpenFilesStart startWithLimit(const QString& root, int limit)
+// The program started on `root` with `limit` open files and the engine's
+// lock folder `folder` (its own: `ownFolder`).
+OpenFilesStart startWithLimit(const QString& root, int limit, const test::EngineLockFolder& folder,
+                              const QString& ownFolder)
 {
-    const ChildResult r = runChild(kOpenFilesRootVariable, root, QStringLiteral("StartupOpenFiles.DISABLED_Starts"),
-                                   [limit] {
-                                       // As `ulimit -n` does before the program starts.
-                                       const rlimit files{rlim_t(limit), rlim_t(limit)};
-                                       ::setrlimit(RLIMIT_NOFILE, &files);
-                                   });
+    QProcessEnvironment env = childTestEnvironment();
+    folder.setIn(env, ownFolder);
+    const ChildResult r = runChild(
+        kOpenFilesRootVariable, root, QStringLiteral("StartupOpenFiles.DISABLED_Starts"),
+        [limit] {
+            // As `ulimit -n` does before the program starts.
+            const rlimit files{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        },
+        240000, env);
     OpenFilesStart s;
     s.output = r.output;
     s.reached = r.ended && r.status == QProcess::NormalExit && r.code == 0
@@ -62,7 +70,8 @@ OpenFilesStart startWithLimit(const QString& root, int limit)
 // file of its lock folder or from a database (the exercise's, else the
 // previous exercise's) is told in one box, as too many open files, naming the
 // database; never as a damaged file, nor as a previous exercise that does not
-// exist. The limit just high enough starts with both exercises and no box.
+// exist, in the engine's usual lock folder as in one named by FIREBIRD_LOCK.
+// The limit just high enough starts with both exercises and no box.
 TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
 {
     if (test::typeChecksNeedSpareFiles())
@@ -86,62 +95,67 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                                                           "demais neste programa")
                                             .arg(root);
 
-    constexpr int kHighest = 64;
-    int startsFrom = 0; // the lowest limit the program started with
-    int exerciseTold = 0;
-    int previousTold = 0;
-    QStringList seen; // what each limit below the start showed
-    for (int limit = kHighest; limit > 3; --limit) {
-        SCOPED_TRACE(testing::Message() << "RLIMIT_NOFILE " << limit);
-        const OpenFilesStart s = startWithLimit(root, limit);
-        if (!s.reached) {
-            // Below the limits that reach the databases the program's
-            // toolkit may give up before its window (GLib aborts when it
-            // cannot make its wake-up pipe): the limits above were seen.
-            ASSERT_GT(exerciseTold, 0) << "the program never reached its window:\n" << s.output.toStdString();
-            seen << QStringLiteral("%1 no window").arg(limit);
-            break;
-        }
-        if (s.exercise && s.previousExercise) {
-            ASSERT_TRUE(startsFrom == 0 ? limit == kHighest : startsFrom == limit + 1)
-                << "started with a lower limit than one that failed";
-            EXPECT_TRUE(s.boxes.isEmpty()) << s.boxes.join(" | ").toStdString();
-            startsFrom = limit;
-            continue;
-        }
-        ASSERT_GT(startsFrom, 0) << "the program did not start even with " << kHighest << " open files:\n"
-                                 << s.output.toStdString();
-        ASSERT_EQ(s.boxes.size(), 1) << s.output.toStdString();
-        const QString& box = s.boxes.first();
-        if (box == configurationUnread) {
-            // The configuration read as the previous exercise is named, or,
-            // lower, as the exercise is: what happened, naming QOLT.INI.
-            EXPECT_FALSE(s.previousExercise);
-            seen << QStringLiteral("%1 configuration").arg(limit);
-            if (!s.exercise)
+    for (const auto& folder : test::kEngineLockFolders) {
+        SCOPED_TRACE(folder.name);
+        QTemporaryDir lockFolder;
+        ASSERT_TRUE(lockFolder.isValid());
+        constexpr int kHighest = 64;
+        int startsFrom = 0; // the lowest limit the program started with
+        int exerciseTold = 0;
+        int previousTold = 0;
+        QStringList seen; // what each limit below the start showed
+        for (int limit = kHighest; limit > 3; --limit) {
+            SCOPED_TRACE(testing::Message() << "RLIMIT_NOFILE " << limit);
+            const OpenFilesStart s = startWithLimit(root, limit, folder, lockFolder.path());
+            if (!s.reached) {
+                // Below the limits that reach the databases the program's
+                // toolkit may give up before its window (GLib aborts when it
+                // cannot make its wake-up pipe): the limits above were seen.
+                ASSERT_GT(exerciseTold, 0) << "the program never reached its window:\n" << s.output.toStdString();
+                seen << QStringLiteral("%1 no window").arg(limit);
                 break;
-            continue;
+            }
+            if (s.exercise && s.previousExercise) {
+                ASSERT_TRUE(startsFrom == 0 ? limit == kHighest : startsFrom == limit + 1)
+                    << "started with a lower limit than one that failed";
+                EXPECT_TRUE(s.boxes.isEmpty()) << s.boxes.join(" | ").toStdString();
+                startsFrom = limit;
+                continue;
+            }
+            ASSERT_GT(startsFrom, 0) << "the program did not start even with " << kHighest << " open files:\n"
+                                     << s.output.toStdString();
+            ASSERT_EQ(s.boxes.size(), 1) << s.output.toStdString();
+            const QString& box = s.boxes.first();
+            if (box == configurationUnread) {
+                // The configuration read as the previous exercise is named, or,
+                // lower, as the exercise is: what happened, naming QOLT.INI.
+                EXPECT_FALSE(s.previousExercise);
+                seen << QStringLiteral("%1 configuration").arg(limit);
+                if (!s.exercise)
+                    break;
+                continue;
+            }
+            if (s.exercise) {
+                EXPECT_EQ(box, tooMany.arg(previous) + QStringLiteral("Aumente o limite de arquivos abertos do programa "
+                                                                      "(ulimit -n) e abra o programa de novo.")
+                                   + withoutPrevious)
+                    << s.output.toStdString();
+                ++previousTold;
+                seen << QStringLiteral("%1 previous exercise").arg(limit);
+            } else {
+                EXPECT_FALSE(s.previousExercise);
+                EXPECT_EQ(box, tooMany.arg(exercise) + QStringLiteral("Aumente o limite de arquivos abertos do programa "
+                                                                      "(ulimit -n) e abra o programa de novo."))
+                    << s.output.toStdString();
+                ++exerciseTold;
+                seen << QStringLiteral("%1 exercise").arg(limit);
+            }
         }
-        if (s.exercise) {
-            EXPECT_EQ(box, tooMany.arg(previous) + QStringLiteral("Aumente o limite de arquivos abertos do programa "
-                                                                  "(ulimit -n) e abra o programa de novo.")
-                               + withoutPrevious)
-                << s.output.toStdString();
-            ++previousTold;
-            seen << QStringLiteral("%1 previous exercise").arg(limit);
-        } else {
-            EXPECT_FALSE(s.previousExercise);
-            EXPECT_EQ(box, tooMany.arg(exercise) + QStringLiteral("Aumente o limite de arquivos abertos do programa "
-                                                                  "(ulimit -n) e abra o programa de novo."))
-                << s.output.toStdString();
-            ++exerciseTold;
-            seen << QStringLiteral("%1 exercise").arg(limit);
-        }
+        std::cout << folder.name << ": started from RLIMIT_NOFILE " << startsFrom
+                  << "; below, told: " << seen.join(", ").toStdString() << std::endl;
+        EXPECT_GT(previousTold, 0);
+        EXPECT_GT(exerciseTold, 0);
     }
-    std::cout << "started from RLIMIT_NOFILE " << startsFrom << "; below, told: " << seen.join(", ").toStdString()
-              << std::endl;
-    EXPECT_GT(previousTold, 0);
-    EXPECT_GT(exerciseTold, 0);
 }
 
 // Run only as the child above: the program's start-up on the installation it
