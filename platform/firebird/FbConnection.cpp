@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -210,6 +211,48 @@ struct Connection::Opening {
     }
 };
 
+namespace {
+
+// Every connection that holds an attachment, with its database's name. Never
+// freed: a connection that outlives the exit handlers (a static one) still
+// finds it.
+struct AttachmentRegister {
+    std::mutex mutex;
+    std::map<const Connection*, QString> databases;
+};
+
+AttachmentRegister& attachments()
+{
+    static auto* instance = new AttachmentRegister;
+    return *instance;
+}
+
+void addAttachment(const Connection* connection, const QString& database)
+{
+    AttachmentRegister& r = attachments();
+    std::lock_guard lock(r.mutex);
+    r.databases[connection] = database;
+}
+
+void removeAttachment(const Connection* connection)
+{
+    AttachmentRegister& r = attachments();
+    std::lock_guard lock(r.mutex);
+    r.databases.erase(connection);
+}
+
+} // namespace
+
+QStringList Connection::openAttachments()
+{
+    AttachmentRegister& r = attachments();
+    std::lock_guard lock(r.mutex);
+    QStringList names;
+    for (const auto& [connection, database] : r.databases)
+        names << database;
+    return names;
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection()
@@ -269,6 +312,7 @@ void Connection::open(const ConnectionParams& params)
     m_db = db;
     m_cancelHandle.store(db);
     m_params = params;
+    addAttachment(this, params.database);
     m_codec = std::move(codec);
 }
 
@@ -310,6 +354,7 @@ void Connection::close()
     }
     const bool failed = api.detach_database(status, &m_db) != 0;
     m_db = 0;
+    removeAttachment(this);
     if (failed)
         throw FbError::fromStatus(status, m_codec.get());
 }

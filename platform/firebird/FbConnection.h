@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,12 @@ public:
     // cuts that wait short instead: open() then throws OpenCancelled. Nothing
     // without an attachment or when the library has no such call; never throws.
     void cancelOperation() noexcept;
+
+    // The databases of the attachments this process's connections hold now,
+    // one name per attachment as it was opened (a path or "host:path"); from
+    // any thread. An attachment counts from a successful open() until close()
+    // lets go of it. The tests name from it what a test left attached.
+    static QStringList openAttachments();
 
 private:
     friend class Statement;

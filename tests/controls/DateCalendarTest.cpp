@@ -5,6 +5,7 @@
 #include "app/controls/EDateEd.h"
 #include "app/controls/FrmDateEdCal.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "support/CalendarForms.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ protected:
     QWidget window;
     QLineEdit* other = nullptr;
     TEvDateEdit* edit = nullptr;
+    test::CalendarFormsFreed calendars;
 };
 
 } // namespace

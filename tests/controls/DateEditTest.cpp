@@ -1,6 +1,7 @@
 #include "app/controls/EDBDate.h"
 #include "app/controls/EDateEd.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "support/CalendarForms.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ protected:
         ASSERT_TRUE(test::activateAndWait(&window));
     }
     void TearDown() override { DateEditBase::setToday(QDate()); }
+    test::CalendarFormsFreed calendars;
 
     // Types `text` into `edit` and moves the focus away; true when it left.
     bool typeAndLeave(QLineEdit* edit, const QString& text)

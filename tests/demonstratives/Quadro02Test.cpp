@@ -7,6 +7,7 @@
 #include "platform/dataset/DataErrors.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/report/ReportOutput.h"
+#include "support/CalendarForms.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -280,6 +281,7 @@ TEST_F(Quadro02, DateKeysMoveTheFocus)
 
 TEST_F(Quadro02, Modelo23DateIsADateEditWithItsCalendar)
 {
+    const test::CalendarFormsFreed calendars;
     TFrmModelo23 form(db());
     form.show();
     ASSERT_TRUE(test::activateAndWait(&form));

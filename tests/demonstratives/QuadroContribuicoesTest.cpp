@@ -10,6 +10,7 @@
 #include "platform/sql/Transaction.h"
 
 #include "app/controls/EDBDate.h"
+#include "support/CalendarForms.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -656,6 +657,7 @@ TEST_F(Contribuicoes, RatesKeepFourDecimalsWhenLeftUntouched)
 // calendar closes), are stored on "Confirmar" and printed in the report.
 TEST_F(Contribuicoes, DatesPickedInTheCalendarAreStoredAndPrinted)
 {
+    const test::CalendarFormsFreed calendars;
     QuadroContribuicoes q(db(), QuadroContribuicoesSpec::quadro08(), services());
     TFrmQuadroContribuicoes f(q);
     f.show();

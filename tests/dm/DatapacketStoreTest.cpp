@@ -12,6 +12,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
 #include "support/CutReads.h"
+#include "support/ErrorTranslation.h"
 #include "support/SmallDisk.h"
 
 #include <QDateTime>
@@ -411,6 +412,7 @@ TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)
         FAIL() << "the failed write was swallowed";
     } catch (const DatapacketStoreError& e) {
         ScriptedDialogService dialogs;
+        const test::ErrorTranslationRemoved removed;
         InstalaAppException();
         const auto box = TfrmAppException::messageFor(e);
         ASSERT_TRUE(box);
@@ -588,6 +590,10 @@ TEST_F(Store, MainWindowAndDataModuleWorkOnTheSessionsOneStore)
     window.Conexao.params() = db.params();
     ASSERT_TRUE(window.Conexao.open());
     app::createDataModule(window);
+    // The data module keeps the session and its attachment: freed with the test.
+    const struct ModuleFreed {
+        ~ModuleFreed() { freeDataModule(); }
+    } moduleFreed;
     ASSERT_NE(DM, nullptr);
     EXPECT_EQ(&DM->store(), &window.session().store());
     EXPECT_EQ(&window.session().datapackets(), &window.session().store());
@@ -625,6 +631,7 @@ TEST_F(Store, AnUnreadablePacketIsToldInPortugueseNamingIt)
         if (!modes.active())
             GTEST_SKIP() << "file modes cannot be made to apply here";
         ScriptedDialogService dialogs;
+        const test::ErrorTranslationRemoved removed;
         InstalaAppException();
         try {
             store.XML_DB_EXISTE(file);

@@ -19,6 +19,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/Transaction.h"
 #include "run/GenerationRun.h"
+#include "support/ErrorTranslation.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,7 +53,11 @@ protected:
         };
         s.terminateApplication = [this] { ++terminations; };
     }
-    void TearDown() override { ReconcileErrorServices::reset(); }
+    void TearDown() override
+    {
+        ReconcileErrorServices::reset();
+        test::removeErrorTranslation();
+    }
 
     // The engine's error of a statement run on its own transaction.
     fb::FbError engineError(const QString& sql)
@@ -267,6 +272,7 @@ TEST(AppHandler, OtherErrorClassesAndTheDefaultHandling)
     EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("raw"));
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Error);
 
+    const test::ErrorTranslationRemoved removed;
     InstalaAppException();
     InstalaAppException(); // again on every configuration read: still one carrier
     ASSERT_NE(appExceptionForm(), nullptr);
@@ -287,6 +293,7 @@ TEST(AppHandler, ExerciseDatabaseNotOpenGivesAPortugueseMessage)
     // opened: "Gerar Arquivos" fails at its first read, and the message the
     // user reads is Portuguese, with none of the connection layer's English.
     ScriptedDialogService dialogs;
+    const test::ErrorTranslationRemoved removed;
     InstalaAppException();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

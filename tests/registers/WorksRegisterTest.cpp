@@ -7,6 +7,7 @@
 #include "registers/RegisterLookup.h"
 #include "platform/dataset/TypedAmount.h"
 #include "registers/WorksRegister.h"
+#include "support/CalendarForms.h"
 #include "support/WindowFocus.h"
 
 #include <QApplication>
@@ -662,6 +663,7 @@ TEST_F(WorksRegisterTest, TheGridShowsEveryRowWhileOneIsEdited)
 // edit shows.
 TEST_F(WorksRegisterTest, APickedDateAndDigitsTypedAfterAClickInTheMiddleAreSaved)
 {
+    const test::CalendarFormsFreed calendars;
     WorksRegister& f = open("TFrmContratoObra");
     auto& m = f.grid().model();
     ASSERT_GT(m.rowCount(), 0);

@@ -19,6 +19,7 @@
 
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureTemplate.h"
+#include "support/LeakWatch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,6 +78,9 @@ TEST(ProgramEnd, DISABLED_StartsAndReturnsWithoutTheLoop)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Conexao.connected());
     delete window;
+    // The data module keeps the session to the application's end: whether
+    // that end closes it is what the parent reads from the status.
+    test::LeakWatch::leaveToTheProgramsEnd();
 }
 
 // The exercise's database missing, cut short or damaged (a wrong

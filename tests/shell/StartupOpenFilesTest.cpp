@@ -12,6 +12,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "app/AppConfig.h"
 #include "support/EngineLockFolder.h"
+#include "support/ErrorTranslation.h"
 #include "support/SanitizerFiles.h"
 
 #include <QProcess>
@@ -170,7 +171,7 @@ TEST(StartupOpenFiles, DISABLED_Starts)
     keepDatabaseLibraryFromSignals();
     setProgramFolderOverride(root);
     setProgramFileOverride(root + QStringLiteral("vukqx"));
-    installErrorTranslation();
+    const test::ErrorTranslationInstalled translation;
     ScriptedDialogService dialogs;
     EXPECT_EQ(runProgram([](TFrmPrincipalvukqx& window) {
                   std::cout << "EXERCISE " << (window.Conexao.connected() ? "ATTACHED" : "NOT ATTACHED") << std::endl;

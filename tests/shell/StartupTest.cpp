@@ -8,6 +8,7 @@
 #include "app/errors/QoltApplication.h"
 #include "app/ShellQueries.h"
 #include "app/ShellWiring.h"
+#include "app/data/DataModule.h"
 #include "court_db_export/KaruPath.h"
 #include "fixtures/DemoData.h"
 #include "fixtures/DemoExercise.h"
@@ -23,6 +24,7 @@
 #include "platform/system/RunningWork.h"
 #include "platform/text/Cp1252.h"
 #include "ShellTestUtil.h"
+#include "support/ErrorTranslation.h"
 #include "support/HeldDatabases.h"
 #include "support/NetworkNeeds.h"
 #include "support/NoiseBytes.h"
@@ -44,6 +46,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -89,6 +92,8 @@ protected:
     void TearDown() override
     {
         delete FrmPrincipalvukqx;
+        // The data module keeps the session, and with it both attachments.
+        freeDataModule();
         setClientLibraryProbe({});
         setProgramFolderOverride({});
         setProgramFileOverride({});
@@ -589,6 +594,9 @@ TEST_F(StartupTest, RegistersOpenedByTheWindowWorkOnItsSessionsConnection)
 {
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
+    // The second window below takes the program's main window while it lives
+    // and clears it as it goes: this test deletes the first itself.
+    const std::unique_ptr<TFrmPrincipalvukqx> first(w);
     // Nothing left in the registers' own services: the connection can only
     // come from the session of the window that owns the form.
     registers::RegisterServices::reset();
@@ -626,19 +634,8 @@ TEST_F(StartupTest, RegistersOpenedByTheWindowWorkOnItsSessionsConnection)
     EXPECT_THROW(FormRegistry::instance().create("TFrmFundos", &stranger), std::invalid_argument);
 }
 
-namespace {
-
 // The program's own error translation, as main() installs it, for one test.
-struct ErrorTranslationInstalled {
-    ErrorTranslationInstalled() { installErrorTranslation(); }
-    ~ErrorTranslationInstalled()
-    {
-        setApplicationExceptionHandler({});
-        setErrorReporter({});
-    }
-};
-
-} // namespace
+using test::ErrorTranslationInstalled;
 
 // A second copy of the program on the same installation: the first holds
 // both exercises. The user is told once, in Portuguese, naming the exercise's

@@ -2,10 +2,14 @@
 // under a QCoreApplication; the programs of windows and printing under a
 // QApplication on the offscreen platform, so that widgets and painting work
 // without a display.
+#include "platform/firebird/FbClient.h"
+#include "support/LeakWatch.h"
+
 #include <gtest/gtest.h>
 
 #ifdef QOLT_TEST_WIDGETS
 #include <QApplication>
+#include <QPointer>
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -27,7 +31,28 @@ int main(int argc, char** argv)
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QOLT_TEST_DATA_DIR "/support/screen-1366x768.json");
 #endif
-    TestApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        TestApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        qolt::test::LeakWatch::install();
+        status = RUN_ALL_TESTS();
+#ifdef QOLT_TEST_WIDGETS
+        // A window may not outlive the application: what a test left goes
+        // here (the watch has named it), with the sessions it holds.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : qolt::test::LeakWatch::ownWindows())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+#endif
+    }
+    // The program's own end (app/Program.cpp): with the application gone, so
+    // are the data module and the sessions' connections (freed with it, as
+    // for a program that never ran its loop); then the engine is shut down
+    // through the held call, never left to the library's exit handlers.
+    if (!qolt::test::LeakWatch::programEndsClean())
+        status = 1;
+    qolt::fb::ClientLibrary::shutDown();
+    return status;
 }

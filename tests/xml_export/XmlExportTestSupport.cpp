@@ -8,9 +8,11 @@ namespace {
 
 std::unique_ptr<PpaDatabase> g_db;
 
-// Closes the shared database before the program ends.
+// The shared database lives from before the first test to after the last:
+// no test leaves its attachment open, and it is closed before the program ends.
 class SharedDbEnvironment : public ::testing::Environment {
 public:
+    void SetUp() override { sharedDb(); }
     void TearDown() override { g_db.reset(); }
 };
 
