@@ -12,6 +12,7 @@
 #include "platform/firebird/FbStatement.h"
 #include "platform/sql/Transaction.h"
 #include "support/CutReads.h"
+#include "support/ErrorTranslation.h"
 #include "support/SmallDisk.h"
 
 #include <QDateTime>
@@ -411,7 +412,7 @@ TEST_F(Store, FailedWriteIsReportedAndKeepsTheFile)
         FAIL() << "the failed write was swallowed";
     } catch (const DatapacketStoreError& e) {
         ScriptedDialogService dialogs;
-        InstalaAppException();
+        test::ErrorTranslationInstalled translation;
         const auto box = TfrmAppException::messageFor(e);
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->text.startsWith(QStringLiteral("O seguinte erro ocorreu...\rErro:"))) << box->text.toStdString();
@@ -625,7 +626,7 @@ TEST_F(Store, AnUnreadablePacketIsToldInPortugueseNamingIt)
         if (!modes.active())
             GTEST_SKIP() << "file modes cannot be made to apply here";
         ScriptedDialogService dialogs;
-        InstalaAppException();
+        test::ErrorTranslationInstalled translation;
         try {
             store.XML_DB_EXISTE(file);
             ADD_FAILURE() << "an unreadable packet was taken in";

@@ -19,6 +19,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/Transaction.h"
 #include "run/GenerationRun.h"
+#include "support/ErrorTranslation.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -41,7 +42,6 @@ protected:
     void SetUp() override
     {
         fixtures::EntityForeignKeys::add(db.connection());
-        InstalaAppException();
         ReconcileErrorServices::reset();
         auto& s = ReconcileErrorServices::current();
         const fb::ConnectionParams params = db.params();
@@ -73,6 +73,7 @@ protected:
 
     fixtures::FixtureDatabase db{demo()};
     ScriptedDialogService dialogs;
+    test::ErrorTranslationInstalled translation;
     int terminations = 0;
 };
 
@@ -267,7 +268,7 @@ TEST(AppHandler, OtherErrorClassesAndTheDefaultHandling)
     EXPECT_EQ(dialogs.shown()[0].request.text, QStringLiteral("raw"));
     EXPECT_EQ(dialogs.shown()[0].request.icon, DialogIcon::Error);
 
-    InstalaAppException();
+    test::ErrorTranslationInstalled translation;
     InstalaAppException(); // again on every configuration read: still one carrier
     ASSERT_NE(appExceptionForm(), nullptr);
     EXPECT_EQ(appExceptionForm()->windowTitle(), QStringLiteral("frmAppException"));
@@ -287,7 +288,7 @@ TEST(AppHandler, ExerciseDatabaseNotOpenGivesAPortugueseMessage)
     // opened: "Gerar Arquivos" fails at its first read, and the message the
     // user reads is Portuguese, with none of the connection layer's English.
     ScriptedDialogService dialogs;
-    InstalaAppException();
+    test::ErrorTranslationInstalled translation;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString tabelas = dir.filePath(QStringLiteral("tabelas")) + QLatin1Char('/');

@@ -12,6 +12,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "app/AppConfig.h"
 #include "support/SanitizerFiles.h"
+#include "support/ErrorTranslation.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -161,7 +162,7 @@ TEST(StartupOpenFiles, DISABLED_Starts)
     keepDatabaseLibraryFromSignals();
     setProgramFolderOverride(root);
     setProgramFileOverride(root + QStringLiteral("vukqx"));
-    installErrorTranslation();
+    test::ErrorTranslationInstalled translation;
     ScriptedDialogService dialogs;
     EXPECT_EQ(runProgram([](TFrmPrincipalvukqx& window) {
                   std::cout << "EXERCISE " << (window.Conexao.connected() ? "ATTACHED" : "NOT ATTACHED") << std::endl;
