@@ -4,6 +4,7 @@
 #include "platform/system/RunningWork.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <stdexcept>
 
 namespace qolt::app {
@@ -18,7 +19,11 @@ void requestTermination(int exitCode)
 {
     g_terminate = true;
     g_exitCode = exitCode;
-    QCoreApplication::exit(exitCode);
+    // Qt's own request to leave is made only while a message loop runs: made
+    // outside one it would stay pending, and every message loop the process ran
+    // afterwards (a message box's among them) would end before it began.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(exitCode);
 }
 
 bool terminationRequested() { return g_terminate; }

@@ -42,7 +42,6 @@ protected:
     void SetUp() override
     {
         fixtures::EntityForeignKeys::add(db.connection());
-        InstalaAppException();
         ReconcileErrorServices::reset();
         auto& s = ReconcileErrorServices::current();
         const fb::ConnectionParams params = db.params();
@@ -78,6 +77,7 @@ protected:
 
     fixtures::FixtureDatabase db{demo()};
     ScriptedDialogService dialogs;
+    test::ErrorTranslationInstalled translation;
     int terminations = 0;
 };
 

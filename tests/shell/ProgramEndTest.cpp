@@ -19,6 +19,7 @@
 
 #include "app/errors/AppException.h"
 #include "fixtures/FixtureTemplate.h"
+#include "support/ErrorTranslation.h"
 #include "support/LeakWatch.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ TEST(ProgramEnd, DISABLED_LeavesBySair)
         GTEST_SKIP() << "run by ProgramEnd.LeavingAfterTheExercisesDatabaseFailedEndsCleanly";
     setProgramFolderOverride(root);
     setProgramFileOverride(root + QStringLiteral("vukqx"));
-    installErrorTranslation();
+    test::ErrorTranslationInstalled translation;
     ScriptedDialogService dialogs;
 
     QTimer leave;

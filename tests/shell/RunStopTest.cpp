@@ -22,6 +22,7 @@
 #include "platform/system/RunningWork.h"
 #include "ShellTestUtil.h"
 #include "support/ChildTest.h"
+#include "support/ErrorTranslation.h"
 #include "support/WiredDemoProgram.h"
 
 #include <QApplication>
@@ -417,7 +418,7 @@ TEST(RunStopDriver, DISABLED_TheProgramWithARun)
         GTEST_SKIP();
     setProgramFolderOverride(root);
     setProgramFileOverride(root + QStringLiteral("vukqx"));
-    installErrorTranslation();
+    test::ErrorTranslationInstalled translation;
     installDesktopDefaults();
     DriverDialogs dialogs(DialogService::instance(), envText("QOLT_RUN_DRIVER_YES"), envText("QOLT_RUN_DRIVER_MARKS"));
     DialogService::setInstance(&dialogs);

@@ -14,6 +14,7 @@
 #include "support/EngineLockFolder.h"
 #include "support/ErrorTranslation.h"
 #include "support/SanitizerFiles.h"
+#include "support/ErrorTranslation.h"
 
 #include <QProcess>
 #include <QStringList>

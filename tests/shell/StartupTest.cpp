@@ -38,10 +38,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -204,6 +206,11 @@ TEST_F(StartupTest, MissingRevenueListEndsTheProgramBeforeTheDatabases)
     EXPECT_EQ(FrmPrincipalvukqx, nullptr);
     EXPECT_EQ(dialogs.texts(), QStringList{expected});
     EXPECT_TRUE(terminationRequested());
+    // The request made before any message loop ran is the program's alone: a
+    // message loop run after it (a box's) still waits for its own end.
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [&] { box.exit(7); });
+    EXPECT_EQ(box.exec(), 7);
 }
 
 TEST_F(StartupTest, MissingPreviousExerciseWarnsOnceAndGoesOn)
@@ -645,7 +652,7 @@ TEST_F(StartupTest, ASecondCopyOfTheProgramIsToldOnceAsSuch)
 {
     test::HeldDatabases first({database(2016), database(2015)});
     ASSERT_TRUE(first.holding()) << first.output().toStdString();
-    ErrorTranslationInstalled translation;
+    test::ErrorTranslationInstalled translation;
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(" | ").toStdString();
@@ -667,7 +674,7 @@ TEST_F(StartupTest, APreviousExerciseAnotherCopyHoldsIsNotTakenForAMissingOne)
 {
     test::HeldDatabases other({database(2015)});
     ASSERT_TRUE(other.holding()) << other.output().toStdString();
-    ErrorTranslationInstalled translation;
+    test::ErrorTranslationInstalled translation;
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(" | ").toStdString();
@@ -701,7 +708,7 @@ TEST_F(StartupTest, ADamagedExerciseDatabaseIsToldNamingTheFile)
         {"no database", noise, "O arquivo \"%1\" não é um banco de dados do QOLT"},
         {"cut short", whole.left(3 * 8192), "O banco de dados \"%1\" está danificado"},
     };
-    ErrorTranslationInstalled translation;
+    test::ErrorTranslationInstalled translation;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
@@ -731,7 +738,7 @@ TEST_F(StartupTest, ARefusedConnectionIsToldOnceNamingTheHostAndPort)
     ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
     useDatabaseServer(root, closed.port(), 5);
-    ErrorTranslationInstalled translation;
+    test::ErrorTranslationInstalled translation;
     TFrmPrincipalvukqx* w = startProgram();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
@@ -785,7 +792,7 @@ TEST_F(StartupTest, EachWayTheServerCannotBeReachedIsToldOnceAsWhatHappened)
          u("A porta \"0\" do servidor de banco de dados \"127.0.0.1\" não é válida:")},
     };
     QStringList skipped;
-    ErrorTranslationInstalled translation;
+    test::ErrorTranslationInstalled translation;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         RowNetwork network;
