@@ -10,10 +10,6 @@
 
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace qolt::app {
 
 namespace {
@@ -50,27 +46,6 @@ QString unopenedDatabaseText(const QString& database, const fb::FbError& e)
                               "banco de dados ou verifique as permissões do arquivo.")
             .arg(database);
     return {};
-}
-
-// The fault of a local database whose attachment the engine refused with its
-// login error ("Error occurred during login, please check server
-// firebird.log"), which names no cause: the engine could not open what it
-// checks a login with, and when this process has no file left to open at that
-// moment the cause was the want of open files (the attachment's own files are
-// closed again by then). No fault otherwise.
-fb::DatabaseFileFault loginFault(const QString& database, const fb::FbError& e)
-{
-    constexpr long kLoginError = 335545106; // isc_login_error
-    if (!e.hasCode(kLoginError) || onServer(database))
-        return fb::DatabaseFileFault::None;
-    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (spare >= 0) {
-        ::close(spare);
-        return fb::DatabaseFileFault::None;
-    }
-    return errno == EMFILE ? fb::DatabaseFileFault::TooManyOpenFilesInProgram
-         : errno == ENFILE ? fb::DatabaseFileFault::TooManyOpenFilesInSystem
-                           : fb::DatabaseFileFault::None;
 }
 
 } // namespace
@@ -116,8 +91,6 @@ bool DbConnection::open()
         m_failure = e.hasCode(fb::gds::NetworkRequestFailed) ? Failure::ServerUnreachable : Failure::Database;
         // A file the user can mend outside the program is told as such, naming it.
         m_fault = fb::databaseFileFault(e, p.database);
-        if (m_fault == fb::DatabaseFileFault::None)
-            m_fault = loginFault(m_params.database, e);
         if (m_fault != fb::DatabaseFileFault::None)
             throw fb::DatabaseFileError(e, m_fault, p.database);
         const QString missing = m_failure == Failure::Database ? unopenedDatabaseText(m_params.database, e) : QString();

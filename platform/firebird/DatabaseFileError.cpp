@@ -1,9 +1,30 @@
 #include "platform/firebird/DatabaseFileError.h"
 #include "platform/files/ResourceRefusal.h"
+#include "platform/firebird/ServerProbe.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qolt::fb {
+
+namespace {
+
+// The want of open files, when this process cannot open one more file now
+// (EMFILE or ENFILE); None when it can, or for another refusal.
+DatabaseFileFault wantOfOpenFilesNow()
+{
+    const int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (spare >= 0) {
+        ::close(spare);
+        return DatabaseFileFault::None;
+    }
+    return errno == EMFILE ? DatabaseFileFault::TooManyOpenFilesInProgram
+         : errno == ENFILE ? DatabaseFileFault::TooManyOpenFilesInSystem
+                           : DatabaseFileFault::None;
+}
+
+} // namespace
 
 DatabaseFileFault databaseFileFault(const FbError& e, const QString& database)
 {
@@ -47,6 +68,12 @@ DatabaseFileFault databaseFileFault(const FbError& e, const QString& database)
         if (e.firstArgument(gds::IoError) == QLatin1String("read"))
             return DatabaseFileFault::Damaged;
     }
+    // The embedded engine's login error names no cause: it could not open what
+    // it checks a login with. When this process has no file left to open at
+    // that moment, the cause was the want of open files (the attachment's own
+    // files are closed again by then).
+    if (e.hasCode(gds::LoginError) && !serverOf(database))
+        return wantOfOpenFilesNow();
     return DatabaseFileFault::None;
 }
 

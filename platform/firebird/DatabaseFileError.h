@@ -23,8 +23,10 @@ enum class DatabaseFileFault {
 
 // The fault an attachment error says, read from the engine's codes (and, for
 // an I/O error, its operation, its file and the system's error number) for
-// the database `database` (as the engine was given it); None for any other
-// error (a refused login, a server that did not answer, a missing file).
+// the database `database` (as the engine was given it; the embedded engine's
+// login error, which names no cause, is a want of open files when this process
+// can open no more files as it is read); None for any other error (a refused
+// login, a server that did not answer, a missing file).
 DatabaseFileFault databaseFileFault(const FbError& error, const QString& database);
 
 // Whether `fault` is a want of open files: the other databases of the

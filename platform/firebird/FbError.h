@@ -87,6 +87,7 @@ constexpr long TableUnknown = 335544580;
 constexpr long UniqueKey = 335544665;
 constexpr long ConversionError = 335544334;
 constexpr long LoginRefused = 335544472;        // user name and password not defined
+constexpr long LoginError = 335545106;          // error occurred during login (no cause named)
 constexpr long NetworkRequestFailed = 335544721; // unable to complete network request to host
 constexpr long BadDbFormat = 335544323;         // file is not a valid database
 constexpr long DbCorrupt = 335544335;           // database file appears corrupt
