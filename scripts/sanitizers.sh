@@ -12,6 +12,11 @@
 #
 # QOLT_SANITIZE_TESTS: the test programs to build and run (default: the list
 # below, chosen to keep CI short; "all" runs the whole suite).
+# QOLT_SANITIZE_JOBS: the compile jobs and the shards run at once (default:
+# QOLT_JOBS, as the other scripts, else the number of processors).
+# QOLT_SANITIZE_TIMEOUT: the seconds a shard may take before it counts as hung
+# (default 1200, so that a hung shard on CI's two processors is ended and told
+# well within CI's own time).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 default_tests="test_platform test_dataset test_controls test_firebird test_court_export test_xml_files test_xml_export test_shell test_demonstratives test_registers"
@@ -35,7 +40,14 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF -DQOLT_UNITY=ON -DQOLT_PCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
-jobs=${QOLT_SANITIZE_JOBS:-$(nproc)}
+jobs=${QOLT_SANITIZE_JOBS:-${QOLT_JOBS:-$(nproc)}}
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "sanitizers.sh: QOLT_SANITIZE_JOBS wants a number of jobs (1 or more), not '$jobs'" >&2; exit 2 ;;
+esac
+shard_timeout=${QOLT_SANITIZE_TIMEOUT:-1200}
+case "$shard_timeout" in
+  '' | *[!0-9]* | 0) echo "sanitizers.sh: QOLT_SANITIZE_TIMEOUT wants a number of seconds (1 or more), not '$shard_timeout'" >&2; exit 2 ;;
+esac
 if [ "$tests" = "all" ]; then
   cmake --build "$top/build-asan" -j"$jobs"
   tests=$(cd "$top/build-asan/tests" && find . -maxdepth 1 -type f -executable -name 'test_*' -printf '%f\n')
@@ -49,7 +61,7 @@ export ASAN_OPTIONS_COMMON="abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-export top
+export top shard_timeout
 
 # Each program runs in QOLT_SANITIZE_SHARDS processes (GoogleTest's own
 # partition, as ctest runs them), so that the slowest program (the shell's,
@@ -59,11 +71,14 @@ shards=${QOLT_SANITIZE_SHARDS:-3}
 run_one() {
   local log="$top/build-asan/$1.$2.log" leaks=0 start=$SECONDS
   case "$QOLT_LEAK_CHECKED" in *" $1 "*) leaks=1 ;; esac
-  if GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$2 ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" \
-       "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
+  local status=0
+  GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$2 ASAN_OPTIONS="detect_leaks=$leaks:$ASAN_OPTIONS_COMMON" \
+    timeout --kill-after=30 "$shard_timeout" "$top/build-asan/tests/$1" --gtest_brief=1 >"$log" 2>&1 || status=$?
+  if [ "$status" = 0 ]; then
     echo "passed: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
   else
-    echo "FAILED: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s)"
+    # 124: the shard took longer than QOLT_SANITIZE_TIMEOUT (137: then killed).
+    echo "FAILED: $1 $(($2 + 1))/$3 ($((SECONDS - start)) s, status $status)"
     cat "$log"
     return 1
   fi

@@ -17,7 +17,9 @@
 #                    that one display runs each program in one process).
 #   QOLT_X_PART_TIMEOUT the seconds a part may take before it counts as hung
 #                    (default: 2400 for a whole program, shared among its
-#                    parts, more on fewer than 8 processors).
+#                    parts, more on fewer than 8 processors, and never more
+#                    than 1200 for a part, so that a hung part on CI's two
+#                    processors is ended and told well within CI's own time).
 # Each program runs with glibc's MALLOC_PERTURB_ (as under ctest): the memory
 # it frees is filled at once, so that a use of freed memory fails every time.
 # A failing part prints its output; the status is 1 when any part failed.
@@ -34,7 +36,14 @@ shards=${QOLT_TEST_SHARDS:-$displays}
 # of it shrinks with the parts.
 slow=$(((8 + cores - 1) / cores))
 ((slow >= 1)) || slow=1
-part_timeout=${QOLT_X_PART_TIMEOUT:-$((2400 * slow / shards + 300))}
+part_timeout=$((2400 * slow / shards + 300))
+((part_timeout <= 1200)) || part_timeout=1200
+part_timeout=${QOLT_X_PART_TIMEOUT:-$part_timeout}
+if ! [[ "$part_timeout" =~ ^0*[1-9][0-9]*$ ]]; then
+    echo "window-tests-x11.sh: QOLT_X_PART_TIMEOUT wants a number of seconds (1 or more), not '$part_timeout'" >&2
+    exit 2
+fi
+part_timeout=$((10#$part_timeout))
 list="$build/tests/window-test-programs.txt"
 [ -f "$list" ] || { echo "window-tests-x11.sh: $list is missing (build with -DQOLT_BUILD_TESTS=ON)" >&2; exit 2; }
 
@@ -109,23 +118,25 @@ worker() {
         return
     fi
 
-    local part program shard name status
+    local part program shard name status start
     while part=$(take) && [ -n "$part" ]; do
         read -r program shard <<<"$part"
         name=$(basename "$program")
         status=0
+        start=$SECONDS
         (cd "$build/tests" && QT_QPA_PLATFORM=xcb MALLOC_PERTURB_=165 \
             GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-            timeout "$part_timeout" "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1 || status=$?
+            timeout --kill-after=30 "$part_timeout" "$program" --gtest_brief=1) >"$dir/$name.$shard.log" 2>&1 || status=$?
         if [ "$status" != 0 ]; then
             # A part that crashed may have printed nothing: its status tells
-            # how it ended (128 + the signal, 124 for the time limit).
+            # how it ended (128 + the signal, 124 for the time limit, 137 when it was then killed).
             {
                 echo "---- $name part $shard on $DISPLAY failed (status $status):"
                 { grep -v '^QStandardPaths\|^qt\.qpa\.xcb' "$dir/$name.$shard.log" || true; } | tail -n 80
             } >&2
             echo "FAILED $name $shard (status $status)"
         fi
+        echo "TOOK $((SECONDS - start)) $name $shard"
     done
 
     kill "$wm" 2>/dev/null || true
@@ -142,9 +153,12 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 pids=()
+# The slowest parts, against the limit each had.
+cat "$work"/result.* | awk '$1 == "TOOK"' | sort -k2,2nr |
+    awk -v limit="$part_timeout" 'NR <= 3 { printf "slowest: %s part %s: %d s of %d s allowed\n", $3, $4, $2, limit }'
 if cat "$work"/result.* | grep -q FAILED; then
     echo "Window tests on X (xcb, Xvfb 1366x768 + openbox): failed parts:" >&2
-    cat "$work"/result.* >&2
+    cat "$work"/result.* | awk '$1 != "TOOK"' >&2
     exit 1
 fi
 [ "$status" = 0 ] || exit 1
