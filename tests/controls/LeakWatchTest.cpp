@@ -6,7 +6,7 @@
 // before the application goes. Each case runs a disabled test of this program
 // as a child and reads its output and status, as ctest runs it
 // (--gtest_brief=1) and as a developer does.
-#include "support/ChildTest.h"
+#include "support/ChildCases.h"
 
 #include "app/UAguardeVista.h"
 #include "app/controls/EHintBal.h"
@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPoint>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QToolTip>
@@ -44,74 +44,56 @@ void tellWhenFreed(QWidget* window, const char* what)
 TEST(LeakWatch, WindowsLeftAliveAreNamedAndFreed)
 {
     const QString left = QStringLiteral("this test left the window(s) alive: ");
-    const QString balloon = QStringLiteral("qolt::TEvHintBalloonWindow \"\"");
-    const struct {
-        const char* name;
-        const char* test;
-        bool brief; // as ctest runs a program
-        int code;
-        QStringList told;
-        QStringList notTold;
-    } cases[] = {
+    const qolt::test::ChildCase cases[] = {
         {"a shown window left, another closed with a deferred deletion",
-         "DISABLED_LeavesAWindowAlive",
+         "LeakWatch.DISABLED_LeavesAWindowAlive",
          false,
          1,
          {left + "qolt::TfrmAguardeVista \"Importando Anx.06\"\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAWindowAlive",
           "FREED Importando Anx.06\n"},
          {"Fechada"}},
         {"the same, brief",
-         "DISABLED_LeavesAWindowAlive",
+         "LeakWatch.DISABLED_LeavesAWindowAlive",
          true,
          1,
          {left + "qolt::TfrmAguardeVista \"Importando Anx.06\"\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAWindowAlive",
           "FREED Importando Anx.06\n"},
          {"Fechada"}},
         {"a window never shown",
-         "DISABLED_LeavesAHiddenWindow",
+         "LeakWatch.DISABLED_LeavesAHiddenWindow",
          true,
          1,
          {left + "QWidget \"Nunca mostrada\"\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAHiddenWindow",
           "FREED Nunca mostrada\n"},
          {}},
         {"windows closed by deferred deletions posted as others are delivered",
-         "DISABLED_ClosesThroughDeferredDeletions",
+         "LeakWatch.DISABLED_ClosesThroughDeferredDeletions",
          true,
          0,
          {"[  PASSED  ] 1 test."},
          {left, "FAILED"}},
+    };
+    QProcessEnvironment env = childTestEnvironment();
+    env.insert(QString::fromLatin1(kRunVariable), QStringLiteral("1"));
+    for (const auto& c : cases)
+        qolt::test::checkChildCase(c, env);
+
+    // Both balloons' windows named on the test's line, beside the window
+    // that holds one; Qt's tooltip not named; each freed at the end.
+    const QString output = qolt::test::checkChildCase(
         {"balloon hints, one of a window left, and Qt's tooltip",
-         "DISABLED_LeavesBalloonHints",
+         "LeakWatch.DISABLED_LeavesBalloonHints",
          true,
          1,
-         {"[  FAILED  ] LeakWatch.DISABLED_LeavesBalloonHints", "QWidget \"Principal\"", "FREED Principal\n",
-          "FREED balloon of Principal\n", "FREED balloon alone\n"},
+         {"[  FAILED  ] LeakWatch.DISABLED_LeavesBalloonHints", "FREED Principal\n", "FREED balloon of Principal\n",
+          "FREED balloon alone\n"},
          {"QTipLabel", "Dica do Qt"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcessEnvironment env = childTestEnvironment();
-        env.insert(QString::fromLatin1(kRunVariable), QStringLiteral("1"));
-        env.insert(QStringLiteral("GTEST_BRIEF"), QLatin1String(c.brief ? "1" : "0"));
-        const ChildResult r = runChildTest(QStringLiteral("LeakWatch.") + QLatin1String(c.test), env);
-        const std::string output = r.output.toStdString();
-        ASSERT_TRUE(r.ended) << output;
-        // A failed test, not a crash at the end.
-        EXPECT_EQ(r.status, QProcess::NormalExit) << output;
-        EXPECT_EQ(r.code, c.code) << output;
-        for (const QString& line : c.told)
-            EXPECT_TRUE(r.output.contains(line)) << line.toStdString() << "\nin:\n" << output;
-        for (const QString& line : c.notTold)
-            EXPECT_FALSE(r.output.contains(line)) << line.toStdString() << "\nin:\n" << output;
-        if (QLatin1String(c.test) == QLatin1String("DISABLED_LeavesBalloonHints")) {
-            // Both balloons' windows named on the test's line, beside their owner.
-            const qsizetype at = r.output.indexOf(left);
-            ASSERT_GE(at, 0) << output;
-            const QString named = r.output.mid(at, r.output.indexOf(QLatin1Char('\n'), at) - at);
-            EXPECT_EQ(named.count(balloon), 2) << named.toStdString();
-            EXPECT_TRUE(named.contains(QStringLiteral("QWidget \"Principal\""))) << named.toStdString();
-        }
-    }
+        env);
+    const qsizetype at = output.indexOf(left);
+    ASSERT_GE(at, 0) << output.toStdString();
+    const QString named = output.mid(at, output.indexOf(QLatin1Char('\n'), at) - at);
+    EXPECT_EQ(named.count(QStringLiteral("qolt::TEvHintBalloonWindow \"\"")), 2) << named.toStdString();
+    EXPECT_TRUE(named.contains(QStringLiteral("QWidget \"Principal\""))) << named.toStdString();
 }
 
 // Run only as children of the test above.

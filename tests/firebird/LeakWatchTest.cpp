@@ -6,14 +6,14 @@
 // again, and the program's end names what is still open and makes the status
 // 1. Each case runs disabled tests of this program as a child and reads its
 // output and status, as ctest runs it (--gtest_brief=1) and as a developer
-// does.
+// does; each child attaches copies of an empty database, A and B.
 #include "FbTestBase.h"
-#include "support/ChildTest.h"
+#include "support/ChildCases.h"
 #include "support/LeakWatch.h"
 
 #include "platform/firebird/FbConnection.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,79 +54,54 @@ TEST(LeakWatch, WhatATestOrSuiteLeavesOpenIsToldAndTheProgramsEndToo)
     ASSERT_TRUE(tmp.isValid());
     for (const char* name : {"A", "B"})
         ASSERT_TRUE(FbTest::copyEmptyDatabase(tmp.filePath(QLatin1String(name) + QStringLiteral(".FDB"))));
+    const QString a = tmp.filePath(QStringLiteral("A.FDB"));
+    const QString b = tmp.filePath(QStringLiteral("B.FDB"));
     const QString testLeft = QStringLiteral("this test left the database attachment(s) open: ");
     const QString programLeft = QStringLiteral("The test program ended with the database attachment(s) open: ");
 
-    // {A} and {B} stand for the databases' paths.
-    const struct {
-        const char* name;
-        const char* filter;
-        bool brief; // as ctest runs a program
-        int code;
-        QStringList told;
-        QStringList notTold;
-    } cases[] = {
+    const qolt::test::ChildCase cases[] = {
         {"a test leaves one of its two attachments open",
          "LeakWatch.DISABLED_LeavesAnAttachmentOpen",
          false,
          1,
-         {testLeft + "{A}\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAnAttachmentOpen", programLeft + "{A}\n"},
-         {"{B}"}},
+         {testLeft + a + "\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAnAttachmentOpen", programLeft + a + "\n"},
+         {b}},
         {"the same, brief",
          "LeakWatch.DISABLED_LeavesAnAttachmentOpen",
          true,
          1,
-         {testLeft + "{A}\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAnAttachmentOpen", programLeft + "{A}\n"},
-         {"{B}"}},
+         {testLeft + a + "\n", "[  FAILED  ] LeakWatch.DISABLED_LeavesAnAttachmentOpen", programLeft + a + "\n"},
+         {b}},
         {"a suite's SetUpTestSuite leaves one open",
          "LeakWatchSuite.DISABLED_Passes",
          true,
          1,
-         {"the suite LeakWatchSuite left the database attachment(s) open: {A}\n", programLeft + "{A}\n"},
+         {"the suite LeakWatchSuite left the database attachment(s) open: " + a + "\n", programLeft + a + "\n"},
          {"[  FAILED  ] LeakWatchSuite.DISABLED_Passes", testLeft}},
         {"a second attachment to a database the suite attached before the test",
          "LeakWatchAttached.DISABLED_AttachesAgain",
          true,
          1,
-         {testLeft + "{A}\n", "[  FAILED  ] LeakWatchAttached.DISABLED_AttachesAgain", programLeft + "{A}\n"},
+         {testLeft + a + "\n", "[  FAILED  ] LeakWatchAttached.DISABLED_AttachesAgain", programLeft + a + "\n"},
          {"the suite"}},
         {"an attachment left to the program's end, and open there",
          "LeakWatchToTheEnd.DISABLED_LeavesToTheEnd",
          true,
          1,
-         {"[  PASSED  ] 1 test.", programLeft + "{A}\n"},
+         {"[  PASSED  ] 1 test.", programLeft + a + "\n"},
          {testLeft, "FAILED"}},
         {"a test after the one that left its attachment to the end leaks",
          "LeakWatchToTheEnd.*",
          true,
          1,
-         {testLeft + "{B}\n", "[  FAILED  ] LeakWatchToTheEnd.DISABLED_ThenLeavesAnAttachmentOpen",
+         {testLeft + b + "\n", "[  FAILED  ] LeakWatchToTheEnd.DISABLED_ThenLeavesAnAttachmentOpen",
           "[  PASSED  ] 1 test."},
-         {testLeft + "{A}", "[  FAILED  ] LeakWatchToTheEnd.DISABLED_LeavesToTheEnd"}},
+         {testLeft + a, "[  FAILED  ] LeakWatchToTheEnd.DISABLED_LeavesToTheEnd"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcessEnvironment env = childTestEnvironment();
-        env.insert(QString::fromLatin1(kFolderVariable), tmp.path());
-        env.insert(QStringLiteral("GTEST_BRIEF"), QLatin1String(c.brief ? "1" : "0"));
-        // The tests of a suite in their order: the one that leaves its
-        // attachment to the end runs first.
-        env.insert(QStringLiteral("GTEST_SHUFFLE"), QStringLiteral("0"));
-        const ChildResult r = runChildTest(QString::fromLatin1(c.filter), env);
-        const std::string output = r.output.toStdString();
-        ASSERT_TRUE(r.ended) << output;
-        // A failed test or an unclean end, not a crash at the engine's end.
-        EXPECT_EQ(r.status, QProcess::NormalExit) << output;
-        EXPECT_EQ(r.code, c.code) << output;
-        const auto paths = [&](QString line) {
-            return line.replace(QStringLiteral("{A}"), tmp.filePath(QStringLiteral("A.FDB")))
-                .replace(QStringLiteral("{B}"), tmp.filePath(QStringLiteral("B.FDB")));
-        };
-        for (const QString& line : c.told)
-            EXPECT_TRUE(r.output.contains(paths(line))) << paths(line).toStdString() << "\nin:\n" << output;
-        for (const QString& line : c.notTold)
-            EXPECT_FALSE(r.output.contains(paths(line))) << paths(line).toStdString() << "\nin:\n" << output;
-    }
+    QProcessEnvironment env = childTestEnvironment();
+    env.insert(QString::fromLatin1(kFolderVariable), tmp.path());
+    for (const auto& c : cases)
+        qolt::test::checkChildCase(c, env);
 }
 
 // Run only as children of the test above.
