@@ -52,10 +52,10 @@ TEST(LeakWatch, WhatATestOrSuiteLeavesOpenIsToldAndTheProgramsEndToo)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    for (const char* name : {"A", "B"})
-        ASSERT_TRUE(FbTest::copyEmptyDatabase(tmp.filePath(QLatin1String(name) + QStringLiteral(".FDB"))));
     const QString a = tmp.filePath(QStringLiteral("A.FDB"));
     const QString b = tmp.filePath(QStringLiteral("B.FDB"));
+    for (const QString& database : {a, b})
+        ASSERT_TRUE(FbTest::copyEmptyDatabase(database));
     const QString testLeft = QStringLiteral("this test left the database attachment(s) open: ");
     const QString programLeft = QStringLiteral("The test program ended with the database attachment(s) open: ");
 
