@@ -12,21 +12,29 @@
 
 // A fresh WIN1252 database in a temporary folder, opened with the embedded engine.
 class FbTest : public ::testing::Test {
+public:
+    // Puts a copy of an empty database at `file` (the database is created
+    // once per program and copied), writable.
+    static bool copyEmptyDatabase(const QString& file)
+    {
+        const QString empty = qolt::fixtures::FixtureTemplate::path(QStringLiteral("TEST.FDB"), [](const QString& work) {
+            qolt::fb::ConnectionParams p;
+            p.user = QStringLiteral("SYSDBA");
+            p.database = work + QStringLiteral("/TEST.FDB");
+            qolt::fb::Connection::createDatabase(p, 8192, qolt::fb::Connection::Writes::Async);
+            return p.database;
+        });
+        return QFile::copy(empty, file)
+               && QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+    }
+
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         params.user = QStringLiteral("SYSDBA");
-        // An empty database, created once per program and copied.
-        const QString empty = qolt::fixtures::FixtureTemplate::path(QStringLiteral("TEST.FDB"), [this](const QString& work) {
-            qolt::fb::ConnectionParams p = params;
-            p.database = work + QStringLiteral("/TEST.FDB");
-            qolt::fb::Connection::createDatabase(p, 8192, qolt::fb::Connection::Writes::Async);
-            return p.database;
-        });
         params.database = m_dir.filePath(QStringLiteral("TEST.FDB"));
-        ASSERT_TRUE(QFile::copy(empty, params.database));
-        QFile::setPermissions(params.database, QFile::permissions(params.database) | QFileDevice::WriteOwner);
+        ASSERT_TRUE(copyEmptyDatabase(params.database));
         conn.open(params);
     }
 

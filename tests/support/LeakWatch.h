@@ -11,6 +11,11 @@
 // this one, appended after the printer, runs before the printer tells the
 // test's result, while the test is still the current one: a failure added
 // here counts against that test, in its result, the summary and the status.
+// The printer must be in place first: --gtest_brief=1, as ctest and the X
+// pass run every program, swaps the printer for the brief one when
+// InitGoogleTest reads the flags, and the brief printer names a failed test
+// only in its own OnTestEnd. A watch appended before InitGoogleTest would
+// run after it, and the test it fails would go unnamed.
 #include "platform/firebird/FbConnection.h"
 
 #include <QString>
@@ -24,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #endif
@@ -32,7 +38,8 @@ namespace qolt::test {
 
 class LeakWatch : public ::testing::EmptyTestEventListener {
 public:
-    // Appends a watch to this program's listeners (which own it).
+    // Appends a watch to this program's listeners (which own it), after
+    // InitGoogleTest has put the result printer the flags ask for in place.
     static void install() { ::testing::UnitTest::GetInstance()->listeners().Append(new LeakWatch); }
 
     // Called by a test that leaves what it made to the program's end on
@@ -72,15 +79,60 @@ public:
 
 #ifdef QOLT_TEST_WIDGETS
     // The program's windows alive now: each window without a parent widget,
-    // hidden or shown, but a tooltip, which Qt makes and keeps by itself. A
-    // window with a parent goes with it (Qt's popups, a form's dialogs).
+    // hidden or shown, of every type (a balloon hint's window is a tooltip
+    // too), but Qt's own tooltip, which Qt makes and keeps by itself. A window
+    // with a parent goes with it (Qt's popups, a form's dialogs).
     static QList<QWidget*> ownWindows()
     {
         QList<QWidget*> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget() && w->windowType() != Qt::ToolTip)
+            if (!w->parentWidget() && !w->inherits("QTipLabel"))
                 windows << w;
         return windows;
+    }
+
+    // Delivers the deferred deletions posted so far, then those their
+    // deletions posted (an owner's `destroyed` that calls deleteLater on its
+    // window), until a round delivers none. Outside an event loop, as here,
+    // Qt delivers every deferred deletion asked for, whatever the loop level
+    // it was posted at; but one posted while another is delivered waits for
+    // the next round.
+    static void deliverDeferredDeletions()
+    {
+        DeletionCounter counter;
+        QCoreApplication::instance()->installEventFilter(&counter);
+        // Bounded: a deletion that posts another for ever stops here.
+        for (int round = 0; round < 100; ++round) {
+            const int before = counter.delivered;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (counter.delivered == before)
+                break;
+        }
+        QCoreApplication::instance()->removeEventFilter(&counter);
+    }
+
+    // At the program's end, before the application goes (a window may not
+    // outlive it): every window without a parent still alive is deleted, the
+    // ones the watch named and Qt's tooltip alike. The other windows go
+    // before the tooltips, as a window may hold a balloon hint whose window
+    // it deletes; what their deletions delete or post goes with them.
+    static void freeWindows()
+    {
+        for (int round = 0; round < 10; ++round) {
+            deliverDeferredDeletions();
+            QList<QPointer<QWidget>> windows;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!w->parentWidget()) {
+                    if (w->windowType() == Qt::ToolTip)
+                        windows.append(w);
+                    else
+                        windows.prepend(w);
+                }
+            if (windows.isEmpty())
+                return;
+            for (const QPointer<QWidget>& w : windows)
+                delete w.data();
+        }
     }
 #endif
 
@@ -97,7 +149,7 @@ private:
             s.attachments = fb::Connection::openAttachments();
 #ifdef QOLT_TEST_WIDGETS
             // A window closed with deleteLater() goes once its deletion is delivered.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            deliverDeferredDeletions();
             for (QWidget* w : ownWindows())
                 s.windows << w;
 #endif
@@ -140,6 +192,19 @@ private:
                           << windows.join(QStringLiteral(", ")).toStdString();
 #endif
     }
+
+#ifdef QOLT_TEST_WIDGETS
+    // Counts the deferred deletions the application delivers.
+    struct DeletionCounter : QObject {
+        int delivered = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::DeferredDelete)
+                ++delivered;
+            return false;
+        }
+    };
+#endif
 
     static inline bool s_leftToTheEnd = false;
     State m_suite;

@@ -9,7 +9,6 @@
 
 #ifdef QOLT_TEST_WIDGETS
 #include <QApplication>
-#include <QPointer>
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -40,11 +39,7 @@ int main(int argc, char** argv)
 #ifdef QOLT_TEST_WIDGETS
         // A window may not outlive the application: what a test left goes
         // here (the watch has named it), with the sessions it holds.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : qolt::test::LeakWatch::ownWindows())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        qolt::test::LeakWatch::freeWindows();
 #endif
     }
     // The program's own end (app/Program.cpp): with the application gone, so
