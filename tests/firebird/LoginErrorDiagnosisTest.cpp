@@ -34,27 +34,48 @@ std::set<int> heldDescriptors()
     return held;
 }
 
+// The descriptors, the first eight of a longer list named with the count.
 QString listed(const std::set<int>& descriptors)
 {
     QStringList names;
     for (const int fd : descriptors)
-        names << QString::number(fd);
+        if (names.size() < 8)
+            names << QString::number(fd);
+    if (descriptors.size() > 8)
+        names << QStringLiteral("... (%1 in all)").arg(descriptors.size());
     return names.join(QLatin1Char(' '));
+}
+
+QString nameOf(DatabaseFileFault fault)
+{
+    switch (fault) {
+    case DatabaseFileFault::None: return QStringLiteral("none");
+    case DatabaseFileFault::InUseByAnotherCopy: return QStringLiteral("in use by another copy");
+    case DatabaseFileFault::NotADatabase: return QStringLiteral("not a database");
+    case DatabaseFileFault::Damaged: return QStringLiteral("damaged");
+    case DatabaseFileFault::ReadOnly: return QStringLiteral("read-only");
+    case DatabaseFileFault::NoAccess: return QStringLiteral("no access");
+    case DatabaseFileFault::TooManyOpenFilesInProgram: return QStringLiteral("too many open files in the program");
+    case DatabaseFileFault::TooManyOpenFilesInSystem: return QStringLiteral("too many open files in the system");
+    }
+    return QStringLiteral("fault %1").arg(int(fault));
 }
 
 // Reads the login error of the database `database` 100 times, each time with
 // errno left at EMFILE by an earlier refusal, and says the faults it was read
-// as and the descriptors that were open after but not before, and before but
-// not after.
+// as (each once, in their order) and the descriptors that were open after but
+// not before, and before but not after.
 QString diagnoseLoginError(const QString& database)
 {
     const FbError loginError(QStringLiteral("Your user name and password are not defined."), gds::LoginError,
                              {gds::LoginError});
     const std::set<int> before = heldDescriptors();
-    std::set<int> faults;
+    QStringList faults;
     for (int i = 0; i < 100; ++i) {
         errno = EMFILE;
-        faults.insert(int(databaseFileFault(loginError, database)));
+        const QString fault = nameOf(databaseFileFault(loginError, database));
+        if (!faults.contains(fault))
+            faults << fault;
     }
     const std::set<int> after = heldDescriptors();
     std::set<int> opened;
@@ -65,12 +86,13 @@ QString diagnoseLoginError(const QString& database)
     for (const int fd : before)
         if (!after.count(fd))
             closed.insert(fd);
-    return QStringLiteral("faults: %1; left open: %2; closed: %3").arg(listed(faults), listed(opened), listed(closed));
+    return QStringLiteral("read as: %1; left open: [%2]; closed: [%3]")
+        .arg(faults.join(QStringLiteral(", ")), listed(opened), listed(closed));
 }
 
 QString expected(DatabaseFileFault fault)
 {
-    return QStringLiteral("faults: %1; left open: ; closed: ").arg(int(fault));
+    return QStringLiteral("read as: %1; left open: []; closed: []").arg(nameOf(fault));
 }
 
 } // namespace
@@ -121,7 +143,8 @@ TEST(LoginErrorDiagnosis, AWantOfOpenFilesOnlyWhenNoFileCanBeOpenedAsItIsRead)
             std::cout << "[  SKIPPED ] " << c.name << ": this state cannot be made here\n";
             continue;
         }
-        EXPECT_EQ(*read, QStringLiteral("local: %1\non a server: %2")
-                             .arg(expected(c.fault), expected(DatabaseFileFault::None)));
+        const QString wanted =
+            QStringLiteral("local: %1\non a server: %2").arg(expected(c.fault), expected(DatabaseFileFault::None));
+        EXPECT_EQ(*read, wanted);
     }
 }

@@ -114,16 +114,20 @@ TEST_F(FbTest, EachAttachmentIsListedUntilItsConnectionLetsGoOfIt)
 // process ends as it would without it: through the test entry, which names the
 // attachment still open and makes the status 1, or through exit() from the
 // test, the engine left to the library's exit handlers, with the status given.
+// Closed by the program once the engine was shut down, it lets go of its
+// attachment, which the engine closed, without an error.
 TEST(StaticConnection, StillAttachedAtExitItEndsWithTheProcess)
 {
     const struct {
         const char* name;
         const char* end;
         int code;
-        bool named; // by the test entry, as still open at the program's end
+        bool named;       // by the test entry, as still open at the program's end
+        const char* said; // by the child, when it closes the connection itself
     } cases[] = {
-        {"left to the test entry's end", "entry", 1, true},
-        {"the process ended by exit() from the test", "exit", 0, false},
+        {"left to the test entry's end", "entry", 1, true, nullptr},
+        {"the process ended by exit() from the test", "exit", 0, false, nullptr},
+        {"closed once the engine was shut down", "shutdown", 0, false, "CLOSED AFTER THE SHUTDOWN, REGISTER: []"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,12 +146,15 @@ TEST(StaticConnection, StillAttachedAtExitItEndsWithTheProcess)
                   c.named)
             << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("STATEMENT PREPARED"))) << r.output.toStdString();
+        if (c.said)
+            EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.said))) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("REGISTER AT EXIT: []"))) << r.output.toStdString();
     }
 }
 
 // Run only as the child above: the static connection attached, a transaction
-// begun and a statement prepared on it, all left to the process's end.
+// begun and a statement prepared on it, left to the process's end (the test
+// entry's, or exit() here), or closed here once the engine was shut down.
 TEST(StaticConnection, DISABLED_StaysAttachedToTheEnd)
 {
     const QString database = qEnvironmentVariable(kStaticDatabaseVariable);
@@ -162,8 +169,22 @@ TEST(StaticConnection, DISABLED_StaysAttachedToTheEnd)
     g_staticStatement.emplace(g_staticConnection, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     std::printf("STATEMENT PREPARED\n");
     std::fflush(stdout);
+    const QString end = qEnvironmentVariable(kStaticEndVariable);
+    if (end == QLatin1String("shutdown")) {
+        ClientLibrary::shutDown();
+        try {
+            g_staticStatement.reset();
+            g_staticConnection.close();
+            std::printf("CLOSED AFTER THE SHUTDOWN, REGISTER: [%s]\n",
+                        qPrintable(Connection::openAttachments().join(QStringLiteral(", "))));
+        } catch (const FbError& e) {
+            std::printf("CLOSE FAILED: %s\n", qPrintable(e.message()));
+        }
+        std::fflush(stdout);
+        return;
+    }
     qolt::test::LeakWatch::leaveToTheProgramsEnd();
-    if (qEnvironmentVariable(kStaticEndVariable) == QLatin1String("exit")) {
+    if (end == QLatin1String("exit")) {
         // The library's exit handlers shut the engine down; errno left clear.
         errno = 0;
         std::exit(0);
