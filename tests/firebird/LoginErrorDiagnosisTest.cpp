@@ -6,7 +6,6 @@
 #include "platform/firebird/FbError.h"
 #include "support/RefusingSystem.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>

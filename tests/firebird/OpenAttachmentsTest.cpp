@@ -7,8 +7,13 @@
 #include "support/ChildTest.h"
 #include "support/LeakWatch.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -146,8 +151,9 @@ TEST(StaticConnection, StillAttachedAtExitItEndsWithTheProcess)
                   c.named)
             << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("STATEMENT PREPARED"))) << r.output.toStdString();
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.said))) << r.output.toStdString();
+        }
         EXPECT_TRUE(r.output.contains(QStringLiteral("REGISTER AT EXIT: []"))) << r.output.toStdString();
     }
 }
