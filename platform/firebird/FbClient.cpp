@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstdarg>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <pthread.h>
