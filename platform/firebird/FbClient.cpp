@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <pthread.h>
@@ -28,6 +29,17 @@ std::atomic<bool> g_loaded{false};
 std::atomic<ClientLibrary::SignalHandler> g_signalHandler{nullptr};
 bool g_callbackRegistered = false; // under g_mutex
 bool g_signalsKept = false;        // under g_mutex
+// Set once shutDown() has shut the engine down, or once the process's exit
+// handlers reached the library's (handlesLive()).
+std::atomic<bool> g_handlesGone{false};
+
+// Registered just after the library is loaded, so that it runs among the
+// process's exit handlers before those the library registered as it loaded,
+// which tear it down.
+void libraryEnds()
+{
+    g_handlesGone.store(true);
+}
 
 // The signals by which the system asks a program to end.
 const sigset_t& requestsToEnd()
@@ -303,6 +315,7 @@ bool ClientLibrary::load(QString* error)
         g_library = api;
         g_api = throughLibraryCalls(api);
         g_loaded.store(true, std::memory_order_release);
+        std::atexit(libraryEnds);
         takeOverTheLibrarysSignals();
         return true;
     }
@@ -331,6 +344,12 @@ void ClientLibrary::shutDown()
     // As an application that stops: the engine shuts down in a thread of its
     // own, waited for (no time limit: the process must not exit under it).
     g_api.shutdown(0, fb_shutrsn_app_stopped);
+    g_handlesGone.store(true);
+}
+
+bool ClientLibrary::handlesLive()
+{
+    return isLoaded() && !g_handlesGone.load();
 }
 
 const ClientApi& ClientLibrary::api()

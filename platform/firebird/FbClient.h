@@ -78,6 +78,17 @@ public:
     // at EINTR had that shutdown spin for ever (FbClient.cpp tells why).
     // Nothing when the library was never loaded.
     static void shutDown();
+
+    // Whether the handles the library gave (attachments, transactions,
+    // statements) are still its own to free: false once shutDown() has shut
+    // the engine down (it closed every attachment, with its transactions and
+    // statements, and attaches no more), and once the process's exit handlers
+    // have reached those the library registered as it loaded (they tear it
+    // down, and a call into it after them crashes). A connection or a
+    // statement freed after that, one of static storage among them, forgets
+    // its handles without calling the library. False too before the library
+    // is loaded.
+    static bool handlesLive();
 };
 
 } // namespace qolt::fb

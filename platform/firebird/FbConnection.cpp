@@ -214,8 +214,9 @@ struct Connection::Opening {
 namespace {
 
 // Every connection that holds an attachment, with its database's name. Never
-// freed: a connection that outlives the exit handlers (a static one) still
-// finds it.
+// freed: a connection of static storage freed among the exit handlers, after
+// the library's own, still finds it (and forgets its handle there without
+// calling the library: ClientLibrary::handlesLive()).
 struct AttachmentRegister {
     std::mutex mutex;
     std::map<const Connection*, QString> databases;
@@ -340,7 +341,10 @@ void Connection::close()
 {
     if (!isOpen())
         return;
-    const ClientApi& api = ClientLibrary::api();
+    // Once the engine was shut down, or the library torn down among the exit
+    // handlers (a connection of static storage freed there), the handles are
+    // the library's no more: they are forgotten without a call.
+    const bool live = ClientLibrary::handlesLive();
     const auto statements = m_statements;
     for (Statement* s : statements)
         s->release();
@@ -348,11 +352,10 @@ void Connection::close()
     m_cancelHandle.store(0);
     ISC_STATUS_ARRAY status{};
     m_afterCommit.drop();
-    if (m_tr) {
-        api.rollback_transaction(status, &m_tr);
-        m_tr = 0;
-    }
-    const bool failed = api.detach_database(status, &m_db) != 0;
+    if (m_tr && live)
+        ClientLibrary::api().rollback_transaction(status, &m_tr);
+    m_tr = 0;
+    const bool failed = live && ClientLibrary::api().detach_database(status, &m_db) != 0;
     m_db = 0;
     removeAttachment(this);
     if (failed)

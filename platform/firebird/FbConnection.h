@@ -48,6 +48,9 @@ public:
     // no answer within the limit, an unknown host name, a port that is none.
     void open(const ConnectionParams& params);
     // Rolls back an open transaction, releases every statement and detaches.
+    // Once the engine was shut down, or the client library torn down among
+    // the exit handlers (ClientLibrary::handlesLive()), it only forgets them:
+    // the engine has closed them, and the library takes no more calls.
     void close();
     bool isOpen() const { return m_db != 0; }
     const ConnectionParams& params() const { return m_params; }

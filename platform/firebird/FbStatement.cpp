@@ -361,7 +361,9 @@ Statement::~Statement()
 
 void Statement::release()
 {
-    if (m_stmt && ClientLibrary::isLoaded()) {
+    // Forgotten without a call once the engine was shut down (it freed the
+    // statement with its attachment) or the library torn down.
+    if (m_stmt && ClientLibrary::handlesLive()) {
         ISC_STATUS_ARRAY ignore{};
         ClientLibrary::api().dsql_free_statement(ignore, &m_stmt, DSQL_drop);
     }

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qolt;
@@ -385,59 +386,93 @@ TEST_F(OrganLookupTest, MissingListIsAnErrorOfTheLoad)
 
 TEST_F(OrganLookupTest, LayoutDocumentsOpenFromTheConfiguredFolder)
 {
+    // The drive C: of the folders written the Windows way: a folder of the
+    // test's, never the machine's root.
+    const QString drive = folder.path() + QStringLiteral("/C");
+    const bool driveWasSet = qEnvironmentVariableIsSet("QOLT_DRIVE_C");
+    const QByteArray driveBefore = qgetenv("QOLT_DRIVE_C");
+    qputenv("QOLT_DRIVE_C", QFile::encodeName(drive));
+    const auto restoreDrive = qScopeGuard([&] {
+        if (driveWasSet)
+            qputenv("QOLT_DRIVE_C", driveBefore);
+        else
+            qunsetenv("QOLT_DRIVE_C");
+    });
     const QString config = folder.path() + QStringLiteral("/");
     // Without the setting: the court system's own folder.
     EXPECT_EQ(layoutFolder(config), "C:\\KARU 2016\\Layout\\");
     // Not found there: the message names the place as this machine has it.
     EXPECT_FALSE(openLayoutDocument(layoutFolder(config), QString::fromUtf8(kLayoutReceita)));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(" Não foi possivel encontrar o arquivo em /KARU 2016/Layout/%1 ! ")
-                                               .arg(QString::fromUtf8(kLayoutReceita))});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(" Não foi possivel encontrar o arquivo em %1/KARU 2016/Layout/%2 ! ")
+                                               .arg(drive, QString::fromUtf8(kLayoutReceita))});
     dialogs.clear();
 
+    // The folder as the setting gives it: a local folder, or none, and so the
+    // default, written the Windows way, on the disk under another case.
     const QString docs = folder.path() + QStringLiteral("/layout");
-    QDir().mkpath(docs);
-    IniFile(config + QStringLiteral("QOLT.INI"))
-        .writeString(QStringLiteral("QOLT"), QString::fromLatin1(kLayoutFolderKey), docs);
-    const QString where = layoutFolder(config);
-    EXPECT_EQ(where, docs + QStringLiteral("/"));
-
+    const struct {
+        const char* name;
+        QString setting; // empty: none
+        QString written; // as layoutFolder() gives it
+        QString local;   // the folder on this machine's disk
+    } folders[] = {
+        {"a local folder", docs, docs + QStringLiteral("/"), docs + QStringLiteral("/")},
+        {"the default, written the Windows way", {}, QStringLiteral("C:\\KARU 2016\\Layout\\"),
+         drive + QStringLiteral("/KARU 2016/LAYOUT/")},
+    };
     // A document that is not there is told as the system's own text; one
     // that is there but that no program of the desktop opened is told with
-    // its place, in the words the generated files' logs are told in.
+    // its place, in the words the generated files' logs are told in. Either
+    // place, and the document handed to the desktop, is the place on this
+    // machine's disk.
     const QString doc = QString::fromUtf8(kLayoutReceita);
-    const QString missing = QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(where + doc);
     const struct {
         const char* name;
         bool there;
         bool opener; // a program of the desktop takes the document
         bool opened;
-        QString told; // empty: nothing
-        QString caption;
+        bool missingTold;
+        bool notOpenedTold;
     } cases[] = {
-        {"missing", false, true, false, missing, QCoreApplication::applicationName()},
-        {"missing, and no program for its type", false, false, false, missing, QCoreApplication::applicationName()},
-        {"there, and a program took it", true, true, true, {}, {}},
-        {"there, but no program for its type", true, false, false,
-         QStringLiteral("Não foi possível abrir o arquivo. Ele está em:\n") + where + doc, QStringLiteral("Erro")},
+        {"missing", false, true, false, true, false},
+        {"missing, and no program for its type", false, false, false, true, false},
+        {"there, and a program took it", true, true, true, false, false},
+        {"there, but no program for its type", true, false, false, false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs.clear();
-        dialogs.failOpening(!c.opener);
-        QFile f(docs + QStringLiteral("/") + doc);
-        if (c.there)
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        else
-            f.remove();
-        f.close();
-        EXPECT_EQ(openLayoutDocument(where, doc), c.opened);
-        EXPECT_EQ(dialogs.openedDocuments(), c.there ? QStringList{where + doc} : QStringList{});
-        if (c.told.isEmpty()) {
-            EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
-            continue;
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(QDir().mkpath(f.local));
+        IniFile(config + QStringLiteral("QOLT.INI"))
+            .writeString(QStringLiteral("QOLT"), QString::fromLatin1(kLayoutFolderKey), f.setting);
+        const QString where = layoutFolder(config);
+        EXPECT_EQ(where, f.written);
+        const QString place = f.local + doc;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            dialogs.clear();
+            dialogs.failOpening(!c.opener);
+            QFile file(place);
+            if (c.there)
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            else
+                file.remove();
+            file.close();
+            EXPECT_EQ(openLayoutDocument(where, doc), c.opened);
+            EXPECT_EQ(dialogs.openedDocuments(), c.there ? QStringList{place} : QStringList{});
+            if (!c.missingTold && !c.notOpenedTold) {
+                EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+                continue;
+            }
+            ASSERT_EQ(dialogs.shown().size(), 1);
+            if (c.missingTold) {
+                EXPECT_EQ(dialogs.shown()[0].request.text,
+                          QStringLiteral(" Não foi possivel encontrar o arquivo em %1 ! ").arg(place));
+                EXPECT_EQ(dialogs.shown()[0].request.caption, QCoreApplication::applicationName());
+            } else {
+                EXPECT_EQ(dialogs.shown()[0].request.text,
+                          QStringLiteral("Não foi possível abrir o arquivo. Ele está em:\n") + place);
+                EXPECT_EQ(dialogs.shown()[0].request.caption, QStringLiteral("Erro"));
+            }
         }
-        ASSERT_EQ(dialogs.shown().size(), 1);
-        EXPECT_EQ(dialogs.shown()[0].request.text, c.told);
-        EXPECT_EQ(dialogs.shown()[0].request.caption, c.caption);
     }
 }

@@ -178,6 +178,11 @@ bool refuseCalls(Refused what, int errorNumber, int answer, const std::vector<Co
 
 } // namespace
 
+std::optional<QString> inChildProcess(const std::function<QString()>& work)
+{
+    return inChild([](int) { return true; }, work);
+}
+
 std::optional<QString> inRefusingSystem(Refused what, int errorNumber, const std::function<QString()>& work)
 {
     const std::vector<CodeRange> passing = typeCheckCode();

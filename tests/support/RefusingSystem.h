@@ -16,6 +16,12 @@ enum class Refused {
     Opens,     // every open of a file by name
 };
 
+// Runs `work` in a child process of its own (a fork of this one, its one
+// thread the caller's), where it may change what the process holds (close a
+// standard file, lower a limit) without touching this one; returns what `work`
+// returned, nothing when no child could be made.
+std::optional<QString> inChildProcess(const std::function<QString()>& work);
+
 // Runs `work` in a child process whose system refuses, with `errorNumber`,
 // what `what` names (as a disk or a quota that has no room left would, or a
 // system whose table of open files is full), and returns what `work`
