@@ -16,6 +16,7 @@
 #include <iostream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +68,8 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 // The children run in the program's own network (the machine's, or the
 // sandbox the program runs in) and in networks made for them, as
 // `unshare -rn` makes one: with the right to manage it, without it, and as
-// the network of process 1 of a machine of its own. Each is asked for the
+// the network of process 1 of a machine of its own; and in a network made
+// in the program's own user namespace (`unshare -n`). Each is asked for the
 // loopback both ways a test asks (REQUIRE_LOOPBACK, and a row of a table of
 // network needs). A child that may have it takes a connection on 127.0.0.1 and
 // passes; any other is skipped with its reason.
@@ -76,6 +78,16 @@ TEST(NetworkNeeds, TheLoopbackIsReadiedOnlyInANetworkOfItsOwnElseTheTestIsSkippe
     const QString unreachable =
         QStringLiteral("127.0.0.1 takes no connection in this network (a connection to 127.0.0.1 fails: %1)")
             .arg(systemError(ENETUNREACH));
+    const QString notTheMachines =
+        QStringLiteral(", and a test brings up the loopback of a network of its own only, never the machine's: ");
+    // A network made in the program's user namespace is told from the
+    // machine's by process 1's, or, where that cannot be read, by a user
+    // namespace of its own below the machine's first (numbered 0xEFFFFFFD).
+    struct stat processOne {};
+    struct stat users {};
+    const bool processOneHidden = ::stat("/proc/1/ns/net", &processOne) != 0;
+    const int hiddenBecause = errno;
+    const bool inTheFirstUsers = ::stat("/proc/self/ns/user", &users) == 0 && users.st_ino == 0xEFFFFFFDU;
     const struct {
         const char* what;
         Sandbox sandbox;
@@ -90,9 +102,15 @@ TEST(NetworkNeeds, TheLoopbackIsReadiedOnlyInANetworkOfItsOwnElseTheTestIsSkippe
                    .arg(systemError(EPERM))},
         {"the network of process 1 of a machine of its own, which it may manage",
          {.ownUser = true, .ownNetwork = true, .processOne = true},
-         unreachable
-             + QStringLiteral(", and a test brings up the loopback of a network of its own only, never the machine's: "
-                              "it is the network of process 1, the machine's own")},
+         unreachable + notTheMachines + QStringLiteral("it is the network of process 1, the machine's own")},
+        {"a network of its own in the program's user namespace", {.ownNetwork = true},
+         processOneHidden && inTheFirstUsers
+             ? unreachable + notTheMachines
+                   + QStringLiteral("process 1's network cannot be read here (%1), and this network belongs to no "
+                                    "user namespace made below the machine's first (as `unshare -rn` makes one): it "
+                                    "cannot be told from the machine's own")
+                         .arg(systemError(hiddenBecause))
+             : QString()},
     };
     const struct {
         const char* test;

@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <future>
+#include <linux/nsfs.h>
 #include <iostream>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +31,23 @@ ino_t threadsMounts()
 {
     struct stat mounts {};
     return ::stat("/proc/thread-self/ns/mnt", &mounts) == 0 ? mounts.st_ino : 0;
+}
+
+// True when the calling thread's user namespace owns its mounts, so that it
+// may enter them again (not so under `unshare -rn`, whose user namespace
+// made no mount namespace: the thread's mounts are the machine's).
+bool threadOwnsItsMounts()
+{
+    const int mounts = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    const int owner = mounts < 0 ? -1 : ::ioctl(mounts, NS_GET_USERNS);
+    struct stat owners {};
+    struct stat own {};
+    const bool owns = owner >= 0 && ::fstat(owner, &owners) == 0 && ::stat("/proc/thread-self/ns/user", &own) == 0
+                      && owners.st_ino == own.st_ino;
+    for (const int fd : {mounts, owner})
+        if (fd >= 0)
+            ::close(fd);
+    return owns;
 }
 
 // The mount points of a mountinfo listing that lie in `folder` or under it.
@@ -62,9 +83,12 @@ QString childSaid(const QString& output, const QString& name)
 
 // The disk is seen by the thread that mounted it and by the threads it starts
 // meanwhile; a thread started before sees the empty folder beneath. At the
-// end the thread is back in the mounts it came from, in its working folder.
+// end the thread is back in the mounts it came from, in its working folder
+// (where it may enter them: a user namespace that does not own them, as
+// `unshare -rn` makes, leaves it in its copy, nothing of the disk in it).
 TEST(SmallDisk, OnlyTheThreadThatMountsItAndTheThreadsItStartsSeeIt)
 {
+    const bool mayComeBack = threadOwnsItsMounts();
     const ino_t before = threadsMounts();
     ASSERT_NE(before, ino_t(0));
     const QString folder = QDir::currentPath();
@@ -96,9 +120,14 @@ TEST(SmallDisk, OnlyTheThreadThatMountsItAndTheThreadsItStartsSeeIt)
         EXPECT_FALSE(seen.get_future().get()) << "a thread started before the disk sees it";
     }
     startedBefore.join();
-    EXPECT_EQ(threadsMounts(), before) << "the thread did not come back to its mounts";
+    if (mayComeBack) {
+        EXPECT_EQ(threadsMounts(), before) << "the thread did not come back to its mounts";
+    }
     EXPECT_EQ(QDir::currentPath(), folder);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath())) << "the disk's folder stays";
+    if (!mayComeBack)
+        GTEST_SKIP() << "the thread may not enter its mounts again here (its user namespace does not own them): "
+                        "whether it comes back is not seen";
 }
 
 // A test killed while it holds a disk and an immutable file leaves nothing
@@ -108,6 +137,8 @@ TEST(SmallDisk, OnlyTheThreadThatMountsItAndTheThreadsItStartsSeeIt)
 // mount made in a copy of them would reach them unless kept apart.
 TEST(SmallDisk, AKilledTestLeavesNothingMountedNorImmutableBehind)
 {
+    if (!test::SmallDisk(4).mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const struct {
         const char* what;
         Sandbox sandbox;
@@ -132,22 +163,22 @@ TEST(SmallDisk, AKilledTestLeavesNothingMountedNorImmutableBehind)
         const auto machineMounts = [&] {
             return row.sandbox.sharedMounts ? child.machineMounts() : contentsOf(QStringLiteral("/proc/self/mountinfo"));
         };
-        ASSERT_TRUE(child.waitForOutput(QStringLiteral("\nholding\n"), 60000)
-                    || child.output().contains(QStringLiteral("cannot hold: ")))
-            << child.output().toStdString();
-        if (const QString why = childSaid(child.output(), QStringLiteral("cannot hold:")); !why.isEmpty()) {
-            skipped << QStringLiteral("%1: %2").arg(QLatin1String(row.what), why);
-            continue;
-        }
+        ASSERT_TRUE(child.waitForOutput(QStringLiteral("\nholding\n"), 60000)) << child.output().toStdString();
         const QString disk = childSaid(child.output(), QStringLiteral("disk"));
         const QString immutable = childSaid(child.output(), QStringLiteral("immutable"));
         ASSERT_TRUE(disk.startsWith(base + QLatin1Char('/'))) << child.output().toStdString();
-        ASSERT_TRUE(immutable.startsWith(base + QLatin1Char('/'))) << child.output().toStdString();
-        // The child holds both where the machine does not see them.
-        EXPECT_EQ(mountedUnder(contentsOf(QStringLiteral("/proc/%1/mountinfo").arg(child.pid())), base),
-                  (QStringList{disk, QFileInfo(immutable).absolutePath()}));
+        QStringList held{disk};
+        if (immutable.isEmpty())
+            skipped << QStringLiteral("%1, an immutable file: %2")
+                           .arg(QLatin1String(row.what), childSaid(child.output(), QStringLiteral("no immutable file:")));
+        else {
+            ASSERT_TRUE(immutable.startsWith(base + QLatin1Char('/'))) << child.output().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(immutable));
+            held << QFileInfo(immutable).absolutePath();
+        }
+        // The child holds them where the machine does not see them.
+        EXPECT_EQ(mountedUnder(contentsOf(QStringLiteral("/proc/%1/mountinfo").arg(child.pid())), base), held);
         EXPECT_EQ(mountedUnder(machineMounts(), base), QStringList());
-        EXPECT_FALSE(QFileInfo::exists(immutable));
 
         child.kill();
         const ChildResult r = child.finish(60000);
@@ -164,26 +195,26 @@ TEST(SmallDisk, AKilledTestLeavesNothingMountedNorImmutableBehind)
         GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
-// Run only as the child above: holds a small disk and an immutable file
-// (which refuses root a change), says where, and waits for the end of its
-// input, or to be killed.
+// Run only as the child above: holds a small disk and, where one can be
+// made, an immutable file (which refuses root a change), says where, and
+// waits for the end of its input, or to be killed.
 TEST(SmallDisk, DISABLED_HoldsADiskAndAnImmutableFile)
 {
     if (qEnvironmentVariableIsEmpty(kChildVariable))
         GTEST_SKIP() << "run by SmallDisk.AKilledTestLeavesNothingMountedNorImmutableBehind";
     test::SmallDisk disk(64);
-    test::ImmutableFile immutable(QStringLiteral("QOLT.INI"), "[QOLT]\r\nAno=2016\r\n");
-    if (!disk.mounted() || !immutable.active()) {
-        std::cout << "cannot hold: "
-                  << (disk.mounted() ? immutable.whyNot().toStdString() : "a small tmpfs cannot be mounted (needs root)")
-                  << std::endl;
-        return;
+    ASSERT_TRUE(disk.mounted()) << "a small tmpfs cannot be mounted here";
+    std::cout << "disk " << QFileInfo(disk.path(QStringLiteral("x"))).absolutePath().toStdString() << std::endl;
+    std::optional<test::ImmutableFile> immutable(std::in_place, QStringLiteral("QOLT.INI"), "[QOLT]\r\nAno=2016\r\n");
+    if (immutable->active()) {
+        QFile changed(immutable->path());
+        ASSERT_FALSE(changed.open(QIODevice::Append)) << "root may change the immutable file";
+        std::cout << "immutable " << immutable->path().toStdString() << std::endl;
+    } else {
+        std::cout << "no immutable file: " << immutable->whyNot().toStdString() << std::endl;
+        immutable.reset();
     }
-    QFile changed(immutable.path());
-    ASSERT_FALSE(changed.open(QIODevice::Append)) << "root may change the immutable file";
-    std::cout << "disk " << QFileInfo(disk.path(QStringLiteral("x"))).absolutePath().toStdString() << "\n"
-              << "immutable " << immutable.path().toStdString() << "\n"
-              << "holding" << std::endl;
+    std::cout << "holding" << std::endl;
     char ignored = 0;
     while (::read(0, &ignored, 1) > 0) {
     }

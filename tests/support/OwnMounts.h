@@ -11,12 +11,13 @@
 // mounts it came from, its working folder as it was.
 //
 // Unsharing its mount namespace gives the thread file-system data of its own
-// (working folder, root, umask); going back needs them to be the thread's
-// alone, so a thread it started meanwhile that still runs keeps it in its
-// copy (which follows the machine's, nothing of the test's mounted in it once
-// the caller unmounted), as the tests' name service leaves it. Needs the right
-// to make namespaces (root, as the tests run here and in CI); whyNot() says
-// what stood in the way.
+// (working folder, root, umask). Going back needs them to be the thread's
+// alone, and the right to enter the mounts of before: a thread it started
+// meanwhile that still runs, or a user namespace that does not own those
+// mounts (`unshare -rn` makes one without mounts of its own), keeps it in its
+// copy, which follows the mounts of before, nothing of the test's mounted in
+// it once the caller unmounted. Needs the right to make namespaces (root, as
+// the tests run here and in CI); whyNot() says what stood in the way.
 #include <QString>
 
 #include <cerrno>
