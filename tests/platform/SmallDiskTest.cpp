@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace test = qolt::test;
+
 namespace {
 
 const char* const kChildVariable = "QOLT_TEST_SMALL_DISK_CHILD";

@@ -189,27 +189,14 @@ private:
         int error;
         pid_t child;
     };
+    // What each step makes, as a refusal names it.
     static const char* stepName(Step step)
     {
-        switch (step) {
-        case Step::UserNamespace:
-            return "a user namespace";
-        case Step::IdMaps:
-            return "the user namespace's ids";
-        case Step::Namespaces:
-            return "the network, pid and mount namespaces";
-        case Step::SharedMounts:
-            return "mounts that propagate";
-        case Step::SlaveMounts:
-            return "mounts kept apart";
-        case Step::BoundingSet:
-            return "CAP_NET_ADMIN taken away";
-        case Step::Fork:
-            return "the child's process";
-        case Step::Started:
-            break;
-        }
-        return "started";
+        static constexpr const char* kNames[] = {
+            "started", "a user namespace", "the user namespace's ids", "the network, pid and mount namespaces",
+            "mounts that propagate", "mounts kept apart", "CAP_NET_ADMIN taken away", "the child's process",
+        };
+        return kNames[int(step)];
     }
 
     static bool writeFile(const char* path, const char* text, size_t size)
