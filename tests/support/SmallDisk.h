@@ -82,7 +82,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir; // made and removed in the thread's mounts of before
+    QTemporaryDir m_dir; // the folder the disk stands over, on the machine's disk
     OwnMounts m_mounts;
     bool m_mounted = false;
 };
