@@ -711,21 +711,24 @@ TEST(IniFileWrite, ASaveTheSystemRefusesIsToldInPortuguese)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
         }
         ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        // The immutable file stands on a disk of its own (its modes as the
+        // row's), so that a test killed meanwhile leaves none behind.
         std::optional<test::ImmutableFile> immutable;
-        if (c.immutable && !immutable.emplace(path).active()) {
-            std::cout << "[  SKIPPED ] " << c.name << ": a file cannot be made immutable here (needs root)\n";
+        if (c.immutable && !immutable.emplace(QStringLiteral("QOLT.INI"), kSettings).active()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << immutable->whyNot().toStdString() << "\n";
             continue;
         }
+        const QString file = immutable ? immutable->path() : path;
         std::optional<test::HonouringFileModes> modes;
         std::optional<test::AsAnOrdinaryUser> user;
         if (c.ordinaryUser ? !user.emplace().active() : !modes.emplace().active())
             GTEST_SKIP() << "file modes cannot be made to apply here";
         const QString reason = u(c.reason).contains(u("%1")) ? u(c.reason).arg(folder) : u(c.reason);
-        EXPECT_EQ(errorOf([&] { IniFile(path).writeString("QOLT", "Ano", "2017"); }),
-                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(path) + reason);
-        EXPECT_EQ(QFile::exists(path), c.fileThere);
+        EXPECT_EQ(errorOf([&] { IniFile(file).writeString("QOLT", "Ano", "2017"); }),
+                  u("Não foi possível gravar o arquivo de configuração \"%1\": ").arg(file) + reason);
+        EXPECT_EQ(QFile::exists(file), c.fileThere);
         if (c.fileThere) {
-            EXPECT_EQ(readAll(path), kSettings);
+            EXPECT_EQ(readAll(file), kSettings);
         }
     }
     ::chmod(folderName.constData(), 0755);

@@ -11,7 +11,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -183,12 +182,8 @@ QString TestNameService::pointTheResolverHere()
         {"/etc/resolv.conf", "resolv.conf", "nameserver 127.0.0.1\n"},
         {"/var/run/nscd/socket", "no-nscd", QByteArray()},
     };
-    if (::unshare(CLONE_NEWNS) != 0)
-        return QStringLiteral("no mount namespace can be made here (unshare: %1)").arg(systemError(errno));
-    // The thread's mounts follow the machine's, and none of its own reach
-    // the machine.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
-        return QStringLiteral("the thread's mounts cannot be kept apart (%1)").arg(systemError(errno));
+    if (!m_mounts.emplace().entered())
+        return m_mounts->whyNot();
     for (const auto& f : files) {
         if (::access(f.place, F_OK) != 0)
             continue;

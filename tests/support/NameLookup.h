@@ -20,10 +20,10 @@
 // and the caller skips what needed it.
 //
 // Threads the calling thread starts meanwhile share the name service; every
-// other thread keeps the machine's. Unsharing its mount namespace gives the
-// calling thread a working folder, root and umask of its own from then on
-// (no test changes them); the thread stays in a copy of the machine's mounts,
-// which follows the machine's, once the test's files are taken away.
+// other thread keeps the machine's. The mount namespace is the thread's own
+// while the service lives (support/OwnMounts.h), and the thread is back in
+// the machine's mounts once the test's files are taken away.
+#include "support/OwnMounts.h"
 #include "support/PrivateNetwork.h"
 
 #include <QByteArray>
@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,7 @@ private:
 
     std::vector<Host> m_hosts;
     QTemporaryDir m_files;
+    std::optional<qolt::test::OwnMounts> m_mounts; // left last, once the server is stopped and the files taken away
     std::vector<QByteArray> m_mounted; // the places the test's files stand in
     int m_socket = -1;
     int m_stop = -1;

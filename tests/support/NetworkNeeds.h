@@ -9,9 +9,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/nsfs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum class NetworkNeeds {
@@ -71,16 +75,61 @@ inline QString loopbackConnectionFails()
     return failed;
 }
 
+// Empty when the calling thread's network is one of its own (a sandboxed
+// build's, a test's), whose loopback a test may bring up; otherwise why it is
+// taken for the machine's own, which a test leaves as it is.
+//
+// It is the machine's own when it is the network of process 1. Process 1's
+// cannot be read by a process that is not root of the machine (an ordinary
+// user's `unshare -rn`), nor on a machine that hides its process 1 even from
+// root; there, only root of the machine manages the networks of the machine's
+// first user namespace (numbered 0xEFFFFFFD since Linux 3.8), and an ordinary
+// user only those of the user namespaces made below it: a network of one of
+// those is a sandbox's (`unshare -rn` makes one), while one of the first
+// cannot be told from the machine's own, and is taken for it.
+inline QString whyTheMachinesNetwork()
+{
+    const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    struct stat thread {};
+    if (::stat("/proc/thread-self/ns/net", &thread) != 0)
+        return QStringLiteral("the thread's network cannot be read (%1)").arg(systemError());
+    struct stat first {};
+    if (::stat("/proc/1/ns/net", &first) == 0)
+        return thread.st_dev == first.st_dev && thread.st_ino == first.st_ino
+                   ? QStringLiteral("it is the network of process 1, the machine's own")
+                   : QString();
+    const QString unread = systemError();
+    constexpr ino_t kMachinesFirstUserNamespace = 0xEFFFFFFDU;
+    const int network = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const int owner = network < 0 ? -1 : ::ioctl(network, NS_GET_USERNS);
+    struct stat users {};
+    const bool belowTheFirst = owner >= 0 && ::fstat(owner, &users) == 0 && users.st_ino != kMachinesFirstUserNamespace;
+    for (const int fd : {network, owner})
+        if (fd >= 0)
+            ::close(fd);
+    if (belowTheFirst)
+        return {};
+    return QStringLiteral("process 1's network cannot be read here (%1), and this network belongs to no user namespace "
+                          "made below the machine's first (as `unshare -rn` makes one): it cannot be told from the "
+                          "machine's own")
+        .arg(unread);
+}
+
 // Readies the loopback of the calling thread's network, so that listeners on
 // 127.0.0.1 take connections. The machine's network has it up; a network made
 // without one (a sandboxed build's, as `unshare -rn` makes) has it down, and
-// it is brought up there when this process may manage that network. Empty
-// when 127.0.0.1 takes connections; otherwise why not.
+// it is brought up there when this process may manage that network. The
+// machine's own network (whyTheMachinesNetwork) is left as it is. Empty when
+// 127.0.0.1 takes connections; otherwise why not.
 inline QString readyLoopback()
 {
     const QString failed = loopbackConnectionFails();
     if (failed.isEmpty())
         return failed;
+    if (const QString machines = whyTheMachinesNetwork(); !machines.isEmpty())
+        return QStringLiteral("127.0.0.1 takes no connection in this network (%1), and a test brings up the loopback "
+                              "of a network of its own only, never the machine's: %2")
+            .arg(failed, machines);
     if (const QString notUp = PrivateNetwork::bringUpLoopback(); !notUp.isEmpty())
         return QStringLiteral("127.0.0.1 takes no connection in this network (%1), and its loopback cannot be "
                               "brought up here: %2")
@@ -92,7 +141,7 @@ inline QString readyLoopback()
 }
 
 // Skips the running test, saying why, where 127.0.0.1 takes no connection and
-// cannot be made to (readyLoopback).
+// may not or cannot be made to (readyLoopback).
 #define REQUIRE_LOOPBACK()                                                                                   \
     if (const QString whyNoLoopback = readyLoopback(); !whyNoLoopback.isEmpty())                             \
     GTEST_SKIP() << whyNoLoopback.toStdString()

@@ -1,33 +1,45 @@
 #pragma once
 // Test helpers for failures of the file system that a test cannot provoke with
-// ordinary files: a full or read-only disk (a small tmpfs mounted for the test), a file
-// that exists but cannot be read (file-permission override of root dropped for
-// the calling thread, or the thread made an ordinary user) and a file no one
-// may change (immutable). They need root or a plain user respectively; a test
-// that cannot set them up skips.
+// ordinary files: a full or read-only disk (a small tmpfs mounted for the test,
+// in a mount namespace of the thread's own), a file that exists but cannot be
+// read (file-permission override of root dropped for the calling thread, or
+// the thread made an ordinary user) and a file no one may change (immutable,
+// on a small disk of its own). They need root or a plain user respectively; a
+// test that cannot set them up skips.
+#include "support/OwnMounts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace qolt::test {
 
-// A tmpfs of `kilobytes` mounted over a fresh temporary folder, unmounted at the end.
+// A tmpfs of `kilobytes` mounted over a fresh temporary folder, unmounted at
+// the end. It is mounted in a mount namespace of the calling thread's own
+// (OwnMounts): the calling thread and the threads it starts while the disk
+// lives see it; every other thread of the process (one started before, as a
+// pool's or the engine's) sees the empty folder beneath, so a test hands the
+// disk's files to such a thread only opened. A test killed while it holds the
+// disk leaves only that empty folder behind, nothing mounted on the machine.
 class SmallDisk {
 public:
     explicit SmallDisk(int kilobytes)
     {
-        if (!m_dir.isValid())
+        if (!m_dir.isValid() || !m_mounts.entered())
             return;
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
         m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
@@ -70,7 +82,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // the folder the disk stands over, on the machine's disk
+    OwnMounts m_mounts;
     bool m_mounted = false;
 };
 
@@ -155,39 +168,63 @@ private:
     bool m_changed = false;
 };
 
-// While alive, the file `path` is immutable (the attribute `chattr +i` sets):
-// the system refuses every change of it, root's included, with EPERM (no
-// permission), as it refuses an ordinary user a file it does not own. Needs
-// root (CAP_LINUX_IMMUTABLE) and a file system that keeps the attribute.
+// A file no one may change (the attribute `chattr +i` sets), holding
+// `contents`: the system refuses every change of it, root's included, with
+// EPERM (no permission), as it refuses an ordinary user a file it does not
+// own. It stands alone (mode 0644) on a small disk of its own (SmallDisk), in
+// a folder only its owner, root, may write to (mode 0755), so that a test
+// killed while it holds the file leaves no immutable file behind, which
+// `rm -rf`, root's too, could not remove: the disk goes with the thread's
+// mount namespace. Needs root (CAP_LINUX_IMMUTABLE) and a tmpfs that keeps
+// the attribute (Linux 6.0 and later); whyNot() says what stood in the way.
 class ImmutableFile {
 public:
-    explicit ImmutableFile(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    ImmutableFile(const QString& name, const QByteArray& contents)
+        : m_disk(64 + int(contents.size() / 1024) * 2)
+        , m_path(m_disk.path(name))
     {
-        int flags = 0;
-        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+        if (!m_disk.mounted()) {
+            m_whyNot = QStringLiteral("no small disk can be mounted here for it (needs root)");
             return;
-        m_flags = flags;
-        flags |= FS_IMMUTABLE_FL;
-        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~ImmutableFile()
-    {
-        if (m_set)
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
-        if (m_fd >= 0)
-            ::close(m_fd);
+        }
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush()
+            || ::chmod(QFile::encodeName(m_path).constData(), 0644) != 0
+            || ::chmod(QFile::encodeName(m_disk.path(QStringLiteral("."))).constData(), 0755) != 0) {
+            m_whyNot = QStringLiteral("the file cannot be written on its disk: %1").arg(file.errorString());
+            return;
+        }
+        file.close();
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+            m_whyNot = QStringLiteral("the attributes of a file on a tmpfs cannot be read here (Linux 6.0 and later "
+                                      "keep them): %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        } else {
+            flags |= FS_IMMUTABLE_FL;
+            m_set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            if (!m_set)
+                m_whyNot = QStringLiteral("a file on a tmpfs cannot be made immutable here (needs root, and Linux "
+                                          "6.0 or later): %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
     ImmutableFile(const ImmutableFile&) = delete;
     ImmutableFile& operator=(const ImmutableFile&) = delete;
 
-    // True when the file is now immutable.
+    const QString& path() const { return m_path; }
+    // True when the file is now immutable; otherwise whyNot() says why not.
     bool active() const { return m_set; }
+    const QString& whyNot() const { return m_whyNot; }
 
 private:
-    int m_fd = -1;
-    int m_flags = 0; // the file's attributes before
+    SmallDisk m_disk; // unmounted at the end, the file with it
+    QString m_path;
     bool m_set = false;
+    QString m_whyNot;
 };
 
 } // namespace qolt::test
