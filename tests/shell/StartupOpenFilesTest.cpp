@@ -166,6 +166,7 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                                             .arg(root);
 
     constexpr int kHighest = 64;
+    int exerciseToldAt = 0; // a limit that keeps the exercise away (the first walk's)
     for (const auto& age : kConfigurationAges)
         for (const auto& folder : test::kEngineLockFolders) {
             SCOPED_TRACE(folder.name);
@@ -211,6 +212,8 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                 } else {
                     EXPECT_FALSE(s.previousExercise);
                     EXPECT_EQ(box, tooMany.arg(exercise)) << s.output.toStdString();
+                    if (&age == &kConfigurationAges[0] && &folder == &test::kEngineLockFolders[0] && exerciseToldAt == 0)
+                        exerciseToldAt = limit;
                     ++exerciseTold;
                     seen << QStringLiteral("%1 exercise").arg(limit);
                 }
@@ -258,6 +261,20 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
             EXPECT_GT(previousTold, 0);
             EXPECT_GT(exerciseTold, 0);
         }
+
+    // What fails after the want of open files for another cause is still
+    // told: the court's revenue list missing, at a limit that keeps the
+    // exercise away, the configuration read once.
+    ASSERT_GT(exerciseToldAt, 0);
+    ASSERT_TRUE(setFileTime(root + QStringLiteral("QOLT.INI"), kConfigurationAges[0].fromNow));
+    const QString revenueList = root + QStringLiteral("QOLT_8/TABDEF/VUKQX_RECEITAS_2016.XML");
+    ASSERT_TRUE(QFile::rename(revenueList, revenueList + QStringLiteral(".away")));
+    const OpenFilesStart s = startWithLimit(root, exerciseToldAt, test::kEngineLockFolders[0], QString());
+    EXPECT_EQ(s.boxes, QStringList({tooMany.arg(exercise), QString::fromUtf8("Arquivo %1 não Encontrado!!!\nO Sistema "
+                                                                              "será Finalizado!!!")
+                                                               .arg(revenueList)}))
+        << "RLIMIT_NOFILE " << exerciseToldAt << ":\n"
+        << s.output.toStdString();
 }
 
 // Run only as the child above: the program's start-up on the installation it
