@@ -180,8 +180,8 @@ void throwWhenFolderUnlisted(const QString& path)
     const int refusal = errno;
     const QString reason = resourceRefusalReason(refusal);
     if (!reason.isEmpty())
-        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, reason),
-                           refusal);
+        throw IniFileError(
+            QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, reason), refusal);
 }
 
 const QByteArray kUtf8Bom = "\xEF\xBB\xBF";

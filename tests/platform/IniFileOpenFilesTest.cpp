@@ -34,6 +34,7 @@ TEST(IniFileOpenFiles, AFolderThatCannotBeListedForWantOfOpenFilesIsNoMissingFil
     const Place systemFull = [](const Work& work) { return test::inRefusingSystem(test::Refused::Opens, ENFILE, work); };
     const Place diskFull = [](const Work& work) { return test::inRefusingSystem(test::Refused::Opens, ENOSPC, work); };
     const QString unread = QString::fromUtf8("Não foi possível ler o arquivo de configuração \"%1\": %2");
+    const QString programsLimit = QString::fromUtf8("arquivos abertos demais neste programa");
     const struct {
         const char* name;
         const char* file;
@@ -45,8 +46,7 @@ TEST(IniFileOpenFiles, AFolderThatCannotBeListedForWantOfOpenFilesIsNoMissingFil
         // opens it (what was read of it is kept, and trusted a second after
         // the file's last change).
         {"as on disk, at the program's own limit", "QOLT.INI", test::withNoFileToSpare,
-         unread.arg(dir.filePath(QStringLiteral("QOLT.INI")), QString::fromUtf8("arquivos abertos demais neste programa")),
-         true},
+         unread.arg(dir.filePath(QStringLiteral("QOLT.INI")), programsLimit), true},
         {"as on disk, with the system's table full", "QOLT.INI", systemFull,
          unread.arg(dir.filePath(QStringLiteral("QOLT.INI")), QString::fromUtf8("arquivos abertos demais no sistema")),
          true},
@@ -54,16 +54,14 @@ TEST(IniFileOpenFiles, AFolderThatCannotBeListedForWantOfOpenFilesIsNoMissingFil
          unread.arg(dir.filePath(QStringLiteral("QOLT.INI")), QString::fromUtf8("disco cheio")), false},
         {"in another case, with files to spare", "Qolt.ini", asItIs, QStringLiteral("2016"), false},
         {"in another case, at the program's own limit", "Qolt.ini", test::withNoFileToSpare,
-         unread.arg(dir.filePath(QStringLiteral("Qolt.ini")), QString::fromUtf8("arquivos abertos demais neste programa")),
-         true},
+         unread.arg(dir.filePath(QStringLiteral("Qolt.ini")), programsLimit), true},
         {"in another case, with the system's table full", "Qolt.ini", systemFull,
          unread.arg(dir.filePath(QStringLiteral("Qolt.ini")), QString::fromUtf8("arquivos abertos demais no sistema")),
          true},
         {"a file that is not there, with files to spare", "OUTRO.INI", asItIs, QString(), false},
         // Without a look into the folder no name can be said to be missing.
         {"a file that is not there, at the program's own limit", "OUTRO.INI", test::withNoFileToSpare,
-         unread.arg(dir.filePath(QStringLiteral("OUTRO.INI")), QString::fromUtf8("arquivos abertos demais neste programa")),
-         true},
+         unread.arg(dir.filePath(QStringLiteral("OUTRO.INI")), programsLimit), true},
     };
     const QString wanting = QStringLiteral(" (want of open files)");
     for (const auto& c : cases) {

@@ -136,11 +136,12 @@ int descriptorsHeld()
 // configuration file written long before the start or just before it. The
 // lowest limit that starts does so with both exercises and no box.
 //
-// The program starts at 64 open files, holding a number of them once its
-// window is up; none lower can start. The walk begins there: up to the
-// lowest limit that starts, then down from below the first until the program
-// no longer reaches its window; every limit below the lowest that starts is
-// tried.
+// The program starts at 64 open files and tells how many it holds once its
+// window is up: a start at a lower limit holds no more than the limit. The
+// walk begins at that number, goes up to the lowest limit that starts, then
+// down from below the first limit tried until the program no longer reaches
+// its window, so that every limit below the lowest that starts is tried, each
+// a start of its own.
 TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
 {
     if (test::typeChecksNeedSpareFiles())
@@ -177,6 +178,7 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
             int exerciseTold = 0;
             int previousTold = 0;
             QStringList seen; // what each limit below the start showed
+            const bool firstWalk = &age == &kConfigurationAges[0] && &folder == &test::kEngineLockFolders[0];
 
             enum class Outcome { Started, Told, Lowest, NoWindow };
             // The program at `limit`: started with both exercises and no box,
@@ -212,7 +214,7 @@ TEST(StartupOpenFiles, TooFewOpenFilesAreToldOnceAsWhatHappened)
                 } else {
                     EXPECT_FALSE(s.previousExercise);
                     EXPECT_EQ(box, tooMany.arg(exercise)) << s.output.toStdString();
-                    if (&age == &kConfigurationAges[0] && &folder == &test::kEngineLockFolders[0] && exerciseToldAt == 0)
+                    if (firstWalk && exerciseToldAt == 0)
                         exerciseToldAt = limit;
                     ++exerciseTold;
                     seen << QStringLiteral("%1 exercise").arg(limit);
