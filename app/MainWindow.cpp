@@ -211,8 +211,19 @@ void TFrmPrincipalvukqx::FormShow()
         if (failedBefore == DbConnection::Failure::Settings || failedBefore == DbConnection::Failure::Stopped)
             return;
 
-        // The court's revenue code list is required by every run.
-        const QString revenueList = RetornaCaminho(QStringLiteral("TD")) + QStringLiteral("VUKQX_RECEITAS_2016.XML");
+        // The court's revenue code list is required by every run. Its folder
+        // comes from the configuration, read again here when what was read of
+        // it is not trusted yet (a file changed just before): once the want of
+        // open files that kept the exercise away was told, that want, met
+        // again, is not told a second time; the window stays without data.
+        QString revenueList;
+        try {
+            revenueList = RetornaCaminho(QStringLiteral("TD")) + QStringLiteral("VUKQX_RECEITAS_2016.XML");
+        } catch (const IniFileError& e) {
+            if (e.wantOfOpenFiles() && Conexao.outOfOpenFiles())
+                return;
+            throw;
+        }
         if (!LocalPath::fileExists(revenueList)) {
             DialogService::instance().inform(u("Atenção"),
                                              u("Arquivo ") + revenueList + u(" não Encontrado!!!") + u("\n")

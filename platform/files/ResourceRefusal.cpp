@@ -33,16 +33,21 @@ QString resourceRefusalReason(int errorNumber)
 
 QString resourceRefusalReason(const QFileDevice& device)
 {
+    return resourceRefusalReason(resourceRefusal(device));
+}
+
+int resourceRefusal(const QFileDevice& device)
+{
     // Qt keeps no errno, only its text of it (and marks some of these causes,
     // not all, as a resource error, an open refused for too many open files
     // among them): the text tells which one it was.
     if (device.error() == QFileDevice::NoError)
-        return {};
+        return 0;
     const QString text = device.errorString();
     for (const RefusalRow& r : kRefusals)
         if (text == qt_error_string(r.errorNumber))
-            return QString::fromUtf8(r.reason);
-    return {};
+            return r.errorNumber;
+    return 0;
 }
 
 } // namespace qolt

@@ -19,4 +19,7 @@ QString resourceRefusalReason(int errorNumber);
 // flush), told by the system's text Qt kept of its cause.
 QString resourceRefusalReason(const QFileDevice& device);
 
+// The errno value of that refusal of `device`; 0 for any other failure.
+int resourceRefusal(const QFileDevice& device);
+
 } // namespace qolt

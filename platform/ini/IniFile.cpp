@@ -177,9 +177,11 @@ void throwWhenFolderUnlisted(const QString& path)
         ::closedir(folder);
         return;
     }
-    const QString reason = resourceRefusalReason(errno);
+    const int refusal = errno;
+    const QString reason = resourceRefusalReason(refusal);
     if (!reason.isEmpty())
-        throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, reason));
+        throw IniFileError(
+            QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2").arg(path, reason), refusal);
 }
 
 const QByteArray kUtf8Bom = "\xEF\xBB\xBF";
@@ -395,7 +397,8 @@ IniFile::Content IniFile::readContent() const
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         throw IniFileError(QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2")
-                               .arg(m_path, readFailureReason(f)));
+                               .arg(m_path, readFailureReason(f)),
+                           resourceRefusal(f));
     // Only the whole file: a write starts from the lines read, and would
     // drop those a read cut short never gave.
     QByteArray bytes;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <cerrno>
 #include <stdexcept>
 
 namespace qolt {
@@ -41,8 +42,19 @@ namespace qolt {
 // The configuration file could not be read or written; the message names it.
 class IniFileError : public std::runtime_error {
 public:
-    explicit IniFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // `refusal`: the errno value when the system refused the file for want
+    // of room or of open files (resourceRefusalReason), else 0.
+    explicit IniFileError(const QString& message, int refusal = 0)
+        : std::runtime_error(message.toStdString()), m_refusal(refusal)
+    {
+    }
     QString message() const { return QString::fromUtf8(what()); }
+    // Whether the file could not be opened for want of open files, the
+    // program's (EMFILE) or the whole system's (ENFILE).
+    bool wantOfOpenFiles() const { return m_refusal == EMFILE || m_refusal == ENFILE; }
+
+private:
+    int m_refusal = 0;
 };
 
 class IniFile {
