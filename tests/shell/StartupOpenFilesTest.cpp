@@ -22,11 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -100,28 +98,6 @@ OpenFilesStart startWithLimit(const QString& root, int limit, const test::Engine
         s.descriptors = held.captured(1).toInt();
     s.boxes = boxesIn(r.output);
     return s;
-}
-
-// Gives the file `path` the time `fromNow` seconds away from now.
-bool setFileTime(const QString& path, std::time_t fromNow)
-{
-    const timespec at{std::time(nullptr) + fromNow, 0};
-    const timespec times[2] = {at, at};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-// The descriptors this process holds.
-int descriptorsHeld()
-{
-    DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder)
-        return 0;
-    int count = 0;
-    while (const dirent* entry = ::readdir(folder))
-        if (entry->d_name[0] != '.')
-            ++count;
-    ::closedir(folder);
-    return count - 1; // the listing's own
 }
 
 } // namespace

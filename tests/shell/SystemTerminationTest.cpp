@@ -4,9 +4,9 @@
 // well as while the first-start question is open, and at once while it waits
 // for a database server that does not answer; in its first moments, while it
 // makes its application object, and before main(), in a library's
-// initialiser; and a burst of requests ends it as one does. The signal comes
-// once the state is reached: the main window, or the question, seen on the
-// screen.
+// initialiser; with no open file to spare as it paints a window or box; and a
+// burst of requests ends it as one does. The signal comes once the state is
+// reached: the main window, or the question, seen on the screen.
 #include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
 #include "platform/firebird/FbConnection.h"
@@ -14,12 +14,14 @@
 #include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
 #include "support/NetworkNeeds.h"
+#include "support/SanitizerFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,7 +34,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sys/resource.h>
 #include <thread>
+#include <utility>
 
 using namespace qolt;
 
@@ -40,6 +45,8 @@ namespace {
 
 const QString kQuestionTitle = QStringLiteral("Fontes de Recursos do KARU");
 const QString kMainWindowTitle = QStringLiteral("QOLT 8.0 - MODULO VUK - QX");
+// The box that tells a database the engine could not open.
+const QString kDatabaseBoxTitle = QString::fromUtf8("Atenção");
 
 // The program as built beside the test programs.
 QString builtVukqx()
@@ -47,8 +54,9 @@ QString builtVukqx()
     return QDir(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath("vukqx");
 }
 
-// An X server of the test's own (Xvfb, without a window manager) and the
-// windows shown on it. The server is stopped when the object goes.
+// An X server of the test's own (Xvfb, without a window manager, its root
+// black) and the windows shown on it. The server is stopped when the object
+// goes.
 class OwnXServer {
 public:
     OwnXServer()
@@ -57,7 +65,7 @@ public:
         // accepts connections.
         m_server.setStandardErrorFile(m_log.filePath(QStringLiteral("xvfb.log")));
         qolt::handOnlyStandardFiles(m_server);
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset"});
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset", "-br"});
         QByteArray number;
         while (!number.endsWith('\n') && m_server.waitForReadyRead(60000))
             number += m_server.readAllStandardOutput();
@@ -97,10 +105,52 @@ public:
     QStringList shownTitles()
     {
         QStringList titles;
+        for (const auto& shown : shownWindows())
+            titles << shown.second;
+        return titles;
+    }
+
+    // Whether a window of the title `title` on the screen has been painted: a
+    // line across its middle holds a pixel that is not black. The program's
+    // windows have no background of their own: until it paints one, the
+    // window shows what lay beneath it (the black root, or another of its
+    // windows).
+    bool painted(const QString& title)
+    {
+        for (const auto& shown : shownWindows()) {
+            if (shown.second != title)
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, shown.first), nullptr);
+            xcb_get_image_reply_t* image = nullptr;
+            if (geometry && geometry->width > 0 && geometry->height > 0)
+                image = xcb_get_image_reply(m_connection,
+                                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, shown.first, 0,
+                                                          int16_t(geometry->height / 2), geometry->width, 1, ~0u),
+                                            nullptr);
+            bool drawn = false;
+            if (image) {
+                const uint8_t* pixels = xcb_get_image_data(image);
+                for (int i = 0; i < xcb_get_image_data_length(image) && !drawn; ++i)
+                    drawn = pixels[i] != 0;
+            }
+            std::free(image);
+            std::free(geometry);
+            if (drawn)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // The top-level windows on the screen now, each with its title.
+    QList<std::pair<xcb_window_t, QString>> shownWindows()
+    {
+        QList<std::pair<xcb_window_t, QString>> windows;
         xcb_query_tree_reply_t* tree =
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
         if (!tree)
-            return titles;
+            return windows;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
             const auto attributesAsked = xcb_get_window_attributes(m_connection, children[i]);
@@ -109,16 +159,16 @@ public:
                 xcb_get_window_attributes_reply(m_connection, attributesAsked, nullptr);
             xcb_get_property_reply_t* title = xcb_get_property_reply(m_connection, titleAsked, nullptr);
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && title)
-                titles << QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title)),
-                                            xcb_get_property_value_length(title));
+                windows.append({children[i],
+                                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(title)),
+                                                  xcb_get_property_value_length(title))});
             std::free(attributes);
             std::free(title);
         }
         std::free(tree);
-        return titles;
+        return windows;
     }
 
-private:
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
@@ -140,8 +190,10 @@ private:
 // Installs the program in `root` and starts it there, as from a terminal: a
 // hang-up is not ignored, whatever this test's own start did. On the display
 // `display` of the xcb platform when one is given, else on the offscreen
-// platform. False when it could not be installed or started.
-bool startInstalled(QProcess& program, const QString& root, const QString& display = QString())
+// platform; with `openFiles` open files when given (RLIMIT_NOFILE lowered, as
+// `ulimit -n` does), else with this test's limit. False when it could not be
+// installed or started.
+bool startInstalled(QProcess& program, const QString& root, const QString& display = QString(), int openFiles = 0)
 {
     if (!QFile::exists(root + "vukqx") && !QFile::copy(builtVukqx(), root + "vukqx"))
         return false;
@@ -152,6 +204,9 @@ bool startInstalled(QProcess& program, const QString& root, const QString& displ
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display);
         env.remove("WAYLAND_DISPLAY");
+        // Painting through the X server's shared memory or not is the
+        // program's own choice, not this test's environment's.
+        env.remove("QT_XCB_NO_MITSHM");
         // In a build with AddressSanitizer: libxkbcommon-x11 copies the
         // keyboard's names from the server's reply with strndup and their
         // counted length, and the strict string check, which looks for a
@@ -162,7 +217,13 @@ bool startInstalled(QProcess& program, const QString& root, const QString& displ
     }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    qolt::handOnlyStandardFiles(program, [] { ::signal(SIGHUP, SIG_DFL); });
+    qolt::handOnlyStandardFiles(program, [openFiles] {
+        ::signal(SIGHUP, SIG_DFL);
+        if (openFiles > 0) {
+            const rlimit files{rlim_t(openFiles), rlim_t(openFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+    });
     program.start(root + "vukqx", {});
     return program.waitForStarted(10000);
 }
@@ -269,6 +330,60 @@ bool endedAfterBurst(QProcess& program, int signal, int count, std::chrono::micr
     return endsWithin(program, waitMs);
 }
 
+// What a start of the program showed, painted, before it was asked to end.
+struct PaintedStart {
+    QString box;               // the title of a box over the main window (none: started)
+    bool exerciseOpen = false; // the exercise's database held open meanwhile
+    int descriptors = 0;       // the descriptors it held then
+};
+
+// Starts the program installed in `root` on `x`, with `openFiles` open files
+// (this test's limit when 0), and waits until it has painted either its main
+// window, shown alone once it holds both exercises' databases (it has
+// started), or a box, any other window; then sends SIGTERM. Fails when the
+// program ends by itself or paints neither within two minutes, or when it is
+// still running 30 s after the signal, or ends with a status other than 0 or
+// its database left open.
+::testing::AssertionResult paintsAndEndsAtSigterm(const QString& root, OwnXServer& x, int openFiles, PaintedStart& seen)
+{
+    const QString database = exerciseDatabase(root);
+    const QString previous = root + QStringLiteral("QOLT_8/DADOS/ARQ2015/QOLT2015.FDB");
+    QProcess program;
+    if (!startInstalled(program, root, x.display(), openFiles))
+        return ::testing::AssertionFailure() << "the program could not be started";
+    const auto paintedNow = [&] {
+        const QStringList shown = x.shownTitles();
+        for (const QString& title : shown)
+            if (!title.startsWith(kMainWindowTitle) && x.painted(title)) {
+                seen.box = title;
+                return true;
+            }
+        return shown.size() == 1 && shown.first().startsWith(kMainWindowTitle) && x.painted(shown.first())
+            && holdsOpen(program.processId(), database) && holdsOpen(program.processId(), previous);
+    };
+    QElapsedTimer wait;
+    wait.start();
+    while (!paintedNow() && program.state() == QProcess::Running && wait.elapsed() < 120000)
+        program.waitForFinished(20); // a child that ends is seen at once
+    if (program.state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "the program ended by itself";
+    if (!paintedNow()) {
+        QStringList shown;
+        for (const QString& title : x.shownTitles())
+            shown << (x.painted(title) ? title : title + QStringLiteral(" (never painted)"));
+        program.kill();
+        program.waitForFinished();
+        return ::testing::AssertionFailure() << "the program painted neither its main window with both exercises "
+                                                "nor a box in two minutes; shown: \""
+                                             << shown.join("\", \"").toStdString() << "\"";
+    }
+    seen.exerciseOpen = holdsOpen(program.processId(), database);
+    seen.descriptors = descriptorsHeld(pid_t(program.processId()));
+    if (!endedAfter(program, SIGTERM))
+        return ::testing::AssertionFailure() << "still running 30 s after SIGTERM";
+    return endedWithStatusZero(program, database);
+}
+
 } // namespace
 
 TEST(SystemTermination, SignalsEndTheProgramAsSairWould)
@@ -361,6 +476,64 @@ TEST(SystemTermination, ABurstOfRequestsEndsTheProgramAsOneDoes)
             ASSERT_TRUE(endedWithStatusZero(program, database));
         }
     }
+}
+
+// With no open file to spare as it paints a window or box (started with a low
+// `ulimit -n`), the program paints it and still ends with status 0 at SIGTERM:
+// on X its windows are painted without shared memory, whose descriptor from
+// the X server it could not receive (Qt's xcb platform then waits for it
+// forever: the window stays blank and the signal is never answered). Started
+// first at this test's limit, the program holds some number of descriptors
+// once its main window is up: with that many open files it starts with none
+// to spare as the main window is painted (else the limits above it are tried
+// up to the lowest that starts). Each limit below shows the box of a database
+// the engine could not open, over the main window: the previous exercise's,
+// then, lower, the exercise's, where the walk ends.
+TEST(SystemTermination, WithNoOpenFileToSpareTheProgramPaintsItsWindowsAndEndsAtASignal)
+{
+    if (!QFileInfo::exists(builtVukqx()))
+        GTEST_SKIP() << "the program is not built beside the tests: " << builtVukqx().toStdString();
+    if (test::typeChecksNeedSpareFiles())
+        GTEST_SKIP() << "UBSan's type check needs descriptors of its own: a program at its limit of open files "
+                        "cannot run under it";
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/demo/";
+    makeDemoInstallation(root);
+    // Written long before the start: what the program read of its
+    // configuration is trusted and not read again from disk.
+    ASSERT_TRUE(setFileTime(root + QStringLiteral("QOLT.INI"), -3600));
+    OwnXServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start: " << x.log().toStdString();
+
+    PaintedStart top;
+    ASSERT_TRUE(paintsAndEndsAtSigterm(root, x, 0, top)) << "at this test's limit of open files";
+    ASSERT_TRUE(top.box.isEmpty()) << "a box at this test's limit of open files: " << top.box.toStdString();
+    const int held = top.descriptors;
+    ASSERT_GT(held, 3);
+
+    QStringList told; // what each limit showed
+    int startsFrom = 0;
+    for (int limit = held; limit < held + 8 && startsFrom == 0; ++limit) {
+        SCOPED_TRACE(testing::Message() << "RLIMIT_NOFILE " << limit);
+        PaintedStart s;
+        ASSERT_TRUE(paintsAndEndsAtSigterm(root, x, limit, s));
+        if (s.box.isEmpty())
+            startsFrom = limit;
+        told << QStringLiteral("%1 %2").arg(limit).arg(s.box.isEmpty() ? QStringLiteral("main window") : s.box);
+    }
+    ASSERT_GT(startsFrom, 0) << "no limit from " << held << " up started: " << told.join(", ").toStdString();
+    bool exerciseTold = false;
+    for (int limit = held - 1; limit > 3 && !exerciseTold; --limit) {
+        SCOPED_TRACE(testing::Message() << "RLIMIT_NOFILE " << limit);
+        PaintedStart s;
+        ASSERT_TRUE(paintsAndEndsAtSigterm(root, x, limit, s));
+        ASSERT_EQ(s.box, kDatabaseBoxTitle) << "neither a database's box nor the start at " << startsFrom;
+        exerciseTold = !s.exerciseOpen;
+        told << QStringLiteral("%1 %2").arg(limit).arg(exerciseTold ? "exercise" : "previous exercise");
+    }
+    std::cout << held << " open files held at this test's limit; started from RLIMIT_NOFILE " << startsFrom
+              << "; shown: " << told.join(", ").toStdString() << std::endl;
+    EXPECT_TRUE(exerciseTold) << told.join(", ").toStdString();
 }
 
 // Before main(): the program is held in a library's initialiser (a library
