@@ -332,7 +332,7 @@ bool endedAfterBurst(QProcess& program, int signal, int count, std::chrono::micr
 
 // What a start of the program showed, painted, before it was asked to end.
 struct PaintedStart {
-    QString box;               // the title of a box over the main window (none: started)
+    QString box;               // the title of the box shown (none: started)
     bool exerciseOpen = false; // the exercise's database held open meanwhile
     int descriptors = 0;       // the descriptors it held then
 };
@@ -343,7 +343,9 @@ struct PaintedStart {
 // started), or a box, any other window; then sends SIGTERM. Fails when the
 // program ends by itself or paints neither within two minutes, or when it is
 // still running 30 s after the signal, or ends with a status other than 0 or
-// its database left open.
+// its database left open. (A box shown over a window already painted reads as
+// painted at once: a program that hangs as it paints the box then fails by
+// never answering the signal.)
 ::testing::AssertionResult paintsAndEndsAtSigterm(const QString& root, OwnXServer& x, int openFiles, PaintedStart& seen)
 {
     const QString database = exerciseDatabase(root);
@@ -487,8 +489,8 @@ TEST(SystemTermination, ABurstOfRequestsEndsTheProgramAsOneDoes)
 // once its main window is up: with that many open files it starts with none
 // to spare as the main window is painted (else the limits above it are tried
 // up to the lowest that starts). Each limit below shows the box of a database
-// the engine could not open, over the main window: the previous exercise's,
-// then, lower, the exercise's, where the walk ends.
+// the engine could not open: the previous exercise's, then, lower, the
+// exercise's, where the walk ends.
 TEST(SystemTermination, WithNoOpenFileToSpareTheProgramPaintsItsWindowsAndEndsAtASignal)
 {
     if (!QFileInfo::exists(builtVukqx()))
