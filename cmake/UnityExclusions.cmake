@@ -24,8 +24,6 @@ set(QOLT_UNITY_ALONE
   app/MainWindowUi.cpp
   # kScale, decimalOf(), Mapa and kBlocoA, as Quadro06Report
   demonstratives/Quadro07Report.cpp
-  # kSums, as Modelo20Report
-  demonstratives/Quadro05Report.cpp
   # kArquivo, as UXML_LDO
   xml_export/UXML_LOA.cpp
   # programSelect(), its statements and kArquivo, as UXML_LDO
