@@ -18,7 +18,7 @@ namespace qolt {
 
 namespace {
 
-const QString kReg = QStringLiteral("1");
+const QString kRegistroReceita = QStringLiteral("1");
 const QString kTabFonte = QStringLiteral("FONTE DE RECURSO");
 const QString kTabReceita = QString::fromUtf8("CLASSIFICAÇÃO DA RECEITA");
 
@@ -212,9 +212,9 @@ void GerarAnexo01Receita(RunContext& ctx)
             const QString grupo = textoCampo(c->value(cGrupo));
             const QString codigo = textoCampo(c->value(cCodigo));
             if (trimControl(grupo).isEmpty())
-                w.logErro(kReg, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
+                w.logErro(kRegistroReceita, CampoVazio, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
             if (anexo01::codigoFonteCurto(codigo))
-                w.logErro(kReg, InformacaoInvalida, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
+                w.logErro(kRegistroReceita, InformacaoInvalida, QStringLiteral("FONTE DE RECURSO VUK"), kTabFonte);
             r11.set("FONTE", anexo01::codigoFonte(textoCampo(c->value(cInduso)), grupo, codigo))
                 .set("DESCRICAO", textoCampo(c->value(cDescr)));
             r11.write();
@@ -227,13 +227,13 @@ void GerarAnexo01Receita(RunContext& ctx)
     for (const Linha& l : linhas) {
         const QString codigo = PEGANUMERO(l.receita);
         if (codigo.isEmpty())
-            w.logErro(kReg, CampoVazio, QStringLiteral("RECEITA VUK"), kTabReceita);
+            w.logErro(kRegistroReceita, CampoVazio, QStringLiteral("RECEITA VUK"), kTabReceita);
         if (!lista.contains(codigo))
-            w.logErro(kReg, ReceitaNaoEncontradaTabela, QStringLiteral("CODIGO DA RECEITA: ") + codigo, kTabReceita);
+            w.logErro(kRegistroReceita, ReceitaNaoEncontradaTabela, QStringLiteral("CODIGO DA RECEITA: ") + codigo, kTabReceita);
         const Decimal bim = valorSignificativo(l.realizBim);
         const Decimal exerc = valorSignificativo(l.realizExerc);
         if (anexo01::realizadoBimestreExcede(codigo, bim, exerc))
-            w.logErro(kReg, ReceitaInferiorBimestre, QStringLiteral("CODIGO DA RECEITA VUK: ") + codigo,
+            w.logErro(kRegistroReceita, ReceitaInferiorBimestre, QStringLiteral("CODIGO DA RECEITA VUK: ") + codigo,
                       kTabReceita);
         // The revenue amounts are written without sign.
         r2.set("RECEITA", codigo)

@@ -142,7 +142,7 @@ namespace {
 using namespace anexo14;
 
 // A commitment's validity of the receipt number of the bidding annex starts after this day.
-const QDate kReceiptRequiredAfter(2016, 8, 7);
+const QDate kA14ReceiptRequiredAfter(2016, 8, 7);
 
 // The commitment's process when it has one, else its number (the text is ours).
 const char* const kProcesso = "CASE WHEN (D.PROC IS NOT NULL AND D.PROC <> '') THEN D.PROC ELSE D.NEMPG END";
@@ -891,7 +891,7 @@ void Anexo14Writer::empenho(const MovementStream& e)
     const QString modalidade = codigoModalidade(textoCampo(e[E("LICIT")]), textoCampo(e[E("TPEM")]));
     const QString anexo38 = textoCampo(e[E("ANEXO38")]);
     const QDate dataEmp = dataDe(e[E("DATA_EMP")]);
-    if (r.formatted("ANEXO38", anexo38).trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kReceiptRequiredAfter
+    if (r.formatted("ANEXO38", anexo38).trimmed().isEmpty() && dataEmp.isValid() && dataEmp > kA14ReceiptRequiredAfter
         && modalidade.toInt() < 38)
         m_w.logErro(reg, CampoVazio, QStringLiteral("Nº RECIBO ANEXO 38"), QStringLiteral("EMPENHO"));
 

@@ -60,7 +60,7 @@ constexpr layout::ColumnTable<6> kAcompanhamentos{{{
     {"JUSTIFICATIVA", "A.JUSTIFICATIVA"},
 }}};
 
-constexpr layout::ColumnTable<10> kAditivos{{{
+constexpr layout::ColumnTable<10> kObraAditivos{{{
     {"IDADITIVO", "A.CODIGO"},
     {"IDSERVICO", "A.CODCONTOBRA"},
     {"NUMEROADITIVO", "A.NUMEROADITIVO"},
@@ -140,7 +140,7 @@ Statements readStatements(const RunFields& fields, const RunFilter& filter)
     };
     byDate(kAcompanhamentos.selectList(), "VUKQX_ACOMPOBRA", "DATAEVENTO", s.acompanhamentos,
            s.acompanhamentosParams);
-    byDate(kAditivos.selectList(), "VUKQX_ADITOBRA", "DATAADITIVO", s.aditivos, s.aditivosParams);
+    byDate(kObraAditivos.selectList(), "VUKQX_ADITOBRA", "DATAADITIVO", s.aditivos, s.aditivosParams);
     return s;
 }
 
@@ -188,7 +188,7 @@ void GerarObras(RunContext& ctx)
     };
     next(lo::contrato(), kContratos, s.contratos, s.contratosParams);
     next(lo::acompanhamento(), kAcompanhamentos, s.acompanhamentos, s.acompanhamentosParams);
-    next(lo::aditivo(), kAditivos, s.aditivos, s.aditivosParams);
+    next(lo::aditivo(), kObraAditivos, s.aditivos, s.aditivosParams);
     transaction.commit();
 
     layout::RecordWriter trailer(w, lo::trailer());

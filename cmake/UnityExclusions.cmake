@@ -8,31 +8,8 @@
 # added, so that it reaches the targets of both folders.
 
 set(QOLT_UNITY_ALONE
-  # kReg, as GerarAnexo01Despesa
-  annex_text/GerarAnexo01Receita.cpp
-  # kReceiptRequiredAfter, as GerarAnexo13
-  annex_text/GerarAnexo14.cpp
-  # kAditivos, as GerarAnexo21
-  annex_text/GerarObras.cpp
-  # amountColumns(), of another type in ExportarAnexo06
-  court_db_export/ExportarAnexo07.cpp
-  # expenditureColumns() and revenueColumns(), as ExportarAnexo06
-  court_db_export/ExportarAnexo12.cpp
-  # kPrint, path() and valorField(), as RclPrintTable
-  court_db_export/RclTotals.cpp
   # u(), as MainWindow
   app/MainWindowUi.cpp
-  # kScale, decimalOf(), Mapa and kBlocoA, as Quadro06Report
-  demonstratives/Quadro07Report.cpp
-  # kSums, as Modelo20Report
-  demonstratives/Quadro05Report.cpp
-  # kArquivo, as UXML_LDO
-  xml_export/UXML_LOA.cpp
-  # programSelect(), its statements and kArquivo, as UXML_LDO
-  xml_export/UXML_PPA.cpp
-  # kShapes and newDocument(), as LdoBindingTest (and each other)
-  tests/xml_export/LoaBindingTest.cpp
-  tests/xml_export/PpaBindingTest.cpp
 )
 
 if(QOLT_UNITY)

@@ -4,7 +4,7 @@ namespace qolt::courtdb {
 
 namespace {
 
-const QList<ColumnCopy>& amountColumns()
+const QList<ColumnCopy>& anexo07AmountColumns()
 {
     static const QList<ColumnCopy> columns = {
         {QStringLiteral("RPPInscritosExercAnt"), QStringLiteral("rp_ant")},
@@ -65,7 +65,7 @@ bool ExportarAnexo07(const ExportRun& run)
         if (!codigo.isEmpty())
             movement.fieldByName(QStringLiteral("codigo_poder")).setAsString(codigo);
         movement.fieldByName(QStringLiteral("orgao")).setValue(lines.fieldByName(QStringLiteral("nome")).value());
-        for (const ColumnCopy& c : amountColumns())
+        for (const ColumnCopy& c : anexo07AmountColumns())
             movement.fieldByName(c.target).setValue(lines.fieldByName(c.source).value());
         movement.fieldByName(QStringLiteral("SaldoTotalRestosPagar"))
             .setAsDecimal(lines.fieldByName(QStringLiteral("rp_apagar")).asDecimal()

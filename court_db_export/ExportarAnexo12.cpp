@@ -16,7 +16,7 @@ bool isMainTableGroup(int grupo)
     return grupo <= 7 || grupo == 80 || grupo == 81;
 }
 
-const QList<ColumnCopy>& expenditureColumns()
+const QList<ColumnCopy>& anexo12ExpenditureColumns()
 {
     static const QList<ColumnCopy> columns = {
         {QStringLiteral("inicial"), QStringLiteral("prev_inicial")},
@@ -30,7 +30,7 @@ const QList<ColumnCopy>& expenditureColumns()
     return columns;
 }
 
-const QList<ColumnCopy>& revenueColumns()
+const QList<ColumnCopy>& anexo12RevenueColumns()
 {
     static const QList<ColumnCopy> columns = {
         {QStringLiteral("inicial"), QStringLiteral("prev_inicial")},
@@ -96,11 +96,11 @@ bool ExportarAnexo12(const ExportRun& run)
     for (int campo : frame.fieldList(QStringLiteral("tabanexo12campos"))) {
         frame.appendRow(movement, campo);
         if (!campoAnexo12().findLine(lines, campo)) {
-            setZeros(movement, expenditureColumns());
+            setZeros(movement, anexo12ExpenditureColumns());
         } else if (isExpenditureGroup(numberOf(lines, "GRUPO"))) {
-            copyColumns(lines, movement, expenditureColumns());
+            copyColumns(lines, movement, anexo12ExpenditureColumns());
         } else {
-            copyColumns(lines, movement, revenueColumns());
+            copyColumns(lines, movement, anexo12RevenueColumns());
             movement.fieldByName(QStringLiteral("LiquidadasAteoBimestre")).setAsInteger(0);
             movement.fieldByName(QStringLiteral("PercentualLiquidadoAteoBimestre")).setAsInteger(0);
         }

@@ -11,16 +11,16 @@ using sql::FieldKind;
 
 namespace {
 
-const QString kPrint = QStringLiteral("RREO_ANEXO03_PRINT.XML");
+const QString kPrintTable = QStringLiteral("RREO_ANEXO03_PRINT.XML");
 const QString kTotals = QStringLiteral("RREO_ANEXO03_TOT.XML");
 const QString kNome = QStringLiteral("TOTAL RECEITA CORRENTE LIQUIDA");
 
-QString path(const QString& dataFolder, const QString& name)
+QString packetPath(const QString& dataFolder, const QString& name)
 {
     return LocalPath::withTrailingSeparator(dataFolder) + name;
 }
 
-QString valorField(int month)
+QString monthValueField(int month)
 {
     return QStringLiteral("VALOR%1").arg(month, 2, 10, QLatin1Char('0'));
 }
@@ -40,7 +40,7 @@ Decimal sumColumns(ClientDataSet& print, int from, int to)
     if (!netRevenueLine(print))
         return total;
     for (int k = from; k <= to; ++k)
-        total += amountOrZero(print.fieldByName(valorField(k)));
+        total += amountOrZero(print.fieldByName(monthValueField(k)));
     return total;
 }
 
@@ -122,17 +122,17 @@ int rclReferenceMonthOf(const QString& dataFim)
 
 std::optional<Decimal> rclTotalAnterior(DatapacketSource& store, const QString& dataFolder)
 {
-    ClientDataSet print(kPrint);
-    if (!store.load(print, path(dataFolder, kPrint)))
+    ClientDataSet print(kPrintTable);
+    if (!store.load(print, packetPath(dataFolder, kPrintTable)))
         return std::nullopt;
     return sumColumns(print, 1, 12);
 }
 
 Decimal rclTotal12Meses(DatapacketSource& store, const QString& dataFolder, int referenceMonth)
 {
-    ClientDataSet print(kPrint);
-    if (!store.load(print, path(dataFolder, kPrint)))
-        throw RclError(QStringLiteral("A tabela de impressão do Anexo 3 (%1) não foi encontrada.").arg(kPrint));
+    ClientDataSet print(kPrintTable);
+    if (!store.load(print, packetPath(dataFolder, kPrintTable)))
+        throw RclError(QStringLiteral("A tabela de impressão do Anexo 3 (%1) não foi encontrada.").arg(kPrintTable));
     if (referenceMonth < 1 || referenceMonth > 12)
         return Decimal();
     const int last = 12 + referenceMonth;
@@ -142,7 +142,7 @@ Decimal rclTotal12Meses(DatapacketSource& store, const QString& dataFolder, int 
 void salvaRclTot(DatapacketSource& store, const QString& dataFolder, int ano, int referenceMonth,
                  const Decimal& total12Meses, const Decimal& totalAnterior)
 {
-    const QString name = path(dataFolder, kTotals);
+    const QString name = packetPath(dataFolder, kTotals);
     ClientDataSet reg(kTotals);
     bool loaded = false;
     try {

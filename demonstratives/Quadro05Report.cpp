@@ -57,8 +57,8 @@ const QList<ReportColumn>& fontes()
     return columns;
 }
 
-const QStringList kSums = {QStringLiteral("SUPERAVIT"), QStringLiteral("EXCESSO"), QStringLiteral("ANULACAO"),
-                           QStringLiteral("OPERACAO")};
+const QStringList kSourceSums = {QStringLiteral("SUPERAVIT"), QStringLiteral("EXCESSO"), QStringLiteral("ANULACAO"),
+                                 QStringLiteral("OPERACAO")};
 
 } // namespace
 
@@ -152,7 +152,7 @@ Quadro05Report::Quadro05Report(sql::Backend& db)
         columns += ReportColumn{QStringLiteral("EXCEÇÕES PREVISTAS NA LOA (nota explicativa)"), {}, w - 220,
                                 Qt::AlignLeft, {}, {}};
         addTable(s, columns, {10, 4.6, 7, false});
-        addTotals(s.summary(), columns, QStringLiteral("TOTAL - R$"), kSums, QStringLiteral("totA"));
+        addTotals(s.summary(), columns, QStringLiteral("TOTAL - R$"), kSourceSums, QStringLiteral("totA"));
     }
     // Block B.
     {
@@ -174,7 +174,7 @@ Quadro05Report::Quadro05Report(sql::Backend& db)
         columns += ReportColumn{QStringLiteral("TIPO DE CRÉDITO"), QStringLiteral("TIPO"), w - 237, Qt::AlignHCenter,
                                 {}, {}};
         addTable(s, columns, {10, 4.6, 7, false});
-        addTotals(s.summary(), columns, QStringLiteral("TOTAL"), kSums, QStringLiteral("totB"));
+        addTotals(s.summary(), columns, QStringLiteral("TOTAL"), kSourceSums, QStringLiteral("totB"));
     }
     // Block C: seven fixed lines whose values are set before its title prints.
     {

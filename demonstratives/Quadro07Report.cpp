@@ -6,7 +6,7 @@ namespace qolt::demonstratives {
 
 namespace {
 
-constexpr int kScale = 4;
+constexpr int kQuadro7Scale = 4;
 
 // Block A: item, text, revenue condition, title code.
 const struct {
@@ -14,7 +14,7 @@ const struct {
     const char* descricao;
     const char* condicao;
     const char* titulo;
-} kBlocoA[] = {
+} kQuadro7BlocoA[] = {
     {1, "Imposto sobre a Propriedade Predial e Territorial Urbana - IPTU", "RD.CODRE LIKE '1112.02%'", "1112.02.00.00%"},
     {2, "Imposto sobre Transmissão Inter Vivos - ITBI", "RD.CODRE LIKE '1112.08%'", "1112.08.00.00%"},
     {3, "Imposto sobre Serviços de Qualquer Natureza - ISS", "RD.CODRE LIKE '1113.05%'", "1113.05.00.00%"},
@@ -77,7 +77,7 @@ QString categoriaItem(int n)
         .arg(placeholders(n));
 }
 
-Decimal decimalOf(const QVariant& v)
+Decimal quadro7Decimal(const QVariant& v)
 {
     return report::toDecimal(v).value_or(Decimal());
 }
@@ -98,7 +98,7 @@ void amountLine(report::Band& band, const QString& caption, const QString& varia
 QString Quadro07Report::sqlBlocoA()
 {
     QStringList parts;
-    for (const auto& a : kBlocoA)
+    for (const auto& a : kQuadro7BlocoA)
         parts << QStringLiteral(
                      "SELECT %1 AS ORDEM, CAST('%2' AS VARCHAR(98)) AS DESCRICAO, "
                      "CAST('%3' AS VARCHAR(13)) AS NT, CAST(UPPER(RT.NOMRE) AS VARCHAR(60)) AS NOMETITULO, "
@@ -167,7 +167,7 @@ QVariantList Quadro07Report::parametrosBlocoB(const QDate& inicio, const QDate& 
 
 QString Quadro07Report::resultado(const Decimal& percentual)
 {
-    const Decimal d = (percentual - Decimal(15)).rounded(kScale);
+    const Decimal d = (percentual - Decimal(15)).rounded(kQuadro7Scale);
     const QString number = report::formatNumber(d, QStringLiteral("#,0.00"));
     return d.isNegative() ? QStringLiteral("DÉFICIT ") + number + QLatin1Char('%')
                           : QStringLiteral("SUPERÁVIT +") + number + QLatin1Char('%');
@@ -229,8 +229,8 @@ void Quadro07Report::montar(const QString& exercicio, const QStringList& itens5,
         pa << inicio << fim;
     openQuery(cdsQuadro7A, m_db, sqlBlocoA(), pa);
     for (cdsQuadro7A.first(); !cdsQuadro7A.eof(); cdsQuadro7A.next())
-        m_ta += decimalOf(cdsQuadro7A.fieldByName(QStringLiteral("VALOR")).value());
-    m_m = (m_ta * Decimal::parse(QStringLiteral("0.15"))).rounded(kScale);
+        m_ta += quadro7Decimal(cdsQuadro7A.fieldByName(QStringLiteral("VALOR")).value());
+    m_m = (m_ta * Decimal::parse(QStringLiteral("0.15"))).rounded(kQuadro7Scale);
     cdsQuadro7A.first();
 
     auto size = [](const QStringList& l) { return int(std::max<qsizetype>(1, l.size())); };
@@ -238,7 +238,7 @@ void Quadro07Report::montar(const QString& exercicio, const QStringList& itens5,
               parametrosBlocoB(inicio, fim, itens5, itens6, itens7));
     for (cdsQuadro7B.first(); !cdsQuadro7B.eof(); cdsQuadro7B.next()) {
         const int ordem = int(cdsQuadro7B.fieldByName(QStringLiteral("ORDEM")).value().toLongLong());
-        const Decimal valor = decimalOf(cdsQuadro7B.fieldByName(QStringLiteral("VALOR")).value());
+        const Decimal valor = quadro7Decimal(cdsQuadro7B.fieldByName(QStringLiteral("VALOR")).value());
         if (ordem == 1 || ordem == 2)
             m_o += valor;
         else if (ordem >= 3 && ordem <= 9)
@@ -246,7 +246,7 @@ void Quadro07Report::montar(const QString& exercicio, const QStringList& itens5,
     }
     cdsQuadro7B.first();
     // O × 15 ÷ M, that is O ÷ TA × 100; a base of zero gives 0.
-    m_p = m_ta.isZero() ? Decimal() : (m_o * Decimal(100)).divided(m_ta, kScale);
+    m_p = m_ta.isZero() ? Decimal() : (m_o * Decimal(100)).divided(m_ta, kQuadro7Scale);
     m_resultado = resultado(m_p);
 
     RelQuadro7.variable(QStringLiteral("ppVariable1"))->setValue(m_m);

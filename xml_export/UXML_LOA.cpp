@@ -45,7 +45,7 @@ const QString kCategoriaSql = QStringLiteral(
 const QString kReceitaCodigoSql = QStringLiteral(
     "SELECT REPLACE(CODRE,'.','') AS CODRE, SUM(TOTOR) AS TOTOR FROM RECORC GROUP BY 1 ORDER BY 1");
 
-const QString kArquivo = QStringLiteral("LOA_XML");
+const QString kArquivoLoa = QStringLiteral("LOA_XML");
 const QString kTabela = QStringLiteral("DESORC");
 
 // Where each leaf of annex 01 comes from, in schema order: a level-2 revenue
@@ -250,7 +250,7 @@ void registrarAusente(SubmissionFrame& frame, const Linha& l)
         return;
     const QString reg = QStringLiteral(" DOTAÇÃO ") + l.classificacao() + QStringLiteral(" CATEC ") + l.catec
                       + QStringLiteral(" VÍNCULO ") + l.vinGrupo + QLatin1Char('/') + l.vinCodigo;
-    const auto log = [&](const QString& campo) { frame.Log_erro(kArquivo, reg, campo, kTabela, 0, 3); };
+    const auto log = [&](const QString& campo) { frame.Log_erro(kArquivoLoa, reg, campo, kTabela, 0, 3); };
     if (!l.temOrgao)
         log(QStringLiteral(" ÓRGÃO ") + l.poder + l.orgao
             + QStringLiteral(" NÃO CADASTRADO EM TABORGAO; DOTAÇÃO FORA DOS ANEXOS 06 E 09"));

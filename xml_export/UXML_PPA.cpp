@@ -31,7 +31,7 @@ namespace {
 // programme's many lines do not each make a wide row of the join for DISTINCT
 // to sort away; the rows are those of every line joined. Ordered by programme
 // code, then entity code.
-const QString kProgramSql = QStringLiteral(
+const QString kPpaProgramSql = QStringLiteral(
     "SELECT DISTINCT ENT.CODAUDESP AS EMPRESA, ENT.NOME AS NOMEENTIDADE, A.PROGRAMA, C.NOME, C.PUBLICO, "
     "(SELECT Z.DTAPROV FROM PPA_CADASTRO Z WHERE Z.TIPO_LANC = 'NV' AND Z.MODULO = 'PPA') AS DTINI, "
     "(SELECT CAST(Z.ANOFIM||'-12-31' AS DATE) FROM PPA_CADASTRO Z"
@@ -53,7 +53,7 @@ const QString kProgramSql = QStringLiteral(
 
 // The indicators of every programme of the plan law, ordered by programme and,
 // within one, by description; PROGRAMA_CHAVE hands each to its programme.
-const QString kIndicatorSql = QStringLiteral(
+const QString kPpaIndicatorSql = QStringLiteral(
     "SELECT A.DESCRICAO, D.DESCRICAO AS UNIDADE, %1 AS ESTIMADO, "
     "CAST((SELECT MEXER FROM CADCLI)||'-'||'01-01' AS DATE) AS \"DtMovimento\", C.PROGRAMA AS PROGRAMA_CHAVE "
     "FROM ppa_metas A INNER JOIN ppa_cadastro B ON B.codlei = A.codlei "
@@ -67,7 +67,7 @@ const QString kIndicatorSql = QStringLiteral(
 // within one, by action and budget unit. An action whose budget unit has no
 // TABUNIDADE row comes with a null UNIDADE_CADASTRADA: it stays out of the
 // document, but is logged.
-const QString kActionSql = QStringLiteral(
+const QString kPpaActionSql = QStringLiteral(
     "SELECT A.PROJATIV, D.NOME AS PROJATIVNOME, A.PODER||A.ORGAO||A.UNIDADE AS UNIDADE, U.NOME AS UNIDADENOME, "
     "A.PODER||A.ORGAO AS ORGAO, O.NOME AS ORGAONOME, M.DESCRICAO AS UNIMEDIDA, "
     "D.INDICADOR, A.FUNCAO, A.SUBFUNCAO, "
@@ -101,14 +101,14 @@ QHash<QString, QList<int>> rowsByProgram(ClientDataSet& rows)
     return byProgram;
 }
 
-const QString kArquivo = QStringLiteral("PPA_XML");
-const QString kTabelaAcoes = QStringLiteral("PPA/PROGRAMA/AÇÕES");
+const QString kArquivoPpa = QStringLiteral("PPA_XML");
+const QString kTabelaAcoesPpa = QStringLiteral("PPA/PROGRAMA/AÇÕES");
 
 } // namespace
 
 const QString& programRowsSql()
 {
-    return kProgramSql;
+    return kPpaProgramSql;
 }
 
 QString programKey(const QString& code)
@@ -166,11 +166,11 @@ void GerarXMLPPA(XmlGenContext& ctx)
     ClientDataSet CdsAux2(QStringLiteral("CdsAux2")); // the programmes
     ClientDataSet CdsAux3(QStringLiteral("CdsAux3")); // the indicators of every programme
     ClientDataSet CdsAux4(QStringLiteral("CdsAux4")); // the actions of every programme
-    openQuery(CdsAux2, ctx.db, kProgramSql);
+    openQuery(CdsAux2, ctx.db, kPpaProgramSql);
     if (ctx.view)
         ctx.view->setFileMaximum(CdsAux2.recordCount());
-    openQuery(CdsAux3, ctx.db, kIndicatorSql);
-    openQuery(CdsAux4, ctx.db, kActionSql);
+    openQuery(CdsAux3, ctx.db, kPpaIndicatorSql);
+    openQuery(CdsAux4, ctx.db, kPpaActionSql);
     const QHash<QString, QList<int>> indicatorRows = rowsByProgram(CdsAux3);
     const QHash<QString, QList<int>> actionRows = rowsByProgram(CdsAux4);
 
@@ -244,11 +244,11 @@ void GerarXMLPPA(XmlGenContext& ctx)
             const QString reg = QStringLiteral(" PROGRAMA ") + text("PROGRAMA") + QStringLiteral(" AÇÃO ")
                               + field("PROJATIV");
             if (acao.at("UNIDADE_CADASTRADA")->isNull()) {
-                frame.Log_erro(kArquivo, reg,
+                frame.Log_erro(kArquivoPpa, reg,
                                QStringLiteral(" UNIDADE ORÇAMENTÁRIA ") + field("UNIDADE")
                                    + QStringLiteral(" (ENTIDADE ") + field("EMPRESA_ACAO")
                                    + QStringLiteral(") NÃO CADASTRADA; AÇÃO NÃO INCLUÍDA NO ARQUIVO."),
-                               kTabelaAcoes, 0, 3);
+                               kTabelaAcoesPpa, 0, 3);
                 continue;
             }
             acoes.item("acao");
@@ -274,15 +274,15 @@ void GerarXMLPPA(XmlGenContext& ctx)
 
             // The action stays in the document whatever the code checks find.
             if (!codigoNaLista(field("SUBFUNCAO"), ListaSubfuncoes))
-                frame.Log_erro(kArquivo, reg,
+                frame.Log_erro(kArquivoPpa, reg,
                                QStringLiteral(" SUBFUNCAO ") + field("SUBFUNCAO")
                                    + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
-                               kTabelaAcoes, 0, 3);
+                               kTabelaAcoesPpa, 0, 3);
             if (!codigoNaLista(field("FUNCAO"), ListaFuncoes))
-                frame.Log_erro(kArquivo, reg,
+                frame.Log_erro(kArquivoPpa, reg,
                                QStringLiteral(" FUNCAO ") + field("FUNCAO")
                                    + QStringLiteral(" NÃO EXISTE NA TABELA DO VUK."),
-                               kTabelaAcoes, 0, 3);
+                               kTabelaAcoesPpa, 0, 3);
         }
         acoes.end();
         doc.close();

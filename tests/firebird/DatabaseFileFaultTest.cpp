@@ -10,13 +10,19 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +31,7 @@ using namespace qolt::fb;
 namespace {
 
 constexpr const char* kFewFilesDatabaseVariable = "QOLT_FB_FEW_FILES_DATABASE";
-constexpr const char* kFilesLeftVariable = "QOLT_FB_FILES_LEFT";
+constexpr const char* kLockFoldersVariable = "QOLT_FB_LOCK_FOLDERS";
 
 class DatabaseFileFaults : public FbTest {
 protected:
@@ -219,8 +225,10 @@ TEST(DatabaseFileFault, AWantOfOpenFilesIsToldAsSuch)
 // first process of that folder. Each such failure the engine tells as an I/O
 // error is a want of open files, never a fault of the database (nor a missing
 // file), in the engine's usual lock folder as in one named by FIREBIRD_LOCK,
-// where this process is the first. Each count of free descriptors is tried in
-// a child process of its own, from none up to the count that attaches.
+// where this process is the first. Each count of free descriptors, from none
+// up to the count that attaches, is tried as the first attachment of a process
+// of its own: one child per lock folder walks the counts, each in a copy of
+// itself (see the child below).
 TEST_F(DatabaseFileFaults, AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold)
 {
     if (qolt::test::typeChecksNeedSpareFiles())
@@ -228,58 +236,72 @@ TEST_F(DatabaseFileFaults, AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold)
                         "cannot run under it";
     const QString database = m_dir.filePath(QStringLiteral("FEW.FDB"));
     ASSERT_TRUE(QFile::copy(params.database, database));
-    const QRegularExpression faultLine(QStringLiteral("^FAULT (\\d+) IO (\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression countLine(QStringLiteral("^LEFT (\\d+) (ATTACHED|OTHER ERROR|FAULT (\\d+) IO (\\d+))$"),
+                                       QRegularExpression::MultilineOption);
     for (const auto& folder : qolt::test::kEngineLockFolders) {
         SCOPED_TRACE(folder.name);
+        QTemporaryDir lockFolders;
+        ASSERT_TRUE(lockFolders.isValid());
+        QProcessEnvironment env = childTestEnvironment();
+        env.insert(QString::fromLatin1(kFewFilesDatabaseVariable), database);
+        // The child gives each attempt its lock folder itself.
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        if (folder.own)
+            env.insert(QString::fromLatin1(kLockFoldersVariable), lockFolders.path());
+        const ChildResult r =
+            runChildTest(QStringLiteral("DatabaseFileFaultChild.DISABLED_AttachesWithEachCountOfFilesLeft"), env);
+        ASSERT_TRUE(r.ended && r.status == QProcess::NormalExit && r.code == 0) << r.output.toStdString();
         int ioErrors = 0;
         bool attached = false;
         QStringList seen;
-        for (int left = 0; left <= 32 && !attached; ++left) {
+        for (auto it = countLine.globalMatch(r.output); it.hasNext();) {
+            const QRegularExpressionMatch line = it.next();
+            const int left = line.captured(1).toInt();
             SCOPED_TRACE(testing::Message() << left << " descriptors left");
-            QTemporaryDir lockFolder;
-            ASSERT_TRUE(lockFolder.isValid());
-            QProcessEnvironment env = childTestEnvironment();
-            env.insert(QString::fromLatin1(kFewFilesDatabaseVariable), database);
-            env.insert(QString::fromLatin1(kFilesLeftVariable), QString::number(left));
-            folder.setIn(env, lockFolder.path());
-            const ChildResult r = runChildTest(
-                QStringLiteral("DatabaseFileFaultChild.DISABLED_AttachesWithFewFilesLeft"), env, {}, 60000);
-            ASSERT_TRUE(r.ended && r.status == QProcess::NormalExit && r.code == 0) << r.output.toStdString();
-            attached = r.output.contains(QLatin1String("\nATTACHED"));
-            const QRegularExpressionMatch fault = faultLine.match(r.output);
-            if (attached || !fault.hasMatch()) {
+            // Every count from none up, each once, and none after the one that attached.
+            ASSERT_FALSE(attached) << r.output.toStdString();
+            ASSERT_EQ(left, seen.size()) << r.output.toStdString();
+            attached = line.captured(2) == QLatin1String("ATTACHED");
+            if (line.captured(3).isEmpty()) {
                 seen << QStringLiteral("%1 %2").arg(left).arg(attached ? "attached" : "other error");
                 continue;
             }
             ++ioErrors;
-            seen << QStringLiteral("%1 I/O error %2").arg(left).arg(fault.captured(2));
-            EXPECT_EQ(DatabaseFileFault(fault.captured(1).toInt()), DatabaseFileFault::TooManyOpenFilesInProgram)
+            seen << QStringLiteral("%1 I/O error %2").arg(left).arg(line.captured(4));
+            EXPECT_EQ(DatabaseFileFault(line.captured(3).toInt()), DatabaseFileFault::TooManyOpenFilesInProgram)
                 << r.output.toStdString();
         }
         std::cout << folder.name << ": " << seen.join(", ").toStdString() << std::endl;
-        EXPECT_TRUE(attached);
+        EXPECT_TRUE(attached) << r.output.toStdString();
         EXPECT_GT(ioErrors, 0);
+        // Each count in a lock folder of its own had its folder to itself:
+        // the engine made its shared files in the one that attached.
+        if (folder.own && attached) {
+            const QDir last(lockFolders.filePath(QString::number(seen.size() - 1)));
+            EXPECT_FALSE(last.entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing in " << last.path().toStdString();
+        }
     }
 }
 
-// Run only as the child above: attaches the database it is given with only
-// the number of free descriptors it is given, and says how that went: the
-// fault an I/O error was read as, with the system's error number, or
-// "ATTACHED".
-TEST(DatabaseFileFaultChild, DISABLED_AttachesWithFewFilesLeft)
+namespace {
+
+// Run in a copy of the child below: attaches `database` with every
+// descriptor under a low limit taken but `left`, and says how that went:
+// "ATTACHED", the fault an I/O error was read as with the system's error
+// number, or another error, each with the engine's text. True when it
+// attached; the copy ends with status 2 when the limit cannot be lowered.
+bool attachWithFilesLeft(const QString& database, int left)
 {
-    const QString database = qEnvironmentVariable(kFewFilesDatabaseVariable);
-    if (database.isEmpty())
-        GTEST_SKIP() << "run by DatabaseFileFaults.AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold";
-    const int left = qEnvironmentVariableIntValue(kFilesLeftVariable);
-    ASSERT_TRUE(ClientLibrary::load());
     ConnectionParams p;
     p.user = QStringLiteral("SYSDBA");
     p.database = database;
     Connection c;
     // Every descriptor under a low limit taken, then `left` of them given back.
     const rlimit files{64, 64};
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+        std::cout << "\nthe limit of open files cannot be lowered: " << std::strerror(errno) << std::endl;
+        std::_Exit(2);
+    }
     std::vector<int> taken;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         taken.push_back(fd);
@@ -288,8 +310,10 @@ TEST(DatabaseFileFaultChild, DISABLED_AttachesWithFewFilesLeft)
         taken.pop_back();
     }
     QString told;
+    bool attached = false;
     try {
         c.open(p);
+        attached = true;
         told = QStringLiteral("ATTACHED");
     } catch (const FbError& e) {
         told = e.hasCode(gds::IoError)
@@ -298,5 +322,54 @@ TEST(DatabaseFileFaultChild, DISABLED_AttachesWithFewFilesLeft)
     }
     for (const int fd : taken)
         ::close(fd);
-    std::cout << "\n" << told.toStdString() << std::endl;
+    std::cout << "\nLEFT " << left << ' ' << told.toStdString() << std::endl;
+    return attached;
+}
+
+} // namespace
+
+// Run only as the child above: attaches the database it is given with each
+// number of free descriptors from none up to the one that attaches (32 at
+// most), saying how each went (attachWithFilesLeft). Each attempt is the first
+// attachment of a process: a copy of this one (fork), made with the client
+// library loaded and nothing attached, as a process of its own is when it
+// first attaches, in the lock folder it is given (FIREBIRD_LOCK: a new folder
+// under the one named, each count its own) or the engine's usual one.
+TEST(DatabaseFileFaultChild, DISABLED_AttachesWithEachCountOfFilesLeft)
+{
+    const QString database = qEnvironmentVariable(kFewFilesDatabaseVariable);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by DatabaseFileFaults.AWantOfOpenFilesAtEachStepOfTheFirstAttachmentIsTold";
+    const QString lockFolders = qEnvironmentVariable(kLockFoldersVariable);
+    ASSERT_TRUE(ClientLibrary::load());
+    bool attached = false;
+    for (int left = 0; left <= 32 && !attached; ++left) {
+        SCOPED_TRACE(testing::Message() << left << " descriptors left");
+        const QByteArray lockFolder =
+            lockFolders.isEmpty() ? QByteArray() : QFile::encodeName(lockFolders + QLatin1Char('/') + QString::number(left));
+        if (!lockFolder.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(QFile::decodeName(lockFolder)));
+        }
+        // What this process wrote is out before the copy writes.
+        std::cout.flush();
+        std::fflush(nullptr);
+        const pid_t copy = ::fork();
+        ASSERT_GE(copy, 0) << std::strerror(errno);
+        if (copy == 0) {
+            if (!lockFolder.isEmpty())
+                ::setenv("FIREBIRD_LOCK", lockFolder.constData(), 1);
+            const bool attachedHere = attachWithFilesLeft(database, left);
+            // Detached (above), the engine shut down as a test program ends.
+            ClientLibrary::shutDown();
+            std::cout.flush();
+            std::_Exit(attachedHere ? 0 : 1);
+        }
+        int status = 0;
+        while (::waitpid(copy, &status, 0) < 0)
+            ASSERT_EQ(errno, EINTR) << std::strerror(errno);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+            << "the attempt ended " << (WIFSIGNALED(status) ? "by signal " : "with status ")
+            << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        attached = WEXITSTATUS(status) == 0;
+    }
 }

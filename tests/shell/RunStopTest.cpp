@@ -15,7 +15,9 @@
 #include "app/errors/AppException.h"
 #include "app/DesktopDefaults.h"
 #include "court_db_export/CourtDatabase.h"
+#include "fixtures/DemoExercise.h"
 #include "fixtures/FixtureDatabase.h"
+#include "fixtures/FixtureTemplate.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/firebird/FbConnection.h"
 #include "platform/system/ChildProcess.h"
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 using namespace qolt;
@@ -54,12 +57,27 @@ const QByteArray kOldA14Log = "log anterior\r\n";
 // Enough commitments for the Anexo 14 file to be caught while it is written.
 constexpr int kCommitments = 20000;
 
-// The demo grown by a block of commitments with their liquidations and payments.
+// The demo installation in `root` with its exercise database grown by a block
+// of commitments with their liquidations and payments. The grown database is
+// built once per build of this program from the demo's own (a fixture template
+// its processes share: the growth takes seconds) and copied over the
+// installation's, which is the demo's as createThrowaway made it.
 void growDemo(const QString& root)
 {
-    fb::Connection c;
-    c.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(root)));
-    bench::buildCommitments(c, kCommitments, {1000000, false});
+    const QString grown = fixtures::FixtureTemplate::path(
+        QStringLiteral("demo-%1-commitments.FDB").arg(kCommitments), [](const QString& work) {
+            const QString demo = work + QStringLiteral("/demo/");
+            fixtures::DemoExercise::createThrowaway(demo);
+            fb::Connection c;
+            c.open(fixtures::FixtureDatabase::paramsFor(exerciseDatabase(demo)));
+            bench::buildCommitments(c, kCommitments, {1000000, false});
+            c.close();
+            return exerciseDatabase(demo);
+        });
+    const QString database = exerciseDatabase(root);
+    if (!QFile::remove(database) || !QFile::copy(grown, database)
+        || !QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteOwner))
+        throw std::runtime_error("Cannot copy the grown demo database to " + database.toStdString());
 }
 
 QByteArray readAll(const QString& path)
@@ -586,6 +604,15 @@ protected:
         return result;
     }
 
+    // The installation's exercise database grown (growDemo), its one-time
+    // update of the sources of funds marked as done again, as
+    // makeDemoInstallation left it.
+    void growInstallation()
+    {
+        growDemo(root);
+        markSourcesOfFundsUpdated(exerciseDatabase(root));
+    }
+
     // The message boxes the program showed, for a failure's message.
     std::string boxesShown() const
     {
@@ -608,7 +635,7 @@ protected:
 
 TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
 {
-    growDemo(root);
+    growInstallation();
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP");
         ASSERT_TRUE(writeOlderA14(out));
@@ -637,7 +664,7 @@ TEST_F(ProgramRunStop, SignalsInTheMiddleOfAFileStopTheRunAndEndWithStatusZero)
 // file that is, and the older file stays as it was.
 TEST_F(ProgramRunStop, TheNextRunRemovesTheTemporaryFilesAKilledRunLeft)
 {
-    growDemo(root);
+    growInstallation();
     ASSERT_TRUE(writeOlderA14(out));
     const ChildRun r = runAndSignalInA14(QStringLiteral("rbempbbaa"), SIGKILL);
     ASSERT_TRUE(r.signalled()) << "waiting for the run to hold in the Anexo 14 file: " << r.waitText()

@@ -30,7 +30,7 @@ const QStringList kFuncoes09 = {
     "valorFuncaoEnergia", "valorFuncaoTransporte", "valorFuncaoDesportoLazer", "valorFuncaoEncargosEspeciais"};
 
 // Children of each type in schema order, as the document's tables give them.
-const TypeShape kShapes[] = {
+const TypeShape kLoaShapes[] = {
     {"Remessa",
      {"codigoOrgao", "cpfGestor", "tipoRemessa", "ano", "dataCriacao", "sistemaGerador", "anexo01", "anexo02",
       "anexo06", "anexo07", "anexo08", "anexo09"}},
@@ -74,7 +74,7 @@ const TypeShape kShapes[] = {
     {"UnidadeA09Tipo", QStringList{"codigoUnidadeGestora", "nomeUnidadeGestora"} + kFuncoes09},
 };
 
-XSD_LOA::TXMLRemessa newDocument(TXMLDocument& doc)
+XSD_LOA::TXMLRemessa newLoaDocument(TXMLDocument& doc)
 {
     doc.SetOptions(doNodeAutoCreate | doNodeAutoIndent);
     doc.SetEncoding(QStringLiteral("ISO-8859-1"));
@@ -101,8 +101,8 @@ QStringList childTags(const TXMLNode& node)
 TEST(LoaBinding, TypesChildrenAndLeafKinds)
 {
     const auto rows = XSD_LOA::BindingTable();
-    EXPECT_EQ(int(std::size(kShapes)), 39);
-    for (const TypeShape& shape : kShapes)
+    EXPECT_EQ(int(std::size(kLoaShapes)), 39);
+    for (const TypeShape& shape : kLoaShapes)
         EXPECT_EQ(ChildTags(rows, shape.type), shape.children) << shape.type;
 
     const XsdCounts c = CountRows(rows);
@@ -121,7 +121,7 @@ TEST(LoaBinding, TypesChildrenAndLeafKinds)
 TEST(LoaBinding, ElementsComeInTheOrderFirstTouched)
 {
     TXMLDocument doc;
-    const auto remessa = newDocument(doc);
+    const auto remessa = newLoaDocument(doc);
 
     // An annex 02 whose expense list was never touched holds the revenue list alone.
     const auto receita = remessa.anexo02().receitasA02().Add();
@@ -149,7 +149,7 @@ TEST(LoaBinding, ElementsComeInTheOrderFirstTouched)
 TEST(LoaBinding, FullDocumentMatchesTheSchema)
 {
     TXMLDocument doc;
-    const auto remessa = newDocument(doc);
+    const auto remessa = newLoaDocument(doc);
     const auto anexo01 = remessa.anexo01();
     anexo01.Set_receitaTributaria(1500);
     anexo01.Set_receitadeContribuicoes(0);

@@ -12,7 +12,7 @@ namespace {
 using xmltest::TypeShape;
 
 // Children of each type in schema order, as the document's tables give them.
-const TypeShape kShapes[] = {
+const TypeShape kPpaShapes[] = {
     {"Remessa", {"codigoOrgao", "cpfGestor", "tipoRemessa", "ano", "dataCriacao", "sistemaGerador", "programas"}},
     {"ProgramasTipo", {"programa"}},
     {"ProgramaTipo",
@@ -39,7 +39,7 @@ const TypeShape kShapes[] = {
 TEST(PpaBinding, TypesChildrenAndLeafKinds)
 {
     const auto rows = XSD_PPA::BindingTable();
-    for (const TypeShape& shape : kShapes)
+    for (const TypeShape& shape : kPpaShapes)
         EXPECT_EQ(ChildTags(rows, shape.type), shape.children) << shape.type;
 
     const XsdCounts c = CountRows(rows);
