@@ -10,9 +10,20 @@ namespace qolt::courtdb {
 
 using sql::FieldKind;
 
+const QString kRclPrintPacket = QStringLiteral("RREO_ANEXO03_PRINT.XML");
+
+QString rclPacketPath(const QString& dataFolder, const QString& name)
+{
+    return LocalPath::withTrailingSeparator(dataFolder) + name;
+}
+
+QString rclMonthField(int month)
+{
+    return QStringLiteral("VALOR%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
 namespace {
 
-const QString kPrint = QStringLiteral("RREO_ANEXO03_PRINT.XML");
 const QString kDados = QStringLiteral("RREO_ANEXO03_DADOS.XML");
 
 // Lines that CalcDig writes for a state, edited when the typed data has them
@@ -34,16 +45,6 @@ const QList<RclStateLine>& stateLines()
         {"PI", 40, "902       ", "00190", " Programas com Saúde(Acordão 1.153/2014 VUK-PI)", ""},
     };
     return lines;
-}
-
-QString valorField(int month)  // 1..24
-{
-    return QStringLiteral("VALOR%1").arg(month, 2, 10, QLatin1Char('0'));
-}
-
-QString path(const QString& dataFolder, const QString& name)
-{
-    return LocalPath::withTrailingSeparator(dataFolder) + name;
 }
 
 // SEQ is kept as a number or as text by the module that writes the packet.
@@ -71,7 +72,7 @@ RclPrintAmounts amountsOf(const ClientDataSet& cds)
 {
     RclPrintAmounts a{};
     for (int m = 1; m <= 24; ++m)
-        a[m - 1] = amountOrZero(cds.fieldByName(valorField(m)));
+        a[m - 1] = amountOrZero(cds.fieldByName(rclMonthField(m)));
     a[kRclPrintForecast] = amountOrZero(cds.fieldByName(QStringLiteral("PREV_ATUAL")));
     return a;
 }
@@ -83,7 +84,7 @@ void addInto(ClientDataSet& print, const RclTable& table, int firstMonth, bool f
             continue;
         print.edit();
         for (int m = 0; m < 12; ++m) {
-            Field& f = print.fieldByName(valorField(firstMonth + m));
+            Field& f = print.fieldByName(rclMonthField(firstMonth + m));
             f.setAsDecimal(currency(amountOrZero(f) + l.valores[m]));
         }
         if (forecast)
@@ -94,8 +95,8 @@ void addInto(ClientDataSet& print, const RclTable& table, int firstMonth, bool f
 
 void recompute(DatapacketSource& store, const QString& dataFolder, bool titles)
 {
-    const QString name = path(dataFolder, kPrint);
-    ClientDataSet operands(kPrint);
+    const QString name = rclPacketPath(dataFolder, kRclPrintPacket);
+    ClientDataSet operands(kRclPrintPacket);
     if (!store.load(operands, name))
         return;
     // Every operand as the table stood before the pass: the first line of a
@@ -115,7 +116,7 @@ void recompute(DatapacketSource& store, const QString& dataFolder, bool titles)
         return found->second;
     };
 
-    ClientDataSet work(kPrint);
+    ClientDataSet work(kRclPrintPacket);
     store.load(work, name);
     for (work.first(); !work.eof(); work.next()) {
         const QString formula = work.fieldByName(QStringLiteral("CALCULO")).asString();
@@ -125,7 +126,7 @@ void recompute(DatapacketSource& store, const QString& dataFolder, bool titles)
         const RclPrintAmounts totals = evaluateRclPrintFormula(formula, operand, titles);
         work.edit();
         for (int m = 1; m <= 24; ++m)
-            work.fieldByName(valorField(m)).setAsDecimal(totals[m - 1]);
+            work.fieldByName(rclMonthField(m)).setAsDecimal(totals[m - 1]);
         work.fieldByName(QStringLiteral("PREV_ATUAL")).setAsDecimal(totals[kRclPrintForecast]);
         work.post();
     }
@@ -218,8 +219,8 @@ RclPrintAmounts evaluateRclPrintFormula(const QString& formula,
 void calcDig(DatapacketSource& store, const QString& dataFolder, const RclTable* anterior, const RclTable& atual,
              const RclPrintSettings& settings)
 {
-    ClientDataSet work(kPrint);
-    if (!store.load(work, path(dataFolder, kDados)))
+    ClientDataSet work(kRclPrintPacket);
+    if (!store.load(work, rclPacketPath(dataFolder, kDados)))
         throw RclError(QStringLiteral("Dados da RCL digitados (%1) não encontrados: a tabela de impressão do Anexo 3 "
                                       "não foi alterada.")
                            .arg(kDados));
@@ -264,7 +265,7 @@ void calcDig(DatapacketSource& store, const QString& dataFolder, const RclTable*
     addInto(work, atual, 13, true);
 
     // Only now is the old print table given up.
-    const QString print = path(dataFolder, kPrint);
+    const QString print = rclPacketPath(dataFolder, kRclPrintPacket);
     store.remove(print);
     store.save(work, print);
 }

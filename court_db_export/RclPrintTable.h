@@ -18,6 +18,14 @@ namespace qolt::courtdb {
 
 class DatapacketSource;
 
+// The print table's datapacket, in the data folder.
+extern const QString kRclPrintPacket;
+// A datapacket `name` of the data folder `dataFolder`.
+QString rclPacketPath(const QString& dataFolder, const QString& name);
+// The print table's field of the month `month` (1..24: previous exercise
+// January .. current December): VALOR01 .. VALOR24.
+QString rclMonthField(int month);
+
 // One column of a datapacket layout of the net current revenue.
 struct RclPacketColumn {
     const char* name;

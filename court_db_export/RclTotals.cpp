@@ -1,9 +1,9 @@
 #include "court_db_export/RclTotals.h"
 
 #include "court_db_export/CourtExportFrame.h"
+#include "court_db_export/RclPrintTable.h"
 #include "court_db_export/RclTable.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/files/LocalPath.h"
 
 namespace qolt::courtdb {
 
@@ -11,19 +11,8 @@ using sql::FieldKind;
 
 namespace {
 
-const QString kPrintTable = QStringLiteral("RREO_ANEXO03_PRINT.XML");
 const QString kTotals = QStringLiteral("RREO_ANEXO03_TOT.XML");
 const QString kNome = QStringLiteral("TOTAL RECEITA CORRENTE LIQUIDA");
-
-QString packetPath(const QString& dataFolder, const QString& name)
-{
-    return LocalPath::withTrailingSeparator(dataFolder) + name;
-}
-
-QString monthValueField(int month)
-{
-    return QStringLiteral("VALOR%1").arg(month, 2, 10, QLatin1Char('0'));
-}
 
 // Line 45 of the print table, current; false without it.
 bool netRevenueLine(ClientDataSet& print)
@@ -40,7 +29,7 @@ Decimal sumColumns(ClientDataSet& print, int from, int to)
     if (!netRevenueLine(print))
         return total;
     for (int k = from; k <= to; ++k)
-        total += amountOrZero(print.fieldByName(monthValueField(k)));
+        total += amountOrZero(print.fieldByName(rclMonthField(k)));
     return total;
 }
 
@@ -122,17 +111,17 @@ int rclReferenceMonthOf(const QString& dataFim)
 
 std::optional<Decimal> rclTotalAnterior(DatapacketSource& store, const QString& dataFolder)
 {
-    ClientDataSet print(kPrintTable);
-    if (!store.load(print, packetPath(dataFolder, kPrintTable)))
+    ClientDataSet print(kRclPrintPacket);
+    if (!store.load(print, rclPacketPath(dataFolder, kRclPrintPacket)))
         return std::nullopt;
     return sumColumns(print, 1, 12);
 }
 
 Decimal rclTotal12Meses(DatapacketSource& store, const QString& dataFolder, int referenceMonth)
 {
-    ClientDataSet print(kPrintTable);
-    if (!store.load(print, packetPath(dataFolder, kPrintTable)))
-        throw RclError(QStringLiteral("A tabela de impressão do Anexo 3 (%1) não foi encontrada.").arg(kPrintTable));
+    ClientDataSet print(kRclPrintPacket);
+    if (!store.load(print, rclPacketPath(dataFolder, kRclPrintPacket)))
+        throw RclError(QStringLiteral("A tabela de impressão do Anexo 3 (%1) não foi encontrada.").arg(kRclPrintPacket));
     if (referenceMonth < 1 || referenceMonth > 12)
         return Decimal();
     const int last = 12 + referenceMonth;
@@ -142,7 +131,7 @@ Decimal rclTotal12Meses(DatapacketSource& store, const QString& dataFolder, int 
 void salvaRclTot(DatapacketSource& store, const QString& dataFolder, int ano, int referenceMonth,
                  const Decimal& total12Meses, const Decimal& totalAnterior)
 {
-    const QString name = packetPath(dataFolder, kTotals);
+    const QString name = rclPacketPath(dataFolder, kTotals);
     ClientDataSet reg(kTotals);
     bool loaded = false;
     try {
