@@ -9,6 +9,7 @@
 #include "platform/firebird/ServerProbe.h"
 #include "support/NameLookup.h"
 #include "support/NetworkNeeds.h"
+#include "support/OwnMounts.h"
 #include "support/PrivateNetwork.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -336,8 +336,12 @@ TEST(ServerProbe, TheServersOwnServiceNameIsPort3050WithoutAServicesList)
     int own = -1;
     int other = -1;
     std::thread thread([&] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount(emptyPath.constData(), "/etc/services", nullptr, MS_BIND, nullptr) != 0) {
+        const qolt::test::OwnMounts mounts;
+        if (!mounts.entered()) {
+            whyNot = QStringLiteral("the services list cannot be put aside here: %1").arg(mounts.whyNot());
+            return;
+        }
+        if (::mount(emptyPath.constData(), "/etc/services", nullptr, MS_BIND, nullptr) != 0) {
             whyNot = QStringLiteral("the services list cannot be put aside here: %1")
                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;

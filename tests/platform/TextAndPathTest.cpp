@@ -10,11 +10,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 using namespace qolt;
 
 TEST(Cp1252, RoundTripsTheCodePage)
@@ -165,27 +160,6 @@ TEST(LocalPath, ReplaceFileTakesTheNameOfAnExistingFileOrChangesNothing)
     EXPECT_EQ(read(QStringLiteral("Z.XML")), QByteArray("y"));
 }
 
-namespace {
-
-// Sets or clears the immutable attribute of `path` (which root may set on most
-// local file systems): the system then refuses to rename the file (EPERM).
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-} // namespace
-
 // A rename the system refuses for want of permission, whether it says so as
 // "permission denied" (EACCES: a folder the user may not write) or as "not
 // permitted" (EPERM: a file the system keeps as it is), is told as such; a
@@ -203,15 +177,17 @@ TEST(LocalPath, ReplaceFileRefusedForWantOfPermissionSaysSo)
 
     {
         SCOPED_TRACE("a file the system keeps as it is (EPERM)");
-        write(QStringLiteral("FIXO.XML"));
-        const QString fixo = tmp.filePath(QStringLiteral("FIXO.XML"));
-        if (setImmutable(fixo, true)) {
+        // On a disk of its own, renamed within it, so that a test killed
+        // meanwhile leaves no immutable file behind.
+        const test::ImmutableFile fixo(QStringLiteral("FIXO.XML"), "x");
+        if (fixo.active()) {
             QString why;
-            EXPECT_FALSE(LocalPath::replaceFile(fixo, tmp.filePath(QStringLiteral("_IMPORTADO_FIXO.XML")), &why));
+            EXPECT_FALSE(LocalPath::replaceFile(
+                fixo.path(), QFileInfo(fixo.path()).dir().filePath(QStringLiteral("_IMPORTADO_FIXO.XML")), &why));
             EXPECT_EQ(why, noPermission);
-            EXPECT_TRUE(setImmutable(fixo, false));
         } else {
-            std::cout << "[  SKIPPED ] the immutable attribute cannot be set here\n";
+            std::cout << "[  SKIPPED ] the immutable attribute cannot be set here: " << fixo.whyNot().toStdString()
+                      << "\n";
         }
     }
     {

@@ -12,17 +12,14 @@
 #include <ctime>
 #include <mutex>
 #include <ostream>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 // The exercise database of the demo installation in `root`.
@@ -60,22 +57,6 @@ inline bool setFileTime(const QString& path, std::time_t fromNow)
     const timespec at{std::time(nullptr) + fromNow, 0};
     const timespec times[2] = {at, at};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-// The descriptors the process `pid` holds (this process's, without the one
-// that lists them, when none is given).
-inline int descriptorsHeld(pid_t pid = 0)
-{
-    const std::string folder = pid > 0 ? "/proc/" + std::to_string(pid) + "/fd" : std::string("/proc/self/fd");
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
-        return 0;
-    int count = 0;
-    while (const dirent* entry = ::readdir(listing))
-        if (entry->d_name[0] != '.')
-            ++count;
-    ::closedir(listing);
-    return pid > 0 ? count : count - 1;
 }
 
 // Points the installation in `root` at the database server `server` (a host,

@@ -10,6 +10,7 @@
 #include "app/SystemTermination.h"
 #include "platform/dialogs/DialogService.h"
 #include "app/AppConfig.h"
+#include "support/ChildDescriptors.h"
 #include "support/EngineLockFolder.h"
 #include "support/ErrorTranslation.h"
 #include "support/SanitizerFiles.h"
@@ -283,7 +284,7 @@ TEST(StartupOpenFiles, DISABLED_Starts)
                                 << std::endl;
                       std::cout << "PREVIOUS EXERCISE "
                                 << (window.ConexaoAnt.connected() ? "ATTACHED" : "NOT ATTACHED") << std::endl;
-                      std::cout << "DESCRIPTORS " << descriptorsHeld() << std::endl;
+                      std::cout << "DESCRIPTORS " << test::descriptorsOfThisProcess() << std::endl;
                       return 0;
                   }),
                   0);

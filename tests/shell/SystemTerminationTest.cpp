@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/ChildProcess.h"
 #include "ShellTestUtil.h"
+#include "support/ChildDescriptors.h"
 #include "support/NetworkNeeds.h"
 #include "support/SanitizerFiles.h"
 
@@ -380,7 +381,7 @@ struct PaintedStart {
                                              << shown.join("\", \"").toStdString() << "\"";
     }
     seen.exerciseOpen = holdsOpen(program.processId(), database);
-    seen.descriptors = descriptorsHeld(pid_t(program.processId()));
+    seen.descriptors = int(test::descriptorsOf(program.processId()).size());
     if (!endedAfter(program, SIGTERM))
         return ::testing::AssertionFailure() << "still running 30 s after SIGTERM";
     return endedWithStatusZero(program, database);

@@ -29,6 +29,13 @@ inline QMap<int, QString> descriptorsOf(qint64 pid)
     return held;
 }
 
+// How many descriptors this process holds, without the one its listing of
+// them takes while it lists.
+inline int descriptorsOfThisProcess()
+{
+    return int(descriptorsOf(::getpid()).size()) - 1;
+}
+
 // The descriptors as "3 -> /path" lines, for a failure's message.
 inline QString describe(const QMap<int, QString>& descriptors)
 {
