@@ -19,6 +19,23 @@
 # well within CI's own time).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs_from=QOLT_SANITIZE_JOBS
+[ -n "${QOLT_SANITIZE_JOBS:-}" ] || jobs_from=QOLT_JOBS
+jobs=${QOLT_SANITIZE_JOBS:-${QOLT_JOBS:-$(nproc)}}
+shard_timeout=${QOLT_SANITIZE_TIMEOUT:-1200}
+# Refused before anything is built unless a whole number of 1 or more, as the
+# other scripts take them ("00" would read as none: every job at once, or no
+# time limit at all).
+if ! [[ "$jobs" =~ ^0*[1-9][0-9]*$ ]]; then
+  echo "sanitizers.sh: $jobs_from wants a number of jobs (1 or more), not '$jobs'" >&2
+  exit 2
+fi
+if ! [[ "$shard_timeout" =~ ^0*[1-9][0-9]*$ ]]; then
+  echo "sanitizers.sh: QOLT_SANITIZE_TIMEOUT wants a number of seconds (1 or more), not '$shard_timeout'" >&2
+  exit 2
+fi
+jobs=$((10#$jobs))
+shard_timeout=$((10#$shard_timeout))
 default_tests="test_platform test_dataset test_controls test_firebird test_court_export test_xml_files test_xml_export test_shell test_demonstratives test_registers"
 tests=${QOLT_SANITIZE_TESTS:-$default_tests}
 # Test programs that never load the Firebird engine.
@@ -40,14 +57,6 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQOLT_BUILD_TESTS=ON -DQOLT_BUILD_BENCH=OFF -DQOLT_UNITY=ON -DQOLT_PCH=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
-jobs=${QOLT_SANITIZE_JOBS:-${QOLT_JOBS:-$(nproc)}}
-case "$jobs" in
-  '' | *[!0-9]* | 0) echo "sanitizers.sh: QOLT_SANITIZE_JOBS wants a number of jobs (1 or more), not '$jobs'" >&2; exit 2 ;;
-esac
-shard_timeout=${QOLT_SANITIZE_TIMEOUT:-1200}
-case "$shard_timeout" in
-  '' | *[!0-9]* | 0) echo "sanitizers.sh: QOLT_SANITIZE_TIMEOUT wants a number of seconds (1 or more), not '$shard_timeout'" >&2; exit 2 ;;
-esac
 if [ "$tests" = "all" ]; then
   cmake --build "$top/build-asan" -j"$jobs"
   tests=$(cd "$top/build-asan/tests" && find . -maxdepth 1 -type f -executable -name 'test_*' -printf '%f\n')
