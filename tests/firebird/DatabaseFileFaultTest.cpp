@@ -4,6 +4,7 @@
 #include "platform/firebird/DatabaseFileError.h"
 #include "support/HeldDatabases.h"
 #include "support/NoiseBytes.h"
+#include "support/RefusingSystem.h"
 #include "support/ChildTest.h"
 #include "support/EngineLockFolder.h"
 #include "support/SanitizerFiles.h"
@@ -15,14 +16,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -288,9 +288,9 @@ namespace {
 // Run in a copy of the child below: attaches `database` with every
 // descriptor under a low limit taken but `left`, and says how that went:
 // "ATTACHED", the fault an I/O error was read as with the system's error
-// number, or another error, each with the engine's text. True when it
-// attached; the copy ends with status 2 when the limit cannot be lowered.
-bool attachWithFilesLeft(const QString& database, int left)
+// number, or another error, each with the engine's text; or that the limit
+// cannot be lowered.
+QString attachWithFilesLeft(const QString& database, int left)
 {
     ConnectionParams p;
     p.user = QStringLiteral("SYSDBA");
@@ -298,10 +298,9 @@ bool attachWithFilesLeft(const QString& database, int left)
     Connection c;
     // Every descriptor under a low limit taken, then `left` of them given back.
     const rlimit files{64, 64};
-    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
-        std::cout << "\nthe limit of open files cannot be lowered: " << std::strerror(errno) << std::endl;
-        std::_Exit(2);
-    }
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+        return QStringLiteral("the limit of open files cannot be lowered: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     std::vector<int> taken;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         taken.push_back(fd);
@@ -310,10 +309,8 @@ bool attachWithFilesLeft(const QString& database, int left)
         taken.pop_back();
     }
     QString told;
-    bool attached = false;
     try {
         c.open(p);
-        attached = true;
         told = QStringLiteral("ATTACHED");
     } catch (const FbError& e) {
         told = e.hasCode(gds::IoError)
@@ -322,8 +319,7 @@ bool attachWithFilesLeft(const QString& database, int left)
     }
     for (const int fd : taken)
         ::close(fd);
-    std::cout << "\nLEFT " << left << ' ' << told.toStdString() << std::endl;
-    return attached;
+    return told;
 }
 
 } // namespace
@@ -350,26 +346,19 @@ TEST(DatabaseFileFaultChild, DISABLED_AttachesWithEachCountOfFilesLeft)
         if (!lockFolder.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(QFile::decodeName(lockFolder)));
         }
-        // What this process wrote is out before the copy writes.
-        std::cout.flush();
-        std::fflush(nullptr);
-        const pid_t copy = ::fork();
-        ASSERT_GE(copy, 0) << std::strerror(errno);
-        if (copy == 0) {
+        const std::optional<QString> told = qolt::test::inChildProcess([&] {
             if (!lockFolder.isEmpty())
                 ::setenv("FIREBIRD_LOCK", lockFolder.constData(), 1);
-            const bool attachedHere = attachWithFilesLeft(database, left);
+            const QString said = attachWithFilesLeft(database, left);
             // Detached (above), the engine shut down as a test program ends.
             ClientLibrary::shutDown();
-            std::cout.flush();
-            std::_Exit(attachedHere ? 0 : 1);
-        }
-        int status = 0;
-        while (::waitpid(copy, &status, 0) < 0)
-            ASSERT_EQ(errno, EINTR) << std::strerror(errno);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
-            << "the attempt ended " << (WIFSIGNALED(status) ? "by signal " : "with status ")
-            << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-        attached = WEXITSTATUS(status) == 0;
+            return said;
+        });
+        ASSERT_TRUE(told.has_value()) << "no copy of this process could be made";
+        std::cout << "\nLEFT " << left << ' ' << told->toStdString() << std::endl;
+        ASSERT_TRUE(told->startsWith(QLatin1String("ATTACHED")) || told->startsWith(QLatin1String("FAULT "))
+                    || told->startsWith(QLatin1String("OTHER ERROR")))
+            << "the attempt: " << told->toStdString();
+        attached = *told == QLatin1String("ATTACHED");
     }
 }
