@@ -49,9 +49,22 @@ list="$build/tests/window-test-programs.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qolt-x11.XXXXXX")
 pids=()
+# The processes started under process $1, deepest first (the kernel lists each
+# process's children under /proc).
+descendants() {
+    local child
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        descendants "$child"
+        echo "$child"
+    done
+}
 cleanup() {
-    # The workers stop their own servers; this only catches an interrupted run.
-    for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
+    # The workers stop their own servers; this only catches an interrupted run,
+    # whose workers' X servers, window managers and test programs are ended
+    # with them.
+    for pid in "${pids[@]+"${pids[@]}"}"; do
+        kill $(descendants "$pid") "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
